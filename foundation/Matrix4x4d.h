@@ -1,0 +1,94 @@
+// Double-precision 4x4 matrix for the SLAM-to-UTM transform and pose conversions. Acts on column vectors
+// (p' = M p, translation in the last column). Fields are m<row><column>, declared row by row; the one-number
+// index is column-major (index = row + 4 * column). Equality is exact.
+#pragma once
+
+#include <any>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "foundation/Quaterniond.h"
+#include "foundation/Vector3d.h"
+#include "foundation/Vector4d.h"
+#include "platform/engine/Matrix4x4.h"
+#include "platform/engine/Quaternion.h"
+
+struct Matrix4x4d {
+  double m00 = 0.0, m01 = 0.0, m02 = 0.0, m03 = 0.0;
+  double m10 = 0.0, m11 = 0.0, m12 = 0.0, m13 = 0.0;
+  double m20 = 0.0, m21 = 0.0, m22 = 0.0, m23 = 0.0;
+  double m30 = 0.0, m31 = 0.0, m32 = 0.0, m33 = 0.0;
+
+  static const Matrix4x4d identity;
+  static const Matrix4x4d zero;
+
+  constexpr Matrix4x4d() = default;
+  // From four columns.
+  Matrix4x4d(const Vector4d& column0, const Vector4d& column1, const Vector4d& column2,
+             const Vector4d& column3);
+  explicit Matrix4x4d(const platform::engine::Matrix4x4& m);
+
+  // Column-major index (0..15); another index raises std::out_of_range "Invalid matrixd index!".
+  double operator[](int index) const;
+  double& operator[](int index);
+  // Row and column (0..3 each); outside raises std::out_of_range "Invalid matrixd index!".
+  double operator()(int row, int column) const;
+  double& operator()(int row, int column);
+
+  // i outside 0..3 raises "Invalid column index!" / "Invalid row index!" (getters) or "Invalid matrixd
+  // index!" (setters).
+  Vector4d GetColumn(int i) const;
+  void SetColumn(int i, const Vector4d& v);
+  Vector4d GetRow(int i) const;
+  void SetRow(int i, const Vector4d& v);
+
+  Vector3d MultiplyPoint(const Vector3d& p) const;
+  Vector3d MultiplyPoint3x4(const Vector3d& p) const;
+  Vector3d MultiplyVector(const Vector3d& v) const;
+
+  static Matrix4x4d TRS(const Vector3d& position, const Quaterniond& rotation, const Vector3d& scale);
+  void SetTRS(const Vector3d& position, const Quaterniond& rotation, const Vector3d& scale) {
+    *this = TRS(position, rotation, scale);
+  }
+  static Matrix4x4d Translate(const Vector3d& v);
+  static Matrix4x4d Scale(const Vector3d& v);
+  static Matrix4x4d Ortho(double left, double right, double bottom, double top, double zNear, double zFar);
+  // fov in degrees.
+  static Matrix4x4d Perspective(double fov, double aspect, double zNear, double zFar);
+  // Not offered by this type: raises std::out_of_range "Not Available!".
+  static Matrix4x4d LookAt(const Vector3d& from, const Vector3d& to, const Vector3d& up);
+
+  double determinant() const;
+  static double Determinant(const Matrix4x4d& m) { return m.determinant(); }
+  Matrix4x4d transpose() const;
+  static Matrix4x4d Transpose(const Matrix4x4d& m) { return m.transpose(); }
+  // Gauss-Jordan elimination with partial pivoting; a singular matrix gives non-finite entries.
+  Matrix4x4d inverse() const;
+  static Matrix4x4d Inverse(const Matrix4x4d& m) { return m.inverse(); }
+  bool isIdentity() const;
+  // The engine's single-precision rotation of a single-precision copy of this matrix.
+  platform::engine::Quaternion rotation() const;
+
+  platform::engine::Matrix4x4 ToMatrix4x4() const;
+
+  bool Equals(const std::any& other) const;
+  std::int32_t GetHashCode() const;
+  // Rows separated by "\n", entries by "\t".
+  std::string ToString() const;
+  std::string ToString(std::string_view format) const;
+};
+
+inline constexpr Matrix4x4d Matrix4x4d::zero{};
+inline constexpr Matrix4x4d Matrix4x4d::identity = [] {
+  Matrix4x4d m;
+  m.m00 = m.m11 = m.m22 = m.m33 = 1.0;
+  return m;
+}();
+
+Matrix4x4d operator*(const Matrix4x4d& a, const Matrix4x4d& b);
+Vector4d operator*(const Matrix4x4d& a, const Vector4d& v);
+bool operator==(const Matrix4x4d& a, const Matrix4x4d& b);
+inline bool operator!=(const Matrix4x4d& a, const Matrix4x4d& b) {
+  return !(a == b);
+}

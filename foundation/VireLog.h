@@ -1,0 +1,25 @@
+// The system's logging facade: one master switch (off by default; then nothing is logged through it) and
+// four category switches for verbose groups of lines that the settings page toggles.
+// Main thread; other threads only read the switches.
+#pragma once
+
+#include <string_view>
+
+class VireLog {
+ public:
+  static inline bool m_testLogSwitch = false;
+  static inline bool m_updateLogSwitch = false;
+  static inline bool m_navigationLogSwitch = false;
+  static inline bool m_detectionLogSwitch = false;
+  // Master switch, set at session-manager creation from the build switch `vireLog`.
+  static inline bool m_UseLog = false;
+
+  // Information and error lines on the engine log, only while the master switch is on.
+  static void Log(std::string_view msg);
+  static void LogError(std::string_view msg);
+  // Information lines of a category: only while both its switch and the master switch are on.
+  static void TestLog(std::string_view log);
+  static void UpdateLog(std::string_view log);
+  static void NavigationLog(std::string_view log);
+  static void DetectionLog(std::string_view log);
+};
