@@ -93,6 +93,8 @@ void UdpSocket::ReceiveLoop() {
       }
       continue;
     }
+    // Only the configured local peer may talk to us; anything else on the port is dropped.
+    if (sender.sin_addr.s_addr != ipEnd_.sin_addr.s_addr || sender.sin_port != ipEnd_.sin_port) continue;
     serverEnd_ = sender;
     recvLen_ = static_cast<int>(received);
     ReceiveCallback callback;

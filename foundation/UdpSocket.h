@@ -1,6 +1,7 @@
 // A UDP socket that talks to a local peer on the same device (127.0.0.1, port 8888 unless told otherwise)
 // with a background receive thread. The receive callback runs on that thread, not on the main thread: a
-// receiver that touches scene objects must hand the data to the main thread itself.
+// receiver that touches scene objects must hand the data to the main thread itself. The socket binds
+// 127.0.0.1 only and drops datagrams that do not come from the configured peer.
 #pragma once
 
 #include <atomic>

@@ -106,16 +106,21 @@ TEST(UdpSocket, SendsToThePeerAndReceivesOnItsThread) {
   ssize_t n = ::recvfrom(peer, buffer, sizeof buffer, 0, reinterpret_cast<sockaddr*>(&from), &fromLength);
   ASSERT_EQ(std::string(buffer, static_cast<std::size_t>(n)), "hello peer");
 
+  // A datagram from anyone but the peer is dropped.
+  int stranger = ::socket(AF_INET, SOCK_DGRAM, 0);
+  ASSERT_GE(stranger, 0);
+  ASSERT_GT(::sendto(stranger, "intruder", 8, 0, reinterpret_cast<sockaddr*>(&from), fromLength), 0);
   const char reply[] = "reply";
   ASSERT_GT(::sendto(peer, reply, 5, 0, reinterpret_cast<sockaddr*>(&from), fromLength), 0);
   {
     std::unique_lock lock(mutex);
     ASSERT_TRUE(cv.wait_for(lock, std::chrono::seconds(5), [&] { return !received.empty(); }));
-    EXPECT_EQ(received, "reply");
+    EXPECT_EQ(received, "reply") << "only the configured peer's datagrams reach the callback";
     EXPECT_NE(callbackThread, std::this_thread::get_id()) << "the callback runs on the receive thread";
   }
   EXPECT_EQ(socket.recvLen(), 5);
   socket.SocketQuit();
   socket.SocketQuit();
+  ::close(stranger);
   ::close(peer);
 }

@@ -219,3 +219,12 @@ TEST(DoubleMath, PosedAxesAndNarrowing) {
       Matrix4x4d::TRS(Vector3d::zero, Quaterniond::Euler(0, 90, 0), Vector3d::one).rotation();
   EXPECT_NEAR(std::abs(q.y), std::sqrt(0.5), 1e-6) << "single-precision rotation of the matrix";
 }
+
+TEST(DoubleMath, SingularMatrixInverseIsNonFinite) {
+  Matrix4x4d singular = Matrix4x4d::Scale({1, 0, 1});
+  Matrix4x4d inverse = singular.inverse();
+  bool anyNonFinite = false;
+  for (int i = 0; i < 16; ++i)
+    anyNonFinite = anyNonFinite || !std::isfinite(inverse[i]);
+  EXPECT_TRUE(anyNonFinite) << "a truly singular matrix still gives a non-finite result, without an error";
+}

@@ -1,0 +1,32 @@
+// SimRunner: the body of vessa-sim. Reads the command line, makes the engine, runs the frames and
+// prints the one-line summary (frames, simulated seconds, mean real cost of a frame). main() only
+// hands over argc/argv.
+#pragma once
+
+#include <iosfwd>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace vessa::app {
+
+struct SimOptions {
+  int frames = 300;  // --frames N
+};
+
+class SimRunner {
+ public:
+  // Parses the arguments (without the program name). nullopt, with the reason in `error`, when they
+  // are not understood.
+  static std::optional<SimOptions> Parse(const std::vector<std::string>& args, std::string& error);
+  static void PrintUsage(std::ostream& out);
+
+  explicit SimRunner(SimOptions options) : options_(options) {}
+  // Runs the frames of an empty scene; answers the process exit status.
+  int Run(std::ostream& out);
+
+ private:
+  SimOptions options_;
+};
+
+}  // namespace vessa::app

@@ -1,0 +1,60 @@
+// A full-screen blit (1080 x 2340 RGBA) against memcpy of the same bytes, and the same blit through a CPU
+// shader pass (the tint test shader) for the cost of a per-pixel pass.
+#include <benchmark/benchmark.h>
+
+#include <cstring>
+#include <memory>
+#include <vector>
+
+#include "platform/render/Graphics.h"
+#include "platform/render/Material.h"
+#include "platform/render/RenderTexture.h"
+#include "platform/render/ShaderRegistry.h"
+
+namespace {
+
+using platform::render::RenderTexture;
+
+constexpr int kWidth = 1080;
+constexpr int kHeight = 2340;
+
+void BM_BlitCopy(benchmark::State& state) {
+  auto source = std::make_shared<RenderTexture>(kWidth, kHeight);
+  source->pixels().Fill({0.2f, 0.4f, 0.6f, 1.0f});
+  auto dest = std::make_shared<RenderTexture>(kWidth, kHeight);
+  dest->Create();
+  for (auto _ : state) {
+    platform::render::Graphics::Blit(source.get(), dest.get());
+    benchmark::DoNotOptimize(dest->pixels().data());
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * kWidth * kHeight * 4);
+}
+BENCHMARK(BM_BlitCopy)->Unit(benchmark::kMillisecond);
+
+void BM_MemcpySameBytes(benchmark::State& state) {
+  std::vector<std::uint8_t> source(static_cast<std::size_t>(kWidth) * kHeight * 4, 7);
+  std::vector<std::uint8_t> dest(source.size());
+  for (auto _ : state) {
+    std::memcpy(dest.data(), source.data(), source.size());
+    benchmark::DoNotOptimize(dest.data());
+    benchmark::ClobberMemory();
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * kWidth * kHeight * 4);
+}
+BENCHMARK(BM_MemcpySameBytes)->Unit(benchmark::kMillisecond);
+
+void BM_BlitThroughCpuShader(benchmark::State& state) {
+  auto source = std::make_shared<RenderTexture>(kWidth, kHeight);
+  source->pixels().Fill({0.2f, 0.4f, 0.6f, 1.0f});
+  auto dest = std::make_shared<RenderTexture>(kWidth, kHeight);
+  platform::render::Material tint(platform::render::Shader::Find(platform::render::ShaderRegistry::kTint));
+  tint.SetColor("_Color", {1.0f, 0.5f, 0.5f, 1.0f});
+  for (auto _ : state) {
+    platform::render::Graphics::Blit(source.get(), dest.get(), tint);
+    benchmark::DoNotOptimize(dest->pixels().data());
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * kWidth * kHeight * 4);
+}
+BENCHMARK(BM_BlitThroughCpuShader)->Unit(benchmark::kMillisecond);
+
+}  // namespace

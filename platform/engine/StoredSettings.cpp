@@ -1,0 +1,256 @@
+#include "platform/engine/StoredSettings.h"
+
+#include <fcntl.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cmath>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <limits>
+#include <system_error>
+
+#include <nlohmann/json.hpp>
+
+#include "platform/engine/EngineLog.h"
+
+namespace fs = std::filesystem;
+
+namespace platform::engine {
+namespace {
+
+std::string ErrnoText(const char* what) {
+  return std::string(what) + ": " + std::strerror(errno);
+}
+
+}  // namespace
+
+StoredSettings::StoredSettings(fs::path folder, EngineLog* log) : log_(log), folder_(std::move(folder)) {}
+
+StoredSettings::StoredSettings(std::function<fs::path()> folderProvider, EngineLog* log)
+    : log_(log), provider_(std::move(folderProvider)) {}
+
+EngineLog& StoredSettings::Log() const {
+  return log_ ? *log_ : EngineLog::Global();
+}
+
+void StoredSettings::SetFolder(fs::path folder) {
+  std::lock_guard lock(mutex_);
+  provider_ = nullptr;
+  folder_ = std::move(folder);
+  values_.clear();
+  dirty_ = false;
+  loaded_ = false;
+}
+
+fs::path StoredSettings::filePath() const {
+  std::lock_guard lock(mutex_);
+  EnsureLoadedLocked();
+  return folder_.empty() ? fs::path() : folder_ / kFileName;
+}
+
+void StoredSettings::EnsureLoadedLocked() const {
+  if (loaded_) return;
+  loaded_ = true;
+  if (provider_ && folder_.empty()) folder_ = provider_();
+  LoadLocked();
+}
+
+void StoredSettings::LoadLocked() const {
+  if (folder_.empty()) return;
+  const fs::path file = folder_ / kFileName;
+  std::error_code ec;
+  if (!fs::exists(file, ec)) return;
+  std::ifstream in(file, std::ios::binary);
+  const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  nlohmann::ordered_json doc;
+  try {
+    doc = nlohmann::ordered_json::parse(text);
+  } catch (const std::exception& e) {
+    Log().LogWarning("StoredSettings: ignoring unreadable " + file.string() + ": " + e.what());
+    return;
+  }
+  if (!doc.is_object()) {
+    Log().LogWarning("StoredSettings: ignoring " + file.string() + ": not a JSON object");
+    return;
+  }
+  for (auto it = doc.begin(); it != doc.end(); ++it) {
+    const auto& v = it.value();
+    if (v.is_string()) {
+      values_[it.key()] = v.get<std::string>();
+    } else if (v.is_number_integer()) {
+      const auto n = v.get<int64_t>();
+      if (n >= std::numeric_limits<int>::min() && n <= std::numeric_limits<int>::max())
+        values_[it.key()] = static_cast<int>(n);
+    } else if (v.is_number_float()) {
+      values_[it.key()] = static_cast<float>(v.get<double>());
+    } else if (v.is_object() && v.contains("float") && v["float"].is_string()) {
+      // Non-finite floats (JSON has no literal for them).
+      values_[it.key()] = std::strtof(v["float"].get<std::string>().c_str(), nullptr);
+    }
+  }
+}
+
+void StoredSettings::SetString(std::string_view key, std::string value) {
+  std::lock_guard lock(mutex_);
+  EnsureLoadedLocked();
+  values_[std::string(key)] = std::move(value);
+  dirty_ = true;
+}
+
+void StoredSettings::SetInt(std::string_view key, int value) {
+  std::lock_guard lock(mutex_);
+  EnsureLoadedLocked();
+  values_[std::string(key)] = value;
+  dirty_ = true;
+}
+
+void StoredSettings::SetFloat(std::string_view key, float value) {
+  std::lock_guard lock(mutex_);
+  EnsureLoadedLocked();
+  values_[std::string(key)] = value;
+  dirty_ = true;
+}
+
+std::string StoredSettings::GetString(std::string_view key, std::string_view defaultValue) const {
+  std::lock_guard lock(mutex_);
+  EnsureLoadedLocked();
+  auto it = values_.find(key);
+  if (it == values_.end() || !std::holds_alternative<std::string>(it->second))
+    return std::string(defaultValue);
+  return std::get<std::string>(it->second);
+}
+
+int StoredSettings::GetInt(std::string_view key, int defaultValue) const {
+  std::lock_guard lock(mutex_);
+  EnsureLoadedLocked();
+  auto it = values_.find(key);
+  if (it == values_.end() || !std::holds_alternative<int>(it->second)) return defaultValue;
+  return std::get<int>(it->second);
+}
+
+float StoredSettings::GetFloat(std::string_view key, float defaultValue) const {
+  std::lock_guard lock(mutex_);
+  EnsureLoadedLocked();
+  auto it = values_.find(key);
+  if (it == values_.end() || !std::holds_alternative<float>(it->second)) return defaultValue;
+  return std::get<float>(it->second);
+}
+
+bool StoredSettings::HasKey(std::string_view key) const {
+  std::lock_guard lock(mutex_);
+  EnsureLoadedLocked();
+  return values_.find(key) != values_.end();
+}
+
+void StoredSettings::DeleteKey(std::string_view key) {
+  std::lock_guard lock(mutex_);
+  EnsureLoadedLocked();
+  auto it = values_.find(key);
+  if (it == values_.end()) return;
+  values_.erase(it);
+  dirty_ = true;
+}
+
+void StoredSettings::DeleteAll() {
+  std::lock_guard lock(mutex_);
+  EnsureLoadedLocked();
+  if (values_.empty()) return;
+  values_.clear();
+  dirty_ = true;
+}
+
+bool StoredSettings::dirty() const {
+  std::lock_guard lock(mutex_);
+  return dirty_;
+}
+
+void StoredSettings::SetWriteFaultForTest(WriteFault fault) {
+  std::lock_guard lock(mutex_);
+  fault_ = std::move(fault);
+}
+
+bool StoredSettings::Save() {
+  std::lock_guard lock(mutex_);
+  EnsureLoadedLocked();
+  auto fail = [this](const std::string& why) {
+    Log().LogError("StoredSettings: save failed: " + why);
+    return false;
+  };
+  if (folder_.empty()) return fail("no data folder");
+
+  nlohmann::ordered_json doc = nlohmann::ordered_json::object();
+  for (const auto& [key, value] : values_) {
+    if (const auto* s = std::get_if<std::string>(&value)) {
+      doc[key] = *s;
+    } else if (const auto* i = std::get_if<int>(&value)) {
+      doc[key] = *i;
+    } else {
+      const float f = std::get<float>(value);
+      if (std::isfinite(f))
+        doc[key] = static_cast<double>(f);
+      else
+        doc[key] = {{"float", std::isnan(f) ? "nan" : (f > 0 ? "inf" : "-inf")}};
+    }
+  }
+  const std::string text = doc.dump(2) + "\n";
+
+  std::error_code ec;
+  fs::create_directories(folder_, ec);
+  if (ec) return fail("cannot create folder " + folder_.string() + ": " + ec.message());
+  const fs::path target = folder_ / kFileName;
+  auto allowed = [&](WriteStage stage) { return !fault_ || fault_(stage); };
+
+  // The temporary file sits next to the target so that rename replaces it atomically.
+  std::string tmp = (folder_ / (std::string(kFileName) + ".tmp-XXXXXX")).string();
+  if (!allowed(WriteStage::CreateTemporary)) return fail("cannot create a temporary file (injected)");
+  const int fd = mkstemp(tmp.data());
+  if (fd < 0) return fail(ErrnoText(("cannot create a temporary file in " + folder_.string()).c_str()));
+  auto abandon = [&](const std::string& why) {
+    ::close(fd);
+    ::unlink(tmp.c_str());
+    return fail(why);
+  };
+
+  const bool writeAllowed = allowed(WriteStage::WriteContents);
+  // A refused write still writes half, as a full disk would, so the temporary file is really partial.
+  const std::size_t toWrite = writeAllowed ? text.size() : text.size() / 2;
+  std::size_t written = 0;
+  while (written < toWrite) {
+    const ssize_t n = ::write(fd, text.data() + written, toWrite - written);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return abandon(ErrnoText("write"));
+    }
+    written += static_cast<std::size_t>(n);
+  }
+  if (!writeAllowed) return abandon("write failed (injected)");
+  if (!allowed(WriteStage::Flush)) return abandon("flush failed (injected)");
+  if (::fsync(fd) != 0) return abandon(ErrnoText("fsync"));
+  ::fchmod(fd, 0644);
+  if (::close(fd) != 0) {
+    ::unlink(tmp.c_str());
+    return fail(ErrnoText("close"));
+  }
+  if (!allowed(WriteStage::Rename)) {
+    ::unlink(tmp.c_str());
+    return fail("rename failed (injected)");
+  }
+  if (std::rename(tmp.c_str(), target.c_str()) != 0) {
+    const std::string why = ErrnoText("rename");
+    ::unlink(tmp.c_str());
+    return fail(why);
+  }
+  // Make the rename itself durable (best effort).
+  if (const int dirFd = ::open(folder_.c_str(), O_RDONLY | O_DIRECTORY); dirFd >= 0) {
+    ::fsync(dirFd);
+    ::close(dirFd);
+  }
+  dirty_ = false;
+  return true;
+}
+
+}  // namespace platform::engine

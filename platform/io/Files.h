@@ -1,0 +1,37 @@
+// File helpers: atomic write (a temporary file in the same folder, flushed, then renamed over the target, so
+// a reader sees the old or the new content, never a part), whole-file read, recursive delete, regular-file
+// test. Thread-safe (no shared state; two writers of one path race, the last rename wins).
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace platform::io {
+
+class Files {
+ public:
+  // Writes `bytes` to `path` atomically. The folder must exist. On failure the target is unchanged, the
+  // temporary file is removed and `error` (when given) gets the reason.
+  static bool WriteAtomically(const std::filesystem::path& path, std::span<const std::uint8_t> bytes,
+                              std::string* error = nullptr);
+  static bool WriteAtomically(const std::filesystem::path& path, std::string_view text,
+                              std::string* error = nullptr);
+
+  // The whole content of a regular file, or none.
+  static std::optional<std::vector<std::uint8_t>> ReadBytes(const std::filesystem::path& path);
+  static std::optional<std::string> ReadText(const std::filesystem::path& path);
+
+  // Deletes a file or a folder with everything under it; a missing path is not an error. Answers the number
+  // of entries removed, or none when something could not be removed.
+  static std::optional<std::uintmax_t> RemoveAll(const std::filesystem::path& path);
+
+  // True when `path` names an existing regular file (a symbolic link counts by its target).
+  static bool IsRegularFile(const std::filesystem::path& path);
+};
+
+}  // namespace platform::io

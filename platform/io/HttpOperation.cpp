@@ -1,0 +1,33 @@
+#include "platform/io/HttpOperation.h"
+
+namespace platform::io {
+namespace {
+const HttpResult kNoResult{};
+const std::string kNoUrl;
+}  // namespace
+
+void HttpOperation::Abort() const {
+  if (state_) state_->RequestAbort();
+}
+
+float HttpOperation::downloadProgress() const {
+  return state_ ? state_->progress() : 0.0f;
+}
+
+bool HttpOperation::isDone() const {
+  return state_ && state_->delivered();
+}
+
+const HttpResult& HttpOperation::result() const {
+  return state_ ? state_->result() : kNoResult;
+}
+
+const std::string& HttpOperation::url() const {
+  return state_ ? state_->request().url : kNoUrl;
+}
+
+void HttpOperation::OnDone(std::function<void()> fn) const {
+  if (state_) state_->AddWaiter(std::move(fn));
+}
+
+}  // namespace platform::io

@@ -1,0 +1,33 @@
+// How a request ended: exactly one of a network error (no HTTP answer: refused, unreachable, time-out,
+// aborted, scheme not allowed), an HTTP error (the server answered with status >= 400; the body is kept) or
+// success (status below 400 and the body). A value.
+#pragma once
+
+#include <string>
+
+#include "platform/io/HttpHeaders.h"
+
+namespace platform::io {
+
+enum class HttpOutcome { NetworkError, HttpError, Success };
+
+struct HttpResult {
+  HttpOutcome outcome = HttpOutcome::NetworkError;
+  // The HTTP status of the answer; 0 when there was none (network errors before an answer, file:// reads).
+  long status = 0;
+  // The response body (bytes as received; text callers take it as UTF-8). Kept for HTTP errors too.
+  std::string body;
+  // The short description of a failure: for network errors libcurl's text of the error ("Couldn't connect to
+  // server", "Timeout was reached") or "Request aborted" / "Request aborted: client shut down"; for HTTP
+  // errors the status line ("HTTP/1.1 404 Not Found"). Empty on success.
+  std::string error;
+  // Longer detail of a network error when libcurl gave one (addresses, ports); may be empty.
+  std::string detail;
+  HttpHeaders responseHeaders;
+
+  bool succeeded() const { return outcome == HttpOutcome::Success; }
+  bool isNetworkError() const { return outcome == HttpOutcome::NetworkError; }
+  bool isHttpError() const { return outcome == HttpOutcome::HttpError; }
+};
+
+}  // namespace platform::io

@@ -1,0 +1,128 @@
+#include "platform/io/JpegCodec.h"
+
+#include <turbojpeg.h>
+
+#include <algorithm>
+#include <memory>
+
+namespace platform::io {
+namespace {
+
+struct HandleCloser {
+  void operator()(void* handle) const { tjDestroy(handle); }
+};
+using TjHandle = std::unique_ptr<void, HandleCloser>;
+
+tjhandle Compressor() {
+  thread_local TjHandle handle(tjInitCompress());
+  return handle.get();
+}
+
+tjhandle Decompressor() {
+  thread_local TjHandle handle(tjInitDecompress());
+  return handle.get();
+}
+
+std::optional<std::vector<std::uint8_t>> TakeBuffer(unsigned char* buffer, unsigned long size, int status) {
+  std::optional<std::vector<std::uint8_t>> out;
+  if (status == 0 && buffer) out.emplace(buffer, buffer + size);
+  tjFree(buffer);
+  return out;
+}
+
+int PixelFormatFor(int channels) {
+  switch (channels) {
+    case 1:
+      return TJPF_GRAY;
+    case 3:
+      return TJPF_RGB;
+    case 4:
+      return TJPF_RGBA;
+    default:
+      return -1;
+  }
+}
+
+}  // namespace
+
+std::optional<std::vector<std::uint8_t>> JpegCodec::Encode(const ImageBuffer& image, int quality) {
+  tjhandle handle = Compressor();
+  if (!handle || !image.valid()) return std::nullopt;
+  unsigned char* buffer = nullptr;
+  unsigned long size = 0;
+  int status = tjCompress2(handle, image.pixels.data(), image.width, static_cast<int>(image.rowBytes()),
+                           image.height, PixelFormatFor(image.channels), &buffer, &size,
+                           image.channels == 1 ? TJSAMP_GRAY : TJSAMP_420, std::clamp(quality, 1, 100), 0);
+  return TakeBuffer(buffer, size, status);
+}
+
+std::optional<std::vector<std::uint8_t>> JpegCodec::EncodeNv21(const Nv21Frame& frame, int quality) {
+  tjhandle handle = Compressor();
+  if (!handle || !frame.y || !frame.vu || frame.width <= 0 || frame.height <= 0) return std::nullopt;
+  const int chromaWidth = (frame.width + 1) / 2;
+  const int chromaHeight = (frame.height + 1) / 2;
+  const int yStride = frame.yStride > 0 ? frame.yStride : frame.width;
+  const int vuStride = frame.vuStride > 0 ? frame.vuStride : 2 * chromaWidth;
+  if (yStride < frame.width || vuStride < 2 * chromaWidth) return std::nullopt;
+
+  // The encoder takes planar chroma: split the V,U pairs into a U plane and a V plane (a quarter of the frame
+  // each), the only copy made.
+  thread_local std::vector<std::uint8_t> chroma;
+  const std::size_t planeSize =
+      static_cast<std::size_t>(chromaWidth) * static_cast<std::size_t>(chromaHeight);
+  chroma.resize(2 * planeSize);
+  std::uint8_t* u = chroma.data();
+  std::uint8_t* v = chroma.data() + planeSize;
+  for (int row = 0; row < chromaHeight; ++row) {
+    const std::uint8_t* in = frame.vu + static_cast<std::size_t>(row) * static_cast<std::size_t>(vuStride);
+    std::uint8_t* uRow = u + static_cast<std::size_t>(row) * static_cast<std::size_t>(chromaWidth);
+    std::uint8_t* vRow = v + static_cast<std::size_t>(row) * static_cast<std::size_t>(chromaWidth);
+    for (int x = 0; x < chromaWidth; ++x) {
+      vRow[x] = in[2 * x];
+      uRow[x] = in[2 * x + 1];
+    }
+  }
+  const unsigned char* planes[3] = {frame.y, u, v};
+  int strides[3] = {yStride, chromaWidth, chromaWidth};
+  unsigned char* buffer = nullptr;
+  unsigned long size = 0;
+  int status = tjCompressFromYUVPlanes(handle, planes, frame.width, strides, frame.height, TJSAMP_420,
+                                       &buffer, &size, std::clamp(quality, 1, 100), 0);
+  return TakeBuffer(buffer, size, status);
+}
+
+std::optional<ImageBuffer> JpegCodec::Decode(std::span<const std::uint8_t> bytes, int channels) {
+  tjhandle handle = Decompressor();
+  const int format = PixelFormatFor(channels);
+  if (!handle || format < 0 || bytes.empty()) return std::nullopt;
+  int width = 0, height = 0, subsampling = 0, colorspace = 0;
+  if (tjDecompressHeader3(handle, bytes.data(), bytes.size(), &width, &height, &subsampling, &colorspace) !=
+          0 ||
+      width <= 0 || height <= 0) {
+    return std::nullopt;
+  }
+  ImageBuffer image;
+  image.width = width;
+  image.height = height;
+  image.channels = channels;
+  image.pixels.resize(image.rowBytes() * static_cast<std::size_t>(height));
+  if (tjDecompress2(handle, bytes.data(), bytes.size(), image.pixels.data(), width,
+                    static_cast<int>(image.rowBytes()), height, format, 0) != 0) {
+    // Warnings (a corrupt tail the decoder could skip) still give pixels; errors give none.
+    if (tjGetErrorCode(handle) != TJERR_WARNING) return std::nullopt;
+  }
+  return image;
+}
+
+std::optional<std::pair<int, int>> JpegCodec::ReadSize(std::span<const std::uint8_t> bytes) {
+  tjhandle handle = Decompressor();
+  int width = 0, height = 0, subsampling = 0, colorspace = 0;
+  if (!handle || bytes.empty() ||
+      tjDecompressHeader3(handle, bytes.data(), bytes.size(), &width, &height, &subsampling, &colorspace) !=
+          0) {
+    return std::nullopt;
+  }
+  return std::pair{width, height};
+}
+
+}  // namespace platform::io

@@ -1,0 +1,36 @@
+// JSON helpers over nlohmann ordered_json (key order is kept as written): parsing with exceptions that carry
+// a message, and "a value as its text". Thread-safe (no state).
+#pragma once
+
+#include <nlohmann/json.hpp>
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "platform/io/JsonError.h"
+
+namespace platform::io {
+
+using ordered_json = nlohmann::ordered_json;
+
+class Json {
+ public:
+  // Parses a whole text; throws JsonError ("JSON parse error: ..." with the position) when it is not JSON.
+  static ordered_json Parse(std::string_view text);
+  // Same, none instead of an exception.
+  static std::optional<ordered_json> TryParse(std::string_view text);
+
+  // A value as its text: a string as it is (no quotes), an integer as its decimal digits, any other number in
+  // the double-precision number text (NumberText: up to 15 significant digits), a boolean as "true"/"false",
+  // null as "" and an object or array as its compact JSON text.
+  static std::string AsText(const ordered_json& value);
+
+  // The text of member `key` of an object (AsText), or none when the value is no object or lacks the key.
+  static std::optional<std::string> MemberText(const ordered_json& object, std::string_view key);
+
+  // Compact JSON text (UTF-8 kept as is).
+  static std::string Dump(const ordered_json& value);
+};
+
+}  // namespace platform::io

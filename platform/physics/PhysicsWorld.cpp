@@ -1,0 +1,584 @@
+#include "platform/physics/PhysicsWorld.h"
+
+#include <BulletCollision/NarrowPhaseCollision/btRaycastCallback.h>
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <unordered_map>
+#include <utility>
+
+#include "platform/engine/Engine.h"
+#include "platform/engine/Transform.h"
+#include "platform/physics/BulletBodies.h"
+#include "platform/physics/Collider.h"
+#include "platform/physics/Collision.h"
+#include "platform/physics/PhysicsListener.h"
+#include "platform/physics/Rigidbody.h"
+
+namespace platform::physics {
+
+using platform::engine::Engine;
+using platform::engine::Handle;
+using platform::engine::Vector3;
+
+namespace {
+
+btVector3 ToBt(const Vector3& v) {
+  return {v.x, v.y, v.z};
+}
+Vector3 FromBt(const btVector3& v) {
+  return {v.x(), v.y(), v.z()};
+}
+
+btTransform PoseOf(const platform::engine::Transform& t) {
+  const auto q = t.rotation();
+  return btTransform(btQuaternion(q.x, q.y, q.z, q.w), ToBt(t.position()));
+}
+
+btVector3 AbsScale(const platform::engine::Transform& t) {
+  const Vector3 s = t.lossyScale();
+  return {std::fabs(s.x), std::fabs(s.y), std::fabs(s.z)};
+}
+
+bool SamePose(const btTransform& a, const btTransform& b) {
+  return a.getOrigin() == b.getOrigin() && a.getRotation() == b.getRotation();
+}
+
+const BodyOwner* OwnerOf(const btCollisionObject* o) {
+  return static_cast<const BodyOwner*>(o->getUserPointer());
+}
+
+// Ray callback: per-object nearest hits, filtered by layer mask, trigger flag and an optional single
+// collider.
+struct LayerRayCallback : btCollisionWorld::RayResultCallback {
+  btVector3 from, to;
+  std::int32_t layerMask;
+  bool includeTriggers;
+  const Collider* only;
+  bool all;
+  struct Found {
+    const btCollisionObject* object;
+    btScalar fraction;
+    btVector3 normal;
+    int triangle;
+  };
+  std::vector<Found> found;  // nearest first when !all; per object when all
+
+  LayerRayCallback(const btVector3& f, const btVector3& t, std::int32_t mask, bool triggers,
+                   const Collider* c, bool everyHit)
+      : from(f), to(t), layerMask(mask), includeTriggers(triggers), only(c), all(everyHit) {
+    m_flags = btTriangleRaycastCallback::kF_FilterBackfaces;
+  }
+
+  bool needsCollision(btBroadphaseProxy* proxy) const override {
+    const auto* object = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+    const BodyOwner* owner = OwnerOf(object);
+    if (!owner || !owner->collider) return false;
+    const Collider* c = owner->collider;
+    if (only && c != only) return false;
+    if (!includeTriggers && c->isTrigger()) return false;
+    const int layer = c->gameObject().layer();
+    return ((static_cast<std::uint32_t>(layerMask) >> layer) & 1u) != 0;
+  }
+
+  btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normalInWorldSpace) override {
+    btVector3 n = normalInWorldSpace
+                      ? r.m_hitNormalLocal
+                      : r.m_collisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
+    const int triangle = r.m_localShapeInfo ? r.m_localShapeInfo->m_triangleIndex : -1;
+    if (!all) {
+      m_closestHitFraction = r.m_hitFraction;
+      m_collisionObject = r.m_collisionObject;
+      found.assign(1, {r.m_collisionObject, r.m_hitFraction, n, triangle});
+      return r.m_hitFraction;
+    }
+    m_collisionObject = r.m_collisionObject;
+    for (Found& f : found) {
+      if (f.object == r.m_collisionObject) {
+        if (r.m_hitFraction < f.fraction) f = {r.m_collisionObject, r.m_hitFraction, n, triangle};
+        return m_closestHitFraction;
+      }
+    }
+    found.push_back({r.m_collisionObject, r.m_hitFraction, n, triangle});
+    return m_closestHitFraction;
+  }
+};
+
+struct PairKey {
+  const void* a;
+  const void* b;
+  bool operator<(const PairKey& o) const { return std::tie(a, b) < std::tie(o.a, o.b); }
+};
+
+struct PairState {
+  Handle<Collider> a;
+  Handle<Collider> b;
+  bool trigger;
+  std::vector<ContactPoint> contacts;  // from a's point of view (normal towards a)
+};
+
+enum class EventKind { Enter, Stay, Exit };
+
+struct PendingEvent {
+  EventKind kind;
+  PairState pair;
+};
+
+}  // namespace
+
+struct PhysicsWorld::Impl {
+  btDefaultCollisionConfiguration configuration;
+  btCollisionDispatcher dispatcher{&configuration};
+  btDbvtBroadphase broadphase;
+  btSequentialImpulseConstraintSolver solver;
+  btDiscreteDynamicsWorld world{&dispatcher, &broadphase, &solver, &configuration};
+  std::vector<Collider*> colliders;
+  std::vector<Rigidbody*> bodies;
+  std::map<PairKey, PairState> pairs;
+  // Engines the FixedStep hook is attached to; the hook owns the token.
+  std::vector<std::pair<Engine*, std::weak_ptr<int>>> attachments;
+
+  Impl() { world.setGravity({0.0f, -9.81f, 0.0f}); }
+};
+
+PhysicsWorld& PhysicsWorld::Instance() {
+  static PhysicsWorld world;
+  return world;
+}
+
+PhysicsWorld::PhysicsWorld() : impl_(std::make_unique<Impl>()) {}
+
+PhysicsWorld::~PhysicsWorld() {
+  // Components outliving the world (no engine teardown) keep dangling Bullet objects: take them out first.
+  auto& w = impl_->world;
+  for (int i = w.getNumCollisionObjects() - 1; i >= 0; --i)
+    w.removeCollisionObject(w.getCollisionObjectArray()[i]);
+}
+
+btDiscreteDynamicsWorld& PhysicsWorld::bullet() {
+  return impl_->world;
+}
+
+void PhysicsWorld::EnsureAttached() {
+  Engine* engine = Engine::CurrentOrNull();
+  if (!engine) return;
+  auto& attachments = impl_->attachments;
+  std::erase_if(attachments, [](const auto& a) { return a.second.expired(); });
+  for (const auto& a : attachments) {
+    if (a.first == engine) return;
+  }
+  auto alive = std::make_shared<int>(0);
+  engine->AddFrameHook(platform::engine::FramePhase::FixedStep,
+                       [alive, engine] { PhysicsWorld::Instance().Step(engine->clock().fixedDeltaTime()); });
+  attachments.emplace_back(engine, alive);
+}
+
+void PhysicsWorld::Register(Collider& collider) {
+  if (!collider.body_) collider.body_ = std::make_unique<ColliderBody>();
+  if (collider.body_->registered) return;
+  collider.body_->registered = true;
+  collider.body_->owner.collider = &collider;
+  impl_->colliders.push_back(&collider);
+  EnsureAttached();
+}
+
+void PhysicsWorld::Unregister(Collider& collider) {
+  ColliderBody* b = collider.body_.get();
+  if (!b || !b->registered) return;
+  b->registered = false;
+  std::erase(impl_->colliders, &collider);
+  if (b->inWorld) {
+    impl_->world.removeCollisionObject(b->object.get());
+    b->inWorld = false;
+  }
+  // A rigid body using this collider's shape drops it at the next sync; drop it now so no Bullet object
+  // points at a shape that may go away with the collider.
+  for (Rigidbody* rb : impl_->bodies) {
+    RigidbodyState& s = *rb->state_;
+    if (s.collider != &collider) continue;
+    s.collider = nullptr;
+    s.owner.collider = nullptr;
+    if (s.inWorld) {
+      impl_->world.removeRigidBody(s.body.get());
+      s.inWorld = false;
+    }
+    s.body->setCollisionShape(s.empty.get());
+    s.shapeInUse = s.empty.get();
+  }
+}
+
+void PhysicsWorld::Register(Rigidbody& body) {
+  RigidbodyState& s = *body.state_;
+  if (s.registered) return;
+  s.registered = true;
+  s.owner.rigidbody = &body;
+  impl_->bodies.push_back(&body);
+  EnsureAttached();
+}
+
+void PhysicsWorld::Unregister(Rigidbody& body) {
+  RigidbodyState& s = *body.state_;
+  if (!s.registered) return;
+  s.registered = false;
+  std::erase(impl_->bodies, &body);
+  if (s.inWorld) {
+    s.velocity = s.body->getLinearVelocity();
+    s.angularVelocity = s.body->getAngularVelocity();
+    impl_->world.removeRigidBody(s.body.get());
+    s.inWorld = false;
+  }
+  s.collider = nullptr;
+  s.owner.collider = nullptr;
+  s.hasLastWritten = false;
+}
+
+void PhysicsWorld::Sync() {
+  auto& world = impl_->world;
+
+  // Shapes. Replaced shapes stay alive until every Bullet object has let go of them (end of this call).
+  std::vector<std::shared_ptr<btCollisionShape>> retired;
+  for (Collider* c : impl_->colliders) {
+    ColliderBody& b = *c->body_;
+    const btVector3 scale = AbsScale(c->transform());
+    const std::uint64_t version = c->shapeVersion();
+    if (!b.built || b.builtVersion != version || !(b.builtScale - scale).fuzzyZero()) {
+      retired.push_back(std::move(b.shape));
+      b.shape = c->BuildShape(FromBt(scale));
+      b.built = true;
+      b.builtVersion = version;
+      b.builtScale = scale;
+      ++b.shapeGeneration;
+    }
+  }
+
+  // Which collider each rigid body carries: the first registered collider of its object.
+  for (Rigidbody* rb : impl_->bodies) {
+    Collider* chosen = nullptr;
+    for (Collider* c : rb->gameObject().GetComponents<Collider>()) {
+      if (c->body_ && c->body_->registered && c->body_->shape) {
+        chosen = c;
+        break;
+      }
+    }
+    rb->state_->collider = chosen;
+    rb->state_->owner.collider = chosen;
+  }
+
+  // Static colliders: their own object, placed at the transform.
+  for (Collider* c : impl_->colliders) {
+    ColliderBody& b = *c->body_;
+    const Rigidbody* rb = c->attachedRigidbody();
+    const bool carried = rb && rb->state_->registered && rb->state_->collider == c;
+    if (carried || !b.shape) {
+      if (b.inWorld) {
+        world.removeCollisionObject(b.object.get());
+        b.inWorld = false;
+      }
+      continue;
+    }
+    if (!b.object) {
+      b.object = std::make_unique<btCollisionObject>();
+      b.object->setUserPointer(&b.owner);
+    }
+    int flags = btCollisionObject::CF_STATIC_OBJECT;
+    if (c->isTrigger()) flags |= btCollisionObject::CF_NO_CONTACT_RESPONSE;
+    const btTransform pose = PoseOf(c->transform());
+    const bool shapeChanged = b.objectShape != b.shape.get();
+    if (shapeChanged && b.inWorld) {
+      world.removeCollisionObject(b.object.get());
+      b.inWorld = false;
+    }
+    b.object->setCollisionFlags(flags);
+    if (shapeChanged) {
+      b.object->setCollisionShape(b.shape.get());
+      b.objectShape = b.shape.get();
+    }
+    if (!b.inWorld) {
+      b.object->setWorldTransform(pose);
+      // Static colliders only meet rigid bodies (static pairs never report anything).
+      world.addCollisionObject(b.object.get(), btBroadphaseProxy::StaticFilter,
+                               btBroadphaseProxy::AllFilter ^ btBroadphaseProxy::StaticFilter);
+      b.inWorld = true;
+    } else if (!SamePose(b.object->getWorldTransform(), pose)) {
+      b.object->setWorldTransform(pose);
+      world.updateSingleAabb(b.object.get());
+    }
+  }
+
+  // Rigid bodies.
+  for (Rigidbody* rb : impl_->bodies) {
+    RigidbodyState& s = *rb->state_;
+    Collider* c = s.collider;
+    btCollisionShape* shape = c ? c->body_->shape.get() : s.empty.get();
+    const std::uint64_t generation = c ? c->body_->shapeGeneration : 0;
+    // Triangle meshes cannot be simulated as dynamic bodies in Bullet: they move as kinematic ones.
+    const bool kinematic = rb->isKinematic() || shape->isConcave();
+    const bool trigger = c && c->isTrigger();
+    const bool rebuild = !s.body || s.shapeInUse != shape || s.shapeGeneration != generation ||
+                         s.kinematicInWorld != kinematic;
+    if (rebuild) {
+      if (s.inWorld) {
+        s.velocity = s.body->getLinearVelocity();
+        s.angularVelocity = s.body->getAngularVelocity();
+        world.removeRigidBody(s.body.get());
+        s.inWorld = false;
+      }
+      btVector3 inertia(0, 0, 0);
+      const btScalar mass = kinematic ? 0.0f : rb->mass();
+      if (!kinematic && shape != s.empty.get()) shape->calculateLocalInertia(mass, inertia);
+      if (!s.body) {
+        btRigidBody::btRigidBodyConstructionInfo info(mass, nullptr, shape, inertia);
+        s.body = std::make_unique<btRigidBody>(info);
+        s.body->setUserPointer(&s.owner);
+      } else {
+        s.body->setCollisionShape(shape);
+        s.body->setMassProps(mass, inertia);
+      }
+      s.shapeInUse = shape;
+      s.shapeGeneration = generation;
+      s.kinematicInWorld = kinematic;
+    }
+    int flags = s.body->getCollisionFlags() &
+                ~(btCollisionObject::CF_KINEMATIC_OBJECT | btCollisionObject::CF_NO_CONTACT_RESPONSE |
+                  btCollisionObject::CF_STATIC_OBJECT);
+    if (kinematic) flags |= btCollisionObject::CF_KINEMATIC_OBJECT;
+    if (trigger) flags |= btCollisionObject::CF_NO_CONTACT_RESPONSE;
+    s.body->setCollisionFlags(flags);
+    if (kinematic) s.body->setActivationState(DISABLE_DEACTIVATION);
+    // Engine drag d slows as 1 / (1 + d dt); Bullet damping k as (1 - k)^dt: equal for dt = 1 s.
+    s.body->setDamping(rb->drag / (1.0f + rb->drag), rb->angularDrag / (1.0f + rb->angularDrag));
+
+    const btTransform pose = PoseOf(rb->transform());
+    if (!s.inWorld) {
+      s.body->setWorldTransform(pose);
+      s.body->setInterpolationWorldTransform(pose);
+      world.addRigidBody(s.body.get(), btBroadphaseProxy::DefaultFilter, btBroadphaseProxy::AllFilter);
+      s.inWorld = true;
+      if (!kinematic) {
+        s.body->setLinearVelocity(s.velocity);
+        s.body->setAngularVelocity(s.angularVelocity);
+      }
+      s.lastWritten = pose;
+      s.hasLastWritten = true;
+    } else if (kinematic || !s.hasLastWritten || !SamePose(pose, s.lastWritten)) {
+      // Kinematic bodies follow their transform; a dynamic body moved by code goes where it was put.
+      if (!SamePose(pose, s.body->getWorldTransform())) {
+        s.body->setWorldTransform(pose);
+        s.body->setInterpolationWorldTransform(pose);
+        world.updateSingleAabb(s.body.get());
+        s.body->activate(true);
+      }
+      s.lastWritten = pose;
+      s.hasLastWritten = true;
+    }
+    s.body->setGravity(rb->useGravity && !kinematic ? world.getGravity() : btVector3(0, 0, 0));
+  }
+}
+
+void PhysicsWorld::Step(float seconds) {
+  Sync();
+  auto& world = impl_->world;
+  for (Rigidbody* rb : impl_->bodies) {
+    RigidbodyState& s = *rb->state_;
+    if (!s.inWorld || s.kinematicInWorld) {
+      s.pendingForce = s.pendingTorque = s.pendingImpulse = s.pendingVelocityChange =
+          s.pendingAngularImpulse = btVector3(0, 0, 0);
+      continue;
+    }
+    btRigidBody& body = *s.body;
+    const bool pushed = !s.pendingForce.fuzzyZero() || !s.pendingTorque.fuzzyZero() ||
+                        !s.pendingImpulse.fuzzyZero() || !s.pendingVelocityChange.fuzzyZero() ||
+                        !s.pendingAngularImpulse.fuzzyZero();
+    body.applyCentralForce(s.pendingForce);
+    body.applyTorque(s.pendingTorque);
+    body.applyCentralImpulse(s.pendingImpulse);
+    body.applyTorqueImpulse(s.pendingAngularImpulse);
+    body.setLinearVelocity(body.getLinearVelocity() + s.pendingVelocityChange);
+    if (pushed) body.activate(true);
+    s.pendingForce = s.pendingTorque = s.pendingImpulse = s.pendingVelocityChange = s.pendingAngularImpulse =
+        btVector3(0, 0, 0);
+  }
+  if (seconds > 0.0f) world.stepSimulation(seconds, 0, seconds);
+  ++stepCount_;
+
+  // Dynamic poses back to the transforms.
+  for (Rigidbody* rb : impl_->bodies) {
+    RigidbodyState& s = *rb->state_;
+    if (!s.inWorld || s.kinematicInWorld) continue;
+    const btTransform& t = s.body->getWorldTransform();
+    const btQuaternion q = t.getRotation();
+    rb->transform().SetPositionAndRotation(FromBt(t.getOrigin()),
+                                           platform::engine::Quaternion(q.x(), q.y(), q.z(), q.w()));
+    // Read back what the transform holds (float round trip), so the next sync does not see a move by code.
+    s.lastWritten = PoseOf(rb->transform());
+  }
+
+  // Pairs touching now.
+  std::map<PairKey, PairState> now;
+  btDispatcher& dispatcher = *world.getDispatcher();
+  for (int i = 0; i < dispatcher.getNumManifolds(); ++i) {
+    const btPersistentManifold* m = dispatcher.getManifoldByIndexInternal(i);
+    if (m->getNumContacts() == 0) continue;
+    const BodyOwner* oa = OwnerOf(m->getBody0());
+    const BodyOwner* ob = OwnerOf(m->getBody1());
+    if (!oa || !ob || !oa->collider || !ob->collider) continue;
+    const bool trigger = oa->collider->isTrigger() || ob->collider->isTrigger();
+    std::vector<ContactPoint> contacts;
+    bool touching = false;
+    for (int k = 0; k < m->getNumContacts(); ++k) {
+      const btManifoldPoint& p = m->getContactPoint(k);
+      if (trigger && p.getDistance() > 0.0f) continue;
+      touching = true;
+      contacts.push_back({FromBt(p.getPositionWorldOnB()), FromBt(p.m_normalWorldOnB), p.getDistance()});
+    }
+    if (!touching) continue;
+    const Rigidbody* ra = oa->rigidbody;
+    const Rigidbody* rbb = ob->rigidbody;
+    if (trigger) {
+      if (!ra && !rbb) continue;
+    } else {
+      const bool dynamicA = ra && !ra->state_->kinematicInWorld;
+      const bool dynamicB = rbb && !rbb->state_->kinematicInWorld;
+      if (!dynamicA && !dynamicB) continue;
+    }
+    Collider* a = oa->collider;
+    Collider* b = ob->collider;
+    if (std::less<const void*>()(b, a)) {
+      std::swap(a, b);
+      for (ContactPoint& c : contacts)
+        c.normal = -c.normal;
+    }
+    // m_normalWorldOnB points from B to A for (body0, body1) = (A, B): kept as "towards a".
+    PairState state{Handle<Collider>(a), Handle<Collider>(b), trigger, std::move(contacts)};
+    const PairKey key{state.a.identity(), state.b.identity()};
+    now.emplace(key, std::move(state));
+  }
+
+  std::vector<PendingEvent> events;
+  for (auto& [key, state] : now) {
+    const bool known = impl_->pairs.count(key) != 0;
+    events.push_back({known ? EventKind::Stay : EventKind::Enter, state});
+  }
+  for (auto& [key, state] : impl_->pairs) {
+    if (!now.count(key)) events.push_back({EventKind::Exit, state});
+  }
+  impl_->pairs = std::move(now);
+
+  Engine* engine = Engine::CurrentOrNull();
+  auto deliver = [&](Collider* self, Collider* other, const PendingEvent& e, bool selfIsA) {
+    if (!self || !other) return;
+    Collision collision;
+    if (!e.pair.trigger) {
+      collision.collider = Handle<Collider>(other);
+      collision.rigidbody = other->attachedRigidbody();
+      collision.contacts = e.pair.contacts;
+      if (!selfIsA) {
+        for (ContactPoint& c : collision.contacts)
+          c.normal = -c.normal;
+      }
+      const Rigidbody* mine = self->attachedRigidbody();
+      const Vector3 va = mine ? mine->velocity() : Vector3();
+      const Vector3 vb = collision.rigidbody ? collision.rigidbody->velocity() : Vector3();
+      collision.relativeVelocity = vb - va;
+    }
+    for (platform::engine::Component* comp : self->gameObject().components()) {
+      auto* listener = dynamic_cast<PhysicsListener*>(comp);
+      if (!listener) continue;
+      auto call = [&] {
+        if (e.pair.trigger) {
+          if (e.kind == EventKind::Enter) listener->OnTriggerEnter(*other);
+          if (e.kind == EventKind::Stay) listener->OnTriggerStay(*other);
+          if (e.kind == EventKind::Exit) listener->OnTriggerExit(*other);
+        } else {
+          if (e.kind == EventKind::Enter) listener->OnCollisionEnter(collision);
+          if (e.kind == EventKind::Stay) listener->OnCollisionStay(collision);
+          if (e.kind == EventKind::Exit) listener->OnCollisionExit(collision);
+        }
+      };
+      if (engine) {
+        engine->SafeCall("physics notification", call);
+      } else {
+        call();
+      }
+    }
+  };
+  for (const PendingEvent& e : events) {
+    // Either side may have been destroyed by an earlier notification: handles tell.
+    deliver(e.pair.a.get(), e.pair.b.get(), e, true);
+    deliver(e.pair.b.get(), e.pair.a.get(), e, false);
+  }
+}
+
+bool PhysicsWorld::Raycast(const platform::engine::Ray& ray, float maxDistance, std::int32_t layerMask,
+                           bool includeTriggers, RaycastHit* hit, const Collider* only) {
+  if (ray.direction().sqrMagnitude() == 0.0f || !(maxDistance >= 0.0f)) return false;
+  Sync();
+  auto& world = impl_->world;
+  if (world.getNumCollisionObjects() == 0) return false;
+  float length = maxDistance;
+  if (!std::isfinite(length)) {
+    // An unbounded ray ends just past the farthest corner of everything in the world.
+    btVector3 mn, mx;
+    world.getBroadphase()->getBroadphaseAabb(mn, mx);
+    const btVector3 o = ToBt(ray.origin());
+    const btVector3 centre = (mn + mx) * 0.5f;
+    length = (centre - o).length() + ((mx - mn) * 0.5f).length() + 1.0f;
+  }
+  const btVector3 from = ToBt(ray.origin());
+  const btVector3 to = from + ToBt(ray.direction()) * length;
+  LayerRayCallback cb(from, to, layerMask, includeTriggers, only, false);
+  world.rayTest(from, to, cb);
+  if (cb.found.empty()) return false;
+  if (hit) {
+    const auto& f = cb.found.front();
+    hit->distance = f.fraction * length;
+    hit->point = ray.GetPoint(hit->distance);
+    hit->normal = FromBt(f.normal.fuzzyZero() ? f.normal : f.normal.normalized());
+    hit->triangleIndex = f.triangle;
+    hit->collider = Handle<Collider>(OwnerOf(f.object)->collider);
+  }
+  return true;
+}
+
+std::vector<RaycastHit> PhysicsWorld::RaycastAll(const platform::engine::Ray& ray, float maxDistance,
+                                                 std::int32_t layerMask, bool includeTriggers) {
+  std::vector<RaycastHit> hits;
+  if (ray.direction().sqrMagnitude() == 0.0f || !(maxDistance >= 0.0f)) return hits;
+  Sync();
+  auto& world = impl_->world;
+  if (world.getNumCollisionObjects() == 0) return hits;
+  float length = maxDistance;
+  if (!std::isfinite(length)) {
+    btVector3 mn, mx;
+    world.getBroadphase()->getBroadphaseAabb(mn, mx);
+    const btVector3 o = ToBt(ray.origin());
+    length = (((mn + mx) * 0.5f) - o).length() + ((mx - mn) * 0.5f).length() + 1.0f;
+  }
+  const btVector3 from = ToBt(ray.origin());
+  const btVector3 to = from + ToBt(ray.direction()) * length;
+  LayerRayCallback cb(from, to, layerMask, includeTriggers, nullptr, true);
+  world.rayTest(from, to, cb);
+  std::sort(cb.found.begin(), cb.found.end(),
+            [](const auto& a, const auto& b) { return a.fraction < b.fraction; });
+  for (const auto& f : cb.found) {
+    RaycastHit h;
+    h.distance = f.fraction * length;
+    h.point = ray.GetPoint(h.distance);
+    h.normal = FromBt(f.normal.fuzzyZero() ? f.normal : f.normal.normalized());
+    h.triangleIndex = f.triangle;
+    h.collider = Handle<Collider>(OwnerOf(f.object)->collider);
+    hits.push_back(std::move(h));
+  }
+  return hits;
+}
+
+Vector3 PhysicsWorld::gravity() const {
+  return FromBt(impl_->world.getGravity());
+}
+
+void PhysicsWorld::SetGravity(const Vector3& g) {
+  impl_->world.setGravity(ToBt(g));
+}
+
+}  // namespace platform::physics

@@ -1,0 +1,63 @@
+// The Bullet world behind the physics layer (one per process): the colliders and rigid bodies that are
+// enabled on active objects, synchronised with their transforms before every step and query, stepped on the
+// engine's FixedStep phase, and the source of trigger/collision notifications. Users go through Physics,
+// the collider components and Rigidbody. Main thread.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "platform/engine/Ray.h"
+#include "platform/engine/Vector3.h"
+#include "platform/physics/RaycastHit.h"
+
+class btDiscreteDynamicsWorld;
+
+namespace platform::physics {
+
+class Collider;
+class Rigidbody;
+
+class PhysicsWorld {
+ public:
+  static PhysicsWorld& Instance();
+  ~PhysicsWorld();
+
+  // Attaches the FixedStep hook to the current engine unless done already.
+  void EnsureAttached();
+
+  void Register(Collider& collider);
+  void Unregister(Collider& collider);
+  void Register(Rigidbody& body);
+  void Unregister(Rigidbody& body);
+
+  // Brings Bullet in line with the components: shapes, bodies, poses.
+  void Sync();
+  // Sync, apply pending forces, one Bullet step of `seconds`, write dynamic poses back, send notifications.
+  void Step(float seconds);
+
+  // includeTriggers already resolved from QueryTriggerInteraction. `only` restricts to one collider.
+  bool Raycast(const platform::engine::Ray& ray, float maxDistance, std::int32_t layerMask,
+               bool includeTriggers, RaycastHit* hit, const Collider* only = nullptr);
+  std::vector<RaycastHit> RaycastAll(const platform::engine::Ray& ray, float maxDistance,
+                                     std::int32_t layerMask, bool includeTriggers);
+
+  platform::engine::Vector3 gravity() const;
+  void SetGravity(const platform::engine::Vector3& g);
+  bool queriesHitTriggers() const { return queriesHitTriggers_; }
+  void SetQueriesHitTriggers(bool hit) { queriesHitTriggers_ = hit; }
+
+  // Fixed steps run so far (tests).
+  std::uint64_t stepCount() const { return stepCount_; }
+  btDiscreteDynamicsWorld& bullet();
+
+ private:
+  PhysicsWorld();
+  struct Impl;
+  std::unique_ptr<Impl> impl_;
+  bool queriesHitTriggers_ = true;
+  std::uint64_t stepCount_ = 0;
+};
+
+}  // namespace platform::physics

@@ -1,0 +1,251 @@
+#include "platform/render/Camera.h"
+
+#include <algorithm>
+
+#include "platform/engine/Engine.h"
+#include "platform/engine/Screen.h"
+#include "platform/engine/Transform.h"
+#include "platform/render/CameraBackgroundDrawer.h"
+#include "platform/render/Graphics.h"
+#include "platform/render/RenderSettings.h"
+#include "platform/render/RenderSystem.h"
+#include "platform/render/Renderer.h"
+
+namespace platform::render {
+
+using platform::engine::Engine;
+using platform::engine::Vector4;
+
+namespace {
+
+Rgba ToRgba(const platform::engine::Color& c) {
+  return {c.r, c.g, c.b, c.a};
+}
+
+// Screen size of the current engine (1080 x 1920 without one).
+std::pair<int, int> ScreenSize() {
+  if (Engine* engine = Engine::CurrentOrNull()) return {engine->screen().width(), engine->screen().height()};
+  return {1080, 1920};
+}
+
+}  // namespace
+
+Camera::Camera(const Camera& other)
+    : Component(other),
+      fieldOfView(other.fieldOfView),
+      nearClipPlane(other.nearClipPlane),
+      farClipPlane(other.farClipPlane),
+      orthographic(other.orthographic),
+      orthographicSize(other.orthographicSize),
+      cullingMask(other.cullingMask),
+      depthTextureMode(other.depthTextureMode),
+      clearFlags(other.clearFlags),
+      backgroundColor(other.backgroundColor),
+      depth(other.depth),
+      rect(other.rect),
+      allowHDR(other.allowHDR),
+      targetTexture_(other.targetTexture_),
+      customProjection_(other.customProjection_) {}
+
+void Camera::Awake() {
+  RenderSystem::EnsureAttached();
+}
+
+int Camera::pixelWidth() const {
+  return static_cast<int>(pixelRect().width);
+}
+int Camera::pixelHeight() const {
+  return static_cast<int>(pixelRect().height);
+}
+
+Camera::Rect Camera::pixelRect() const {
+  int w, h;
+  if (RenderTexture::Exists(targetTexture_)) {
+    w = targetTexture_->width();
+    h = targetTexture_->height();
+  } else {
+    std::tie(w, h) = ScreenSize();
+  }
+  return {rect.x * w, rect.y * h, rect.width * w, rect.height * h};
+}
+
+float Camera::aspect() const {
+  const Rect r = pixelRect();
+  return r.height > 0.0f ? r.width / r.height : 1.0f;
+}
+
+Camera::Matrix4x4 Camera::projectionMatrix() const {
+  if (customProjection_) return *customProjection_;
+  if (orthographic) {
+    const float a = aspect();
+    return Matrix4x4::Ortho(-orthographicSize * a, orthographicSize * a, -orthographicSize, orthographicSize,
+                            nearClipPlane, farClipPlane);
+  }
+  return Matrix4x4::Perspective(fieldOfView, aspect(), nearClipPlane, farClipPlane);
+}
+
+Camera::Matrix4x4 Camera::cameraToWorldMatrix() const {
+  // View space looks down -z: flip z of the camera's (unscaled) pose.
+  return Matrix4x4::TRS(transform().position(), transform().rotation(), Vector3::one()) *
+         Matrix4x4::Scale({1.0f, 1.0f, -1.0f});
+}
+
+Camera::Matrix4x4 Camera::worldToCameraMatrix() const {
+  return cameraToWorldMatrix().inverse();
+}
+
+Camera::Vector3 Camera::ViewportToView(const Vector3& v) const {
+  // Points of the viewport position on the near and far planes, in view space; then the point whose depth in
+  // front of the camera is v.z.
+  const Matrix4x4 inv = projectionMatrix().inverse();
+  const float x = 2.0f * v.x - 1.0f, y = 2.0f * v.y - 1.0f;
+  const Vector3 nearPoint = inv.MultiplyPoint({x, y, -1.0f});
+  const Vector3 farPoint = inv.MultiplyPoint({x, y, 1.0f});
+  const float dz = farPoint.z - nearPoint.z;
+  const float t = dz != 0.0f ? (-v.z - nearPoint.z) / dz : 0.0f;
+  return nearPoint + (farPoint - nearPoint) * t;
+}
+
+Camera::Ray Camera::ViewportPointToRay(const Vector3& v) const {
+  const Matrix4x4 inv = projectionMatrix().inverse();
+  const Matrix4x4 toWorld = cameraToWorldMatrix();
+  const float x = 2.0f * v.x - 1.0f, y = 2.0f * v.y - 1.0f;
+  const Vector3 nearPoint = toWorld.MultiplyPoint3x4(inv.MultiplyPoint({x, y, -1.0f}));
+  const Vector3 farPoint = toWorld.MultiplyPoint3x4(inv.MultiplyPoint({x, y, 1.0f}));
+  return Ray(nearPoint, farPoint - nearPoint);
+}
+
+Camera::Ray Camera::ScreenPointToRay(const Vector3& screenPoint) const {
+  return ViewportPointToRay(ScreenToViewportPoint(screenPoint));
+}
+
+Camera::Vector3 Camera::ViewportToWorldPoint(const Vector3& v) const {
+  return cameraToWorldMatrix().MultiplyPoint3x4(ViewportToView(v));
+}
+
+Camera::Vector3 Camera::ScreenToWorldPoint(const Vector3& screenPoint) const {
+  return ViewportToWorldPoint(ScreenToViewportPoint(screenPoint));
+}
+
+Camera::Vector3 Camera::WorldToViewportPoint(const Vector3& worldPoint) const {
+  const Vector3 view = worldToCameraMatrix().MultiplyPoint3x4(worldPoint);
+  const Vector4 clip = projectionMatrix() * Vector4(view, 1.0f);
+  if (clip.w == 0.0f) return {0.5f, 0.5f, -view.z};
+  return {(clip.x / clip.w + 1.0f) * 0.5f, (clip.y / clip.w + 1.0f) * 0.5f, -view.z};
+}
+
+Camera::Vector3 Camera::WorldToScreenPoint(const Vector3& worldPoint) const {
+  return ViewportToScreenPoint(WorldToViewportPoint(worldPoint));
+}
+
+Camera::Vector3 Camera::ScreenToViewportPoint(const Vector3& p) const {
+  const Rect r = pixelRect();
+  return {r.width != 0.0f ? (p.x - r.x) / r.width : 0.0f, r.height != 0.0f ? (p.y - r.y) / r.height : 0.0f,
+          p.z};
+}
+
+Camera::Vector3 Camera::ViewportToScreenPoint(const Vector3& v) const {
+  const Rect r = pixelRect();
+  return {r.x + v.x * r.width, r.y + v.y * r.height, v.z};
+}
+
+void Camera::Render() {
+  Engine* engine = Engine::CurrentOrNull();
+  const std::int64_t frame = engine ? engine->clock().frameCount() : 0;
+
+  // Where the picture ends up: the target texture, else the screen buffer at the screen's size.
+  RenderTexture* final = RenderTexture::Exists(targetTexture_) ? targetTexture_.get() : nullptr;
+  if (!final) {
+    final = &Graphics::screenBuffer();
+    const auto [w, h] = ScreenSize();
+    final->SetSize(w, h);
+  }
+  std::shared_ptr<RenderTexture> source = RenderTexture::GetTemporary(final->width(), final->height(), 24);
+  source->name = "CameraSource";
+
+  // 1. What lies behind the scene.
+  switch (clearFlags) {
+    case CameraClearFlags::Skybox:
+    case CameraClearFlags::SolidColor:
+      source->pixels().Fill(ToRgba(backgroundColor));
+      break;
+    case CameraClearFlags::Depth:
+    case CameraClearFlags::Nothing:
+      source->pixels().CopyFrom(final->pixels());
+      break;
+  }
+  for (CameraBackgroundDrawer* drawer : CameraBackgroundDrawer::For(*this))
+    drawer->Draw(*source);
+
+  // 2. The scene: recorded, not rasterised.
+  for (auto& r : lastRendered_) {
+    if (r) r->MarkNotRendered();
+  }
+  lastRendered_.clear();
+  for (Renderer* r : FindObjectsOfType<Renderer>()) {
+    if (!r->enabled()) continue;
+    const int layer = r->gameObject().layer();
+    if (((static_cast<std::uint32_t>(cullingMask) >> layer) & 1u) == 0) continue;
+    r->MarkRendered(frame);
+    lastRendered_.emplace_back(r);
+  }
+
+  // 3. After-render image hooks on the camera's object, chained: each one reads the picture so far and
+  // writes the next; the last writes the final target. A component that writes nothing (it has no image
+  // hook) leaves the picture as it was.
+  std::vector<platform::engine::Handle<Component>> hooks;
+  for (Component* c : gameObject().components()) {
+    if (c != this && c->isActiveAndEnabled() && !dynamic_cast<platform::engine::Transform*>(c))
+      hooks.emplace_back(c);
+  }
+  std::shared_ptr<RenderTexture> current = source;
+  std::vector<std::shared_ptr<RenderTexture>> temporaries{source};
+  for (std::size_t i = 0; i < hooks.size(); ++i) {
+    if (!hooks[i] || !hooks[i]->isActiveAndEnabled()) continue;
+    const bool last = i + 1 == hooks.size();
+    std::shared_ptr<RenderTexture> next;
+    RenderTexture* destination = final;
+    if (!last) {
+      next = RenderTexture::GetTemporary(final->width(), final->height(), 0);
+      temporaries.push_back(next);
+      destination = next.get();
+    }
+    const std::uint64_t before = destination->writeCount();
+    auto call = [&] { hooks[i]->OnRenderImage(*current, *destination); };
+    if (engine) {
+      engine->SafeCall("OnRenderImage", call);
+    } else {
+      call();
+    }
+    if (destination->writeCount() != before) {
+      if (last) {
+        current.reset();  // the final target holds the picture
+      } else {
+        current = next;
+      }
+    }
+  }
+  if (current) Graphics::Blit(current.get(), final);
+  for (auto& t : temporaries)
+    RenderTexture::ReleaseTemporary(t);
+
+  ++renderCount_;
+  lastRenderFrame_ = frame;
+}
+
+Camera* Camera::main() {
+  for (Camera* c : FindObjectsOfType<Camera>()) {
+    if (c->enabled() && c->gameObject().CompareTag("MainCamera")) return c;
+  }
+  return nullptr;
+}
+
+std::vector<Camera*> Camera::allCameras() {
+  std::vector<Camera*> out;
+  for (Camera* c : FindObjectsOfType<Camera>()) {
+    if (c->enabled()) out.push_back(c);
+  }
+  return out;
+}
+
+}  // namespace platform::render

@@ -1,0 +1,94 @@
+#include "platform/render/ShaderRegistry.h"
+
+#include "platform/render/Material.h"
+#include "platform/render/RenderTexture.h"
+
+namespace platform::render {
+namespace {
+
+void BlitCopyPass(const ShaderPassArgs& args) {
+  if (const PixelBuffer* source = args.Pixels("_MainTex")) args.destination.pixels().CopyFrom(*source);
+}
+
+void TintPass(const ShaderPassArgs& args) {
+  const PixelBuffer* source = args.Pixels("_MainTex");
+  if (!source) return;
+  const bool hasColour = args.material.properties().HasVector("_Color") ||
+                         ShaderRegistry::Instance().globals().HasVector("_Color");
+  const auto tint = hasColour ? args.Vector("_Color") : platform::engine::Vector4(1, 1, 1, 1);
+  const auto offset = args.Vector("_Offset");
+  PixelBuffer& out = args.destination.pixels();
+  const bool sameSize = source->width() == out.width() && source->height() == out.height();
+  for (int y = 0; y < out.height(); ++y) {
+    for (int x = 0; x < out.width(); ++x) {
+      Rgba p =
+          sameSize ? source->Read(x, y) : source->Sample((x + 0.5f) / out.width(), (y + 0.5f) / out.height());
+      p = {p[0] * tint.x + offset.x, p[1] * tint.y + offset.y, p[2] * tint.z + offset.z,
+           p[3] * tint.w + offset.w};
+      out.Write(x, y, p);
+    }
+  }
+}
+
+}  // namespace
+
+ShaderRegistry& ShaderRegistry::Instance() {
+  static ShaderRegistry registry;
+  return registry;
+}
+
+ShaderRegistry::ShaderRegistry() {
+  RegisterBuiltins();
+}
+
+std::vector<std::string> ShaderRegistry::BuiltinShaderNames() {
+  return {kBlitCopy,
+          kTint,
+          "Standard",
+          "Diffuse",
+          "Unlit/Texture",
+          "Unlit/Color",
+          "Unlit/Transparent",
+          "Sprites/Default",
+          "UI/Default",
+          "Skybox/Procedural",
+          "Particles/Standard Unlit",
+          "GUI/Text Shader"};
+}
+
+void ShaderRegistry::RegisterBuiltins() {
+  for (const std::string& name : BuiltinShaderNames())
+    Register(name);
+  Register(kBlitCopy, BlitCopyPass);
+  Register(kTint, TintPass);
+}
+
+std::shared_ptr<Shader> ShaderRegistry::Register(const std::string& name, CpuShaderPass pass, int passCount) {
+  auto& slot = shaders_[name];
+  if (slot) {
+    slot->SetCpuPass(std::move(pass), passCount);
+  } else {
+    slot = std::make_shared<Shader>(name, std::move(pass), passCount);
+  }
+  return slot;
+}
+
+std::shared_ptr<Shader> ShaderRegistry::Find(const std::string& name) const {
+  const auto it = shaders_.find(name);
+  return it == shaders_.end() ? nullptr : it->second;
+}
+
+std::vector<std::string> ShaderRegistry::Names() const {
+  std::vector<std::string> names;
+  for (const auto& [name, shader] : shaders_)
+    names.push_back(name);
+  return names;
+}
+
+void ShaderRegistry::Reset() {
+  shaders_.clear();
+  globals_.Clear();
+  RegisterBuiltins();
+}
+
+}  // namespace platform::render

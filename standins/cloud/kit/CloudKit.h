@@ -1,0 +1,95 @@
+// The harness every cloud stand-in is built on: an HTTP server on 127.0.0.1 (ephemeral port, cpp-httplib)
+// that records every request (method, target, headers in order, body), answers from scripted handlers and
+// injects failures (status, delay, dropped connection, empty body). One request per connection
+// ("Connection: close"), so each connection's bytes belong to exactly one request.
+// Threads: configure and read from any thread; handlers run on the server's threads.
+#pragma once
+
+#include <chrono>
+#include <condition_variable>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "standins/cloud/kit/KitFailure.h"
+#include "standins/cloud/kit/KitRequest.h"
+#include "standins/cloud/kit/KitResponse.h"
+
+namespace standins::cloud::kit {
+
+class KitServer;
+
+class CloudKit {
+ public:
+  using Handler = std::function<KitResponse(const KitRequest&)>;
+
+  CloudKit();
+  ~CloudKit();
+  CloudKit(const CloudKit&) = delete;
+  CloudKit& operator=(const CloudKit&) = delete;
+
+  // Binds 127.0.0.1 on a free port and starts serving; throws std::runtime_error when it cannot bind.
+  void Start();
+  // Stops serving and wakes delayed answers (they give up). Idempotent; the destructor stops too.
+  void Stop();
+  bool running() const;
+
+  int port() const { return port_; }
+  // "http://127.0.0.1:<port>"
+  std::string baseUrl() const;
+  // baseUrl() + path (path starts with "/").
+  std::string Url(const std::string& path) const;
+
+  // Scripted answers by method and exact path (query not part of the match). Later calls replace earlier
+  // ones. Without a matching handler the answer is 404 "no handler".
+  void On(const std::string& method, const std::string& path, Handler handler);
+  void Respond(const std::string& method, const std::string& path, KitResponse response);
+  // Answers requests no other handler takes.
+  void OnUnmatched(Handler handler);
+
+  // Applies `failure` to the next `failure.times` requests whose path is `path` ("" for any path).
+  // Failures are used in the order injected.
+  void InjectFailure(const std::string& path, KitFailure failure);
+  void ClearFailures();
+
+  // Every request received so far, in arrival order (also those failed on purpose).
+  std::vector<KitRequest> requests() const;
+  std::size_t requestCount() const;
+  std::optional<KitRequest> lastRequest() const;
+  void ClearRequests();
+  // Blocks until at least `count` requests arrived or `timeout` passed; answers whether they did.
+  bool WaitForRequests(std::size_t count, std::chrono::milliseconds timeout) const;
+
+ private:
+  friend class KitServer;
+
+  struct Failure {
+    std::string path;
+    KitFailure failure;
+  };
+
+  // Server thread: records the request, applies failures and handlers. Answers false to drop the connection.
+  bool Serve(const KitRequest& request, KitResponse& response);
+  std::optional<KitFailure> TakeFailure(const std::string& path);
+  // Waits up to `seconds`, cut short by Stop; answers false when stopped.
+  bool Delay(double seconds);
+
+  std::unique_ptr<KitServer> server_;
+  std::thread thread_;
+  int port_ = 0;
+
+  mutable std::mutex mutex_;
+  mutable std::condition_variable changed_;
+  bool stopping_ = false;
+  std::map<std::pair<std::string, std::string>, Handler> handlers_;
+  Handler unmatched_;
+  std::vector<Failure> failures_;
+  std::vector<KitRequest> requests_;
+};
+
+}  // namespace standins::cloud::kit

@@ -1,0 +1,29 @@
+// What a scripted handler of the cloud kit answers.
+#pragma once
+
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace standins::cloud::kit {
+
+struct KitResponse {
+  int status = 200;
+  std::string body;
+  std::string contentType = "text/plain";
+  std::vector<std::pair<std::string, std::string>> headers;  // extra headers, in order
+
+  static KitResponse Text(std::string body, int status = 200) {
+    KitResponse r;
+    r.status = status;
+    r.body = std::move(body);
+    return r;
+  }
+  static KitResponse Json(std::string body, int status = 200) {
+    KitResponse r = Text(std::move(body), status);
+    r.contentType = "application/json";
+    return r;
+  }
+};
+
+}  // namespace standins::cloud::kit

@@ -1,0 +1,41 @@
+// The socket stream the cloud kit's server reads requests through: a buffered httplib::Stream over one
+// connection that also keeps every byte read, so the kit can record headers in their order and the body as
+// sent. Server thread only.
+#pragma once
+
+#include <httplib.h>
+
+#include <string>
+
+namespace standins::cloud::kit {
+
+class KitSocketStream : public httplib::Stream {
+ public:
+  KitSocketStream(::socket_t socket, int timeoutMilliseconds)
+      : socket_(socket), timeoutMs_(timeoutMilliseconds) {}
+
+  bool is_readable() const override;
+  bool is_writable() const override;
+  ssize_t read(char* ptr, size_t size) override;
+  ssize_t write(const char* ptr, size_t size) override;
+  void get_remote_ip_and_port(std::string& ip, int& port) const override;
+  void get_local_ip_and_port(std::string& ip, int& port) const override;
+  ::socket_t socket() const override { return socket_; }
+
+  // Every byte handed to the server so far (request line, headers, body as on the wire).
+  const std::string& received() const { return received_; }
+  // Ends the connection at once, without an answer.
+  void Drop();
+
+ private:
+  bool Fill();
+
+  ::socket_t socket_;
+  int timeoutMs_;
+  std::string buffer_;  // read from the socket, not yet handed out
+  std::size_t offset_ = 0;
+  std::string received_;
+  bool dropped_ = false;
+};
+
+}  // namespace standins::cloud::kit

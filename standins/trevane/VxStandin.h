@@ -1,0 +1,67 @@
+// Control API of the tracking-engine stand-in (exported by liborvane_trevane_ndk.so), for tests and
+// the app only; system code never includes this. Loads the scenario, sets the time step, injects
+// statuses, reads the last coupling record, the ground truth and the live-handle ledger.
+// All functions are thread-safe. Scenario changes apply to sessions created afterwards.
+#pragma once
+
+#include <cstdint>
+
+#include "platform/native/abi/TrevaneAbi.h"
+
+extern "C" {
+
+// What the engine knows about the last frame it produced (all sessions share one record).
+struct VxStandinFrameTruth {
+  int64_t frameIndex;       // 0 for the first frame of a session
+  int64_t timestampNs;      // the frame's time stamp
+  double scenarioSeconds;   // scenario time of the frame
+  uint32_t frameId;         // value of the frame-id mark in its images
+  int32_t trackingState;    // 0 TRACKING, 1 PAUSED, 2 STOPPED
+  double utmPosition[3];    // ground-truth camera (UTM, camera axes x right, y down, z forward)
+  double utmRotation[4];    // x, y, z, w
+  double slamPosition[3];   // reported SLAM camera pose (engine frame, with drift)
+  double slamRotation[4];   // x, y, z, w
+  double driftPosition[3];  // position error of the reported pose in the SLAM frame (metres)
+  double driftYawDeg;       // yaw error of the SLAM frame (degrees)
+  double walkedMetres;      // ground-truth distance walked since the session's first frame
+};
+
+// Loads a scenario file / text (the "engine" section). 0 on success, -1 with VxStandin_LastError.
+int32_t VxStandin_LoadScenarioFile(const char* path);
+int32_t VxStandin_LoadScenarioJson(const char* jsonText);
+// Message of the last failed control call on this thread ("" when none).
+const char* VxStandin_LastError(void);
+// Back to the built-in scenario; clears injections, records, scripted states, install progress.
+void VxStandin_Reset(void);
+// Scenario seconds between produced frames; <= 0 restores 1 / frameRate.
+void VxStandin_SetStepSeconds(double seconds);
+// The next call of the named function returns this status (queued per name, first in first out).
+// Names: any status-returning engine function, GetCurrentFrameHandleAndStatus (no frame then),
+// ACameraMetadata_getConstEntry, ACameraMetadata_getAllTags.
+void VxStandin_InjectStatus(const char* functionName, int32_t status);
+void VxStandin_ClearInjectedStatuses(void);
+// Mapping and alignment states of the following frames, overriding the scenario; Clear restores it.
+void VxStandin_SetFrameStates(int32_t mappingState, int32_t alignState);
+void VxStandin_ClearFrameStates(void);
+// The last accepted coupling record (entity type 2): 1 when one was loaded, else 0.
+int32_t VxStandin_GetLastCouplingRecord(platform::native::SlamVpsCouplingRecord* out);
+int64_t VxStandin_GetCouplingRecordCount(void);
+// Size of the last entity data block of the type accepted (0: none yet).
+int64_t VxStandin_GetEntityDataSize(int32_t type);
+// Live handles of one family ("Session", "Config", "CameraConfig", "Frame", "Camera",
+// "CameraIntrinsics", "Pose", "Image", "ImageMetadata", "PointCloud", "LightEstimate"); null or ""
+// counts all families.
+int64_t VxStandin_CountLiveHandles(const char* family);
+// The last produced frame: 0, or -1 when no frame was produced yet.
+int32_t VxStandin_GetLastFrameTruth(VxStandinFrameTruth* out);
+// Ground-truth camera pose (UTM) of a frame time stamp of the current scenario.
+void VxStandin_GroundTruthAt(int64_t timestampNs, double outPosition[3], double outRotationXyzw[4]);
+// UTM pose of the SLAM frame's origin of the current scenario.
+void VxStandin_GetSlamOrigin(double outPosition[3], double outRotationXyzw[4]);
+// Copies the last produced frame's camera image (NV21 as the engine hands it out: 640x480, or
+// 1440x1080 when hd is non-zero) into out. Returns the bytes copied, or -1 when no frame was produced
+// yet or capacity is too small. For the app's view of the camera (e.g. the camera texture).
+int64_t VxStandin_CopyLastCameraImage(int32_t hd, uint8_t* out, int64_t capacity);
+// Number of notify events delivered to registered callbacks so far.
+int64_t VxStandin_GetNotifyEventCount(void);
+}

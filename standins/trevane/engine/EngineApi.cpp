@@ -1,0 +1,580 @@
+// The engine's C functions the stand-in provides: session, config, camera config, frame, camera,
+// intrinsics, pose, point cloud, light estimate, image and image metadata, availability, install
+// and engine selection. Trackables, anchors, hit tests, face/body/hand, augmented images, scene
+// meshes, segmentation masks and the video source are not provided yet: calling them fails by name
+// in the loader. Every handle argument is checked against the ledger; a stale one is ignored.
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "platform/native/abi/TrevanePrototypes.h"
+#include "standins/trevane/engine/Handles.h"
+#include "standins/trevane/engine/PluginBridge.h"
+#include "standins/trevane/engine/StandinSession.h"
+
+using namespace platform::native;
+using namespace standin::trevane;
+
+namespace {
+
+StandinSession* SessionOf(const VxArSession* session) {
+  auto* live = Live(kFamilySession, const_cast<VxArSession*>(session));
+  return live != nullptr ? live->impl.get() : nullptr;
+}
+
+std::shared_ptr<const FrameData> FrameOf(const VxArFrame* frame) {
+  auto* live = Live(kFamilyFrame, const_cast<VxArFrame*>(frame));
+  return live != nullptr ? live->data : nullptr;
+}
+
+std::shared_ptr<const FrameData> CameraOf(const VxArCamera* camera) {
+  auto* live = Live(kFamilyCamera, const_cast<VxArCamera*>(camera));
+  return live != nullptr ? live->data : nullptr;
+}
+
+NDKPoseData ToRecord(const Rigid& pose) {
+  return {static_cast<float>(pose.q.x), static_cast<float>(pose.q.y), static_cast<float>(pose.q.z),
+          static_cast<float>(pose.q.w), static_cast<float>(pose.t.x), static_cast<float>(pose.t.y),
+          static_cast<float>(pose.t.z)};
+}
+
+// Column-major 4x4 of a rigid transform.
+void ToMatrix(const Rigid& pose, float* m) {
+  const Vec3 x = pose.q.Rotate({1, 0, 0}), y = pose.q.Rotate({0, 1, 0}), z = pose.q.Rotate({0, 0, 1});
+  const float values[16] = {
+      float(x.x), float(x.y), float(x.z), 0, float(y.x),      float(y.y),      float(y.z),      0,
+      float(z.x), float(z.y), float(z.z), 0, float(pose.t.x), float(pose.t.y), float(pose.t.z), 1};
+  std::memcpy(m, values, sizeof values);
+}
+
+Rigid DisplayPose(const FrameData& frame) {
+  if (!frame.scenario->displayPoseFollowsRotation) return frame.slamPose;
+  // Rotation 1 (landscape left) is the sensor's own orientation.
+  static constexpr double kDegrees[4] = {90, 0, -90, 180};
+  const Rigid turn{Quat::AxisAngle({0, 0, 1}, Radians(kDegrees[frame.displayRotation & 3])), {}};
+  return frame.slamPose * turn;
+}
+
+#define VX_INJECTED(name) \
+  if (auto injected = EngineState::Get().TakeInjected(name)) return *injected
+
+template <class T>
+void Out(T* target, T value) {
+  if (target != nullptr) *target = value;
+}
+
+}  // namespace
+
+extern "C" {
+
+// ---- Session ----------------------------------------------------------------------------------------
+
+VxArStatus VxArSession_create(void* env, void* activity, VxArSession** outSession) {
+  VX_INJECTED("VxArSession_create");
+  if (outSession == nullptr) return VXAR_ERROR_INVALID_ARGUMENT;
+  *outSession = nullptr;
+  if (env == nullptr || activity == nullptr) return VXAR_ERROR_INVALID_ARGUMENT;
+  EngineState& engine = EngineState::Get();
+  if ((engine.CheckAllAvailableEngines() & kEngineOrvaneTrevane) == 0)
+    return VXAR_UNAVAILABLE_DEVICE_NOT_COMPATIBLE;
+  if (!engine.IsInstalled()) return VXAR_UNAVAILABLE_AREXECUTOR_NOT_INSTALLED;
+  *outSession = NewHandle<VxArSession>(kFamilySession, std::make_shared<StandinSession>(engine.scenario()));
+  return VXAR_SUCCESS;
+}
+
+void VxArSession_destroy(VxArSession* session) {
+  if (Live(kFamilySession, session) == nullptr) return;
+  EngineState::Get().ForgetSession(session->impl.get());
+  session->impl->Shutdown();
+  DeleteHandle(kFamilySession, session);
+}
+
+VxArStatus VxArSession_configure(VxArSession* session, VxArConfig* config) {
+  VX_INJECTED("VxArSession_configure");
+  StandinSession* s = SessionOf(session);
+  if (s == nullptr || Live(kFamilyConfig, config) == nullptr) return VXAR_ERROR_INVALID_ARGUMENT;
+  return s->Configure(config->values);
+}
+
+VxArStatus VxArSession_resume(VxArSession* session) {
+  VX_INJECTED("VxArSession_resume");
+  StandinSession* s = SessionOf(session);
+  return s != nullptr ? s->Resume() : VXAR_ERROR_INVALID_ARGUMENT;
+}
+
+VxArStatus VxArSession_pause(VxArSession* session) {
+  VX_INJECTED("VxArSession_pause");
+  StandinSession* s = SessionOf(session);
+  return s != nullptr ? s->Pause() : VXAR_ERROR_INVALID_ARGUMENT;
+}
+
+void VxArSession_stop(VxArSession* session) {
+  if (StandinSession* s = SessionOf(session)) s->Stop();
+}
+
+VxArStatus VxArSession_update(VxArSession* session, VxArFrame* outFrame) {
+  VX_INJECTED("VxArSession_update");
+  StandinSession* s = SessionOf(session);
+  if (s == nullptr || Live(kFamilyFrame, outFrame) == nullptr) return VXAR_ERROR_INVALID_ARGUMENT;
+  const int32_t status = s->ProduceFrame();
+  outFrame->data = s->lastFrame(nullptr);
+  return status;
+}
+
+void VxArSession_setCameraTextureName(VxArSession* session, uint32_t textureId) {
+  if (StandinSession* s = SessionOf(session)) s->SetCameraTextureName(textureId);
+}
+
+void VxArSession_setDisplayGeometry(VxArSession* session, int32_t rotation, int32_t width, int32_t height) {
+  if (StandinSession* s = SessionOf(session)) s->SetDisplayGeometry(rotation, width, height);
+}
+
+VxArStatus VxArSession_setNotifyDataCallback(VxArSession* session, VxArNotifyDataCallback callback) {
+  VX_INJECTED("VxArSession_setNotifyDataCallback");
+  StandinSession* s = SessionOf(session);
+  if (s == nullptr) return VXAR_ERROR_INVALID_ARGUMENT;
+  s->SetNotifyCallback(callback);
+  return VXAR_SUCCESS;
+}
+
+VxArStatus VxArSession_getSaveLimit(const VxArSession* session, int64_t* outLimit) {
+  VX_INJECTED("VxArSession_getSaveLimit");
+  if (SessionOf(session) == nullptr || outLimit == nullptr) return VXAR_ERROR_INVALID_ARGUMENT;
+  *outLimit = 1 << 20;
+  return VXAR_SUCCESS;
+}
+
+VxArStatus VxArSession_save(VxArSession* session, uint8_t* buffer, int64_t capacity, int64_t* outLength) {
+  VX_INJECTED("VxArSession_save");
+  StandinSession* s = SessionOf(session);
+  return s != nullptr ? s->Save(buffer, capacity, outLength) : VXAR_ERROR_INVALID_ARGUMENT;
+}
+
+VxArStatus VxArSession_load(VxArSession* session, const uint8_t* buffer, int64_t size) {
+  VX_INJECTED("VxArSession_load");
+  StandinSession* s = SessionOf(session);
+  return s != nullptr ? s->Load(buffer, size) : VXAR_ERROR_INVALID_ARGUMENT;
+}
+
+VxArStatus VxArSession_loadEntityModel(VxArSession* session, int32_t type, int64_t length,
+                                       const uint8_t* data) {
+  VX_INJECTED("VxArSession_loadEntityModel");
+  StandinSession* s = SessionOf(session);
+  return s != nullptr ? s->LoadEntity(type, data, length) : VXAR_ERROR_INVALID_ARGUMENT;
+}
+
+VxArStatus VxArSession_getCameraConfig(const VxArSession* session, VxArCameraConfig* outConfig) {
+  VX_INJECTED("VxArSession_getCameraConfig");
+  if (SessionOf(session) == nullptr || Live(kFamilyCameraConfig, outConfig) == nullptr)
+    return VXAR_ERROR_INVALID_ARGUMENT;
+  *outConfig = VxArCameraConfig{};
+  return VXAR_SUCCESS;
+}
+
+void VxArSession_getSupportedSemanticMode(const VxArSession* session, int32_t* outMode) {
+  plugin::SupportedSemanticMode(session, outMode);
+}
+
+// ---- Config -----------------------------------------------------------------------------------------
+
+void VxArConfig_create(const VxArSession*, VxArConfig** outConfig) {
+  if (outConfig != nullptr) *outConfig = NewHandle<VxArConfig>(kFamilyConfig);
+}
+
+void VxArConfig_destroy(VxArConfig* config) {
+  DeleteHandle(kFamilyConfig, config);
+}
+
+#define VX_CONFIG_ITEM(Item, type, field)                                                   \
+  void VxArConfig_set##Item(const VxArSession*, VxArConfig* config, type value) {           \
+    if (Live(kFamilyConfig, config) != nullptr) config->values.field = value;               \
+  }                                                                                         \
+  void VxArConfig_get##Item(const VxArSession*, const VxArConfig* config, type* outValue) { \
+    if (Live(kFamilyConfig, const_cast<VxArConfig*>(config)) != nullptr)                    \
+      Out(outValue, config->values.field);                                                  \
+  }
+
+VX_CONFIG_ITEM(ArType, int32_t, arType)
+VX_CONFIG_ITEM(CameraLensFacing, int32_t, cameraLensFacing)
+VX_CONFIG_ITEM(LightEstimationMode, int32_t, lightEstimationMode)
+VX_CONFIG_ITEM(PlaneFindingMode, int32_t, planeFindingMode)
+VX_CONFIG_ITEM(UpdateMode, int32_t, updateMode)
+VX_CONFIG_ITEM(ImageInputMode, int32_t, imageInputMode)
+VX_CONFIG_ITEM(PowerMode, int32_t, powerMode)
+VX_CONFIG_ITEM(FocusMode, int32_t, focusMode)
+VX_CONFIG_ITEM(HandFindingMode, int32_t, handFindingMode)
+VX_CONFIG_ITEM(EnableItem, uint64_t, enableItem)
+VX_CONFIG_ITEM(SemanticMode, int32_t, semanticMode)
+#undef VX_CONFIG_ITEM
+
+void VxArConfig_setAugmentedImageDatabase(const VxArSession*, VxArConfig* config,
+                                          const VxArAugmentedImageDatabase* database) {
+  if (Live(kFamilyConfig, config) != nullptr) config->values.augmentedImageDatabase = database;
+}
+
+void VxArConfig_getAugmentedImageDatabase(const VxArSession*, const VxArConfig* config,
+                                          VxArAugmentedImageDatabase** outDatabase) {
+  if (Live(kFamilyConfig, const_cast<VxArConfig*>(config)) != nullptr)
+    Out(outDatabase, const_cast<VxArAugmentedImageDatabase*>(config->values.augmentedImageDatabase));
+}
+
+// ---- CameraConfig -----------------------------------------------------------------------------------
+
+void VxArCameraConfig_create(const VxArSession*, VxArCameraConfig** outConfig) {
+  if (outConfig != nullptr) *outConfig = NewHandle<VxArCameraConfig>(kFamilyCameraConfig);
+}
+
+void VxArCameraConfig_destroy(VxArCameraConfig* config) {
+  DeleteHandle(kFamilyCameraConfig, config);
+}
+
+void VxArCameraConfig_getImageDimensions(const VxArSession*, const VxArCameraConfig* config,
+                                         int32_t* outWidth, int32_t* outHeight) {
+  if (Live(kFamilyCameraConfig, const_cast<VxArCameraConfig*>(config)) == nullptr) return;
+  Out(outWidth, config->imageWidth);
+  Out(outHeight, config->imageHeight);
+}
+
+void VxArCameraConfig_getTextureDimensions(const VxArSession*, const VxArCameraConfig* config,
+                                           int32_t* outWidth, int32_t* outHeight) {
+  if (Live(kFamilyCameraConfig, const_cast<VxArCameraConfig*>(config)) == nullptr) return;
+  Out(outWidth, config->textureWidth);
+  Out(outHeight, config->textureHeight);
+}
+
+// ---- Frame ------------------------------------------------------------------------------------------
+
+void VxArFrame_create(const VxArSession*, VxArFrame** outFrame) {
+  if (outFrame != nullptr) *outFrame = NewHandle<VxArFrame>(kFamilyFrame);
+}
+
+void VxArFrame_destroy(VxArFrame* frame) {
+  DeleteHandle(kFamilyFrame, frame);
+}
+
+void VxArFrame_getDisplayGeometryChanged(const VxArSession*, const VxArFrame* frame, int32_t* outChanged) {
+  if (auto data = FrameOf(frame)) Out(outChanged, data->displayGeometryChanged ? 1 : 0);
+}
+
+void VxArFrame_getTimestamp(const VxArSession*, const VxArFrame* frame, int64_t* outTimestampNs) {
+  if (auto data = FrameOf(frame)) Out(outTimestampNs, data->timestampNs);
+}
+
+void VxArFrame_transformDisplayUvCoords(const VxArSession*, const VxArFrame* frame, int32_t count,
+                                        const float* inUv, float* outUv) {
+  auto data = FrameOf(frame);
+  if (!data || inUv == nullptr || outUv == nullptr || count < 0) return;
+  // Display UV -> camera texture UV; the texture is in the sensor's landscape orientation.
+  for (int32_t i = 0; i + 1 < count; i += 2) {
+    const float u = inUv[i], v = inUv[i + 1];
+    float tu = u, tv = v;
+    switch (data->displayRotation & 3) {
+      case 0:
+        tu = v, tv = 1 - u;
+        break;
+      case 1:
+        break;
+      case 2:
+        tu = 1 - v, tv = u;
+        break;
+      case 3:
+        tu = 1 - u, tv = 1 - v;
+        break;
+    }
+    outUv[i] = tu;
+    outUv[i + 1] = tv;
+  }
+}
+
+void VxArFrame_getLightEstimate(const VxArSession*, const VxArFrame* frame, VxArLightEstimate* outEstimate) {
+  auto data = FrameOf(frame);
+  if (!data || Live(kFamilyLightEstimate, outEstimate) == nullptr) return;
+  const bool tracking = data->trackingState == kTrackingStateTracking;
+  outEstimate->state = tracking ? 1 : 0;
+  outEstimate->intensity = tracking ? data->scenario->lightIntensity : 0.0f;
+}
+
+VxArStatus VxArFrame_acquirePointCloud(const VxArSession* session, const VxArFrame* frame,
+                                       VxArPointCloud** outPointCloud) {
+  VX_INJECTED("VxArFrame_acquirePointCloud");
+  if (outPointCloud == nullptr || SessionOf(session) == nullptr) return VXAR_ERROR_INVALID_ARGUMENT;
+  *outPointCloud = nullptr;
+  auto data = FrameOf(frame);
+  if (!data) return VXAR_ERROR_NOT_YET_AVAILABLE;
+  auto* cloud = NewHandle<VxArPointCloud>(kFamilyPointCloud);
+  cloud->timestampNs = data->timestampNs;
+  if (data->trackingState == kTrackingStateTracking) {
+    const TrevaneScenario& sc = *data->scenario;
+    const SyntheticScene::Camera camera{data->utmTruth, sc.fx, sc.fy, sc.cx, sc.cy, 640, 480};
+    constexpr double kRange = 40;
+    const Rigid utmToSlam = data->drift * sc.slamOrigin().Inverse();
+    for (const Vec3& p : sc.scene.VisiblePoints(camera, kRange, sc.pointCloudMaxPoints)) {
+      const Vec3 s = utmToSlam.Apply(p);
+      const double distance = (p - data->utmTruth.t).Norm();
+      cloud->xyzc.insert(cloud->xyzc.end(),
+                         {static_cast<float>(s.x), static_cast<float>(s.y), static_cast<float>(s.z),
+                          static_cast<float>(std::clamp(1.0 - distance / kRange, 0.1, 1.0))});
+    }
+  }
+  *outPointCloud = cloud;
+  return VXAR_SUCCESS;
+}
+
+void VxArFrame_acquireCamera(const VxArSession*, const VxArFrame* frame, VxArCamera** outCamera) {
+  if (outCamera == nullptr) return;
+  auto data = FrameOf(frame);
+  *outCamera = data ? NewHandle<VxArCamera>(kFamilyCamera, data) : nullptr;
+}
+
+VxArStatus VxArFrame_acquireImageMetadata(const VxArSession* session, const VxArFrame* frame,
+                                          VxArImageMetadata** outMetadata) {
+  VX_INJECTED("VxArFrame_acquireImageMetadata");
+  if (outMetadata == nullptr || SessionOf(session) == nullptr) return VXAR_ERROR_INVALID_ARGUMENT;
+  *outMetadata = nullptr;
+  auto data = FrameOf(frame);
+  if (!data) return VXAR_ERROR_NOT_YET_AVAILABLE;
+  *outMetadata = NewHandle<VxArImageMetadata>(kFamilyImageMetadata, *data);
+  return VXAR_SUCCESS;
+}
+
+namespace {
+VxArStatus AcquireImage(const VxArSession* session, const VxArFrame* frame, VxArImage** outImage,
+                        AImage::Kind kind) {
+  if (outImage == nullptr || SessionOf(session) == nullptr) return VXAR_ERROR_INVALID_ARGUMENT;
+  *outImage = nullptr;
+  auto data = FrameOf(frame);
+  if (!data) return VXAR_ERROR_NOT_YET_AVAILABLE;
+  if (kind == AImage::Kind::Depth && (data->enableItems & kEnableItemDepth) == 0)
+    return VXAR_ERROR_NOT_YET_AVAILABLE;
+  *outImage = NewHandle<VxArImage>(kFamilyImage, kind, data);
+  return VXAR_SUCCESS;
+}
+}  // namespace
+
+VxArStatus VxArFrame_acquireCameraImage(VxArSession* session, VxArFrame* frame, VxArImage** outImage) {
+  VX_INJECTED("VxArFrame_acquireCameraImage");
+  return AcquireImage(session, frame, outImage, AImage::Kind::Camera);
+}
+
+VxArStatus VxArFrame_acquireDepthImage(VxArSession* session, VxArFrame* frame, VxArImage** outImage) {
+  VX_INJECTED("VxArFrame_acquireDepthImage");
+  return AcquireImage(session, frame, outImage, AImage::Kind::Depth);
+}
+
+VxArStatus VxArFrame_acquireCameraPreviewImage(VxArSession* session, VxArFrame* frame, VxArImage** outImage) {
+  VX_INJECTED("VxArFrame_acquireCameraPreviewImage");
+  return AcquireImage(session, frame, outImage, AImage::Kind::Preview);
+}
+
+void VxArFrame_getMappingState(const VxArSession*, const VxArFrame* frame, int32_t* outState) {
+  if (auto data = FrameOf(frame)) Out(outState, data->mappingState);
+}
+
+void VxArFrame_getAlignState(const VxArSession*, const VxArFrame* frame, int32_t* outState) {
+  if (auto data = FrameOf(frame)) Out(outState, data->alignState);
+}
+
+// ---- Camera -----------------------------------------------------------------------------------------
+
+void VxArCamera_getTrackingState(const VxArSession*, const VxArCamera* camera, int32_t* outState) {
+  if (auto data = CameraOf(camera)) Out(outState, data->trackingState);
+}
+
+void VxArCamera_getPose(const VxArSession*, const VxArCamera* camera, VxArPose* outPose) {
+  auto data = CameraOf(camera);
+  if (data && Live(kFamilyPose, outPose) != nullptr) outPose->raw = ToRecord(data->slamPose);
+}
+
+void VxArCamera_getDisplayOrientedPose(const VxArSession*, const VxArCamera* camera, VxArPose* outPose) {
+  auto data = CameraOf(camera);
+  if (data && Live(kFamilyPose, outPose) != nullptr) outPose->raw = ToRecord(DisplayPose(*data));
+}
+
+void VxArCamera_getProjectionMatrix(const VxArSession*, const VxArCamera* camera, float nearPlane,
+                                    float farPlane, float* outMatrix16) {
+  auto data = CameraOf(camera);
+  if (!data || outMatrix16 == nullptr || !(farPlane > nearPlane) || !(nearPlane > 0)) return;
+  const TrevaneScenario& sc = *data->scenario;
+  const double w = 640, h = 480, n = nearPlane, f = farPlane;
+  // OpenGL-style, the camera looking along -z; pixel rows grow downwards.
+  float m[16] = {};
+  m[0] = static_cast<float>(2 * sc.fx / w);
+  m[5] = static_cast<float>(2 * sc.fy / h);
+  m[8] = static_cast<float>(1 - 2 * sc.cx / w);
+  m[9] = static_cast<float>(2 * sc.cy / h - 1);
+  m[10] = static_cast<float>(-(f + n) / (f - n));
+  m[11] = -1;
+  m[14] = static_cast<float>(-2 * f * n / (f - n));
+  std::memcpy(outMatrix16, m, sizeof m);
+}
+
+void VxArCamera_getViewMatrix(const VxArSession*, const VxArCamera* camera, float* outMatrix16) {
+  auto data = CameraOf(camera);
+  if (data && outMatrix16 != nullptr) ToMatrix(DisplayPose(*data).Inverse(), outMatrix16);
+}
+
+void VxArCamera_getImageIntrinsics(const VxArSession*, const VxArCamera* camera,
+                                   VxArCameraIntrinsics* outIntrinsics) {
+  auto data = CameraOf(camera);
+  if (!data || Live(kFamilyIntrinsics, outIntrinsics) == nullptr) return;
+  const TrevaneScenario& sc = *data->scenario;
+  outIntrinsics->fx = static_cast<float>(sc.fx);
+  outIntrinsics->fy = static_cast<float>(sc.fy);
+  outIntrinsics->cx = static_cast<float>(sc.cx);
+  outIntrinsics->cy = static_cast<float>(sc.cy);
+  outIntrinsics->width = 640;
+  outIntrinsics->height = 480;
+  for (int i = 0; i < 5; ++i)
+    outIntrinsics->distortion[i] = static_cast<float>(sc.distortion[i]);
+}
+
+void VxArCamera_release(VxArCamera* camera) {
+  DeleteHandle(kFamilyCamera, camera);
+}
+
+// ---- CameraIntrinsics -------------------------------------------------------------------------------
+
+void VxArCameraIntrinsics_create(const VxArSession*, VxArCameraIntrinsics** outIntrinsics) {
+  if (outIntrinsics != nullptr) *outIntrinsics = NewHandle<VxArCameraIntrinsics>(kFamilyIntrinsics);
+}
+
+void VxArCameraIntrinsics_getFocalLength(const VxArSession*, const VxArCameraIntrinsics* k, float* outFx,
+                                         float* outFy) {
+  if (Live(kFamilyIntrinsics, const_cast<VxArCameraIntrinsics*>(k)) == nullptr) return;
+  Out(outFx, k->fx);
+  Out(outFy, k->fy);
+}
+
+void VxArCameraIntrinsics_getPrincipalPoint(const VxArSession*, const VxArCameraIntrinsics* k, float* outCx,
+                                            float* outCy) {
+  if (Live(kFamilyIntrinsics, const_cast<VxArCameraIntrinsics*>(k)) == nullptr) return;
+  Out(outCx, k->cx);
+  Out(outCy, k->cy);
+}
+
+void VxArCameraIntrinsics_getImageDimensions(const VxArSession*, const VxArCameraIntrinsics* k,
+                                             int32_t* outWidth, int32_t* outHeight) {
+  if (Live(kFamilyIntrinsics, const_cast<VxArCameraIntrinsics*>(k)) == nullptr) return;
+  Out(outWidth, k->width);
+  Out(outHeight, k->height);
+}
+
+void VxArCameraIntrinsics_getDistortion(const VxArSession*, const VxArCameraIntrinsics* k,
+                                        float* outDistortion5) {
+  if (Live(kFamilyIntrinsics, const_cast<VxArCameraIntrinsics*>(k)) == nullptr || outDistortion5 == nullptr)
+    return;
+  std::memcpy(outDistortion5, k->distortion, sizeof k->distortion);
+}
+
+void VxArCameraIntrinsics_destroy(const VxArSession*, VxArCameraIntrinsics* intrinsics) {
+  DeleteHandle(kFamilyIntrinsics, intrinsics);
+}
+
+// ---- Pose -------------------------------------------------------------------------------------------
+
+void VxArPose_create(const VxArSession*, const NDKPoseData* raw, VxArPose** outPose) {
+  if (outPose == nullptr) return;
+  *outPose = NewHandle<VxArPose>(kFamilyPose);
+  if (raw != nullptr) (*outPose)->raw = *raw;
+}
+
+void VxArPose_destroy(VxArPose* pose) {
+  DeleteHandle(kFamilyPose, pose);
+}
+
+void VxArPose_getPoseRaw(const VxArSession*, const VxArPose* pose, NDKPoseData* outRaw) {
+  if (Live(kFamilyPose, const_cast<VxArPose*>(pose)) != nullptr) Out(outRaw, pose->raw);
+}
+
+// ---- PointCloud -------------------------------------------------------------------------------------
+
+void VxArPointCloud_getNumberOfPoints(const VxArSession*, const VxArPointCloud* cloud, int32_t* outCount) {
+  if (Live(kFamilyPointCloud, const_cast<VxArPointCloud*>(cloud)) != nullptr)
+    Out(outCount, static_cast<int32_t>(cloud->xyzc.size() / 4));
+}
+
+void VxArPointCloud_getData(const VxArSession*, const VxArPointCloud* cloud, const float** outXyzc) {
+  if (Live(kFamilyPointCloud, const_cast<VxArPointCloud*>(cloud)) != nullptr)
+    Out(outXyzc, cloud->xyzc.empty() ? static_cast<const float*>(nullptr) : cloud->xyzc.data());
+}
+
+void VxArPointCloud_getTimestamp(const VxArSession*, const VxArPointCloud* cloud, int64_t* outTimestampNs) {
+  if (Live(kFamilyPointCloud, const_cast<VxArPointCloud*>(cloud)) != nullptr)
+    Out(outTimestampNs, cloud->timestampNs);
+}
+
+void VxArPointCloud_release(VxArPointCloud* cloud) {
+  DeleteHandle(kFamilyPointCloud, cloud);
+}
+
+// ---- LightEstimate ----------------------------------------------------------------------------------
+
+void VxArLightEstimate_create(const VxArSession*, VxArLightEstimate** outEstimate) {
+  if (outEstimate != nullptr) *outEstimate = NewHandle<VxArLightEstimate>(kFamilyLightEstimate);
+}
+
+void VxArLightEstimate_destroy(VxArLightEstimate* estimate) {
+  DeleteHandle(kFamilyLightEstimate, estimate);
+}
+
+void VxArLightEstimate_getState(const VxArSession*, const VxArLightEstimate* estimate, int32_t* outState) {
+  if (Live(kFamilyLightEstimate, const_cast<VxArLightEstimate*>(estimate)) != nullptr)
+    Out(outState, estimate->state);
+}
+
+void VxArLightEstimate_getPixelIntensity(const VxArSession*, const VxArLightEstimate* estimate,
+                                         float* outIntensity) {
+  if (Live(kFamilyLightEstimate, const_cast<VxArLightEstimate*>(estimate)) != nullptr)
+    Out(outIntensity, estimate->intensity);
+}
+
+// ---- Image, ImageMetadata ---------------------------------------------------------------------------
+
+void VxArImage_getNdkImage(const VxArImage* image, const AImage** outNdkImage) {
+  if (Live(kFamilyImage, const_cast<VxArImage*>(image)) != nullptr)
+    Out(outNdkImage, static_cast<const AImage*>(image));
+}
+
+void VxArImage_release(VxArImage* image) {
+  DeleteHandle(kFamilyImage, image);
+}
+
+void VxArImageMetadata_getNdkCameraMetadata(const VxArSession*, const VxArImageMetadata* metadata,
+                                            const ACameraMetadata** outNdkMetadata) {
+  if (Live(kFamilyImageMetadata, const_cast<VxArImageMetadata*>(metadata)) != nullptr)
+    Out(outNdkMetadata, static_cast<const ACameraMetadata*>(metadata));
+}
+
+void VxArImageMetadata_release(VxArImageMetadata* metadata) {
+  DeleteHandle(kFamilyImageMetadata, metadata);
+}
+
+// ---- Availability, install and engine selection -----------------------------------------------------
+
+void VxArApk_checkAvailability(void*, void*, int32_t* outAvailability) {
+  Out(outAvailability, EngineState::Get().CheckAvailability());
+}
+
+VxArStatus VxArApk_requestInstall(void* env, void* activity, int32_t, int32_t* outInstallStatus) {
+  VX_INJECTED("VxArApk_requestInstall");
+  if (env == nullptr || activity == nullptr) return VXAR_ERROR_INVALID_ARGUMENT;
+  return EngineState::Get().RequestInstall(outInstallStatus);
+}
+
+int32_t VxTrevanesApk_isTrevaneApkReady(void*, void*) {
+  return EngineState::Get().IsInstalled() ? 1 : 0;
+}
+
+int32_t VxTrevanesSelector_checkAllAvailableEngines(void*, void*) {
+  return EngineState::Get().CheckAllAvailableEngines();
+}
+
+int32_t VxTrevanesSelector_setTrevane(int32_t engineType) {
+  return EngineState::Get().SetEngine(engineType);
+}
+
+int32_t VxTrevanesSelector_getCreatedEngine() {
+  return EngineState::Get().CreatedEngine();
+}
+
+}  // extern "C"

@@ -1,0 +1,72 @@
+// The simple outdoor scene the tracking-engine stand-in films: flat ground, sky, building facades
+// with a window grid, trees and people as vertical columns, all in UTM metres. Renders the camera's
+// NV21 images and depth images by casting one ray per pixel, and yields 3D points on its surfaces.
+// Pure functions of its inputs; safe to use from several threads at once.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "standins/trevane/scenario/PoseMath.h"
+
+namespace standin::trevane {
+
+class SyntheticScene {
+ public:
+  // What a pixel shows. Each region has a fixed NV21 colour (RegionColor) so that image heuristics
+  // and tests can tell them apart.
+  enum Region : uint8_t { Sky = 0, Ground, Facade, Window, Tree, Person, MarkOn, MarkOff };
+
+  struct Yuv {
+    uint8_t y, u, v;
+  };
+  // A vertical wall from (x0, y0) to (x1, y1), from the ground up to height metres.
+  struct FacadeWall {
+    double x0, y0, x1, y1, height;
+  };
+  // A vertical cylinder standing on the ground (a tree's canopy and trunk, a person).
+  struct Column {
+    double x, y, radius, height;
+  };
+  // A pinhole camera: UTM pose with axes x right, y down, z forward; pixels.
+  struct Camera {
+    Rigid utmPose;
+    double fx, fy, cx, cy;
+    int width, height;
+  };
+  struct Hit {
+    Region region = Sky;
+    double distance = 0;  // along the ray, metres; 0 for sky
+    Vec3 point;
+  };
+
+  static Yuv RegionColor(Region region);
+
+  // The first surface a ray meets (dir need not be unit; distance is in units of |dir|).
+  Hit Cast(const Vec3& origin, const Vec3& dir) const;
+  // Region at pixel (u, v) (pixel centres at +0.5), including the frame-id mark.
+  Region PixelRegion(const Camera& camera, int u, int v, uint32_t frameId) const;
+
+  // NV21: width*height luma bytes, then height/2 rows of interleaved V, U bytes (row stride = width).
+  // out must hold width*height*3/2 bytes.
+  void RenderNv21(const Camera& camera, uint32_t frameId, uint8_t* out) const;
+  // Depth along the optical axis in millimetres (0: nothing within range), rowStrideSamples per row.
+  void RenderDepth(const Camera& camera, uint16_t* out, int rowStrideSamples) const;
+  // Points on the visible surfaces within maxRange metres of the camera (UTM), at most maxPoints.
+  std::vector<Vec3> VisiblePoints(const Camera& camera, double maxRange, int maxPoints) const;
+
+  // The frame-id mark: 24 bits in a row of blocks at the image's top left, most significant first;
+  // each block is width/80 by height/60 pixels. Decodes it from a luma plane.
+  static uint32_t DecodeFrameMark(const uint8_t* luma, int width, int height, int rowStride);
+  static constexpr int kMarkBits = 24;
+
+  double groundZ = 0;
+  std::vector<FacadeWall> buildings;
+  std::vector<Column> trees;
+  std::vector<Column> people;
+
+ private:
+  Region SceneRegion(const Camera& camera, int u, int v) const;
+};
+
+}  // namespace standin::trevane

@@ -1,0 +1,267 @@
+#include "standins/trevane/scenario/TrevaneScenario.h"
+
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
+#include <cmath>
+#include <stdexcept>
+
+namespace standin::trevane {
+namespace {
+
+using nlohmann::json;
+
+Vec3 ReadVec3(const json& j, const char* key) {
+  if (!j.is_array() || j.size() < 2 || j.size() > 3)
+    throw std::runtime_error(std::string("engine: \"") + key + "\" must be [x, y] or [x, y, z]");
+  return {j[0].get<double>(), j[1].get<double>(), j.size() == 3 ? j[2].get<double>() : 0.0};
+}
+
+int32_t ReadState(const json& j) {
+  if (j.is_number_integer()) return j.get<int32_t>();
+  const std::string s = j.get<std::string>();
+  if (s == "TRACKING") return 0;
+  if (s == "PAUSED") return 1;
+  if (s == "STOPPED") return 2;
+  throw std::runtime_error("engine: unknown tracking state \"" + s + "\"");
+}
+
+int32_t ReadReason(const json& j) {
+  if (j.is_number_integer()) return j.get<int32_t>();
+  const std::string s = j.get<std::string>();
+  if (s == "SHADE") return 0;
+  if (s == "SHAKE") return 1;
+  if (s == "RESUME") return 2;
+  if (s == "FAST_MOTION") return 3;
+  throw std::runtime_error("engine: unknown reason \"" + s + "\"");
+}
+
+Rigid SlamFrameInUtm(const Vec3& position, double yawDeg) {
+  // -z of the SLAM frame points to the heading yawDeg (clockwise from north), y is up.
+  const double h = Radians(yawDeg);
+  const Vec3 z{-std::sin(h), -std::cos(h), 0}, y{0, 0, 1};
+  return {Quat::FromAxes(y.Cross(z), y, z), position};
+}
+
+template <class T>
+void ReadIf(const json& j, const char* key, T& target) {
+  if (j.contains(key)) target = j.at(key).get<T>();
+}
+
+const char* kDefaultScenario = R"({
+  "engine": {
+    "slamOrigin": {"position": [351200.4, 3456779.7, 5.5], "yawDeg": 15},
+    "trajectory": [
+      {"t": 0, "position": [351200, 3456780, 5.5], "yawDeg": 0, "pitchDeg": 5},
+      {"t": 20, "position": [351200, 3456798, 5.5], "yawDeg": 0, "pitchDeg": 5},
+      {"t": 30, "position": [351205, 3456805, 5.5], "yawDeg": 60, "pitchDeg": 3},
+      {"t": 60, "position": [351220, 3456810, 5.5], "yawDeg": 90, "pitchDeg": 3}
+    ],
+    "scene": {
+      "groundZ": 4.0,
+      "buildings": [{"from": [351170, 3456820], "to": [351230, 3456820], "height": 20},
+                    {"from": [351240, 3456825], "to": [351240, 3456780], "height": 14}],
+      "trees": [{"position": [351192, 3456800], "radius": 2.0, "height": 7},
+                {"position": [351208, 3456792], "radius": 1.5, "height": 6}],
+      "people": [{"position": [351202, 3456790], "radius": 0.3, "height": 1.7},
+                 {"position": [351197, 3456806], "radius": 0.3, "height": 1.8}]
+    }
+  }
+})";
+
+}  // namespace
+
+std::shared_ptr<const TrevaneScenario> TrevaneScenario::Default() {
+  static const std::shared_ptr<const TrevaneScenario> scenario = Parse(kDefaultScenario);
+  return scenario;
+}
+
+std::shared_ptr<const TrevaneScenario> TrevaneScenario::Parse(const std::string& jsonText) {
+  auto s = std::make_shared<TrevaneScenario>();
+  json root;
+  try {
+    root = json::parse(jsonText);
+  } catch (const json::exception& e) {
+    throw std::runtime_error(std::string("scenario is not JSON: ") + e.what());
+  }
+  if (!root.is_object()) throw std::runtime_error("scenario must be a JSON object");
+  const json engine = root.value("engine", json::object());
+  try {
+    if (root.contains("site") && root.at("site").contains("location")) {
+      const json& location = root.at("site").at("location");
+      ReadIf(location, "latitude", s->siteLatitude);
+      ReadIf(location, "longitude", s->siteLongitude);
+      ReadIf(location, "altitude", s->siteAltitude);
+    }
+    ReadIf(engine, "frameRate", s->frameRate);
+    if (!(s->frameRate > 0)) throw std::runtime_error("engine: \"frameRate\" must be positive");
+    ReadIf(engine, "startTimestampNs", s->startTimestampNs);
+    if (engine.contains("trajectory")) {
+      for (const json& k : engine.at("trajectory")) {
+        Key key;
+        key.t = k.at("t").get<double>();
+        key.position = ReadVec3(k.at("position"), "position");
+        key.yawDeg = k.value("yawDeg", 0.0);
+        key.pitchDeg = k.value("pitchDeg", 0.0);
+        key.rollDeg = k.value("rollDeg", 0.0);
+        s->trajectory.push_back(key);
+      }
+      std::stable_sort(s->trajectory.begin(), s->trajectory.end(),
+                       [](const Key& a, const Key& b) { return a.t < b.t; });
+    }
+    if (s->trajectory.empty()) s->trajectory.push_back(Key{});
+    Vec3 originPos = s->trajectory.front().position;
+    double originYaw = s->trajectory.front().yawDeg;
+    if (engine.contains("slamOrigin")) {
+      const json& o = engine.at("slamOrigin");
+      if (o.contains("position")) originPos = ReadVec3(o.at("position"), "slamOrigin.position");
+      originYaw = o.value("yawDeg", originYaw);
+    }
+    s->slamOrigin_ = SlamFrameInUtm(originPos, originYaw);
+    if (engine.contains("drift")) {
+      const json& d = engine.at("drift");
+      ReadIf(d, "positionPerMetre", s->driftPositionPerMetre);
+      ReadIf(d, "yawDegPerMetre", s->driftYawDegPerMetre);
+      ReadIf(d, "couplingGain", s->couplingGain);
+      if (d.contains("direction")) {
+        Vec3 dir = ReadVec3(d.at("direction"), "drift.direction");
+        const double n = dir.Norm();
+        s->driftDirection = n > 0 ? dir * (1.0 / n) : Vec3{1, 0, 0};
+      }
+      s->couplingGain = std::clamp(s->couplingGain, 0.0, 1.0);
+    }
+    if (engine.contains("tracking"))
+      for (const json& span : engine.at("tracking"))
+        s->tracking.push_back({span.value("from", 0.0), ReadState(span.at("state"))});
+    std::stable_sort(s->tracking.begin(), s->tracking.end(),
+                     [](const StateSpan& a, const StateSpan& b) { return a.from < b.from; });
+    if (engine.contains("trackingLoss"))
+      for (const json& span : engine.at("trackingLoss"))
+        s->trackingLoss.emplace_back(span.at("from").get<double>(), span.at("to").get<double>());
+    if (engine.contains("reasons"))
+      for (const json& r : engine.at("reasons"))
+        s->reasons.push_back({r.at("t").get<double>(), ReadReason(r.at("reason"))});
+    std::stable_sort(s->reasons.begin(), s->reasons.end(),
+                     [](const ReasonEvent& a, const ReasonEvent& b) { return a.t < b.t; });
+    if (engine.contains("intrinsics")) {
+      const json& k = engine.at("intrinsics");
+      ReadIf(k, "fx", s->fx);
+      ReadIf(k, "fy", s->fy);
+      ReadIf(k, "cx", s->cx);
+      ReadIf(k, "cy", s->cy);
+      if (k.contains("distortion")) {
+        const json& d = k.at("distortion");
+        if (!d.is_array() || d.size() != 5)
+          throw std::runtime_error("engine: \"distortion\" must hold 5 values");
+        for (size_t i = 0; i < 5; ++i)
+          s->distortion[i] = d[i].get<double>();
+      }
+    }
+    ReadIf(engine, "onlineIntrinsicsEveryFrames", s->onlineIntrinsicsEveryFrames);
+    ReadIf(engine, "capabilities", s->capabilities);
+    ReadIf(engine, "mappingState", s->mappingState);
+    ReadIf(engine, "alignState", s->alignState);
+    ReadIf(engine, "lightIntensity", s->lightIntensity);
+    ReadIf(engine, "pointCloudMaxPoints", s->pointCloudMaxPoints);
+    if (engine.contains("maskInfo")) {
+      const json& m = engine.at("maskInfo");
+      s->maskInfo = {m.value("width", 320), m.value("height", 240), m.value("stride", 320),
+                     m.value("channel", 1), m.value("bufferSize", 320 * 240)};
+    }
+    if (engine.contains("displayOrientedPose")) {
+      const std::string mode = engine.at("displayOrientedPose").get<std::string>();
+      if (mode != "sensor" && mode != "rotate")
+        throw std::runtime_error("engine: \"displayOrientedPose\" must be \"sensor\" or \"rotate\"");
+      s->displayPoseFollowsRotation = mode == "rotate";
+    }
+    if (engine.contains("availability")) {
+      const json& a = engine.at("availability");
+      ReadIf(a, "engines", s->availableEngines);
+      ReadIf(a, "availability", s->availability);
+      if (a.contains("install")) {
+        s->install.clear();
+        for (const json& step : a.at("install")) {
+          if (step.is_number_integer()) {
+            s->install.push_back({step.get<int32_t>(), 0});
+          } else if (step == "requested") {
+            s->install.push_back({0, 1});
+          } else if (step == "installed") {
+            s->install.push_back({0, 0});
+          } else {
+            throw std::runtime_error(
+                "engine: install steps are \"requested\", \"installed\" or a status code");
+          }
+        }
+        if (s->install.empty()) s->install.push_back({0, 0});
+      }
+    }
+    if (engine.contains("scene")) {
+      const json& sc = engine.at("scene");
+      ReadIf(sc, "groundZ", s->scene.groundZ);
+      if (sc.contains("buildings"))
+        for (const json& b : sc.at("buildings")) {
+          const Vec3 a = ReadVec3(b.at("from"), "buildings.from"), c = ReadVec3(b.at("to"), "buildings.to");
+          s->scene.buildings.push_back({a.x, a.y, c.x, c.y, b.value("height", 10.0)});
+        }
+      for (auto [key, target] :
+           {std::pair{"trees", &s->scene.trees}, std::pair{"people", &s->scene.people}}) {
+        if (!sc.contains(key)) continue;
+        for (const json& c : sc.at(key)) {
+          const Vec3 p = ReadVec3(c.at("position"), "position");
+          target->push_back({p.x, p.y, c.value("radius", 0.5), c.value("height", 2.0)});
+        }
+      }
+    }
+  } catch (const json::exception& e) {
+    throw std::runtime_error(std::string("engine section: ") + e.what());
+  }
+  return s;
+}
+
+Rigid TrevaneScenario::GroundTruth(double t) const {
+  const Key* a = &trajectory.front();
+  const Key* b = a;
+  for (size_t i = 0; i + 1 < trajectory.size(); ++i) {
+    if (t >= trajectory[i].t) {
+      a = &trajectory[i];
+      b = &trajectory[i + 1];
+    }
+  }
+  if (t >= trajectory.back().t) a = b = &trajectory.back();
+  const double span = b->t - a->t;
+  const double f = span > 0 ? std::clamp((t - a->t) / span, 0.0, 1.0) : 0.0;
+  double dyaw = std::remainder(b->yawDeg - a->yawDeg, 360.0);
+  const double yaw = Radians(a->yawDeg + dyaw * f);
+  const double pitch = Radians(a->pitchDeg + (b->pitchDeg - a->pitchDeg) * f);
+  const double roll = Radians(a->rollDeg + (b->rollDeg - a->rollDeg) * f);
+  const Vec3 position = a->position + (b->position - a->position) * f;
+
+  const Vec3 forward{std::sin(yaw) * std::cos(pitch), std::cos(yaw) * std::cos(pitch), std::sin(pitch)};
+  const Vec3 down0{std::sin(yaw) * std::sin(pitch), std::cos(yaw) * std::sin(pitch), -std::cos(pitch)};
+  const Vec3 right0 = down0.Cross(forward);
+  const Vec3 right = right0 * std::cos(roll) - down0 * std::sin(roll);
+  const Vec3 down = down0 * std::cos(roll) + right0 * std::sin(roll);
+  return {Quat::FromAxes(right, down, forward), position};
+}
+
+Rigid TrevaneScenario::UtmToSlamCamera(const Rigid& utmCamera) const {
+  // Camera axes (right, down, forward) -> (right, up, backward) is a half turn about x.
+  const Rigid flip{{1, 0, 0, 0}, {}};
+  return slamOrigin_.Inverse() * utmCamera * flip;
+}
+
+Rigid TrevaneScenario::SlamToUtmCamera(const Rigid& slamCamera) const {
+  const Rigid flip{{1, 0, 0, 0}, {}};
+  return slamOrigin_ * slamCamera * flip;
+}
+
+int32_t TrevaneScenario::TrackingStateAt(double t) const {
+  for (const auto& [from, to] : trackingLoss)
+    if (t >= from && t < to) return 1;
+  int32_t state = 0;
+  for (const StateSpan& span : tracking)
+    if (t >= span.from) state = span.state;
+  return state;
+}
+
+}  // namespace standin::trevane

@@ -1,0 +1,96 @@
+// The "engine" section of a scenario file, as the tracking-engine stand-in plays it: the phone's
+// ground-truth trajectory in UTM, the SLAM frame's origin, drift, tracking-state timeline, reason
+// events, intrinsics, capabilities, install flow and the synthetic scene. Immutable once parsed;
+// shared between threads as std::shared_ptr<const TrevaneScenario>.
+//
+// Frames (all metres, seconds from the first produced frame):
+// - UTM: x east, y north, z height. Ground-truth camera poses use camera axes x right, y down,
+//   z forward (optical axis).
+// - SLAM: the engine's right-handed frame, y up, the camera's axes x right, y up, z backwards.
+//   slamOrigin is the UTM pose of the SLAM frame: its -z axis points to yawDeg (clockwise from north).
+//   A SLAM camera pose N relates to the UTM ground truth G as N = slamOrigin^-1 * G * Rx(180 deg).
+#pragma once
+
+#include <array>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "standins/trevane/scenario/PoseMath.h"
+#include "standins/trevane/scenario/SyntheticScene.h"
+
+namespace standin::trevane {
+
+class TrevaneScenario {
+ public:
+  struct Key {
+    double t = 0;         // seconds
+    Vec3 position;        // UTM
+    double yawDeg = 0;    // heading of the optical axis, clockwise from north
+    double pitchDeg = 0;  // elevation of the optical axis above the horizon
+    double rollDeg = 0;   // about the optical axis, positive lifts the image's right side
+  };
+  struct StateSpan {
+    double from = 0;
+    int32_t state = 0;  // 0 TRACKING, 1 PAUSED, 2 STOPPED
+  };
+  struct ReasonEvent {
+    double t = 0;
+    int32_t reason = 0;  // 0 SHADE, 1 SHAKE, 2 RESUME, 3 FAST_MOTION
+  };
+  // One step of the install flow: status < 0 is an error code; otherwise installStatus is answered.
+  struct InstallStep {
+    int32_t status = 0;
+    int32_t installStatus = 0;  // 0 INSTALLED, 1 INSTALL_REQUESTED
+  };
+
+  // The built-in scenario (a short walk towards a building), used until one is loaded.
+  static std::shared_ptr<const TrevaneScenario> Default();
+  // Parses a whole scenario file (an object; the "engine" section is read, missing keys keep their
+  // defaults). Throws std::runtime_error with a message naming the bad key.
+  static std::shared_ptr<const TrevaneScenario> Parse(const std::string& jsonText);
+
+  // Ground-truth camera pose in UTM at time t (camera axes x right, y down, z forward).
+  Rigid GroundTruth(double t) const;
+  // UTM pose of the SLAM frame's origin (x, y, z axes of the SLAM frame in UTM).
+  const Rigid& slamOrigin() const { return slamOrigin_; }
+  // The documented conversion from a UTM camera pose to the SLAM camera pose without drift.
+  Rigid UtmToSlamCamera(const Rigid& utmCamera) const;
+  Rigid SlamToUtmCamera(const Rigid& slamCamera) const;
+  int32_t TrackingStateAt(double t) const;
+
+  double frameRate = 30;
+  int64_t startTimestampNs = 1'000'000'000;
+  std::vector<Key> trajectory;
+  double driftPositionPerMetre = 0.01;                  // metres of position drift per metre walked
+  double driftYawDegPerMetre = 0.1;                     // degrees of yaw drift per metre walked
+  Vec3 driftDirection{1, 0, 0};                         // SLAM-frame direction of the position drift (unit)
+  double couplingGain = 1.0;                            // share of the error a coupling record removes (0..1)
+  std::vector<StateSpan> tracking;                      // state from each span's start on
+  std::vector<std::pair<double, double>> trackingLoss;  // [from, to) spans reported PAUSED
+  std::vector<ReasonEvent> reasons;
+  // Intrinsics of the 640x480 camera image (pixels) and five distortion values.
+  double fx = 500, fy = 500, cx = 320, cy = 240;
+  std::array<double, 5> distortion{0.05, -0.01, 0.0, 0.0, 0.0};
+  int32_t onlineIntrinsicsEveryFrames = 30;        // 0: never
+  uint64_t capabilities = 1 | 2 | 64 | 256 | 512;  // enable items the engine supports (no mesh)
+  int32_t mappingState = 1;                        // EXTENDING
+  int32_t alignState = 0;                          // NONE
+  float lightIntensity = 0.8f;
+  std::array<int32_t, 5> maskInfo{320, 240, 320, 1, 320 * 240};  // width, height, stride, channel, bufferSize
+  int32_t availableEngines = 1;
+  int32_t availability = 203;  // answered once installed
+  std::vector<InstallStep> install{{0, 0}};
+  bool displayPoseFollowsRotation = false;
+  int32_t pointCloudMaxPoints = 300;
+  SyntheticScene scene;
+  // The site's reference point from the shared "site" section (degrees, metres): the GPS tag of the
+  // camera metadata.
+  double siteLatitude = 31.2304, siteLongitude = 121.4737, siteAltitude = 4.0;
+
+ private:
+  Rigid slamOrigin_;
+};
+
+}  // namespace standin::trevane

@@ -1,0 +1,141 @@
+// StoredSettings: typed values, persistence in the data folder, atomic writes that survive failures.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include "platform/engine/EngineLog.h"
+#include "platform/engine/StoredSettings.h"
+
+using namespace platform::engine;
+namespace fs = std::filesystem;
+
+namespace {
+
+class StoredSettingsTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string pattern = (fs::temp_directory_path() / "vessa-settings-XXXXXX").string();
+    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+    dir = pattern;
+  }
+  void TearDown() override {
+    std::error_code ec;
+    fs::permissions(dir, fs::perms::owner_all, ec);
+    fs::remove_all(dir, ec);
+  }
+  std::string FileText() const {
+    std::ifstream in(dir / StoredSettings::kFileName, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  }
+  std::size_t FilesInFolder() const {
+    return static_cast<std::size_t>(std::distance(fs::directory_iterator(dir), fs::directory_iterator()));
+  }
+  fs::path dir;
+};
+
+}  // namespace
+
+TEST_F(StoredSettingsTest, ValuesKeepTheirTypeAcrossSaveAndLoad) {
+  {
+    StoredSettings s(dir);
+    s.SetString("name", "Vessa \"AR\" \xE4\xB8\xAD");
+    s.SetInt("count", -42);
+    s.SetFloat("ratio", 0.1f);
+    s.SetFloat("whole", 3.0f);
+    s.SetFloat("inf", INFINITY);
+    EXPECT_TRUE(s.dirty());
+    ASSERT_TRUE(s.Save()) << "a save into a writable folder succeeds";
+    EXPECT_FALSE(s.dirty());
+  }
+  StoredSettings s(dir);
+  EXPECT_EQ(s.GetString("name"), "Vessa \"AR\" \xE4\xB8\xAD");
+  EXPECT_EQ(s.GetInt("count"), -42);
+  EXPECT_EQ(s.GetFloat("ratio"), 0.1f) << "a float reads back bit-exact";
+  EXPECT_EQ(s.GetFloat("whole"), 3.0f);
+  EXPECT_EQ(s.GetInt("whole", 7), 7) << "a float saved as 3.0 stays a float, not an int";
+  EXPECT_TRUE(std::isinf(s.GetFloat("inf")));
+  EXPECT_EQ(s.GetInt("name", 5), 5) << "a key of another type gives the default";
+  EXPECT_EQ(s.GetString("missing", "dflt"), "dflt");
+  EXPECT_TRUE(s.HasKey("count"));
+  s.DeleteKey("count");
+  EXPECT_FALSE(s.HasKey("count"));
+  ASSERT_TRUE(s.Save());
+  EXPECT_FALSE(StoredSettings(dir).HasKey("count")) << "a deleted key stays deleted after save";
+}
+
+TEST_F(StoredSettingsTest, FailedWriteLeavesThePreviousFileIntact) {
+  {
+    StoredSettings s(dir);
+    s.SetString("token", "old");
+    ASSERT_TRUE(s.Save());
+  }
+  const std::string before = FileText();
+  ASSERT_FALSE(before.empty());
+
+  for (auto stage : {StoredSettings::WriteStage::CreateTemporary, StoredSettings::WriteStage::WriteContents,
+                     StoredSettings::WriteStage::Flush, StoredSettings::WriteStage::Rename}) {
+    StoredSettings s(dir);
+    s.SetString("token", std::string(4096, 'n'));
+    s.SetWriteFaultForTest([stage](StoredSettings::WriteStage at) { return at != stage; });
+    EXPECT_FALSE(s.Save()) << "a failed write must be reported as a failure (stage "
+                           << static_cast<int>(stage) << ")";
+    EXPECT_EQ(FileText(), before) << "a failed write must leave the previous file as it was (stage "
+                                  << static_cast<int>(stage) << ")";
+    EXPECT_EQ(FilesInFolder(), 1u) << "no temporary file is left behind (stage " << static_cast<int>(stage)
+                                   << ")";
+    EXPECT_TRUE(s.dirty()) << "unsaved values stay pending after a failed save";
+    EXPECT_EQ(s.GetString("token").size(), 4096u) << "values stay in memory after a failed save";
+
+    s.SetWriteFaultForTest(nullptr);
+    ASSERT_TRUE(s.Save()) << "the same values save once the fault is gone";
+    EXPECT_EQ(StoredSettings(dir).GetString("token").size(), 4096u);
+    s.SetString("token", "old");
+    ASSERT_TRUE(s.Save());
+  }
+}
+
+TEST_F(StoredSettingsTest, ReadOnlyFolderFailsWithoutTouchingTheFile) {
+  if (geteuid() == 0) GTEST_SKIP() << "root ignores folder permissions";
+  {
+    StoredSettings s(dir);
+    s.SetInt("level", 1);
+    ASSERT_TRUE(s.Save());
+  }
+  const std::string before = FileText();
+  fs::permissions(dir, fs::perms::owner_read | fs::perms::owner_exec);
+  StoredSettings s(dir);
+  s.SetInt("level", 2);
+  EXPECT_FALSE(s.Save()) << "a write into a read-only folder fails";
+  fs::permissions(dir, fs::perms::owner_all);
+  EXPECT_EQ(FileText(), before);
+}
+
+TEST_F(StoredSettingsTest, NoFolderOrBadFileAreHandled) {
+  EngineLog log;
+  int errors = 0;
+  log.Subscribe([&](const std::string&, const std::string&, LogType t) { errors += t == LogType::Error; });
+  StoredSettings memoryOnly(std::filesystem::path(), &log);
+  memoryOnly.SetInt("a", 1);
+  EXPECT_EQ(memoryOnly.GetInt("a"), 1);
+  EXPECT_FALSE(memoryOnly.Save()) << "without a data folder Save reports failure, not success";
+  EXPECT_EQ(errors, 1) << "a failed save is logged as an error";
+
+  { std::ofstream(dir / StoredSettings::kFileName) << "{ not json"; }
+  StoredSettings broken(dir);
+  EXPECT_FALSE(broken.HasKey("a")) << "an unreadable file reads as empty";
+  broken.SetInt("a", 2);
+  ASSERT_TRUE(broken.Save()) << "an unreadable file is replaced by the next save";
+  EXPECT_EQ(StoredSettings(dir).GetInt("a"), 2);
+
+  // A folder given late (the app's --data) is read on first use.
+  fs::path late;
+  StoredSettings lazy([&] { return late; });
+  late = dir;
+  EXPECT_EQ(lazy.GetInt("a"), 2) << "the folder provider is asked on first use";
+  EXPECT_EQ(lazy.filePath(), dir / StoredSettings::kFileName);
+}

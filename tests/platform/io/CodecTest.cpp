@@ -1,0 +1,171 @@
+// Image codecs (JPEG, PNG, NV21 to JPEG), MD5 and Base64.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+
+#include "platform/io/Base64.h"
+#include "platform/io/JpegCodec.h"
+#include "platform/io/Md5.h"
+#include "platform/io/PngCodec.h"
+
+namespace platform::io {
+namespace {
+
+ImageBuffer Gradient(int width, int height, int channels) {
+  ImageBuffer image{width, height, channels, {}};
+  image.pixels.resize(image.rowBytes() * static_cast<std::size_t>(height));
+  for (int y = 0; y < height; ++y) {
+    for (int x = 0; x < width; ++x) {
+      std::uint8_t* p = &image.pixels[(static_cast<std::size_t>(y) * width + x) * channels];
+      for (int c = 0; c < channels; ++c)
+        p[c] = static_cast<std::uint8_t>((x * 3 + y * 5 + c * 60) & 0xFF);
+    }
+  }
+  return image;
+}
+
+double MeanAbsoluteError(const ImageBuffer& a, const ImageBuffer& b) {
+  double sum = 0;
+  for (std::size_t i = 0; i < a.pixels.size(); ++i)
+    sum += std::abs(int(a.pixels[i]) - int(b.pixels[i]));
+  return sum / static_cast<double>(a.pixels.size());
+}
+
+TEST(PngCodec, RoundTripIsLossless) {
+  for (int channels : {1, 3, 4}) {
+    ImageBuffer image = Gradient(37, 21, channels);
+    auto png = PngCodec::Encode(image);
+    ASSERT_TRUE(png) << channels;
+    auto back = PngCodec::Decode(*png, channels);
+    ASSERT_TRUE(back);
+    EXPECT_EQ(back->width, 37);
+    EXPECT_EQ(back->height, 21);
+    EXPECT_EQ(back->pixels, image.pixels)
+        << "PNG decodes exactly what it encoded (" << channels << " channels)";
+  }
+  auto rgb = PngCodec::Decode(*PngCodec::Encode(Gradient(4, 4, 3)), 4);
+  ASSERT_TRUE(rgb);
+  EXPECT_EQ(rgb->pixels[3], 255) << "missing alpha decodes as opaque";
+}
+
+TEST(PngCodec, RefusesBytesThatAreNoPng) {
+  std::vector<std::uint8_t> junk = {1, 2, 3, 4, 5, 6, 7, 8, 9};
+  EXPECT_FALSE(PngCodec::Decode(junk));
+  auto png = *PngCodec::Encode(Gradient(8, 8, 4));
+  png.resize(png.size() / 2);
+  EXPECT_FALSE(PngCodec::Decode(png)) << "a truncated PNG is refused";
+  EXPECT_FALSE(PngCodec::Encode(ImageBuffer{4, 4, 3, {}})) << "pixels must match the size";
+}
+
+TEST(JpegCodec, RoundTripWithinTolerance) {
+  // A smooth picture (JPEG's loss is tied to sharp edges, which the PNG gradient has where it wraps).
+  ImageBuffer image{64, 48, 3, std::vector<std::uint8_t>(64 * 48 * 3)};
+  for (int y = 0; y < 48; ++y) {
+    for (int x = 0; x < 64; ++x) {
+      for (int c = 0; c < 3; ++c)
+        image.pixels[(y * 64 + x) * 3 + c] = static_cast<std::uint8_t>(x * 2 + y + c * 20);
+    }
+  }
+  auto jpeg = JpegCodec::Encode(image, 95);
+  ASSERT_TRUE(jpeg);
+  EXPECT_EQ(JpegCodec::ReadSize(*jpeg), (std::pair{64, 48}));
+  auto back = JpegCodec::Decode(*jpeg, 3);
+  ASSERT_TRUE(back);
+  EXPECT_LT(MeanAbsoluteError(image, *back), 3.0) << "JPEG keeps the picture within its loss";
+  auto rgba = JpegCodec::Decode(*jpeg, 4);
+  ASSERT_TRUE(rgba);
+  EXPECT_EQ(rgba->pixels[3], 255);
+  EXPECT_FALSE(JpegCodec::Decode(std::vector<std::uint8_t>{0xFF, 0xD8, 0x00}));
+}
+
+// An NV21 frame of four flat colour blocks; after JPEG and decoding each block keeps its colour.
+TEST(JpegCodec, Nv21ColoursSurvive) {
+  constexpr int kWidth = 64, kHeight = 32;
+  struct Yuv {
+    std::uint8_t y, u, v;
+  };
+  // BT.601 full-range values of red, green, blue and grey.
+  const Yuv blocks[4] = {{76, 85, 255}, {150, 44, 21}, {29, 255, 107}, {128, 128, 128}};
+  const int expected[4][3] = {{254, 0, 0}, {0, 255, 1}, {0, 0, 254}, {128, 128, 128}};
+  std::vector<std::uint8_t> y(kWidth * kHeight), vu(kWidth * kHeight / 2);
+  auto blockOf = [](int x, int row) { return (x >= kWidth / 2 ? 1 : 0) + (row >= kHeight / 2 ? 2 : 0); };
+  for (int row = 0; row < kHeight; ++row) {
+    for (int x = 0; x < kWidth; ++x)
+      y[row * kWidth + x] = blocks[blockOf(x, row)].y;
+  }
+  for (int row = 0; row < kHeight / 2; ++row) {
+    for (int x = 0; x < kWidth / 2; ++x) {
+      const Yuv& b = blocks[blockOf(2 * x, 2 * row)];
+      vu[row * kWidth + 2 * x] = b.v;
+      vu[row * kWidth + 2 * x + 1] = b.u;
+    }
+  }
+  auto jpeg = JpegCodec::EncodeNv21(Nv21Frame{y.data(), vu.data(), kWidth, kHeight, 0, 0}, 90);
+  ASSERT_TRUE(jpeg);
+  auto rgb = JpegCodec::Decode(*jpeg, 3);
+  ASSERT_TRUE(rgb);
+  for (int block = 0; block < 4; ++block) {
+    int cx = (block & 1) ? kWidth * 3 / 4 : kWidth / 4;
+    int cy = (block & 2) ? kHeight * 3 / 4 : kHeight / 4;
+    const std::uint8_t* p = &rgb->pixels[(static_cast<std::size_t>(cy) * kWidth + cx) * 3];
+    for (int c = 0; c < 3; ++c) {
+      EXPECT_NEAR(p[c], expected[block][c], 12)
+          << "block " << block << " channel " << c << ": NV21 colours survive JPEG (V first, then U)";
+    }
+  }
+  EXPECT_FALSE(JpegCodec::EncodeNv21(Nv21Frame{y.data(), vu.data(), kWidth, kHeight, kWidth - 1, 0}))
+      << "a stride below the width is refused";
+}
+
+TEST(JpegCodec, Nv21OddSizeAndStrides) {
+  constexpr int kWidth = 33, kHeight = 17, kStride = 40;
+  std::vector<std::uint8_t> y(kStride * kHeight, 100), vu(kStride * ((kHeight + 1) / 2), 128);
+  auto jpeg = JpegCodec::EncodeNv21(Nv21Frame{y.data(), vu.data(), kWidth, kHeight, kStride, kStride});
+  ASSERT_TRUE(jpeg);
+  EXPECT_EQ(JpegCodec::ReadSize(*jpeg), (std::pair{kWidth, kHeight}));
+}
+
+TEST(Md5, CacheKeyExamples) {
+  EXPECT_EQ(Md5::Hex(Md5::Of("abc")), "900150983cd24fb0d6963f7d28e17f72");
+  EXPECT_EQ(Md5::Hex(Md5::Of("abc"), 4, 8), "3cd24fb0d6963f7d") << "bytes 4..11 of the digest as hex";
+  EXPECT_EQ(Md5::Hex(Md5::Of(""), 4, 8), "8f00b204e9800998");
+  EXPECT_EQ(Md5::Hex(Md5::Of("abc"), 14, 8), "7f72") << "a slice past the end is clamped";
+}
+
+TEST(Base64, Rfc4648Vectors) {
+  const std::pair<const char*, const char*> vectors[] = {
+      {"", ""},
+      {"f", "Zg=="},
+      {"fo", "Zm8="},
+      {"foo", "Zm9v"},
+      {"foob", "Zm9vYg=="},
+      {"fooba", "Zm9vYmE="},
+      {"foobar", "Zm9vYmFy"},
+  };
+  for (const auto& [plain, encoded] : vectors) {
+    EXPECT_EQ(Base64::Encode(std::string_view(plain)), encoded);
+    auto back = Base64::Decode(encoded);
+    ASSERT_TRUE(back);
+    EXPECT_EQ(std::string(back->begin(), back->end()), plain);
+  }
+}
+
+TEST(Base64, LongInputHasNoLineBreaksAndRoundTrips) {
+  std::vector<std::uint8_t> bytes(100000);
+  for (std::size_t i = 0; i < bytes.size(); ++i)
+    bytes[i] = static_cast<std::uint8_t>(i * 7 + 3);
+  std::string text = Base64::Encode(bytes);
+  EXPECT_EQ(text.find('\n'), std::string::npos) << "no line breaks";
+  EXPECT_EQ(text.size(), 4 * ((bytes.size() + 2) / 3));
+  EXPECT_EQ(Base64::Decode(text), bytes);
+}
+
+TEST(Base64, RefusesMalformedText) {
+  for (const char* bad : {"Zg=", "Zg", "Z===", "Zm9v\n", "Zm9*", "=Zm9", "Zg==Zg=="}) {
+    EXPECT_FALSE(Base64::Decode(bad)) << "\"" << bad << "\" is not padded Base64";
+  }
+}
+
+}  // namespace
+}  // namespace platform::io

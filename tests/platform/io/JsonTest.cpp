@@ -1,0 +1,119 @@
+// JSON helpers: value as text, record filling by field name, parse errors.
+#include <gtest/gtest.h>
+
+#include "platform/io/JsonFields.h"
+
+namespace platform::io {
+namespace {
+
+struct ServiceInfo {
+  std::string name;
+  std::string url = "default-url";
+  bool placelimit = false;
+  std::string vpsType;
+  static const JsonFields<ServiceInfo>& DescribeJson() {
+    static const auto fields = JsonFields<ServiceInfo>()
+                                   .Field("name", &ServiceInfo::name)
+                                   .Field("url", &ServiceInfo::url)
+                                   .Field("placelimit", &ServiceInfo::placelimit)
+                                   .Field("vpsType", &ServiceInfo::vpsType);
+    return fields;
+  }
+};
+
+struct Config {
+  std::vector<ServiceInfo> QuorServices;
+  std::string NavigationUrl = "nav-default";
+  int Retries = 3;
+  double Scale = 1.0;
+  std::vector<std::string> Paths;
+  ServiceInfo Main;
+  static const JsonFields<Config>& DescribeJson() {
+    static const auto fields = JsonFields<Config>()
+                                   .Field("QuorServices", &Config::QuorServices)
+                                   .Field("NavigationUrl", &Config::NavigationUrl)
+                                   .Field("Retries", &Config::Retries)
+                                   .Field("Scale", &Config::Scale)
+                                   .Field("Paths", &Config::Paths)
+                                   .Field("Main", &Config::Main);
+    return fields;
+  }
+};
+
+TEST(Json, ValueAsTextTable) {
+  struct Case {
+    const char* json;
+    const char* text;
+  };
+  const Case cases[] = {
+      {R"("abc")", "abc"},
+      {R"("0")", "0"},
+      {"0", "0"},
+      {"-12", "-12"},
+      {"18446744073709551615", "18446744073709551615"},
+      {"0.1", "0.1"},
+      {"1e-05", "1E-05"},
+      {"3456789.123456789", "3456789.12345679"},
+      {"true", "true"},
+      {"null", ""},
+      {R"([1,"a"])", R"([1,"a"])"},
+      {R"({"b":1,"a":2})", R"({"b":1,"a":2})"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(Json::AsText(Json::Parse(c.json)), c.text) << c.json;
+  }
+  auto object = Json::Parse(R"({"retCode": 0, "signature": "s"})");
+  EXPECT_EQ(Json::MemberText(object, "retCode"), "0");
+  EXPECT_FALSE(Json::MemberText(object, "missing"));
+}
+
+TEST(Json, KeyOrderIsKept) {
+  auto value = Json::Parse(R"({"z":1,"a":2,"m":3})");
+  EXPECT_EQ(Json::Dump(value), R"({"z":1,"a":2,"m":3})");
+}
+
+TEST(Json, ParseErrorsAreExceptionsWithAMessage) {
+  try {
+    Json::Parse("{\"a\": ");
+    FAIL() << "invalid JSON must throw";
+  } catch (const JsonError& e) {
+    EXPECT_NE(std::string(e.what()).find("JSON parse error"), std::string::npos) << e.what();
+  }
+  EXPECT_FALSE(Json::TryParse("[1,"));
+}
+
+TEST(Json, FillsRecordFieldsByNameAndKeepsDefaultsForMissingKeys) {
+  Config config = JsonFields<Config>::Read(std::string_view(R"({
+    "QuorServices": [{"name": "a", "url": "http://a", "placelimit": true, "vpsType": "x"},
+                     {"name": "b"}],
+    "Retries": 5,
+    "Paths": ["p1", "p2"],
+    "Main": {"name": "main", "placelimit": null},
+    "Unknown": {"ignored": true}
+  })"));
+  ASSERT_EQ(config.QuorServices.size(), 2u);
+  EXPECT_EQ(config.QuorServices[0].url, "http://a");
+  EXPECT_TRUE(config.QuorServices[0].placelimit);
+  EXPECT_EQ(config.QuorServices[1].name, "b");
+  EXPECT_EQ(config.QuorServices[1].url, "default-url") << "a missing key leaves the field's default";
+  EXPECT_EQ(config.NavigationUrl, "nav-default");
+  EXPECT_EQ(config.Retries, 5);
+  EXPECT_EQ(config.Scale, 1.0);
+  EXPECT_EQ(config.Paths, (std::vector<std::string>{"p1", "p2"}));
+  EXPECT_EQ(config.Main.name, "main");
+  EXPECT_FALSE(config.Main.placelimit) << "null leaves the default";
+}
+
+TEST(Json, WrongTypesThrowWithTheFieldPath) {
+  try {
+    JsonFields<Config>::Read(std::string_view(R"({"QuorServices": [{"name": "a"}, {"placelimit": "yes"}]})"));
+    FAIL() << "a text where a boolean belongs must throw";
+  } catch (const JsonError& e) {
+    EXPECT_NE(std::string(e.what()).find("QuorServices[1].placelimit"), std::string::npos) << e.what();
+  }
+  EXPECT_THROW(JsonFields<Config>::Read(std::string_view("[1]")), JsonError) << "a record needs an object";
+  EXPECT_THROW(JsonFields<Config>::Read(std::string_view("{")), JsonError);
+}
+
+}  // namespace
+}  // namespace platform::io

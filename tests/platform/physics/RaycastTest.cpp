@@ -1,0 +1,222 @@
+// Ray casts against mesh, box and sphere colliders: distance limits, layer masks, hit details, all hits,
+// colliders that move, switch off or are triggers.
+#include <gtest/gtest.h>
+
+#include "platform/engine/Engine.h"
+#include "platform/engine/SceneObject.h"
+#include "platform/engine/Transform.h"
+#include "platform/physics/BoxCollider.h"
+#include "platform/physics/MeshCollider.h"
+#include "platform/physics/Physics.h"
+#include "platform/physics/SphereCollider.h"
+#include "platform/render/MeshFilter.h"
+
+namespace platform::physics {
+namespace {
+
+using platform::engine::Engine;
+using platform::engine::Handle;
+using platform::engine::Ray;
+using platform::engine::SceneObject;
+using platform::engine::Vector3;
+using platform::render::Mesh;
+
+// A 20 x 20 quad in the object's z = 0 plane, facing -z (towards a viewer at negative z).
+std::shared_ptr<Mesh> Wall() {
+  auto mesh = std::make_shared<Mesh>("wall");
+  mesh->SetVertices({{-10, -10, 0}, {-10, 10, 0}, {10, 10, 0}, {10, -10, 0}});
+  mesh->SetTriangles({0, 1, 2, 0, 2, 3});
+  return mesh;
+}
+
+class RaycastTest : public ::testing::Test {
+ protected:
+  MeshCollider& MakeWall(const std::string& name, float z, int layer) {
+    auto obj = SceneObject::Create(name);
+    obj->SetLayer(layer);
+    obj->transform().SetPosition({0, 0, z});
+    auto& collider = obj->AddComponent<MeshCollider>();
+    collider.SetSharedMesh(Wall());
+    return collider;
+  }
+
+  Engine engine;
+};
+
+struct LimitCase {
+  float wallDistance;
+  float maxDistance;
+  std::int32_t mask;
+  bool hits;
+  const char* contract;
+};
+
+TEST_F(RaycastTest, MeshColliderWithDistanceLimitAndLayerMask) {
+  const LimitCase cases[] = {
+      {499, 500, 1 << 12, true, "a wall at 499 is within 500"},
+      {501, 500, 1 << 12, false, "a wall at 501 is beyond 500"},
+      {499, 500, 1 << 10, false, "a wall on layer 12 is not in mask layer 10"},
+      {499, 500, (1 << 10) | (1 << 12), true, "a mask of several layers includes 12"},
+      {499, Physics::kInfinity, 1 << 12, true, "no limit reaches everything"},
+      {2, 1.5f, Physics::AllLayers, false, "a short ray stops before the wall"},
+      {499, 500, Physics::DefaultRaycastLayers, true, "default layers include 12"},
+  };
+  for (const auto& c : cases) {
+    Engine local;  // fresh scene per case
+    auto obj = SceneObject::Create("wall");
+    obj->SetLayer(12);
+    obj->transform().SetPosition({0, 0, c.wallDistance});
+    obj->AddComponent<MeshCollider>().SetSharedMesh(Wall());
+    RaycastHit hit;
+    const bool got =
+        Physics::Raycast(Vector3(0.5f, 0.25f, 0), Vector3::forward(), hit, c.maxDistance, c.mask);
+    EXPECT_EQ(got, c.hits) << c.contract;
+    if (got && c.hits) {
+      EXPECT_NEAR(hit.distance, c.wallDistance, 1e-3f) << c.contract;
+      EXPECT_EQ(hit.gameObject(), obj.get()) << "the hit names the collider's object";
+    }
+  }
+}
+
+TEST_F(RaycastTest, HitCarriesPointNormalTriangleAndObject) {
+  MeshCollider& wall = MakeWall("wall", 5, 12);
+  wall.transform().SetRotation(platform::engine::Quaternion::Euler(0, 30, 0));
+  RaycastHit hit;
+  ASSERT_TRUE(Physics::Raycast(Ray({0, 1, 0}, {0, 0, 1}), hit, 100, 1 << 12));
+  EXPECT_LT((hit.point - Vector3(0, 1, 5)).magnitude(), 1e-3f)
+      << "the ray crosses the wall's plane at its centre";
+  EXPECT_LT((hit.normal - wall.transform().TransformDirection({0, 0, -1})).magnitude(), 1e-3f)
+      << "the normal is the face's, in world space";
+  EXPECT_NEAR(hit.distance, 5, 1e-3f);
+  EXPECT_TRUE(hit.triangleIndex == 0 || hit.triangleIndex == 1);
+  EXPECT_EQ(hit.collider.get(), &wall);
+  EXPECT_EQ(hit.transform(), &wall.transform());
+
+  EXPECT_FALSE(Physics::Raycast(Ray({0, 1, 10}, {0, 0, 1}), hit, 100, 1 << 12)) << "nothing behind the ray";
+  EXPECT_FALSE(Physics::Raycast(Ray({0, 1, 10}, {0, 0, -1}), hit, 100, 1 << 12))
+      << "the back of a mesh face is not hit";
+  EXPECT_FALSE(Physics::Raycast(Ray({0, 1, 0}, {0, 0, 0}), hit)) << "a zero direction hits nothing";
+}
+
+TEST_F(RaycastTest, RaycastAllGivesOneHitPerColliderNearestFirst) {
+  MakeWall("far", 30, 12);
+  MakeWall("near", 10, 12);
+  MakeWall("other-layer", 20, 0);
+  auto box = SceneObject::Create("box");
+  box->SetLayer(12);
+  box->transform().SetPosition({0, 0, 15});
+  box->AddComponent<BoxCollider>().SetSize({2, 2, 2});
+  const auto hits = Physics::RaycastAll(Ray({0, 0, 0}, {0, 0, 1}), 1000, 1 << 12);
+  ASSERT_EQ(hits.size(), 3u);
+  EXPECT_EQ(hits[0].gameObject()->name(), "near");
+  EXPECT_EQ(hits[1].gameObject()->name(), "box");
+  EXPECT_NEAR(hits[1].distance, 14, 1e-2f) << "the box's near face";
+  EXPECT_EQ(hits[2].gameObject()->name(), "far");
+  EXPECT_EQ(Physics::RaycastAll(Ray({0, 0, 0}, {0, 0, 1}), 12, 1 << 12).size(), 1u);
+}
+
+TEST_F(RaycastTest, CollidersFollowTheirTransformsAndEnabledFlag) {
+  auto ball = SceneObject::Create("ball");
+  auto& sphere = ball->AddComponent<SphereCollider>();
+  sphere.SetRadius(1);
+  ball->transform().SetPosition({0, 0, 10});
+  RaycastHit hit;
+  ASSERT_TRUE(Physics::Raycast(Ray({0, 0, 0}, {0, 0, 1}), hit));
+  EXPECT_NEAR(hit.distance, 9, 1e-2f);
+  EXPECT_LT((hit.normal - Vector3(0, 0, -1)).magnitude(), 1e-2f);
+
+  ball->transform().SetPosition({0, 0, 20});
+  ASSERT_TRUE(Physics::Raycast(Ray({0, 0, 0}, {0, 0, 1}), hit))
+      << "a moved collider is found where it is now";
+  EXPECT_NEAR(hit.distance, 19, 1e-2f);
+  ball->transform().SetLocalScale({3, 1, 1});
+  ASSERT_TRUE(Physics::Raycast(Ray({0, 0, 0}, {0, 0, 1}), hit));
+  EXPECT_NEAR(hit.distance, 17, 1e-2f) << "the radius grows with the largest scale axis";
+
+  sphere.SetEnabled(false);
+  EXPECT_FALSE(Physics::Raycast(Ray({0, 0, 0}, {0, 0, 1}), hit)) << "a disabled collider is not hit";
+  sphere.SetEnabled(true);
+  ball->SetActive(false);
+  EXPECT_FALSE(Physics::Raycast(Ray({0, 0, 0}, {0, 0, 1}), hit))
+      << "a collider on an inactive object is not hit";
+  ball->SetActive(true);
+  EXPECT_TRUE(Physics::Raycast(Ray({0, 0, 0}, {0, 0, 1}), hit));
+  platform::engine::EngineObject::DestroyImmediate(ball.get());
+  EXPECT_FALSE(Physics::Raycast(Ray({0, 0, 0}, {0, 0, 1}), hit)) << "a destroyed collider is gone";
+}
+
+TEST_F(RaycastTest, BoxCentreSizeAndIgnoreRaycastLayer) {
+  auto obj = SceneObject::Create("crate");
+  auto& box = obj->AddComponent<BoxCollider>();
+  box.SetCenter({0, 0, 5});
+  box.SetSize({1, 1, 4});
+  RaycastHit hit;
+  ASSERT_TRUE(Physics::Raycast(Ray({0, 0, 0}, {0, 0, 1}), hit));
+  EXPECT_NEAR(hit.distance, 3, 1e-2f) << "the box sits at its centre offset";
+  obj->SetLayer(Physics::IgnoreRaycastLayer);
+  EXPECT_FALSE(Physics::Raycast(Ray({0, 0, 0}, {0, 0, 1}), hit)) << "default masks skip layer 2";
+  EXPECT_TRUE(Physics::Raycast(Ray({0, 0, 0}, {0, 0, 1}), hit, Physics::kInfinity, Physics::AllLayers));
+}
+
+TEST_F(RaycastTest, TriggersAreHitUnlessAskedNot) {
+  auto zone = SceneObject::Create("zone");
+  auto& box = zone->AddComponent<BoxCollider>();
+  box.SetTrigger(true);
+  zone->transform().SetPosition({0, 0, 4});
+  RaycastHit hit;
+  EXPECT_TRUE(Physics::Raycast(Ray({0, 0, 0}, {0, 0, 1}), hit));
+  EXPECT_FALSE(Physics::Raycast(Ray({0, 0, 0}, {0, 0, 1}), hit, 100, Physics::AllLayers,
+                                QueryTriggerInteraction::Ignore));
+  Physics::SetQueriesHitTriggers(false);
+  EXPECT_FALSE(Physics::Raycast(Ray({0, 0, 0}, {0, 0, 1}), hit));
+  Physics::SetQueriesHitTriggers(true);
+}
+
+TEST_F(RaycastTest, MeshColliderTakesTheMeshFilterMeshAndFollowsEdits) {
+  auto obj = SceneObject::Create("model");
+  auto mesh = Wall();
+  obj->AddComponent<platform::render::MeshFilter>().SetSharedMesh(mesh);
+  auto& collider = obj->AddComponent<MeshCollider>();
+  EXPECT_EQ(collider.sharedMesh(), mesh) << "a new mesh collider takes the object's mesh";
+  RaycastHit hit;
+  ASSERT_TRUE(Physics::Raycast(Ray({0, 0, -3}, {0, 0, 1}), hit));
+  mesh->SetVertices({{-10, -10, 2}, {-10, 10, 2}, {10, 10, 2}, {10, -10, 2}});
+  ASSERT_TRUE(Physics::Raycast(Ray({0, 0, -3}, {0, 0, 1}), hit));
+  EXPECT_NEAR(hit.distance, 5, 1e-3f) << "an edited mesh is rebuilt";
+  collider.SetSharedMesh(std::make_shared<Mesh>());
+  EXPECT_FALSE(Physics::Raycast(Ray({0, 0, -3}, {0, 0, 1}), hit)) << "an empty mesh has nothing to hit";
+}
+
+}  // namespace
+}  // namespace platform::physics
+
+#include "platform/engine/ComponentRegistry.h"
+#include "platform/physics/PhysicsComponentTypes.h"
+#include "platform/physics/Rigidbody.h"
+
+namespace platform::physics {
+namespace {
+
+TEST_F(RaycastTest, CollidersCanBeMadeFromData) {
+  PhysicsComponentTypes::Register();
+  auto& registry = platform::engine::ComponentRegistry::Global();
+  auto obj = SceneObject::Create("Effects_hongbaoyu(Clone)");
+  obj->transform().SetPosition({0, 0, 10});
+  auto* box = registry.AddComponent(*obj, "BoxCollider");
+  ASSERT_NE(box, nullptr);
+  EXPECT_EQ(registry.SetFields(*box, nlohmann::ordered_json::parse(
+                                         R"({"size": [4, 4, 2], "center": {"x": 0, "y": 0, "z": -1}})")),
+            2);
+  RaycastHit hit;
+  ASSERT_TRUE(Physics::Raycast(Ray({0, 0, 0}, {0, 0, 1}), hit));
+  EXPECT_NEAR(hit.distance, 8, 1e-2f) << "size and centre from data";
+  auto* body = dynamic_cast<Rigidbody*>(registry.AddComponent(*obj, "Rigidbody"));
+  ASSERT_NE(body, nullptr);
+  EXPECT_TRUE(registry.SetField(*body, "isKinematic", true));
+  EXPECT_TRUE(body->isKinematic());
+  EXPECT_TRUE(registry.HasType("SphereCollider"));
+  EXPECT_TRUE(registry.HasType("MeshCollider"));
+}
+
+}  // namespace
+}  // namespace platform::physics

@@ -1,0 +1,191 @@
+// 2D textures, external textures, render textures and their temporary pool.
+#include <gtest/gtest.h>
+
+#include <thread>
+
+#include "platform/render/ExternalTextureRegistry.h"
+#include "platform/render/Graphics.h"
+#include "platform/render/ImageCodec.h"
+#include "platform/render/RenderTexture.h"
+#include "platform/render/RenderTexturePool.h"
+#include "platform/render/Texture2D.h"
+
+namespace platform::render {
+namespace {
+
+using platform::engine::Color;
+
+class TexturesTest : public ::testing::Test {
+ protected:
+  void TearDown() override {
+    RenderTexturePool::Instance().Clear();
+    RenderTexture::SetActive(nullptr);
+  }
+};
+
+TEST_F(TexturesTest, RawDataIsSeenByShadersOnlyAfterApply) {
+  Texture2D texture(2, 2, TextureFormat::RGBA32, false);
+  std::vector<std::uint8_t> raw(16, 200);
+  texture.LoadRawTextureData(raw);
+  EXPECT_EQ(texture.GetPixel(1, 1).r, 200 / 255.0f) << "raw data goes to the readable pixels at once";
+  EXPECT_EQ(texture.gpuPixels()->Read(1, 1)[0], 0.0f) << "shaders must not see pixels before Apply";
+  texture.Apply();
+  EXPECT_EQ(texture.gpuPixels()->Read(1, 1)[0], 200 / 255.0f) << "Apply uploads the pixels";
+  EXPECT_EQ(texture.applyCount(), 1u);
+
+  std::vector<std::uint8_t> longer(20, 7);
+  texture.LoadRawTextureData(longer);
+  EXPECT_EQ(texture.GetRawTextureData(), std::vector<std::uint8_t>(16, 7)) << "extra bytes are ignored";
+  EXPECT_THROW(texture.LoadRawTextureData(std::vector<std::uint8_t>(15)), std::invalid_argument)
+      << "too little raw data must be refused, not over-read";
+}
+
+TEST_F(TexturesTest, FloatTextureResizedAndFilled) {
+  // A mask texture of float pixels, resized to the mask size and filled with width x height x 4 bytes.
+  Texture2D mask(1, 1, TextureFormat::RGBAFloat, false);
+  ASSERT_TRUE(mask.Reinitialize(3, 2));
+  EXPECT_EQ(mask.width(), 3);
+  EXPECT_EQ(mask.format(), TextureFormat::RGBAFloat);
+  std::vector<float> values(3 * 2 * 4, 0.75f);
+  mask.LoadRawTextureData(reinterpret_cast<const std::uint8_t*>(values.data()),
+                          values.size() * sizeof(float));
+  mask.Apply();
+  EXPECT_FLOAT_EQ(mask.gpuPixels()->Read(2, 1)[3], 0.75f);
+  EXPECT_FALSE(mask.Reinitialize(-1, 2)) << "a negative size is refused";
+}
+
+TEST_F(TexturesTest, LoadImageAndEncodeRoundTrip) {
+  Texture2D source(4, 3, TextureFormat::RGBA32);
+  source.SetPixel(0, 0, Color(1, 0, 0, 1));
+  source.SetPixel(3, 2, Color(0, 0, 1, 0.5f));
+  const auto png = source.EncodeToPNG();
+
+  Texture2D loaded(1, 1);
+  ASSERT_TRUE(loaded.LoadImage(png));
+  EXPECT_EQ(loaded.width(), 4);
+  EXPECT_EQ(loaded.height(), 3);
+  EXPECT_EQ(loaded.format(), TextureFormat::RGBA32) << "a PNG with alpha loads as RGBA32";
+  EXPECT_EQ(loaded.GetPixel(0, 0).r, 1.0f) << "bottom-left pixel keeps its place";
+  EXPECT_NEAR(loaded.GetPixel(3, 2).a, 0.5f, 0.01f);
+  EXPECT_EQ(loaded.gpuPixels()->Read(0, 0)[0], 1.0f) << "LoadImage uploads";
+
+  const auto jpeg = source.EncodeToJPG(90);
+  Texture2D fromJpeg(1, 1);
+  ASSERT_TRUE(fromJpeg.LoadImage(jpeg));
+  EXPECT_EQ(fromJpeg.format(), TextureFormat::RGB24) << "JPEG loads as RGB24";
+
+  EXPECT_FALSE(loaded.LoadImage(std::vector<std::uint8_t>{1, 2, 3})) << "not a picture";
+  EXPECT_EQ(loaded.width(), 4) << "a failed load leaves the texture unchanged";
+}
+
+TEST_F(TexturesTest, PixelArraysAreRowByRowFromTheBottom) {
+  Texture2D t(2, 2, TextureFormat::RGB24);
+  std::vector<Color> colors = {Color(1, 0, 0), Color(0, 1, 0), Color(0, 0, 1), Color(1, 1, 1)};
+  t.SetPixels(colors);
+  EXPECT_EQ(t.GetPixel(1, 0).g, 1.0f);
+  EXPECT_EQ(t.GetPixel(0, 1).b, 1.0f);
+  const auto c32 = t.GetPixels32();
+  ASSERT_EQ(c32.size(), 4u);
+  EXPECT_EQ(c32[3].r, 255);
+  EXPECT_EQ(c32[3].a, 255) << "RGB24 reads opaque";
+  EXPECT_THROW(t.SetPixels(std::vector<Color>(3)), std::invalid_argument);
+}
+
+TEST_F(TexturesTest, ReadPixelsCopiesFromTheActiveRenderTarget) {
+  auto target = std::make_shared<RenderTexture>(4, 4);
+  target->pixels().Fill({0, 1, 0, 1});
+  target->pixels().Write(1, 2, {1, 0, 0, 1});
+  RenderTexture::SetActive(target);
+  Texture2D picture(2, 2, TextureFormat::RGB24);
+  picture.ReadPixels({1, 2, 2, 2}, 0, 0);
+  EXPECT_EQ(picture.GetPixel(0, 0).r, 1.0f) << "region origin (1, 2) lands at (0, 0)";
+  EXPECT_EQ(picture.GetPixel(1, 1).g, 1.0f);
+  picture.ReadPixels({3, 3, 4, 4}, 1, 1);  // mostly outside both pictures: clipped
+  EXPECT_EQ(picture.GetPixel(1, 1).g, 1.0f);
+}
+
+TEST_F(TexturesTest, ExternalTextureShowsTheLatestPictureWrittenToItsId) {
+  auto& registry = ExternalTextureRegistry::Instance();
+  const std::int32_t id = registry.Create();
+  auto camera = Texture2D::CreateExternalTexture(2, 2, TextureFormat::RGBA32, false, false, id);
+  EXPECT_EQ(camera->GetNativeTextureId(), id);
+  EXPECT_EQ(camera->gpuPixels(), nullptr) << "nothing written yet";
+
+  // The writer runs on its own thread, as a tracking engine's render thread does.
+  std::thread writer([&] {
+    PixelBuffer frame(2, 2, TextureFormat::RGBA32);
+    frame.Fill({0, 0, 1, 1});
+    registry.Write(id, std::move(frame));
+  });
+  writer.join();
+  ASSERT_NE(camera->gpuPixels(), nullptr);
+  EXPECT_EQ(camera->gpuPixels()->Read(1, 1)[2], 1.0f);
+  EXPECT_EQ(registry.Version(id), 1u);
+  EXPECT_FALSE(registry.Write(0, PixelBuffer(1, 1, TextureFormat::R8))) << "id 0 is never a texture";
+  registry.Release(id);
+  EXPECT_FALSE(registry.Contains(id));
+}
+
+TEST_F(TexturesTest, RenderTextureIdIsStableUntilDestroyed) {
+  auto rt = std::make_shared<RenderTexture>(8, 4, 24);
+  const std::int32_t id = rt->GetNativeTextureId();
+  EXPECT_GT(id, 0);
+  EXPECT_FALSE(rt->IsCreated());
+  rt->pixels().Fill({1, 1, 1, 1});
+  EXPECT_TRUE(rt->IsCreated()) << "first use creates the pixels";
+  rt->Release();
+  EXPECT_FALSE(rt->IsCreated());
+  EXPECT_EQ(rt->gpuPixels(), nullptr);
+  ASSERT_TRUE(rt->Create());
+  EXPECT_EQ(rt->pixels().Read(0, 0)[0], 0.0f) << "created again, zeroed";
+  EXPECT_EQ(rt->GetNativeTextureId(), id) << "Release/Create keep the native id";
+  EXPECT_EQ(RenderTexture::FindByNativeId(id), rt.get());
+
+  rt->Destroy();
+  EXPECT_FALSE(RenderTexture::Exists(rt));
+  EXPECT_EQ(RenderTexture::FindByNativeId(id), nullptr) << "a destroyed texture is not found by id";
+  EXPECT_FALSE(rt->Create()) << "a destroyed texture cannot be created again";
+  EXPECT_NE(std::make_shared<RenderTexture>(8, 4)->GetNativeTextureId(), id) << "ids are never reused";
+}
+
+TEST_F(TexturesTest, TemporaryPoolReusesReleasedTexturesOfTheSameDescription) {
+  auto& pool = RenderTexturePool::Instance();
+  auto a = RenderTexture::GetTemporary(64, 32);
+  const std::int32_t id = a->GetNativeTextureId();
+  auto b = RenderTexture::GetTemporary(64, 32);
+  EXPECT_NE(b, a) << "a texture in use is not handed out twice";
+  RenderTexture::ReleaseTemporary(a);
+  auto again = RenderTexture::GetTemporary(64, 32);
+  EXPECT_EQ(again, a) << "a released texture of the same size is reused";
+  EXPECT_EQ(again->GetNativeTextureId(), id) << "and keeps its id";
+  auto other = RenderTexture::GetTemporary(64, 32, 0, RenderTextureFormat::ARGBFloat);
+  EXPECT_NE(other, a) << "another format gets another texture";
+  EXPECT_EQ(other->pixels().format(), TextureFormat::RGBAFloat);
+
+  RenderTexture::ReleaseTemporary(again);
+  RenderTexture::ReleaseTemporary(std::make_shared<RenderTexture>(64, 32));  // not pooled: ignored
+  EXPECT_EQ(pool.idleCount(), 1u);
+  for (std::uint64_t i = 0; i < RenderTexturePool::kMaxIdleFrames; ++i)
+    pool.AdvanceFrame();
+  EXPECT_TRUE(RenderTexture::Exists(a)) << "idle textures survive a few frames";
+  pool.AdvanceFrame();
+  EXPECT_FALSE(RenderTexture::Exists(a)) << "long-idle textures are destroyed";
+  EXPECT_TRUE(RenderTexture::Exists(b)) << "textures in use are kept";
+}
+
+TEST_F(TexturesTest, PlainBlitConvertsAndResamples) {
+  Texture2D source(2, 2, TextureFormat::RGB24);
+  source.pixels().Fill({0.5f, 0.25f, 1.0f, 1.0f});
+  source.Apply();
+  auto dest = std::make_shared<RenderTexture>(4, 4, 0, RenderTextureFormat::ARGBFloat);
+  Graphics::Blit(&source, dest.get());
+  EXPECT_NEAR(dest->pixels().Read(3, 3)[0], 0.5f, 0.01f);
+  EXPECT_EQ(dest->writeCount(), 1u);
+  auto untouched = std::make_shared<RenderTexture>(2, 2);
+  untouched->pixels().Fill({1, 0, 0, 1});
+  Graphics::Blit(static_cast<const Texture*>(nullptr), untouched.get());
+  EXPECT_EQ(untouched->pixels().Read(0, 0)[0], 1.0f) << "blitting nothing leaves the destination";
+}
+
+}  // namespace
+}  // namespace platform::render

@@ -1,0 +1,166 @@
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstring>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include "tests/standins/trevane/TrevaneFixture.h"
+
+namespace standin::trevane::test {
+namespace {
+
+using namespace platform::native;
+
+struct Received {
+  int32_t id;
+  std::vector<uint8_t> bytes;
+  std::thread::id thread;
+};
+
+std::mutex g_mutex;
+std::condition_variable g_arrived;
+std::vector<Received> g_events;
+
+void OnNotify(int32_t id, int32_t size, const void* data) {
+  const auto* bytes = static_cast<const uint8_t*>(data);
+  std::lock_guard lock(g_mutex);
+  g_events.push_back({id, std::vector<uint8_t>(bytes, bytes + size), std::this_thread::get_id()});
+  g_arrived.notify_all();
+}
+
+std::atomic<VxArSession*> g_destroyTarget{nullptr};
+bool g_destroyed = false;
+
+// Destroys the session from inside its own notify callback.
+void DestroyOnNotify(int32_t, int32_t, const void*) {
+  VxArSession* session = g_destroyTarget.exchange(nullptr);
+  if (session == nullptr) return;
+  TrevaneBindings::Get().VxArSession_destroy(session);
+  std::lock_guard lock(g_mutex);
+  g_destroyed = true;
+  g_arrived.notify_all();
+}
+
+class NotifyTest : public TrevaneFixture {
+ protected:
+  void SetUp() override {
+    TrevaneFixture::SetUp();
+    std::lock_guard lock(g_mutex);
+    g_events.clear();
+  }
+
+  // Waits until an event with that id arrived (the notify thread delivers it asynchronously).
+  Received WaitFor(int32_t id) {
+    std::unique_lock lock(g_mutex);
+    const bool found = g_arrived.wait_for(lock, std::chrono::seconds(10), [&] {
+      for (const auto& e : g_events)
+        if (e.id == id) return true;
+      return false;
+    });
+    EXPECT_TRUE(found) << "notify event " << id << " never arrived";
+    for (const auto& e : g_events)
+      if (e.id == id) return e;
+    return {};
+  }
+};
+
+TEST_F(NotifyTest, ReasonsIntrinsicsAndMaskInfoArriveOffTheCallingThread) {
+  Load(kStillScenario);
+  Start();
+  ASSERT_EQ(api().VxArSession_setNotifyDataCallback(session_, &OnNotify), VXAR_SUCCESS);
+  for (int i = 0; i < 3; ++i)
+    ASSERT_EQ(Update(), VXAR_SUCCESS);  // t = 0, 1/30, 2/30: the reason at 0.05
+
+  const Received reason = WaitFor(kNotifySlamState);
+  ASSERT_EQ(reason.bytes.size(), 4u);
+  int32_t code = -1;
+  std::memcpy(&code, reason.bytes.data(), 4);
+  EXPECT_EQ(code, 1) << "the scenario's SHAKE reason";
+  EXPECT_NE(reason.thread, std::this_thread::get_id()) << "notify events come on an engine thread";
+
+  const Received intrinsics = WaitFor(kNotifyOnlineIntrinsics);
+  ASSERT_EQ(intrinsics.bytes.size(), sizeof(NDKCameraIntrinsics));
+  NDKCameraIntrinsics k{};
+  std::memcpy(&k, intrinsics.bytes.data(), sizeof k);
+  EXPECT_EQ(k.width, 640);
+  EXPECT_EQ(k.height, 480);
+  EXPECT_EQ(k.fx, 500);
+  EXPECT_EQ(k.distortion[0], 0.05);
+  EXPECT_NE(intrinsics.thread, std::this_thread::get_id());
+
+  const uint8_t model[32] = {1};
+  ASSERT_EQ(api().VxArSession_loadEntityModel(session_, kEntitySegMask, sizeof model, model), VXAR_SUCCESS);
+  const Received mask = WaitFor(kNotifyMaskInfo);
+  ASSERT_EQ(mask.bytes.size(), sizeof(NDKSegMaskInfo));
+  NDKSegMaskInfo info{};
+  std::memcpy(&info, mask.bytes.data(), sizeof info);
+  EXPECT_EQ(info.width, 320);
+  EXPECT_EQ(info.bufferSize, 320 * 240);
+  EXPECT_NE(mask.thread, std::this_thread::get_id());
+}
+
+TEST_F(NotifyTest, EntityTypesAreCheckedAndTheObjectDatabaseIsKept) {
+  Start();
+  const uint8_t block[64] = {};
+  EXPECT_EQ(api().VxArSession_loadEntityModel(session_, kEntity3DTracking, sizeof block, block),
+            VXAR_SUCCESS);
+  EXPECT_EQ(VxStandin_GetEntityDataSize(kEntity3DTracking), 64);
+  EXPECT_EQ(api().VxArSession_loadEntityModel(session_, 7, sizeof block, block), VXAR_ERROR_INVALID_ARGUMENT);
+  EXPECT_EQ(api().VxArSession_loadEntityModel(session_, kEntitySlamVps, 1, block),
+            VXAR_ERROR_INVALID_ARGUMENT)
+      << "a one-byte block is no coupling record";
+  EXPECT_EQ(api().VxArSession_loadEntityModel(session_, kEntity3DTracking, 10, nullptr),
+            VXAR_ERROR_INVALID_ARGUMENT);
+}
+
+TEST_F(NotifyTest, DestroyWithEventsInFlightShutsDownCleanly) {
+  Load(kStillScenario);
+  Start();
+  ASSERT_EQ(api().VxArSession_setNotifyDataCallback(session_, &OnNotify), VXAR_SUCCESS);
+  for (int i = 0; i < 10; ++i) {
+    api().SetCurrentSessionHandle(session_);
+    api().GetRenderEventFunc()(1);  // not waited for: destroy must still join the threads
+  }
+  api().VxArSession_destroy(session_);
+  session_ = nullptr;
+  int32_t status = 0;
+  VxArFrame* frame = nullptr;
+  api().WaitForRenderingThreadFinished();
+  api().GetCurrentFrameHandleAndStatus(&frame, &status);
+  EXPECT_EQ(frame, nullptr) << "a destroyed session hands out no frame";
+}
+
+TEST_F(NotifyTest, ANotifyCallbackMayDestroyItsOwnSession) {
+  Load(kStillScenario);
+  Start();
+  ASSERT_EQ(api().VxArSession_setNotifyDataCallback(session_, &DestroyOnNotify), VXAR_SUCCESS);
+  g_destroyTarget = session_;
+  VxArSession* session = session_;
+  Update();            // frame 0 raises the online intrinsics event
+  session_ = nullptr;  // the callback destroys it
+  std::unique_lock lock(g_mutex);
+  EXPECT_TRUE(g_arrived.wait_for(lock, std::chrono::seconds(10), [] { return g_destroyed; }))
+      << "the callback must be able to destroy the session it is called for";
+  lock.unlock();
+  int32_t state = -7;
+  api().VxArFrame_getMappingState(session, frame_, &state);  // frames outlive their session
+  EXPECT_EQ(VxStandin_CountLiveHandles("Session"), 0);
+}
+
+TEST_F(NotifyTest, LastCameraImageIsAvailableToTheApp) {
+  Load(kStillScenario);
+  Start();
+  std::vector<uint8_t> image(640 * 480 * 3 / 2);
+  EXPECT_EQ(VxStandin_CopyLastCameraImage(0, image.data(), static_cast<int64_t>(image.size())), -1)
+      << "no image before the first frame";
+  ASSERT_EQ(Update(), VXAR_SUCCESS);
+  ASSERT_EQ(VxStandin_CopyLastCameraImage(0, image.data(), static_cast<int64_t>(image.size())),
+            static_cast<int64_t>(image.size()));
+  EXPECT_EQ(VxStandin_CopyLastCameraImage(1, image.data(), static_cast<int64_t>(image.size())), -1)
+      << "the HD image does not fit a normal-size buffer";
+}
+
+}  // namespace
+}  // namespace standin::trevane::test

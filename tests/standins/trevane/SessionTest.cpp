@@ -1,0 +1,197 @@
+#include <string>
+
+#include "platform/native/UnsupportedOperationError.h"
+#include "tests/standins/trevane/TrevaneFixture.h"
+
+namespace standin::trevane::test {
+namespace {
+
+using namespace platform::native;
+
+using SessionTest = TrevaneFixture;
+
+TEST_F(SessionTest, CreateNeedsEnvironmentAndActivity) {
+  int env = 1;
+  VxArSession* session = reinterpret_cast<VxArSession*>(0x1);
+  EXPECT_EQ(api().VxArSession_create(&env, nullptr, &session), VXAR_ERROR_INVALID_ARGUMENT)
+      << "a session needs the JNI environment and the activity";
+  EXPECT_EQ(session, nullptr) << "a failed create hands out no handle";
+  EXPECT_EQ(api().VxArSession_create(nullptr, &env, &session), VXAR_ERROR_INVALID_ARGUMENT);
+}
+
+TEST_F(SessionTest, ConfigureKeepsOnlySupportedEnableItemsAndRejectsUnknownTypes) {
+  Start(kEnableItemDepth | kEnableItemMask | kEnableItemMesh | kEnableItemHealth);
+  uint64_t items = 0;
+  api().VxArConfig_getEnableItem(session_, config_, &items);
+  EXPECT_EQ(items, kEnableItemDepth | kEnableItemMask | kEnableItemHealth)
+      << "the mesh is not a capability of the default engine: it must not survive read-back";
+
+  api().VxArConfig_setArType(session_, config_, 0);
+  EXPECT_EQ(api().VxArSession_configure(session_, config_), VXAR_ERROR_UNSUPPORTED_CONFIGURATION);
+  api().VxArConfig_setArType(session_, config_, kArTypeWorld);
+
+  // Every config item reads back what was written.
+  const struct {
+    void (*set)(const VxArSession*, VxArConfig*, int32_t);
+    void (*get)(const VxArSession*, const VxArConfig*, int32_t*);
+    int32_t value;
+  } items32[] = {
+      {api().VxArConfig_setCameraLensFacing.Resolve(), api().VxArConfig_getCameraLensFacing.Resolve(), 1},
+      {api().VxArConfig_setLightEstimationMode.Resolve(), api().VxArConfig_getLightEstimationMode.Resolve(),
+       0},
+      {api().VxArConfig_setPlaneFindingMode.Resolve(), api().VxArConfig_getPlaneFindingMode.Resolve(), 2},
+      {api().VxArConfig_setUpdateMode.Resolve(), api().VxArConfig_getUpdateMode.Resolve(), 1},
+      {api().VxArConfig_setImageInputMode.Resolve(), api().VxArConfig_getImageInputMode.Resolve(), 5},
+      {api().VxArConfig_setPowerMode.Resolve(), api().VxArConfig_getPowerMode.Resolve(), 3},
+      {api().VxArConfig_setFocusMode.Resolve(), api().VxArConfig_getFocusMode.Resolve(), 1},
+      {api().VxArConfig_setHandFindingMode.Resolve(), api().VxArConfig_getHandFindingMode.Resolve(), 2},
+      {api().VxArConfig_setSemanticMode.Resolve(), api().VxArConfig_getSemanticMode.Resolve(), 1},
+      {api().VxArConfig_setArType.Resolve(), api().VxArConfig_getArType.Resolve(), 3},
+  };
+  for (const auto& item : items32)
+    item.set(session_, config_, item.value);
+  ASSERT_EQ(api().VxArSession_configure(session_, config_), VXAR_SUCCESS);
+  for (const auto& item : items32) {
+    int32_t value = -1;
+    item.get(session_, config_, &value);
+    EXPECT_EQ(value, item.value) << "config items must read back as written and accepted";
+  }
+}
+
+TEST_F(SessionTest, ResumeTwicePauseAndResumeAgain) {
+  Load(kStillScenario);
+  Start();
+  EXPECT_EQ(api().VxArSession_resume(session_), VXAR_SUCCESS) << "resume while resumed succeeds";
+  ASSERT_EQ(Update(), VXAR_SUCCESS);
+  int64_t first = 0;
+  api().VxArFrame_getTimestamp(session_, frame_, &first);
+
+  ASSERT_EQ(api().VxArSession_pause(session_), VXAR_SUCCESS);
+  EXPECT_EQ(Update(), VXAR_ERROR_SESSION_PAUSED) << "a paused session produces no frame";
+  EXPECT_EQ(frame_, nullptr);
+
+  ASSERT_EQ(api().VxArSession_resume(session_), VXAR_SUCCESS);
+  ASSERT_EQ(Update(), VXAR_SUCCESS);
+  int64_t second = 0;
+  api().VxArFrame_getTimestamp(session_, frame_, &second);
+  EXPECT_GT(second, first) << "time stamps are monotonic across a pause";
+}
+
+TEST_F(SessionTest, InjectedStatusesAnswerTheNextCallOnly) {
+  Start();
+  VxStandin_InjectStatus("VxArSession_resume", VXAR_ERROR_CAMERA_PERMISSION_NOT_GRANTED);
+  EXPECT_EQ(api().VxArSession_resume(session_), VXAR_ERROR_CAMERA_PERMISSION_NOT_GRANTED);
+  EXPECT_EQ(api().VxArSession_resume(session_), VXAR_SUCCESS) << "an injection is used up by one call";
+
+  VxStandin_InjectStatus("GetCurrentFrameHandleAndStatus", VXAR_ERROR_DEADLINE_EXCEEDED);
+  EXPECT_EQ(Update(), VXAR_ERROR_DEADLINE_EXCEEDED);
+  EXPECT_EQ(frame_, nullptr) << "a failed frame update hands out no frame";
+  EXPECT_EQ(Update(), VXAR_SUCCESS);
+  EXPECT_NE(frame_, nullptr);
+}
+
+TEST_F(SessionTest, MissingFunctionFailsByNameWhileTheSessionKeepsRunning) {
+  Start();
+  ASSERT_EQ(Update(), VXAR_SUCCESS);
+  try {
+    api().VxArSession_getAllAnchors(session_, nullptr);
+    FAIL() << "an engine function the stand-in lacks must throw at its call";
+  } catch (const UnsupportedOperationError& e) {
+    EXPECT_NE(std::string(e.what()).find("VxArSession_getAllAnchors"), std::string::npos) << e.what();
+  }
+  EXPECT_EQ(Update(), VXAR_SUCCESS) << "the session keeps producing frames after the failed call";
+  EXPECT_EQ(TrackingState(), kTrackingStateTracking);
+}
+
+TEST_F(SessionTest, HandleLedgerCountsFamiliesAndIgnoresStaleHandles) {
+  Start();
+  ASSERT_EQ(Update(), VXAR_SUCCESS);
+  VxArCamera* camera = nullptr;
+  api().VxArFrame_acquireCamera(session_, frame_, &camera);
+  VxArImage* image = nullptr;
+  ASSERT_EQ(api().VxArFrame_acquireCameraImage(session_, frame_, &image), VXAR_SUCCESS);
+  VxArPointCloud* cloud = nullptr;
+  ASSERT_EQ(api().VxArFrame_acquirePointCloud(session_, frame_, &cloud), VXAR_SUCCESS);
+  for (const char* family : {"Session", "Config", "Frame", "Camera", "Image", "PointCloud"})
+    EXPECT_EQ(VxStandin_CountLiveHandles(family), 1) << family;
+
+  api().VxArCamera_release(camera);
+  api().VxArCamera_release(camera);  // a second release of the same handle is ignored
+  int32_t state = -7;
+  api().VxArCamera_getTrackingState(session_, camera, &state);
+  EXPECT_EQ(state, -7) << "a released handle is refused, not dereferenced";
+  api().VxArImage_release(image);
+  api().VxArPointCloud_release(cloud);
+  EXPECT_EQ(VxStandin_CountLiveHandles("Camera"), 0);
+
+  api().VxArFrame_destroy(frame_);
+  frame_ = nullptr;
+  api().VxArSession_destroy(session_);
+  session_ = nullptr;
+  api().VxArConfig_destroy(config_);
+  config_ = nullptr;
+  EXPECT_EQ(VxStandin_CountLiveHandles(nullptr), 0) << "the ledger is back to zero after destroy";
+}
+
+TEST_F(SessionTest, InstallFlowAndEngineSelection) {
+  Load(R"({"engine": {"availability": {"install": ["requested", "installed"]}}})");
+  int env = 1, activity = 2;
+  EXPECT_EQ(api().VxTrevanesSelector_checkAllAvailableEngines(&env, &activity), kEngineOrvaneTrevane);
+  EXPECT_EQ(api().VxTrevanesSelector_setTrevane(kEngineOrvaneTrevane), kEngineOrvaneTrevane);
+  EXPECT_EQ(api().VxTrevanesSelector_getCreatedEngine(), kEngineOrvaneTrevane);
+  EXPECT_EQ(api().VxTrevanesApk_isTrevaneApkReady(&env, &activity), 0);
+  int32_t availability = 0;
+  api().VxArApk_checkAvailability(&env, &activity, &availability);
+  EXPECT_EQ(availability, kAvailabilitySupportedNotInstalled);
+  VxArSession* session = nullptr;
+  EXPECT_EQ(api().VxArSession_create(&env, &activity, &session), VXAR_UNAVAILABLE_AREXECUTOR_NOT_INSTALLED)
+      << "no session before the service is installed";
+
+  int32_t install = -1;
+  EXPECT_EQ(api().VxArApk_requestInstall(&env, &activity, 1, &install), VXAR_SUCCESS);
+  EXPECT_EQ(install, kInstallStatusRequested);
+  EXPECT_EQ(api().VxArApk_requestInstall(&env, &activity, 0, &install), VXAR_SUCCESS);
+  EXPECT_EQ(install, kInstallStatusInstalled);
+  EXPECT_EQ(api().VxTrevanesApk_isTrevaneApkReady(&env, &activity), 1);
+  api().VxArApk_checkAvailability(&env, &activity, &availability);
+  EXPECT_EQ(availability, kAvailabilitySupportedInstalled);
+  ASSERT_EQ(api().VxArSession_create(&env, &activity, &session), VXAR_SUCCESS);
+  api().VxArSession_destroy(session);
+
+  Load(R"({"engine": {"availability": {"install": [-1001]}}})");
+  EXPECT_EQ(api().VxArApk_requestInstall(&env, &activity, 1, &install),
+            VXAR_UNAVAILABLE_CONNECT_SERVER_TIME_OUT);
+
+  Load(R"({"engine": {"availability": {"engines": 0}}})");
+  EXPECT_EQ(api().VxTrevanesSelector_checkAllAvailableEngines(&env, &activity), 0);
+  EXPECT_EQ(api().VxTrevanesSelector_setTrevane(kEngineOrvaneTrevane), 0) << "no engine to select";
+  EXPECT_EQ(api().VxArSession_create(&env, &activity, &session), VXAR_UNAVAILABLE_DEVICE_NOT_COMPATIBLE);
+}
+
+TEST_F(SessionTest, SaveAndLoadRoundTripAndRefuseForeignData) {
+  Start();
+  ASSERT_EQ(Update(), VXAR_SUCCESS);
+  int64_t limit = 0;
+  ASSERT_EQ(api().VxArSession_getSaveLimit(session_, &limit), VXAR_SUCCESS);
+  ASSERT_GT(limit, 0);
+  std::vector<uint8_t> buffer(static_cast<size_t>(limit));
+  int64_t length = 0;
+  ASSERT_EQ(api().VxArSession_save(session_, buffer.data(), limit, &length), VXAR_SUCCESS);
+  ASSERT_GT(length, 0);
+  EXPECT_EQ(api().VxArSession_load(session_, buffer.data(), length), VXAR_SUCCESS);
+  EXPECT_EQ(api().VxArSession_save(session_, buffer.data(), 4, &length), VXAR_ERROR_RESOURCE_EXHAUSTED);
+  EXPECT_LT(length, 0) << "a save that does not fit reports a negative length";
+  const uint8_t garbage[16] = {1, 2, 3};
+  EXPECT_EQ(api().VxArSession_load(session_, garbage, sizeof garbage), VXAR_ERROR_INVALID_ARGUMENT);
+}
+
+TEST_F(SessionTest, ScenarioErrorsNameTheBadKey) {
+  EXPECT_EQ(VxStandin_LoadScenarioJson("{\"engine\": {\"tracking\": [{\"from\": 0, \"state\": \"LOST\"}]}}"),
+            -1);
+  EXPECT_NE(std::string(VxStandin_LastError()).find("LOST"), std::string::npos) << VxStandin_LastError();
+  EXPECT_EQ(VxStandin_LoadScenarioJson("not json"), -1);
+  EXPECT_EQ(VxStandin_LoadScenarioFile("/nonexistent/scenario.json"), -1);
+}
+
+}  // namespace
+}  // namespace standin::trevane::test

@@ -1,0 +1,111 @@
+// Test fixture for the tracking-engine stand-in: resets it, loads a scenario, and drives a session
+// through the SDK's own sequence of C calls (create, configure, resume, render event, wait, fetch),
+// all through the loader's bindings.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "platform/native/TrevaneBindings.h"
+#include "standins/trevane/VxStandin.h"
+#include "standins/trevane/scenario/TrevaneScenario.h"
+
+namespace standin::trevane::test {
+
+using platform::native::NDKPoseData;
+using platform::native::TrevaneBindings;
+
+class TrevaneFixture : public ::testing::Test {
+ public:
+  static Rigid ToRigid(const NDKPoseData& p) { return {{p.Qx, p.Qy, p.Qz, p.Qw}, {p.Tx, p.Ty, p.Tz}}; }
+
+ protected:
+  void SetUp() override { VxStandin_Reset(); }
+  void TearDown() override {
+    if (frame_ != nullptr) api().VxArFrame_destroy(frame_);
+    if (session_ != nullptr) api().VxArSession_destroy(session_);
+    if (config_ != nullptr) api().VxArConfig_destroy(config_);
+    EXPECT_EQ(VxStandin_CountLiveHandles(nullptr), 0) << "every handle a test takes must be given back";
+    VxStandin_Reset();
+  }
+
+  static const TrevaneBindings& api() { return TrevaneBindings::Get(); }
+
+  void Load(const std::string& json) {
+    ASSERT_EQ(VxStandin_LoadScenarioJson(json.c_str()), 0) << VxStandin_LastError();
+  }
+
+  // Create, configure (with the given enable items) and resume.
+  void Start(uint64_t enableItems = platform::native::kEnableItemDepth) {
+    static int env = 1, activity = 2;
+    ASSERT_EQ(api().VxArSession_create(&env, &activity, &session_), 0);
+    api().VxArConfig_create(session_, &config_);
+    api().VxArConfig_setEnableItem(session_, config_, enableItems);
+    ASSERT_EQ(api().VxArSession_configure(session_, config_), 0);
+    ASSERT_EQ(api().VxArSession_resume(session_), 0);
+  }
+
+  // One frame update as the SDK does it; returns the status (the frame is kept in frame_).
+  int32_t Update() {
+    if (frame_ != nullptr) api().VxArFrame_destroy(frame_);
+    frame_ = nullptr;
+    api().SetCurrentSessionHandle(session_);
+    api().GetRenderEventFunc()(1);
+    api().WaitForRenderingThreadFinished();
+    int32_t status = 0;
+    api().GetCurrentFrameHandleAndStatus(&frame_, &status);
+    return status;
+  }
+
+  NDKPoseData CameraPose(bool displayOriented = false) {
+    VxArCamera* camera = nullptr;
+    api().VxArFrame_acquireCamera(session_, frame_, &camera);
+    VxArPose* pose = nullptr;
+    const NDKPoseData identity{0, 0, 0, 1, 0, 0, 0};
+    api().VxArPose_create(session_, &identity, &pose);
+    if (displayOriented)
+      api().VxArCamera_getDisplayOrientedPose(session_, camera, pose);
+    else
+      api().VxArCamera_getPose(session_, camera, pose);
+    NDKPoseData raw{};
+    api().VxArPose_getPoseRaw(session_, pose, &raw);
+    api().VxArPose_destroy(pose);
+    api().VxArCamera_release(camera);
+    return raw;
+  }
+
+  int32_t TrackingState() {
+    VxArCamera* camera = nullptr;
+    api().VxArFrame_acquireCamera(session_, frame_, &camera);
+    int32_t state = -1;
+    api().VxArCamera_getTrackingState(session_, camera, &state);
+    api().VxArCamera_release(camera);
+    return state;
+  }
+
+  VxArSession* session_ = nullptr;
+  VxArConfig* config_ = nullptr;
+  VxArFrame* frame_ = nullptr;
+};
+
+// A scenario without drift: the phone walks north at 1 m/s towards a 12 m facade 40 m ahead, with a
+// person 8 m ahead.
+inline const char* kStillScenario = R"({
+  "site": {"name": "test"},
+  "engine": {
+    "slamOrigin": {"position": [500001.0, 4000000.5, 11.2], "yawDeg": 20},
+    "trajectory": [{"t": 0, "position": [500000, 4000000, 11.5], "yawDeg": 0, "pitchDeg": 0},
+                   {"t": 10, "position": [500000, 4000010, 11.5], "yawDeg": 0, "pitchDeg": 0}],
+    "drift": {"positionPerMetre": 0, "yawDegPerMetre": 0},
+    "reasons": [{"t": 0.05, "reason": "SHAKE"}],
+    "onlineIntrinsicsEveryFrames": 2,
+    "scene": {
+      "groundZ": 10,
+      "buildings": [{"from": [499950, 4000040], "to": [500050, 4000040], "height": 12}],
+      "people": [{"position": [500000, 4000008], "radius": 0.4, "height": 1.8}]
+    }
+  }
+})";
+
+}  // namespace standin::trevane::test
