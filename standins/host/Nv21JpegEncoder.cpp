@@ -1,10 +1,10 @@
 #include "standins/host/Nv21JpegEncoder.h"
 
-#include <turbojpeg.h>
-
-#include <memory>
 #include <stdexcept>
 #include <string>
+
+#include "platform/io/JpegCodec.h"
+#include "platform/io/Nv21Frame.h"
 
 namespace standins::host {
 
@@ -28,33 +28,15 @@ std::vector<std::uint8_t> Nv21JpegEncoder::Encode(const std::vector<std::uint8_t
                                 std::to_string(width) + "x" + std::to_string(height) + " NV21 frame, need " +
                                 std::to_string(need));
   }
-  const std::size_t w = static_cast<std::size_t>(width);
-  const std::size_t h = static_cast<std::size_t>(height);
-  const std::size_t cw = (w + 1) / 2;
-  const std::size_t ch = (h + 1) / 2;
-  // De-interleave V/U into the separate U and V planes the encoder takes.
-  std::vector<std::uint8_t> u(cw * ch), v(cw * ch);
-  const std::uint8_t* vu = nv21.data() + w * h;
-  for (std::size_t i = 0; i < cw * ch; ++i) {
-    v[i] = vu[2 * i];
-    u[i] = vu[2 * i + 1];
-  }
-  const unsigned char* planes[3] = {nv21.data(), u.data(), v.data()};
-  const int strides[3] = {width, static_cast<int>(cw), static_cast<int>(cw)};
-
-  std::unique_ptr<void, int (*)(tjhandle)> handle(tjInitCompress(), tjDestroy);
-  if (!handle) throw std::runtime_error("YuvToJpeg: cannot start the JPEG encoder");
-  unsigned char* jpeg = nullptr;
-  unsigned long size = 0;
-  if (tjCompressFromYUVPlanes(handle.get(), planes, width, strides, height, TJSAMP_420, &jpeg, &size, quality,
-                              TJFLAG_ACCURATEDCT) != 0) {
-    const std::string why = tjGetErrorStr2(handle.get());
-    if (jpeg) tjFree(jpeg);
-    throw std::runtime_error("YuvToJpeg: " + why);
-  }
-  std::vector<std::uint8_t> out(jpeg, jpeg + size);
-  tjFree(jpeg);
-  return out;
+  // The host's frames are packed: Y rows of `width` bytes, then (width+1)/2 V,U pairs a row.
+  platform::io::Nv21Frame frame;
+  frame.y = nv21.data();
+  frame.vu = nv21.data() + static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
+  frame.width = width;
+  frame.height = height;
+  auto jpeg = platform::io::JpegCodec::EncodeNv21(frame, quality);
+  if (!jpeg) throw std::runtime_error("YuvToJpeg: the JPEG encoder failed");
+  return std::move(*jpeg);
 }
 
 }  // namespace standins::host

@@ -1,5 +1,6 @@
-// NV21 camera frame -> JPEG, the host's "YuvToJpeg" conversion (libjpeg-turbo). NV21: a full-resolution Y
-// plane (stride = width) followed by interleaved V/U samples at half resolution in both directions.
+// NV21 camera frame -> JPEG, the host's "YuvToJpeg" conversion (the platform's JPEG codec). NV21: a
+// full-resolution Y plane (stride = width) followed by interleaved V/U samples at half resolution in both
+// directions. Any thread.
 #pragma once
 
 #include <cstdint>
