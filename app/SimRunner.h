@@ -1,6 +1,8 @@
-// SimRunner: the body of vessa-sim. Reads the command line, makes the engine, runs the frames and
-// prints the one-line summary (frames, simulated seconds, mean real cost of a frame). main() only
-// hands over argc/argv.
+// SimRunner: the body of vessa-sim. Reads the command line, makes the engine, runs the frames of an
+// empty scene and prints the one-line summary (frames, simulated seconds, mean real cost of a frame).
+// The last frame delivers the app's quit (OnApplicationQuit, stored settings saved); a quit the app
+// requests earlier ends the run after the frame that delivered it. main() only hands over argc/argv.
+// Main thread.
 #pragma once
 
 #include <iosfwd>
@@ -11,7 +13,10 @@
 namespace vessa::app {
 
 struct SimOptions {
-  int frames = 300;  // --frames N
+  int frames = 300;       // --frames N
+  bool realtime = false;  // --realtime: frames take real time instead of 1/30 s each
+  std::string dataDir;    // --data DIR: the persistent data folder (default: a fresh temporary one)
+  bool log = false;       // --log: engine log lines to stderr
 };
 
 class SimRunner {

@@ -73,20 +73,23 @@ Component* ComponentRegistry::AddComponent(SceneObject& object, std::string_view
 bool ComponentRegistry::SetField(Component& component, std::string_view field, const Json& value) const {
   Setter setter;
   std::string typeName;
+  bool registered = false;
   {
+    // Nothing is logged under the lock: typeName() and log subscribers come back to this registry.
     std::lock_guard lock(mutex_);
-    const Entry* e = FindByTypeLocked(std::type_index(typeid(component)));
-    if (!e) {
-      Log().LogError("ComponentRegistry: " + component.typeName() + " is not a registered component type");
-      return false;
+    if (const Entry* e = FindByTypeLocked(std::type_index(typeid(component)))) {
+      registered = true;
+      typeName = e->name;
+      if (auto it = e->fields.find(field); it != e->fields.end()) setter = it->second;
     }
-    typeName = e->name;
-    auto it = e->fields.find(field);
-    if (it == e->fields.end()) {
-      Log().LogError("ComponentRegistry: " + typeName + " has no field '" + std::string(field) + "'");
-      return false;
-    }
-    setter = it->second;
+  }
+  if (!registered) {
+    Log().LogError("ComponentRegistry: " + component.typeName() + " is not a registered component type");
+    return false;
+  }
+  if (!setter) {
+    Log().LogError("ComponentRegistry: " + typeName + " has no field '" + std::string(field) + "'");
+    return false;
   }
   try {
     setter(component, value);

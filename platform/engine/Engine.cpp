@@ -100,7 +100,7 @@ Engine::Engine(const EngineOptions& options)
   workers_ = std::make_unique<WorkerPool>(options.workerThreads, log_.get());
   permissions_ = std::make_unique<Permissions>(*mainThread_);
   lifecycle_ = std::make_unique<AppLifecycle>();
-  resources_ = std::make_unique<Resources>();
+  resources_ = std::make_unique<Resources>(log_.get());
   settings_ = std::make_unique<StoredSettings>([r = resources_.get()] { return r->persistentDataPath(); },
                                                log_.get());
   routines_ = std::make_unique<RoutineScheduler>(*this);
@@ -164,6 +164,8 @@ void Engine::RunFrame() {
     return;
   }
   inFrame_ = true;
+  // What is logged during the frame is traced to it ("in frame 12").
+  LogContext frameContext("frame", this, &DescribeFrame);
   const std::int64_t frame = [&] {
     phaseIndex_ = 1;  // clock
     fixedStepsThisFrame_ = clock_.AdvanceFrame();
@@ -277,7 +279,16 @@ void Engine::RunLifecycleEvents() {
           break;
       }
     }
+    // What the components stored on their way to the background or out is written now: a paused app
+    // may be killed without another frame.
+    if (e.type == LifecycleEventType::Quit || (e.type == LifecycleEventType::Pause && e.value))
+      SaveSettingsIfChanged();
   }
+}
+
+void Engine::SaveSettingsIfChanged() {
+  // Save logs its own failure; the values stay in memory for a later try.
+  if (settings_->dirty()) settings_->Save();
 }
 
 void Engine::RunStartPhase() {
@@ -374,6 +385,11 @@ void Engine::Compact() {
 
 void Engine::LogCallbackException(const char* what, std::exception_ptr e,
                                   const Component* component) noexcept {
+  LogContext context(what, component, component ? &DescribeCallback : nullptr);
+  LogCaughtException(e);
+}
+
+void Engine::LogCaughtException(std::exception_ptr e) noexcept {
   try {
     std::string message;
     try {
@@ -383,14 +399,22 @@ void Engine::LogCallbackException(const char* what, std::exception_ptr e,
     } catch (...) {
       message = "unknown exception";
     }
-    std::string trace = std::string("in ") + what;
-    if (component && component->owner_) {
-      trace = component->typeName() + "." + what + " on '" + component->name() + "'";
-    }
-    log_->Write(LogType::Exception, message, trace);
+    log_->Write(LogType::Exception, message, LogContext::CurrentTrace());
   } catch (...) {
     // Logging itself failed (out of memory): nothing sensible is left to do.
   }
+}
+
+std::string Engine::DescribeCallback(const void* component, const char* what) {
+  const auto* c = static_cast<const Component*>(component);
+  std::string line = c->typeName() + "." + (what ? what : "?");
+  if (c->owner_) line += " on '" + c->name() + "'";
+  return line;
+}
+
+std::string Engine::DescribeFrame(const void* engine, const char* what) {
+  (void)what;
+  return "in frame " + std::to_string(static_cast<const Engine*>(engine)->clock_.frameCount());
 }
 
 // --- Objects and components -----------------------------------------------------------------------
@@ -417,8 +441,11 @@ void Engine::RegisterComponent(Component& c) {
 }
 
 void Engine::ReleaseComponent(Component& c) {
-  routines_->StopAll(c);
+  routines_->ReleaseOwner(c);
   timers_->CancelAll(c);
+  // A callback of c may still be on the stack (DestroyImmediate from inside it): its log lines stop
+  // naming the component, which is about to be freed.
+  LogContext::Forget(&c);
   if (c.updateIndex_ < components_.size() && components_[c.updateIndex_] == &c) {
     components_[c.updateIndex_] = nullptr;
     ++deadSlots_;

@@ -10,7 +10,8 @@
 //    2. hooks BeforeInput
 //    3. input: queued input events apply (Input::BeginFrame)
 //    4. hooks AfterInput
-//    5. app lifecycle events: OnApplicationPause / OnApplicationFocus / OnApplicationQuit
+//    5. app lifecycle events: OnApplicationPause / OnApplicationFocus / OnApplicationQuit; after a
+//       pause (true) or the quit, changed stored settings are saved
 //    6. main-thread queue drained (completions from other threads: HTTP, host, workers)
 //    7. scene loads and unloads requested earlier (Awake/OnEnable of the new objects)
 //    8. Start of new components
@@ -41,6 +42,7 @@
 #include "platform/engine/EngineClock.h"
 #include "platform/engine/FramePhase.h"
 #include "platform/engine/Handle.h"
+#include "platform/engine/LogContext.h"
 
 namespace platform::engine {
 
@@ -128,19 +130,27 @@ class Engine {
   // whole tree. Nests.
   void WithAwakeDeferred(const std::function<void()>& fn);
 
-  // Calls fn, catching anything it throws and logging it as an exception through the engine log (the
-  // stack trace names `what`, the callback, and the component when given). Every component callback,
-  // hook and timer runs through this, so one failing component does not stop the frame.
+  // Calls fn, catching anything it throws and logging it as an exception through the engine log. While
+  // fn runs it is the calling thread's innermost LogContext, so whatever it logs (the exception too)
+  // carries a stack trace naming `what` (a literal), the component when given ("Spinner.Update on
+  // 'door'"), the callbacks around it and the frame. Every component callback, hook and timer runs
+  // through this, so one failing component does not stop the frame. The component may be destroyed
+  // inside fn (the trace then keeps only `what`).
   template <class F>
   void SafeCall(const char* what, F&& fn, const Component* component = nullptr) noexcept {
+    LogContext context(what, component, component ? &DescribeCallback : nullptr);
     try {
       fn();
     } catch (...) {
-      LogCallbackException(what, std::current_exception(), component);
+      LogCaughtException(std::current_exception());
     }
   }
+  // Logs an exception caught outside SafeCall as one of callback `what` of `component` (nullptr when
+  // none, or when it is gone; it must be alive when given).
   void LogCallbackException(const char* what, std::exception_ptr e,
                             const Component* component = nullptr) noexcept;
+  // The LogContext line of component callback `what`: "<type name>.<what> on '<object name>'".
+  static std::string DescribeCallback(const void* component, const char* what);
 
   // Instantiate's work: clones `original` (see EngineObject::Instantiate); position/rotation, when
   // given, set the copy's world pose; mapOut receives the original-to-copy map.
@@ -164,6 +174,11 @@ class Engine {
     Handle<EngineObject> object;
     double atTime;  // scaled time; destroyed at the end of the first frame at or after it
   };
+
+  // Logs e (being handled) as an exception with the calling thread's LogContext trace.
+  void LogCaughtException(std::exception_ptr e) noexcept;
+  static std::string DescribeFrame(const void* engine, const char* what);
+  void SaveSettingsIfChanged();
 
   void RunHooks(FramePhase phase);
   void CompactHooks();

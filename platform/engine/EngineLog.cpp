@@ -1,5 +1,7 @@
 #include "platform/engine/EngineLog.h"
 
+#include "platform/engine/LogContext.h"
+
 #include <cxxabi.h>
 
 #include <algorithm>
@@ -106,7 +108,8 @@ void EngineLog::Write(LogType type, std::string_view message, std::string_view s
   }
   if (snapshot->empty()) return;
   const std::string msg(message);
-  const std::string trace(stackTrace);
+  // Without a trace of its own a message is traced to the callbacks this thread is running.
+  const std::string trace = stackTrace.empty() ? LogContext::CurrentTrace() : std::string(stackTrace);
   ++tDelivering;
   for (const auto& entry : *snapshot) {
     {

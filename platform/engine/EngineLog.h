@@ -21,7 +21,10 @@ const char* ToString(LogType type);
 
 class EngineLog {
  public:
-  // message, stack trace (may be empty), type.
+  // message, stack trace, type. The stack trace is the one given to Write or, when none was, the
+  // callbacks the logging thread is running (LogContext), innermost first, one a line, such as
+  // "Spinner.Update on 'door'\nin frame 12"; empty outside every callback. It names callbacks and
+  // components, not C++ call frames (those are not available cheaply).
   using Subscriber = std::function<void(const std::string& message, const std::string& stackTrace, LogType)>;
 
   EngineLog() = default;
@@ -35,7 +38,7 @@ class EngineLog {
   void Log(std::string_view message);
   void LogWarning(std::string_view message);
   void LogError(std::string_view message);
-  // Message "<exception type>: <what()>" (demangled type name); empty stack trace.
+  // Message "<exception type>: <what()>" (demangled type name).
   void LogException(const std::exception& e);
   void LogException(std::string_view message);
   void LogException(std::exception_ptr e);  // a caught exception of any type

@@ -1,6 +1,7 @@
 #include "platform/engine/MainThreadQueue.h"
 
 #include "platform/engine/EngineLog.h"
+#include "platform/engine/LogContext.h"
 
 namespace platform::engine {
 
@@ -22,6 +23,7 @@ std::size_t MainThreadQueue::Drain() {
   std::size_t ran = 0;
   for (auto& action : batch) {
     ++ran;
+    LogContext context("main-thread action");
     try {
       action();
     } catch (const std::exception& e) {

@@ -281,19 +281,23 @@ void Resources::SetPersistentDataPath(fs::path folder) {
 }
 
 fs::path Resources::persistentDataPath() const {
-  std::lock_guard lock(mutex_);
-  if (data_.empty()) {
-    std::error_code ec;
-    std::string pattern = (fs::temp_directory_path(ec) / "vessa-data-XXXXXX").string();
-    if (ec) pattern = "/tmp/vessa-data-XXXXXX";
-    if (mkdtemp(pattern.data())) {
-      data_ = pattern;
-      dataIsTemporary_ = true;
-    } else {
-      log_->LogError("Resources: cannot create a temporary persistent data folder");
+  fs::path data;
+  {
+    std::lock_guard lock(mutex_);
+    if (data_.empty()) {
+      std::error_code ec;
+      std::string pattern = (fs::temp_directory_path(ec) / "vessa-data-XXXXXX").string();
+      if (ec) pattern = "/tmp/vessa-data-XXXXXX";
+      if (mkdtemp(pattern.data())) {
+        data_ = pattern;
+        dataIsTemporary_ = true;
+      }
     }
+    data = data_;
   }
-  return data_;
+  // Logged outside the lock: a log subscriber may write its files into this folder.
+  if (data.empty()) log_->LogError("Resources: cannot create a temporary persistent data folder");
+  return data;
 }
 
 std::string Resources::FileUrl(const fs::path& path) {

@@ -10,11 +10,20 @@
 //                                        (at once when already done or null); gives the pointer back
 //   co_await OtherRoutine();             runs a nested routine to its end, then continues
 // A routine belongs to the component that started it and ends with it: destruction, deactivation of its
-// object and StopAllRoutines() stop it (its frame is destroyed at its current co_await). An exception
-// escaping a routine is logged as an exception and ends that routine only. Main thread only.
+// object and StopAllRoutines() stop it (its frame is destroyed at its current co_await, so its locals
+// run their destructors). An exception escaping a routine is logged as an exception and ends that
+// routine only. Main thread only.
 //
 // Member-function routines may use `this` freely (they never outlive the component). Lambda routines
 // must not capture by reference anything that dies before the routine ends.
+//
+// GCC 12 destroys a lambda made inside a co_await expression twice (on every path), and so does a
+// brace-made aggregate there. Captures that own something (shared_ptr, string, function) are then
+// freed twice. So a wait condition that owns captures is a named local first:
+//   auto loaded = [task] { return task->IsTaskCompleted(); };
+//   co_await WaitUntil{loaded};
+// (WaitUntil refuses such a lambda made in place at compile time; [this], [&], pointers and numbers
+// are fine in place.)
 #pragma once
 
 #include <coroutine>
@@ -173,6 +182,18 @@ struct NextFixedStep {
 };
 
 struct WaitUntil {
+  // A constructor, not an aggregate (see above). A condition passed as a temporary must not own
+  // anything: it is most likely a lambda made inside the co_await expression.
+  WaitUntil() = default;
+  template <class F>
+  requires std::is_constructible_v<std::function<bool()>, F> WaitUntil(F&& condition)
+      : predicate(std::forward<F>(condition)) {
+    static_assert(std::is_lvalue_reference_v<F> || std::is_trivially_destructible_v<std::remove_cvref_t<F>> ||
+                      std::is_same_v<std::remove_cvref_t<F>, std::function<bool()>>,
+                  "WaitUntil: make a condition that owns its captures a named local before the co_await "
+                  "(GCC 12 destroys a lambda made inside a co_await expression twice)");
+  }
+
   std::function<bool()> predicate;
   bool await_ready() const { return !predicate || predicate(); }
   void await_suspend(Routine::handle_type h) const {

@@ -6,6 +6,7 @@
 #include "platform/engine/Component.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/EngineLog.h"
+#include "platform/engine/LogContext.h"
 
 namespace platform::engine {
 
@@ -77,7 +78,11 @@ void RoutineScheduler::Resume(Record& r) {
   std::coroutine_handle<> leaf = r.wait.leaf;
   r.wait.kind = RoutineWaitKind::None;
   r.running = true;
-  leaf.resume();
+  {
+    // Lines logged by the routine name it; ReleaseOwner clears the name when the owner dies inside.
+    LogContext context("routine", r.owner, r.owner ? &Engine::DescribeCallback : nullptr);
+    leaf.resume();
+  }
   r.running = false;
   auto& promise = r.routine.handle().promise();
   if (promise.error) {
@@ -127,6 +132,22 @@ void RoutineScheduler::StopAll(const Component& owner) {
   if (passDepth_ == 0) Compact();
 }
 
+void RoutineScheduler::ReleaseOwner(const Component& owner) {
+  // By index: a dying frame's locals run their destructors, which may start routines.
+  for (std::size_t i = 0; i < records_.size(); ++i) {
+    Record& r = *records_[i];
+    if (r.owner != &owner) continue;
+    r.owner = nullptr;
+    if (r.ended) continue;
+    if (r.running) {
+      r.stopRequested = true;
+    } else {
+      End(r);
+    }
+  }
+  if (passDepth_ == 0) Compact();
+}
+
 bool RoutineScheduler::IsRunning(RoutineId id) const {
   for (const auto& r : records_) {
     if (r->id == id) return !r->ended && !r->stopRequested;
@@ -166,20 +187,26 @@ void RoutineScheduler::Pass(Due&& due) {
     if (r.ended || r.running) continue;
     bool ready = false;
     try {
-      ready = due(r.wait);
+      if (r.wait.kind == RoutineWaitKind::Until) {
+        // The condition is the routine's code: what it logs names the routine.
+        LogContext context("routine wait condition", r.owner, r.owner ? &Engine::DescribeCallback : nullptr);
+        ready = due(r.wait);
+      } else {
+        ready = due(r.wait);
+      }
     } catch (...) {
       engine_.LogCallbackException("routine wait condition", std::current_exception(), r.owner);
       End(r);
       continue;
     }
-    if (ready) Resume(r);
+    if (ready) Resume(r);  // nothing when the condition ended the routine
   }
   --passDepth_;
   if (passDepth_ == 0) Compact();
 }
 
 void RoutineScheduler::ResumeFramePass(std::int64_t frame, double time, double realtime) {
-  Pass([&](const RoutineWait& w) {
+  Pass([&](RoutineWait& w) {
     switch (w.kind) {
       case RoutineWaitKind::NextFrame:
         return w.since < frame;
@@ -187,8 +214,14 @@ void RoutineScheduler::ResumeFramePass(std::int64_t frame, double time, double r
         return w.since < frame && time + kTimeSlack >= w.until;
       case RoutineWaitKind::SecondsRealtime:
         return w.since < frame && realtime + kTimeSlack >= w.until;
-      case RoutineWaitKind::Until:
-        return w.since < frame && (!w.predicate || w.predicate());
+      case RoutineWaitKind::Until: {
+        if (w.since >= frame || !w.predicate) return w.since < frame;
+        // Held here while it runs: it may end its own routine (destroying the owner), which clears w.
+        std::function<bool()> predicate = std::move(w.predicate);
+        const bool met = predicate();
+        if (w.kind == RoutineWaitKind::Until && !w.predicate) w.predicate = std::move(predicate);
+        return met;
+      }
       case RoutineWaitKind::Operation:
         return !w.operation || w.operation->isDone();
       default:

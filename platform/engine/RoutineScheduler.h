@@ -27,6 +27,10 @@ class RoutineScheduler {
   // Stops (destroys) the routine; one that is running right now ends at its next co_await.
   void Stop(RoutineId id);
   void StopAll(const Component& owner);
+  // The owner is being destroyed: StopAll, and its records forget it, so that a routine running right
+  // now (one that destroyed its own component) ends at its next co_await without the scheduler ever
+  // reading the freed component again.
+  void ReleaseOwner(const Component& owner);
   bool IsRunning(RoutineId id) const;
   std::size_t count() const;  // routines not yet ended
   void Clear();

@@ -37,8 +37,31 @@ EngineLog& StoredSettings::Log() const {
   return log_ ? *log_ : EngineLog::Global();
 }
 
+class StoredSettings::Locked {
+ public:
+  explicit Locked(const StoredSettings& s) : s_(s), lock_(s.mutex_) {}
+  ~Locked() {
+    std::vector<Note> notes;
+    notes.swap(s_.notes_);
+    lock_.unlock();
+    for (const Note& n : notes) {
+      if (n.error) {
+        s_.Log().LogError(n.message);
+      } else {
+        s_.Log().LogWarning(n.message);
+      }
+    }
+  }
+  Locked(const Locked&) = delete;
+  Locked& operator=(const Locked&) = delete;
+
+ private:
+  const StoredSettings& s_;
+  std::unique_lock<std::mutex> lock_;
+};
+
 void StoredSettings::SetFolder(fs::path folder) {
-  std::lock_guard lock(mutex_);
+  Locked lock(*this);
   provider_ = nullptr;
   folder_ = std::move(folder);
   values_.clear();
@@ -47,7 +70,7 @@ void StoredSettings::SetFolder(fs::path folder) {
 }
 
 fs::path StoredSettings::filePath() const {
-  std::lock_guard lock(mutex_);
+  Locked lock(*this);
   EnsureLoadedLocked();
   return folder_.empty() ? fs::path() : folder_ / kFileName;
 }
@@ -70,11 +93,11 @@ void StoredSettings::LoadLocked() const {
   try {
     doc = nlohmann::ordered_json::parse(text);
   } catch (const std::exception& e) {
-    Log().LogWarning("StoredSettings: ignoring unreadable " + file.string() + ": " + e.what());
+    NoteLocked(false, "StoredSettings: ignoring unreadable " + file.string() + ": " + e.what());
     return;
   }
   if (!doc.is_object()) {
-    Log().LogWarning("StoredSettings: ignoring " + file.string() + ": not a JSON object");
+    NoteLocked(false, "StoredSettings: ignoring " + file.string() + ": not a JSON object");
     return;
   }
   for (auto it = doc.begin(); it != doc.end(); ++it) {
@@ -95,28 +118,28 @@ void StoredSettings::LoadLocked() const {
 }
 
 void StoredSettings::SetString(std::string_view key, std::string value) {
-  std::lock_guard lock(mutex_);
+  Locked lock(*this);
   EnsureLoadedLocked();
   values_[std::string(key)] = std::move(value);
   dirty_ = true;
 }
 
 void StoredSettings::SetInt(std::string_view key, int value) {
-  std::lock_guard lock(mutex_);
+  Locked lock(*this);
   EnsureLoadedLocked();
   values_[std::string(key)] = value;
   dirty_ = true;
 }
 
 void StoredSettings::SetFloat(std::string_view key, float value) {
-  std::lock_guard lock(mutex_);
+  Locked lock(*this);
   EnsureLoadedLocked();
   values_[std::string(key)] = value;
   dirty_ = true;
 }
 
 std::string StoredSettings::GetString(std::string_view key, std::string_view defaultValue) const {
-  std::lock_guard lock(mutex_);
+  Locked lock(*this);
   EnsureLoadedLocked();
   auto it = values_.find(key);
   if (it == values_.end() || !std::holds_alternative<std::string>(it->second))
@@ -125,7 +148,7 @@ std::string StoredSettings::GetString(std::string_view key, std::string_view def
 }
 
 int StoredSettings::GetInt(std::string_view key, int defaultValue) const {
-  std::lock_guard lock(mutex_);
+  Locked lock(*this);
   EnsureLoadedLocked();
   auto it = values_.find(key);
   if (it == values_.end() || !std::holds_alternative<int>(it->second)) return defaultValue;
@@ -133,7 +156,7 @@ int StoredSettings::GetInt(std::string_view key, int defaultValue) const {
 }
 
 float StoredSettings::GetFloat(std::string_view key, float defaultValue) const {
-  std::lock_guard lock(mutex_);
+  Locked lock(*this);
   EnsureLoadedLocked();
   auto it = values_.find(key);
   if (it == values_.end() || !std::holds_alternative<float>(it->second)) return defaultValue;
@@ -141,13 +164,13 @@ float StoredSettings::GetFloat(std::string_view key, float defaultValue) const {
 }
 
 bool StoredSettings::HasKey(std::string_view key) const {
-  std::lock_guard lock(mutex_);
+  Locked lock(*this);
   EnsureLoadedLocked();
   return values_.find(key) != values_.end();
 }
 
 void StoredSettings::DeleteKey(std::string_view key) {
-  std::lock_guard lock(mutex_);
+  Locked lock(*this);
   EnsureLoadedLocked();
   auto it = values_.find(key);
   if (it == values_.end()) return;
@@ -156,7 +179,7 @@ void StoredSettings::DeleteKey(std::string_view key) {
 }
 
 void StoredSettings::DeleteAll() {
-  std::lock_guard lock(mutex_);
+  Locked lock(*this);
   EnsureLoadedLocked();
   if (values_.empty()) return;
   values_.clear();
@@ -164,20 +187,20 @@ void StoredSettings::DeleteAll() {
 }
 
 bool StoredSettings::dirty() const {
-  std::lock_guard lock(mutex_);
+  Locked lock(*this);
   return dirty_;
 }
 
 void StoredSettings::SetWriteFaultForTest(WriteFault fault) {
-  std::lock_guard lock(mutex_);
+  Locked lock(*this);
   fault_ = std::move(fault);
 }
 
 bool StoredSettings::Save() {
-  std::lock_guard lock(mutex_);
+  Locked lock(*this);
   EnsureLoadedLocked();
   auto fail = [this](const std::string& why) {
-    Log().LogError("StoredSettings: save failed: " + why);
+    NoteLocked(true, "StoredSettings: save failed: " + why);
     return false;
   };
   if (folder_.empty()) return fail("no data folder");

@@ -10,6 +10,7 @@
 #include <string>
 #include <string_view>
 #include <variant>
+#include <vector>
 
 namespace platform::engine {
 
@@ -59,6 +60,16 @@ class StoredSettings {
   void LoadLocked() const;
 
   EngineLog& Log() const;
+  // The lock; what was noted while it was held is logged after it is released, since a log subscriber
+  // may read these settings (or write its files next to them).
+  class Locked;
+  struct Note {
+    bool error;
+    std::string message;
+  };
+  void NoteLocked(bool error, std::string message) const {
+    notes_.push_back(Note{error, std::move(message)});
+  }
 
   EngineLog* log_ = nullptr;
   mutable std::mutex mutex_;
@@ -68,6 +79,7 @@ class StoredSettings {
   mutable std::map<std::string, Value, std::less<>> values_;
   mutable bool dirty_ = false;
   WriteFault fault_;
+  mutable std::vector<Note> notes_;
 };
 
 }  // namespace platform::engine

@@ -4,6 +4,7 @@
 #include <stdexcept>
 
 #include "platform/engine/EngineLog.h"
+#include "platform/engine/LogContext.h"
 
 namespace platform::engine {
 
@@ -75,6 +76,7 @@ void WorkerPool::Run() {
       job = std::move(jobs_.front());
       jobs_.pop_front();
     }
+    LogContext context("worker job");
     try {
       job.fn();
       job.fn = nullptr;  // captures are released before the handle reports completion

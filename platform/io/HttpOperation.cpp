@@ -19,7 +19,9 @@ bool HttpOperation::isDone() const {
 }
 
 const HttpResult& HttpOperation::result() const {
-  return state_ ? state_->result() : kNoResult;
+  // The worker writes the result before it posts the delivery; until the delivery has run here the result
+  // may still be being written, so it is not read.
+  return state_ && state_->delivered() ? state_->result() : kNoResult;
 }
 
 const std::string& HttpOperation::url() const {

@@ -3,6 +3,7 @@
 #include <turbojpeg.h>
 
 #include <algorithm>
+#include <cstring>
 #include <memory>
 
 namespace platform::io {
@@ -65,8 +66,37 @@ std::optional<std::vector<std::uint8_t>> JpegCodec::EncodeNv21(const Nv21Frame& 
   const int vuStride = frame.vuStride > 0 ? frame.vuStride : 2 * chromaWidth;
   if (yStride < frame.width || vuStride < 2 * chromaWidth) return std::nullopt;
 
+  // libjpeg-turbo reads every plane at its padded size: for 4:2:0 the luma plane is read as
+  // PAD(width, 2) x PAD(height, 2) samples and each chroma plane as ceil(width/2) x ceil(height/2). A frame
+  // of odd width or height has less luma than that, so such frames go through a padded copy whose extra
+  // column and row repeat the last ones (what the encoder's own edge extension would do).
+  const int lumaWidth = tjPlaneWidth(0, frame.width, TJSAMP_420);
+  const int lumaHeight = tjPlaneHeight(0, frame.height, TJSAMP_420);
+  const int planeWidth = tjPlaneWidth(1, frame.width, TJSAMP_420);
+  const int planeHeight = tjPlaneHeight(1, frame.height, TJSAMP_420);
+  if (lumaWidth <= 0 || lumaHeight <= 0 || planeWidth != chromaWidth || planeHeight != chromaHeight) {
+    return std::nullopt;
+  }
+  const std::uint8_t* luma = frame.y;
+  int lumaStride = yStride;
+  thread_local std::vector<std::uint8_t> paddedLuma;
+  if (lumaWidth != frame.width || lumaHeight != frame.height) {
+    paddedLuma.resize(static_cast<std::size_t>(lumaWidth) * static_cast<std::size_t>(lumaHeight));
+    for (int row = 0; row < lumaHeight; ++row) {
+      const std::uint8_t* in = frame.y + static_cast<std::size_t>(std::min(row, frame.height - 1)) *
+                                             static_cast<std::size_t>(yStride);
+      std::uint8_t* out =
+          paddedLuma.data() + static_cast<std::size_t>(row) * static_cast<std::size_t>(lumaWidth);
+      std::memcpy(out, in, static_cast<std::size_t>(frame.width));
+      for (int x = frame.width; x < lumaWidth; ++x)
+        out[x] = in[frame.width - 1];
+    }
+    luma = paddedLuma.data();
+    lumaStride = lumaWidth;
+  }
+
   // The encoder takes planar chroma: split the V,U pairs into a U plane and a V plane (a quarter of the frame
-  // each), the only copy made.
+  // each). Only whole pairs of the frame's own rows are read.
   thread_local std::vector<std::uint8_t> chroma;
   const std::size_t planeSize =
       static_cast<std::size_t>(chromaWidth) * static_cast<std::size_t>(chromaHeight);
@@ -82,8 +112,8 @@ std::optional<std::vector<std::uint8_t>> JpegCodec::EncodeNv21(const Nv21Frame& 
       uRow[x] = in[2 * x + 1];
     }
   }
-  const unsigned char* planes[3] = {frame.y, u, v};
-  int strides[3] = {yStride, chromaWidth, chromaWidth};
+  const unsigned char* planes[3] = {luma, u, v};
+  int strides[3] = {lumaStride, chromaWidth, chromaWidth};
   unsigned char* buffer = nullptr;
   unsigned long size = 0;
   int status = tjCompressFromYUVPlanes(handle, planes, frame.width, strides, frame.height, TJSAMP_420,

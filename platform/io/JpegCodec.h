@@ -20,7 +20,9 @@ class JpegCodec {
   // none). Quality 1..100. None when the image is invalid or the encoder fails.
   static std::optional<std::vector<std::uint8_t>> Encode(const ImageBuffer& image,
                                                          int quality = kDefaultQuality);
-  // Encodes an NV21 frame straight from its planes (no RGB step), 4:2:0.
+  // Encodes an NV21 frame straight from its planes (no RGB step), 4:2:0. Any size, odd ones included; only
+  // the frame's own bytes are read: yStride * (height - 1) + width of luma and
+  // vuStride * (ceil(height/2) - 1) + 2 * ceil(width/2) of V,U pairs.
   static std::optional<std::vector<std::uint8_t>> EncodeNv21(const Nv21Frame& frame,
                                                              int quality = kDefaultQuality);
 

@@ -17,13 +17,16 @@
 //   };
 //   ServiceInfo info = platform::io::JsonFields<ServiceInfo>::Read(json);
 //
-// Field types: bool, integers, float, double (from JSON numbers), std::string (from JSON strings),
+// Field types: bool, integers (from JSON whole numbers the type can hold: 3 and 3.0 fill an int, 3.5 and
+// 1e20 throw), float, double (from JSON numbers), std::string (from JSON strings),
 // ordered_json (any value, kept as is), records with DescribeJson(), std::vector of any of these (from
 // arrays).
 #pragma once
 
+#include <cmath>
 #include <concepts>
 #include <functional>
+#include <limits>
 #include <string>
 #include <type_traits>
 #include <utility>
@@ -63,8 +66,11 @@ class JsonFields {
     Record::DescribeJson().Fill(object, record);
     return record;
   }
-  // Parses `text` first (JsonError on invalid JSON).
+  // Parses `text` first (JsonError on invalid JSON). The std::string and const char* forms keep a call with
+  // a text literal or a string from meaning the JSON string value.
   static Record Read(std::string_view text) { return Read(Json::Parse(text)); }
+  static Record Read(const std::string& text) { return Read(std::string_view(text)); }
+  static Record Read(const char* text) { return Read(std::string_view(text)); }
 
   // Reads one value into `out` by the rules above (used for fields and array elements).
   template <class T>
@@ -74,6 +80,26 @@ class JsonFields {
     } else if constexpr (std::is_same_v<T, bool>) {
       Expect(value.is_boolean(), "a boolean", value, path);
       out = value.template get<bool>();
+    } else if constexpr (std::is_integral_v<T>) {
+      // Outside data: a fraction or a value the field cannot hold is refused, not cut or wrapped.
+      Expect(value.is_number(), "a number", value, path);
+      if (value.is_number_float()) {
+        const double d = value.template get<double>();
+        if (!(d >= -9.2e18 && d <= 9.2e18) || d != std::trunc(d))
+          throw JsonError(Where(path) + "expected a whole number, got " + value.dump());
+        if (!InRange<T>(static_cast<long long>(d)))
+          throw JsonError(Where(path) + "out of range: " + value.dump());
+        out = static_cast<T>(static_cast<long long>(d));
+      } else if (value.is_number_unsigned()) {
+        const auto u = value.template get<unsigned long long>();
+        if (u > static_cast<unsigned long long>(std::numeric_limits<T>::max()))
+          throw JsonError(Where(path) + "out of range: " + value.dump());
+        out = static_cast<T>(u);
+      } else {
+        const auto i = value.template get<long long>();
+        if (!InRange<T>(i)) throw JsonError(Where(path) + "out of range: " + value.dump());
+        out = static_cast<T>(i);
+      }
     } else if constexpr (std::is_arithmetic_v<T>) {
       Expect(value.is_number(), "a number", value, path);
       out = value.template get<T>();
@@ -114,6 +140,16 @@ class JsonFields {
         Entry{std::move(name), [member](const ordered_json& value, Record& record, const std::string& path) {
                 ReadValue(value, record.*member, path);
               }});
+  }
+
+  template <class T>
+  static bool InRange(long long v) {
+    if constexpr (std::is_signed_v<T>) {
+      return v >= static_cast<long long>(std::numeric_limits<T>::min()) &&
+             v <= static_cast<long long>(std::numeric_limits<T>::max());
+    } else {
+      return v >= 0 && static_cast<unsigned long long>(v) <= std::numeric_limits<T>::max();
+    }
   }
 
   static std::string Where(const std::string& path) { return path.empty() ? "" : path + ": "; }

@@ -166,6 +166,14 @@ void Camera::Render() {
   // 1. What lies behind the scene.
   switch (clearFlags) {
     case CameraClearFlags::Skybox:
+      // The sky material draws where its shader computes pixels; otherwise the sky is the background colour.
+      if (const std::shared_ptr<Material> sky = RenderSettings::skybox();
+          sky && sky->shader() && sky->shader()->hasCpuPass()) {
+        Graphics::Blit(sky->mainTexture().get(), source.get(), *sky);
+      } else {
+        source->pixels().Fill(ToRgba(backgroundColor));
+      }
+      break;
     case CameraClearFlags::SolidColor:
       source->pixels().Fill(ToRgba(backgroundColor));
       break;

@@ -1,7 +1,8 @@
 // A camera component: projection (field of view, near/far, aspect from its target or the screen, or a
 // projection matrix set by hand), culling mask, depth-texture mode, target texture, the screen/viewport/world
-// conversions, and rendering. Nothing 3D is rasterised: a render fills the picture (clear colour, the
-// camera-background drawers attached to this camera, or what the target already held), records which
+// conversions, and rendering. Nothing 3D is rasterised: a render fills the picture (clear colour; for Skybox
+// the sky material of RenderSettings when its shader has a CPU pass; or what the target already held), draws
+// the camera-background drawers attached to this camera over it, records which
 // renderers it would have drawn, then runs the after-render image hooks (Component::OnRenderImage of the
 // components on the camera's object, in order) with source and destination pictures, and leaves the result
 // in the target texture or, without one, in the screen buffer (Graphics::screenBuffer()).

@@ -37,8 +37,11 @@ const Texture* ShaderPassArgs::TextureNamed(const std::string& name) const {
 }
 
 const PixelBuffer* ShaderPassArgs::Pixels(const std::string& name) const {
+  // The blit's source is the main texture of the pass. It wins over the material's value, which may be an
+  // older picture (a source that is not shared-owned cannot be stored there) or the target itself (a blit
+  // onto itself, whose source is a snapshot).
+  if (source && name == "_MainTex") return source->gpuPixels();
   const Texture* texture = TextureNamed(name);
-  if (!texture && name == "_MainTex") texture = source;
   return texture ? texture->gpuPixels() : nullptr;
 }
 

@@ -32,7 +32,7 @@ struct ShaderPassArgs {
   platform::engine::Matrix4x4 Matrix(const std::string& name) const;
   // The material's (or global) texture `name`, or nullptr.
   const Texture* TextureNamed(const std::string& name) const;
-  // Pixels of texture `name` ("_MainTex" falls back to the source), or nullptr when it has none.
+  // Pixels of texture `name`, or nullptr when it has none. "_MainTex" is the blit's source when there is one.
   const PixelBuffer* Pixels(const std::string& name) const;
   // Pixels of the source, or nullptr.
   const PixelBuffer* SourcePixels() const;

@@ -1,5 +1,6 @@
 #include "platform/render/ShaderRegistry.h"
 
+#include "platform/render/CpuShaders.h"
 #include "platform/render/Material.h"
 #include "platform/render/RenderTexture.h"
 
@@ -44,6 +45,9 @@ ShaderRegistry::ShaderRegistry() {
 std::vector<std::string> ShaderRegistry::BuiltinShaderNames() {
   return {kBlitCopy,
           kTint,
+          CpuShaders::kCameraBackground,
+          CpuShaders::kWaterMark,
+          CpuShaders::kOcclusionComposite,
           "Standard",
           "Diffuse",
           "Unlit/Texture",
@@ -61,6 +65,9 @@ void ShaderRegistry::RegisterBuiltins() {
     Register(name);
   Register(kBlitCopy, BlitCopyPass);
   Register(kTint, TintPass);
+  Register(CpuShaders::kCameraBackground, CpuShaders::CameraBackground);
+  Register(CpuShaders::kWaterMark, CpuShaders::WaterMark);
+  Register(CpuShaders::kOcclusionComposite, CpuShaders::OcclusionComposite);
 }
 
 std::shared_ptr<Shader> ShaderRegistry::Register(const std::string& name, CpuShaderPass pass, int passCount) {

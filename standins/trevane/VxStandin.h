@@ -49,8 +49,8 @@ int64_t VxStandin_GetCouplingRecordCount(void);
 // Size of the last entity data block of the type accepted (0: none yet).
 int64_t VxStandin_GetEntityDataSize(int32_t type);
 // Live handles of one family ("Session", "Config", "CameraConfig", "Frame", "Camera",
-// "CameraIntrinsics", "Pose", "Image", "ImageMetadata", "PointCloud", "LightEstimate"); null or ""
-// counts all families.
+// "CameraIntrinsics", "Pose", "Image", "ImageMetadata", "PointCloud", "LightEstimate", "SceneMesh"); null or
+// "" counts all families.
 int64_t VxStandin_CountLiveHandles(const char* family);
 // The last produced frame: 0, or -1 when no frame was produced yet.
 int32_t VxStandin_GetLastFrameTruth(VxStandinFrameTruth* out);
@@ -64,4 +64,24 @@ void VxStandin_GetSlamOrigin(double outPosition[3], double outRotationXyzw[4]);
 int64_t VxStandin_CopyLastCameraImage(int32_t hd, uint8_t* out, int64_t capacity);
 // Number of notify events delivered to registered callbacks so far.
 int64_t VxStandin_GetNotifyEventCount(void);
+// The video source (VxArVideoSource_*): the player's state, the last accepted path and the calls refused
+// (a path buffer without its NUL, a call on no player or a released one, a resume with a config or session
+// that is not live). VxStandin_GetVideoSource returns the path's length in bytes (the copy in out->path is
+// cut at 511 bytes), or -1 for a null out.
+enum VxStandinVideoState {
+  VXSTANDIN_VIDEO_NONE = 0,
+  VXSTANDIN_VIDEO_CONSTRUCTED = 1,
+  VXSTANDIN_VIDEO_INITIALISED = 2,
+  VXSTANDIN_VIDEO_PLAYING = 3,
+  VXSTANDIN_VIDEO_PAUSED = 4,
+  VXSTANDIN_VIDEO_STOPPED = 5,
+  VXSTANDIN_VIDEO_RELEASED = 6,
+};
+struct VxStandinVideoSource {
+  int32_t playerState;   // VxStandinVideoState
+  int64_t refusedCalls;  // calls that changed nothing because they were refused
+  int64_t calls;         // state-changing calls made
+  char path[512];        // NUL-terminated
+};
+int32_t VxStandin_GetVideoSource(VxStandinVideoSource* out);
 }

@@ -25,9 +25,10 @@ class Waiter : public Component {
   }
 };
 
-void PerItem(benchmark::State& state, int items) {
-  state.counters["per_item"] = benchmark::Counter(static_cast<double>(state.iterations()) * items,
-                                                  benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+// Seconds of one item (component, routine, object) per frame: the frame's cost divided by the items.
+void PerItem(benchmark::State& state, const char* counter, int items) {
+  state.counters[counter] = benchmark::Counter(static_cast<double>(state.iterations()) * items,
+                                               benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
 void BM_FrameEmpty(benchmark::State& state) {
@@ -45,7 +46,7 @@ void BM_FrameIdleComponents(benchmark::State& state) {
   engine.RunFrame();  // Start
   for (auto _ : state)
     engine.RunFrame();
-  PerItem(state, n);
+  PerItem(state, "per_component", n);
 }
 BENCHMARK(BM_FrameIdleComponents)->Arg(1000);
 
@@ -58,7 +59,7 @@ void BM_FramePendingRoutines(benchmark::State& state) {
     w.StartRoutine(w.Pending());
   for (auto _ : state)
     engine.RunFrame();
-  PerItem(state, n);
+  PerItem(state, "per_routine", n);
 }
 BENCHMARK(BM_FramePendingRoutines)->Arg(1000);
 
@@ -71,7 +72,7 @@ void BM_FrameResumingRoutines(benchmark::State& state) {
     w.StartRoutine(w.EveryFrame());
   for (auto _ : state)
     engine.RunFrame();
-  PerItem(state, n);
+  PerItem(state, "per_routine", n);
 }
 BENCHMARK(BM_FrameResumingRoutines)->Arg(1000);
 
@@ -87,7 +88,7 @@ void BM_InstantiateTree(benchmark::State& state) {
     Handle<SceneObject> copy = SceneObject::Instantiate(*root);
     SceneObject::DestroyImmediate(copy.get());
   }
-  PerItem(state, 10);
+  PerItem(state, "per_object", 10);
 }
 BENCHMARK(BM_InstantiateTree);
 

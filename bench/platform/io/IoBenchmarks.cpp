@@ -105,15 +105,18 @@ void BM_Nv21ToJpeg_TurboYuvReference(benchmark::State& state) {
 }
 BENCHMARK(BM_Nv21ToJpeg_TurboYuvReference)->Unit(benchmark::kMillisecond);
 
+// A real JPEG of at least 2 MB: a noisy RGB picture (noise keeps it from compressing), grown until its
+// encoding reaches the size. Made once, outside the timing.
 const std::vector<std::uint8_t>& TwoMegabyteJpeg() {
   static const std::vector<std::uint8_t> bytes = [] {
-    std::vector<std::uint8_t> out(2 << 20);
     std::mt19937 random(11);
-    for (auto& b : out)
-      b = static_cast<std::uint8_t>(random());
-    out[0] = 0xFF;
-    out[1] = 0xD8;
-    return out;
+    for (int side = 640;; side += 64) {
+      ImageBuffer image{side, side, 3, std::vector<std::uint8_t>(static_cast<std::size_t>(side) * side * 3)};
+      for (auto& b : image.pixels)
+        b = static_cast<std::uint8_t>(random());
+      auto jpeg = JpegCodec::Encode(image, 95);
+      if (jpeg && jpeg->size() >= (std::size_t{2} << 20)) return *jpeg;
+    }
   }();
   return bytes;
 }
@@ -127,6 +130,7 @@ void BM_Base64_2MB_Ours(benchmark::State& state) {
   const auto& bytes = TwoMegabyteJpeg();
   double start = ThreadSeconds();
   std::int64_t runs = 0;
+  state.counters["jpeg_bytes"] = static_cast<double>(bytes.size());
   for (auto _ : state) {
     std::string text = Base64::Encode(bytes);
     benchmark::DoNotOptimize(text);

@@ -1,15 +1,18 @@
-// A full-screen blit (1080 x 2340 RGBA) against memcpy of the same bytes, and the same blit through a CPU
-// shader pass (the tint test shader) for the cost of a per-pixel pass.
+// A full-screen blit (1080 x 2340 RGBA) against memcpy of the same bytes, the same blit through a CPU shader
+// pass (the tint test shader) for the cost of a generic per-pixel pass, and the built-in camera background
+// drawing an HD NV21 camera picture (1440 x 1080) over the full screen, as every AR frame does.
 #include <benchmark/benchmark.h>
 
 #include <cstring>
 #include <memory>
 #include <vector>
 
+#include "platform/render/CpuShaders.h"
 #include "platform/render/Graphics.h"
 #include "platform/render/Material.h"
 #include "platform/render/RenderTexture.h"
 #include "platform/render/ShaderRegistry.h"
+#include "platform/render/Texture2D.h"
 
 namespace {
 
@@ -56,5 +59,25 @@ void BM_BlitThroughCpuShader(benchmark::State& state) {
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * kWidth * kHeight * 4);
 }
 BENCHMARK(BM_BlitThroughCpuShader)->Unit(benchmark::kMillisecond);
+
+void BM_CameraBackgroundNv21(benchmark::State& state) {
+  constexpr int kCameraWidth = 1440, kCameraHeight = 1080;
+  auto camera = std::make_shared<platform::render::Texture2D>(kCameraWidth, kCameraHeight * 3 / 2,
+                                                              platform::render::TextureFormat::R8, false);
+  for (std::size_t i = 0; i < camera->pixels().byteSize(); ++i)
+    camera->pixels().data()[i] = static_cast<std::uint8_t>(i * 31);
+  camera->Apply();
+  auto dest = std::make_shared<RenderTexture>(kWidth, kHeight);
+  platform::render::Material background(platform::render::CpuShaders::kCameraBackground);
+  // Portrait view of the landscape camera: the picture turned a quarter.
+  background.SetVector("_UvTopLeftRight", {1, 1, 1, 0});
+  background.SetVector("_UvBottomLeftRight", {0, 1, 0, 0});
+  for (auto _ : state) {
+    platform::render::Graphics::Blit(camera.get(), dest.get(), background);
+    benchmark::DoNotOptimize(dest->pixels().data());
+  }
+  state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()) * kWidth * kHeight);
+}
+BENCHMARK(BM_CameraBackgroundNv21)->Unit(benchmark::kMillisecond);
 
 }  // namespace

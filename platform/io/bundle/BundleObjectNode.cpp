@@ -14,9 +14,20 @@ T Get(const ordered_json& json, const char* key, T fallback, bool (ordered_json:
   return it->get<T>();
 }
 
+// Object trees come from downloaded bundles: a tree nested deeper than any scene needs is refused instead of
+// being read by unbounded recursion.
+constexpr int kMaxDepth = 256;
+
 }  // namespace
 
 BundleObjectNode BundleObjectNode::FromJson(const ordered_json& json, const std::string& parentPath) {
+  return FromJson(json, parentPath, 0);
+}
+
+BundleObjectNode BundleObjectNode::FromJson(const ordered_json& json, const std::string& parentPath,
+                                            int depth) {
+  if (depth >= kMaxDepth)
+    throw JsonError(parentPath + ": objects nested deeper than " + std::to_string(kMaxDepth) + " levels");
   if (!json.is_object())
     throw JsonError((parentPath.empty() ? "object" : parentPath) + ": expected an object");
   BundleObjectNode node;
@@ -54,7 +65,7 @@ BundleObjectNode BundleObjectNode::FromJson(const ordered_json& json, const std:
   if (auto it = json.find("children"); it != json.end()) {
     if (!it->is_array()) throw JsonError(path + ".children: expected an array");
     for (const auto& child : *it)
-      node.children.push_back(FromJson(child, path));
+      node.children.push_back(FromJson(child, path, depth + 1));
   }
   return node;
 }

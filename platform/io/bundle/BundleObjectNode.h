@@ -35,9 +35,13 @@ struct BundleObjectNode {
   std::vector<ComponentData> components;
   std::vector<BundleObjectNode> children;
 
-  // Reads a node tree from its manifest form; JsonError when the shape is wrong.
+  // Reads a node tree from its manifest form; JsonError when the shape is wrong or the tree is nested
+  // deeper than 256 levels.
   static BundleObjectNode FromJson(const ordered_json& json, const std::string& path = "");
   ordered_json ToJson() const;
+
+ private:
+  static BundleObjectNode FromJson(const ordered_json& json, const std::string& path, int depth);
 };
 
 }  // namespace platform::io

@@ -16,6 +16,7 @@
 #include "platform/io/JpegCodec.h"
 #include "platform/io/PngCodec.h"
 #include "platform/io/bundle/BundleFormat.h"
+#include "platform/io/bundle/BundleRenderAssets.h"
 
 namespace platform::io {
 namespace {
@@ -115,13 +116,19 @@ BundleTexture ReadTexture(const ordered_json& asset, const std::string& name, co
   texture.bytes.assign(bytes.begin(), bytes.end());
   // The declared format must match the bytes' own signature; the size comes from the encoded header.
   if (format == "png" && PngCodec::LooksLikePng(texture.bytes)) {
+    // The size is in the IHDR chunk, which must come first: signature, length, "IHDR", width, height.
+    const auto& b = texture.bytes;
+    if (b.size() < 24 || std::memcmp(b.data() + 12, "IHDR", 4) != 0)
+      throw Refused{owner + ": the PNG has no header chunk"};
+    auto big32 = [&](std::size_t at) {
+      return std::uint32_t(b[at]) << 24 | std::uint32_t(b[at + 1]) << 16 | std::uint32_t(b[at + 2]) << 8 |
+             std::uint32_t(b[at + 3]);
+    };
+    if (big32(16) == 0 || big32(16) > 0x7fffffffu || big32(20) == 0 || big32(20) > 0x7fffffffu)
+      throw Refused{owner + ": the PNG's size is out of range"};
     texture.format = BundleTexture::Format::Png;
-    if (auto width = asset.find("width"); width != asset.end() && width->is_number_integer()) {
-      texture.width = width->get<int>();
-    }
-    if (auto height = asset.find("height"); height != asset.end() && height->is_number_integer()) {
-      texture.height = height->get<int>();
-    }
+    texture.width = static_cast<int>(big32(16));
+    texture.height = static_cast<int>(big32(20));
   } else if (format == "jpeg") {
     auto size = JpegCodec::ReadSize(texture.bytes);
     if (!size) throw Refused{owner + ": the bytes are no JPEG"};
@@ -154,6 +161,7 @@ std::shared_ptr<ContentBundle> ContentBundle::LoadFromMemory(std::span<const std
                                                              std::string* why) {
   auto header = BundleFormat::Check(bytes, why);
   if (!header) return nullptr;
+  BundleRenderAssets::RegisterConverters();
   auto manifestBytes = bytes.subspan(BundleFormat::kHeaderSize, header->manifestLength);
   auto area = bytes.subspan(BundleFormat::kHeaderSize + header->manifestLength);
   auto manifest = Json::TryParse(
@@ -300,6 +308,7 @@ platform::engine::Handle<platform::engine::SceneObject> ContentBundle::LoadObjec
   auto node = FindData<BundleObjectNode>(name);
   if (!node) return {};
   Engine& engine = Engine::Current();
+  BundleRenderAssets::Register();
   if (engine_ && engine_ != &engine) templates_.clear();  // built by an engine that is gone
   engine_ = &engine;
   auto& templates = engine.templates();

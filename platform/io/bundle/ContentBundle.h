@@ -75,7 +75,9 @@ class ContentBundle {
 
   // The asset `name` as T: the decoded data types (BundleObjectNode, BundleMesh, BundleMaterial,
   // BundleTexture, BundleAtlas, BundleBytes) directly, any other T through its BundleConverters entry,
-  // converted once per bundle and then shared. nullptr when there is no such asset (or no converter).
+  // converted once per bundle and then shared. The render layer's Mesh, Material, Texture2D and
+  // SpriteAtlas are always available (BundleRenderAssets). nullptr when there is no such asset (or no
+  // converter).
   template <class T>
   auto LoadAsset(std::string_view name) {
     if constexpr (IsData<T>()) {

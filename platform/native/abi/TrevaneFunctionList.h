@@ -448,6 +448,7 @@ VX_FUNCTION(ENGINE, void, VxArVideoSource_StopVideoPlayer, (void* env, void* act
 VX_FUNCTION(ENGINE, void, VxArVideoSource_PauseVideoPlayer, (void* env, void* activity))
 VX_FUNCTION(ENGINE, void, VxArVideoSource_ResumeVideoPlayer,
             (void* env, void* activity, VxArSession* session, VxArConfig* config))
+// utf8Path: the path's UTF-8 bytes followed by a NUL; length counts the buffer's bytes, the NUL included.
 VX_FUNCTION(ENGINE, void, VxArVideoSource_SetVideoPath,
             (void* env, void* activity, const uint8_t* utf8Path, int32_t length))
 VX_FUNCTION(ENGINE, void, VxArVideoSource_ReleaseVideoPlayer, (void* env, void* activity))

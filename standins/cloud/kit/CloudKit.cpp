@@ -14,6 +14,10 @@ CloudKit::~CloudKit() {
 
 void CloudKit::Start() {
   if (server_) return;
+  {
+    std::lock_guard lock(mutex_);
+    stopping_ = false;
+  }
   server_ = std::make_unique<KitServer>(*this);
   port_ = server_->bind_to_any_port("127.0.0.1");
   if (port_ <= 0) {
@@ -26,9 +30,11 @@ void CloudKit::Start() {
   // httplib's stop() only works once the accept loop runs, so Start returns when it does.
   while (!server_->is_running())
     std::this_thread::sleep_for(std::chrono::microseconds(100));
+  running_.store(true);
 }
 
 void CloudKit::Stop() {
+  running_.store(false);
   {
     std::lock_guard lock(mutex_);
     stopping_ = true;
@@ -36,10 +42,12 @@ void CloudKit::Stop() {
   changed_.notify_all();
   if (server_) server_->stop();
   if (thread_.joinable()) thread_.join();
+  // The accept loop has ended and httplib has joined its connection threads: no handler runs any more.
+  server_.reset();
 }
 
 bool CloudKit::running() const {
-  return server_ && thread_.joinable() && !stopping_;
+  return running_.load();
 }
 
 std::string CloudKit::baseUrl() const {

@@ -5,6 +5,7 @@
 // Threads: configure and read from any thread; handlers run on the server's threads.
 #pragma once
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <functional>
@@ -33,10 +34,13 @@ class CloudKit {
   CloudKit(const CloudKit&) = delete;
   CloudKit& operator=(const CloudKit&) = delete;
 
-  // Binds 127.0.0.1 on a free port and starts serving; throws std::runtime_error when it cannot bind.
+  // Binds 127.0.0.1 on a free port and starts serving; throws std::runtime_error when it cannot bind. After
+  // Stop it may start again (on a new port). Owner's thread, like Stop.
   void Start();
-  // Stops serving and wakes delayed answers (they give up). Idempotent; the destructor stops too.
+  // Stops serving and wakes delayed answers (they give up). Idempotent; the destructor stops too. Recorded
+  // requests, handlers and the last port stay.
   void Stop();
+  // Any thread.
   bool running() const;
 
   int port() const { return port_; }
@@ -82,6 +86,7 @@ class CloudKit {
   std::unique_ptr<KitServer> server_;
   std::thread thread_;
   int port_ = 0;
+  std::atomic<bool> running_{false};
 
   mutable std::mutex mutex_;
   mutable std::condition_variable changed_;

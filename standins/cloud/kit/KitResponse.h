@@ -1,6 +1,7 @@
 // What a scripted handler of the cloud kit answers.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <utility>
 #include <vector>
@@ -12,6 +13,10 @@ struct KitResponse {
   std::string body;
   std::string contentType = "text/plain";
   std::vector<std::pair<std::string, std::string>> headers;  // extra headers, in order
+  // Sends the first `pauseAfterBytes` bytes of the body, then waits `pauseSeconds` (real time, cut short
+  // when the kit stops) before the rest: a download caught half-way. 0 seconds: the whole body at once.
+  double pauseSeconds = 0;
+  std::size_t pauseAfterBytes = 0;
 
   static KitResponse Text(std::string body, int status = 200) {
     KitResponse r;

@@ -3,7 +3,9 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <charconv>
+#include <memory>
 
 #include "standins/cloud/kit/CloudKit.h"
 #include "standins/cloud/kit/KitSocketStream.h"
@@ -129,7 +131,26 @@ void KitServer::Handle(const httplib::Request& parsed, httplib::Response& respon
   response.status = answer.status;
   for (const auto& [name, value] : answer.headers)
     response.set_header(name, value);
-  response.set_content(answer.body, answer.contentType);
+  if (answer.pauseSeconds <= 0 || answer.pauseAfterBytes >= answer.body.size()) {
+    response.set_content(answer.body, answer.contentType);
+    return;
+  }
+  auto body = std::make_shared<const std::string>(std::move(answer.body));
+  auto paused = std::make_shared<bool>(false);
+  const std::size_t pauseAt = answer.pauseAfterBytes;
+  const double seconds = answer.pauseSeconds;
+  CloudKit* kit = &kit_;
+  response.set_content_provider(
+      body->size(), answer.contentType,
+      [kit, body, paused, pauseAt, seconds](std::size_t offset, std::size_t length, httplib::DataSink& sink) {
+        if (offset >= pauseAt && !*paused) {
+          *paused = true;
+          if (!kit->Delay(seconds)) return false;
+        }
+        std::size_t end = offset < pauseAt ? std::min(pauseAt, offset + length) : offset + length;
+        end = std::min(end, body->size());
+        return sink.write(body->data() + offset, end - offset);
+      });
 }
 
 }  // namespace standins::cloud::kit

@@ -6,6 +6,7 @@
 #include "standins/trevane/VxStandin.h"
 #include "standins/trevane/engine/EngineState.h"
 #include "standins/trevane/engine/NdkObjects.h"
+#include "standins/trevane/engine/VideoSource.h"
 
 #include <cstring>
 
@@ -66,6 +67,7 @@ const char* VxStandin_LastError(void) {
 
 void VxStandin_Reset(void) {
   EngineState::Get().Reset();
+  standin::trevane::video::Reset();
 }
 
 void VxStandin_SetStepSeconds(double seconds) {

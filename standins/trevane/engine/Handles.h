@@ -26,6 +26,7 @@ inline constexpr const char* kFamilyImage = "Image";
 inline constexpr const char* kFamilyImageMetadata = "ImageMetadata";
 inline constexpr const char* kFamilyPointCloud = "PointCloud";
 inline constexpr const char* kFamilyLightEstimate = "LightEstimate";
+inline constexpr const char* kFamilySceneMesh = "SceneMesh";
 
 // Creates a handle and records it.
 template <class T, class... A>
@@ -86,4 +87,9 @@ struct VxArImage : AImage {
 };
 struct VxArImageMetadata : ACameraMetadata {
   using ACameraMetadata::ACameraMetadata;
+};
+struct VxArSceneMesh {
+  std::vector<float> vertices;   // x, y, z per vertex (SLAM frame, metres)
+  std::vector<float> normals;    // x, y, z per vertex (unit)
+  std::vector<int32_t> indices;  // three per triangle, counter-clockwise seen from the front
 };

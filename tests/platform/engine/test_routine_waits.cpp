@@ -155,29 +155,109 @@ TEST(RoutineWaits, RoutinesStopWithDeactivationDestructionAndStopAll) {
   for (const StopCase& c : cases) {
     SCOPED_TRACE(c.name);
     Fixture f;
+    // Kept outside the component: destroying it frees f.host, which must not be read afterwards.
+    auto marks = std::make_shared<std::vector<std::int64_t>>();
     auto destroyedLocals = std::make_shared<int>(0);
-    f.host.body = [destroyedLocals](Host& h) -> Routine {
+    f.host.body = [destroyedLocals, marks](Host&) -> Routine {
       struct Local {
         std::shared_ptr<int> n;
         ~Local() { ++*n; }
       } local{destroyedLocals};
       while (true) {
         co_await NextFrame{};
-        h.Mark();
+        marks->push_back(Engine::Current().clock().frameCount());
       }
     };
     f.host.Run();
     f.engine.RunFrames(2);
     c.stop(f);
     f.engine.RunFrames(3);
-    EXPECT_LE(f.host.marks.size(), 3u) << c.name << " stops the routine";
-    if (f.object && f.object->GetComponent<Host>()) {
-      EXPECT_EQ(f.host.marks.size(), 2u) << c.name;
-    }
+    // Deactivation and StopAllRoutines act at once; a destroy at the end of the next frame (3), so
+    // that frame's resume still happens.
+    const bool destroyed = !f.object || !f.object->GetComponent<Host>();
+    EXPECT_EQ(*marks, destroyed ? (std::vector<std::int64_t>{1, 2, 3}) : (std::vector<std::int64_t>{1, 2}))
+        << c.name << " stops the routine";
     EXPECT_EQ(*destroyedLocals, 1)
         << "a stopped routine's frame is destroyed (its locals run their destructors)";
     EXPECT_EQ(f.engine.routines().count(), 0u);
   }
+}
+
+// A routine or its wait condition that destroys its own component at once: the routine ends at its
+// next co_await and nothing reads the freed component (ASan checks this), also when it then logs or
+// throws.
+TEST(RoutineWaits, ARoutineThatDestroysItsOwnComponentEndsWithoutTouchingIt) {
+  struct SelfCase {
+    const char* name;
+    std::function<Routine(Host&, std::shared_ptr<int>)> body;
+  };
+  const std::vector<SelfCase> cases = {
+      {"destroys, logs and waits",
+       [](Host& h, std::shared_ptr<int> after) -> Routine {
+         co_await NextFrame{};
+         SceneObject::DestroyImmediate(&h);
+         Engine::Current().log().Log("after the destroy");
+         ++*after;
+         co_await NextFrame{};
+         ++*after;  // never reached
+       }},
+      {"destroys the object and throws",
+       [](Host& h, std::shared_ptr<int> after) -> Routine {
+         co_await NextFrame{};
+         SceneObject* object = &h.gameObject();
+         SceneObject::DestroyImmediate(object);
+         ++*after;
+         throw std::runtime_error("thrown after the destroy");
+       }},
+      {"a wait condition destroys the object",
+       [](Host& h, std::shared_ptr<int> after) -> Routine {
+         SceneObject* object = &h.gameObject();
+         auto checks = std::make_shared<int>(0);
+         // False when awaited, so that the frame's routine pass checks it again and it destroys there.
+         // A named local: it owns captures (see Routine.h).
+         auto condition = [object, after, checks] {
+           if (++*checks == 1) return false;
+           ++*after;
+           SceneObject::DestroyImmediate(object);
+           return true;
+         };
+         co_await WaitUntil{condition};
+         ++*after;  // never reached: the routine ended with its owner
+       }},
+  };
+  for (const SelfCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    Fixture f;
+    LogCatcher log(f.engine.log());
+    auto after = std::make_shared<int>(0);
+    f.host.body = [&c, after](Host& h) { return c.body(h, after); };
+    f.host.Run();
+    f.engine.RunFrames(3);
+    EXPECT_FALSE(f.object && f.object->GetComponent<Host>()) << c.name;
+    EXPECT_EQ(*after, 1) << "the routine runs to its next co_await and no further";
+    EXPECT_EQ(f.engine.routines().count(), 0u);
+    for (const auto& e : log.entries) {
+      EXPECT_EQ(e.stackTrace.find("on 'host'"), std::string::npos)
+          << "a line logged after the component died does not name it: " << e.message;
+    }
+  }
+}
+
+TEST(RoutineWaits, WhatARoutineLogsIsTracedToItsComponentAndFrame) {
+  Fixture f;
+  LogCatcher log(f.engine.log());
+  f.host.body = [](Host&) -> Routine {
+    co_await NextFrame{};
+    Engine::Current().log().LogWarning("from the routine");
+    throw std::runtime_error("routine broke");
+  };
+  f.host.Run();
+  f.engine.RunFrames(2);
+  ASSERT_EQ(log.entries.size(), 2u);
+  EXPECT_EQ(log.entries[0].stackTrace, "Host.routine on 'host'\nin frame 1")
+      << "a line logged inside a routine names it, its component and the frame";
+  EXPECT_EQ(log.entries[1].type, LogType::Exception);
+  EXPECT_EQ(log.entries[1].stackTrace, "Host.routine on 'host'\nin frame 1");
 }
 
 TEST(RoutineWaits, DisablingTheComponentKeepsItsRoutinesRunning) {

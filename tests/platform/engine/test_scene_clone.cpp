@@ -197,5 +197,23 @@ TEST(SceneTemplates, DataTemplatesUseTheRegistry) {
   EXPECT_EQ(box->localScale(), Vector3(2, 2, 2));
 }
 
+TEST(SceneTemplates, TheRegistryRefusesUnknownFieldsAndUnregisteredTypes) {
+  Engine engine;
+  LogCatcher log(engine.log());
+  ComponentRegistry::Global().Register<Linker>("Linker").Field("speed", &Linker::speed);
+  class Unlisted : public Component {};
+  auto o = SceneObject::Create("o");
+  Linker& linker = o->AddComponent<Linker>();
+  Unlisted& unlisted = o->AddComponent<Unlisted>();
+  const auto three = nlohmann::ordered_json(3);
+  EXPECT_TRUE(ComponentRegistry::Global().SetField(linker, "speed", three));
+  EXPECT_FALSE(ComponentRegistry::Global().SetField(linker, "colour", three));
+  EXPECT_TRUE(log.Contains(LogType::Error, "Linker has no field 'colour'"));
+  // Its log line names the type through the registry itself: no lock may be held while logging.
+  EXPECT_FALSE(ComponentRegistry::Global().SetField(unlisted, "speed", three));
+  EXPECT_TRUE(log.Contains(LogType::Error, "Unlisted is not a registered component type"));
+  EXPECT_EQ(ComponentRegistry::Global().AddComponent(*o, "NoSuchType"), nullptr);
+}
+
 }  // namespace
 }  // namespace platform::engine

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/engine/Engine.h"
 #include "platform/engine/EngineLog.h"
 #include "platform/engine/Resources.h"
 
@@ -165,4 +166,21 @@ TEST(ResourcesFolders, StreamingAssetsUrlsAndPersistentData) {
   EXPECT_FALSE(fs::exists(temp)) << "the temporary data folder goes with its owner";
   res.SetPersistentDataPath("/some/data");
   EXPECT_EQ(res.persistentDataPath(), fs::path("/some/data"));
+}
+
+TEST(ResourcesFolders, TheEnginesResourcesReportToTheEngineLog) {
+  Engine engine;
+  std::vector<std::string> errors;
+  engine.log().Subscribe([&](const std::string& m, const std::string&, LogType t) {
+    if (t == LogType::Error) errors.push_back(m);
+  });
+  std::string pattern = (fs::temp_directory_path() / "vessa-res-XXXXXX").string();
+  ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+  const fs::path root = pattern;
+  std::ofstream(root / "bad.json") << "{ nope";
+  engine.resources().SetRoot(root);
+  EXPECT_FALSE(engine.resources().LoadJson("bad"));
+  fs::remove_all(root);
+  ASSERT_EQ(errors.size(), 1u) << "a resource problem reaches the engine's log, where the app listens";
+  EXPECT_NE(errors[0].find("bad"), std::string::npos);
 }

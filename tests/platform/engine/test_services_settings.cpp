@@ -1,4 +1,5 @@
-// StoredSettings: typed values, persistence in the data folder, atomic writes that survive failures.
+// StoredSettings: typed values, persistence in the data folder, atomic writes that survive failures,
+// failures logged without holding the settings, and the engine saving them on pause and quit.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -8,7 +9,11 @@
 #include <iterator>
 #include <string>
 
+#include "platform/engine/AppLifecycle.h"
+#include "platform/engine/Engine.h"
 #include "platform/engine/EngineLog.h"
+#include "platform/engine/Resources.h"
+#include "platform/engine/SceneObject.h"
 #include "platform/engine/StoredSettings.h"
 
 using namespace platform::engine;
@@ -138,4 +143,53 @@ TEST_F(StoredSettingsTest, NoFolderOrBadFileAreHandled) {
   late = dir;
   EXPECT_EQ(lazy.GetInt("a"), 2) << "the folder provider is asked on first use";
   EXPECT_EQ(lazy.filePath(), dir / StoredSettings::kFileName);
+}
+
+TEST_F(StoredSettingsTest, ALogSubscriberMayUseTheSettingsWhileTheirFailureIsLogged) {
+  // A log writer that reads a switch from the settings (as the app's log files do) must not deadlock
+  // against the settings that report a failed save.
+  EngineLog log;
+  StoredSettings s(dir, &log);
+  int seen = 0;
+  log.Subscribe([&](const std::string& message, const std::string&, LogType t) {
+    if (t != LogType::Error) return;
+    ++seen;
+    EXPECT_EQ(s.GetInt("level"), 3) << "the values stay readable, and in memory, after a failed save";
+    EXPECT_NE(message.find("StoredSettings: save failed"), std::string::npos) << message;
+  });
+  s.SetInt("level", 3);
+  s.SetWriteFaultForTest(
+      [](StoredSettings::WriteStage stage) { return stage != StoredSettings::WriteStage::Rename; });
+  EXPECT_FALSE(s.Save());
+  EXPECT_EQ(seen, 1) << "the failed save is logged once, after the settings are unlocked";
+  EXPECT_TRUE(s.dirty()) << "a failed save keeps the change to retry";
+}
+
+namespace {
+// Writes a setting on its way out, as app code stores its state in OnApplicationQuit.
+class QuitWriter : public Component {
+ public:
+  void OnApplicationQuit() override { Engine::Current().settings().SetString("lastRun", "clean"); }
+};
+}  // namespace
+
+TEST_F(StoredSettingsTest, TheEngineSavesChangedSettingsWhenTheAppPausesAndQuits) {
+  Engine engine;
+  engine.resources().SetPersistentDataPath(dir);
+  SceneObject::Create("app")->AddComponent<QuitWriter>();
+  engine.RunFrame();
+  engine.settings().SetInt("level", 4);
+  engine.RunFrame();
+  EXPECT_FALSE(fs::exists(dir / StoredSettings::kFileName)) << "nothing is written on an ordinary frame";
+
+  engine.lifecycle().SimulatePause(true);
+  engine.RunFrame();
+  EXPECT_EQ(StoredSettings(dir).GetInt("level"), 4) << "going to the background saves what changed";
+
+  engine.lifecycle().SimulatePause(false);
+  engine.lifecycle().RequestQuit();
+  engine.RunFrame();
+  EXPECT_EQ(StoredSettings(dir).GetString("lastRun"), "clean")
+      << "what OnApplicationQuit stores is saved after the quit callbacks";
+  EXPECT_FALSE(engine.settings().dirty());
 }

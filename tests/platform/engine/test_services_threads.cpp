@@ -1,17 +1,22 @@
-// Thread-facing services: EngineLog subscribers from several threads, WorkerPool jobs and shutdown,
-// MainThreadQueue ordering and exception isolation.
+// Thread-facing services: EngineLog subscribers from several threads and the stack traces they get,
+// WorkerPool jobs and shutdown, MainThreadQueue ordering and exception isolation.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
+#include <functional>
 #include <future>
 #include <mutex>
 #include <stdexcept>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
+#include "platform/engine/Engine.h"
 #include "platform/engine/EngineLog.h"
 #include "platform/engine/MainThreadQueue.h"
+#include "platform/engine/SceneObject.h"
 #include "platform/engine/WorkerPool.h"
 
 using namespace platform::engine;
@@ -235,5 +240,76 @@ TEST(MainThreadQueueTest, PostsFromManyThreadsKeepPerThreadOrder) {
     ASSERT_EQ(seen[t].size(), static_cast<std::size_t>(kEach));
     for (int i = 0; i < kEach; ++i)
       ASSERT_EQ(seen[t][i], i) << "actions of one thread run in post order";
+  }
+}
+
+namespace {
+// Runs what a case gives it in Update, or as the timer "Later".
+class Tracer : public Component {
+ public:
+  std::function<void()> onUpdate;
+  void Awake() override {
+    RegisterMethod("Later", [this] { Engine::Current().log().LogWarning("from a timer"); });
+  }
+  void Update() override {
+    if (onUpdate) std::exchange(onUpdate, nullptr)();
+  }
+};
+}  // namespace
+
+TEST(EngineLogTest, StackTracesNameTheCallbackComponentAndFrame) {
+  struct TraceCase {
+    const char* name;
+    std::function<void(Engine&, Tracer&)> arrange;  // makes something log "<name>" during frame 1
+    std::string trace;
+  };
+  const std::vector<TraceCase> cases = {
+      {"a component's Update",
+       [](Engine&, Tracer& t) { t.onUpdate = [] { Engine::Current().log().Log("a component's Update"); }; },
+       "Tracer.Update on 'door'\nin frame 1"},
+      {"an exception escaping Update",
+       [](Engine&, Tracer& t) {
+         t.onUpdate = [] { throw std::runtime_error("an exception escaping Update"); };
+       },
+       "Tracer.Update on 'door'\nin frame 1"},
+      {"from a timer", [](Engine&, Tracer& t) { t.Invoke("Later", 0.0f); },
+       "Tracer.Invoke on 'door'\nin frame 1"},
+      {"a frame hook",
+       [](Engine& e, Tracer&) {
+         e.AddFrameHook(FramePhase::Render, [] { Engine::Current().log().LogError("a frame hook"); });
+       },
+       "in Render\nin frame 1"},
+      {"a main-thread action",
+       [](Engine& e, Tracer&) {
+         e.mainThread().Post([] { throw std::logic_error("a main-thread action"); });
+       },
+       "in main-thread action\nin MainThreadQueue\nin frame 1"},
+      {"a worker job",
+       [](Engine& e, Tracer&) {
+         e.workers().Schedule([] { throw std::runtime_error("a worker job"); }).Complete();
+       },
+       "in worker job"},
+      {"outside every callback", [](Engine& e, Tracer&) { e.log().Log("outside every callback"); }, ""},
+      {"a trace of its own",
+       [](Engine& e, Tracer&) { e.log().Write(LogType::Assert, "a trace of its own", "given\ntrace"); },
+       "given\ntrace"},
+  };
+  for (const TraceCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    Engine engine;
+    std::mutex m;
+    std::vector<std::pair<std::string, std::string>> seen;  // message (possibly typed), trace
+    engine.log().Subscribe([&](const std::string& message, const std::string& trace, LogType) {
+      std::lock_guard lock(m);
+      seen.emplace_back(message, trace);
+    });
+    auto door = SceneObject::Create("door");
+    c.arrange(engine, door->AddComponent<Tracer>());
+    engine.RunFrame();
+    std::lock_guard lock(m);
+    auto it = std::find_if(seen.begin(), seen.end(),
+                           [&](const auto& e) { return e.first.find(c.name) != std::string::npos; });
+    ASSERT_NE(it, seen.end()) << "the line was logged";
+    EXPECT_EQ(it->second, c.trace) << "the stack trace names the callbacks around the line, innermost first";
   }
 }

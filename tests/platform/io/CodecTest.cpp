@@ -118,12 +118,56 @@ TEST(JpegCodec, Nv21ColoursSurvive) {
       << "a stride below the width is refused";
 }
 
+// Odd sizes have chroma planes of ceil(w/2) x ceil(h/2) and a luma plane the encoder reads padded to even
+// sizes. The planes here are allocated to exactly the bytes a frame of that size and stride holds (no slack
+// after the last row), so an encoder that reads past them fails under the address sanitizer.
 TEST(JpegCodec, Nv21OddSizeAndStrides) {
-  constexpr int kWidth = 33, kHeight = 17, kStride = 40;
-  std::vector<std::uint8_t> y(kStride * kHeight, 100), vu(kStride * ((kHeight + 1) / 2), 128);
-  auto jpeg = JpegCodec::EncodeNv21(Nv21Frame{y.data(), vu.data(), kWidth, kHeight, kStride, kStride});
-  ASSERT_TRUE(jpeg);
-  EXPECT_EQ(JpegCodec::ReadSize(*jpeg), (std::pair{kWidth, kHeight}));
+  struct Case {
+    int width, height, yStride, vuStride;
+  };
+  const Case cases[] = {
+      {33, 17, 40, 40},  // odd both ways, padded rows
+      {33, 17, 0, 0},    // odd both ways, tight rows
+      {32, 17, 0, 0},    // odd height only
+      {33, 16, 0, 36},   // odd width only
+      {1, 1, 0, 0},      // the smallest frame
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height) + " strides " +
+                 std::to_string(c.yStride) + "/" + std::to_string(c.vuStride));
+    const int chromaWidth = (c.width + 1) / 2, chromaHeight = (c.height + 1) / 2;
+    const int yStride = c.yStride ? c.yStride : c.width;
+    const int vuStride = c.vuStride ? c.vuStride : 2 * chromaWidth;
+    // Grey luma 100 on the left half, 200 on the right; chroma of a blue-ish tint (U high, V low).
+    std::vector<std::uint8_t> y(static_cast<std::size_t>(yStride) * (c.height - 1) + c.width, 0);
+    std::vector<std::uint8_t> vu(static_cast<std::size_t>(vuStride) * (chromaHeight - 1) + 2 * chromaWidth,
+                                 0);
+    for (int row = 0; row < c.height; ++row) {
+      for (int x = 0; x < c.width; ++x)
+        y[static_cast<std::size_t>(row) * yStride + x] = x < c.width / 2 ? 100 : 200;
+    }
+    for (int row = 0; row < chromaHeight; ++row) {
+      for (int x = 0; x < chromaWidth; ++x) {
+        vu[static_cast<std::size_t>(row) * vuStride + 2 * x] = 110;      // V
+        vu[static_cast<std::size_t>(row) * vuStride + 2 * x + 1] = 150;  // U
+      }
+    }
+    auto jpeg =
+        JpegCodec::EncodeNv21(Nv21Frame{y.data(), vu.data(), c.width, c.height, c.yStride, c.vuStride}, 95);
+    ASSERT_TRUE(jpeg) << "an odd-sized NV21 frame encodes";
+    EXPECT_EQ(JpegCodec::ReadSize(*jpeg), (std::pair{c.width, c.height}));
+    auto back = JpegCodec::Decode(*jpeg, 1);
+    ASSERT_TRUE(back);
+    // The last row and column (the ones padding touches) keep the frame's own luma.
+    const int last = c.width - 1;
+    const std::uint8_t corner = back->pixels[static_cast<std::size_t>(c.height - 1) * c.width + last];
+    EXPECT_NEAR(corner, y[static_cast<std::size_t>(c.height - 1) * yStride + last], 12)
+        << "the bottom-right sample keeps its value";
+    auto rgb = JpegCodec::Decode(*jpeg, 3);
+    ASSERT_TRUE(rgb);
+    const std::uint8_t* p = &rgb->pixels[(static_cast<std::size_t>(c.height - 1) * c.width + last) * 3];
+    EXPECT_GT(p[2], p[0]) << "the chroma of the last row and column is the frame's (blue above red)";
+  }
 }
 
 TEST(Md5, CacheKeyExamples) {

@@ -184,6 +184,18 @@ TEST(ContentBundle, BytesThatAreNoBundleGiveNone) {
       {"index past the vertices",
        reassembled(R"({"format":"vessa-bundle","blobs":[{"offset":0,"length":12},{"offset":12,"length":4}],
                        "assets":[{"name":"m","type":"mesh","vertices":0,"submeshes":[1]}]})")},
+      {"object tree nested without end",
+       [&] {
+         std::string root = R"({"name":"n")";
+         for (int i = 0; i < 300; ++i)
+           root += R"(,"children":[{"name":"n")";
+         for (int i = 0; i < 300; ++i)
+           root += "}]";
+         root += "}";
+         return reassembled(
+             R"({"format":"vessa-bundle","blobs":[],"assets":[{"name":"o","type":"object","root":)" + root +
+             "}]}");
+       }()},
       {"object without a name",
        reassembled(
            R"({"format":"vessa-bundle","blobs":[],"assets":[{"name":"o","type":"object","root":{}}]})")},

@@ -83,6 +83,12 @@ TEST_F(HttpClientTest, OutcomeTable) {
          return r;
        },
        HttpOutcome::NetworkError, 0, "", "Timeout was reached"},
+      {"no time-out waits for a slow answer",
+       [](CloudKit& k) {
+         k.Respond("GET", "/late", KitResponse::Text("late"));
+         k.InjectFailure("/late", KitFailure{.delaySeconds = 0.4});
+       },
+       [](CloudKit& k) { return HttpRequest::Get(k.Url("/late")); }, HttpOutcome::Success, 200, "late", ""},
       {"scheme not allowed", [](CloudKit&) {},
        [](CloudKit&) { return HttpRequest::Get("ftp://127.0.0.1/x"); }, HttpOutcome::NetworkError, 0, "",
        "Unsupported protocol"},
@@ -128,6 +134,7 @@ TEST_F(HttpClientTest, CompletionRunsOnlyWhenTheQueueIsDrained) {
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
   EXPECT_FALSE(called) << "completions run on the main thread, not on the worker";
   EXPECT_FALSE(op.isDone()) << "isDone turns true when the completion has run";
+  EXPECT_EQ(op.result().body, "") << "before the completion the result is the empty one";
   queue.Drain();
   EXPECT_TRUE(called);
   EXPECT_TRUE(op.isDone());
@@ -286,8 +293,18 @@ TEST_F(HttpClientTest, ProgressReachesOneForALargeAnswer) {
   std::string big(3 << 20, 'z');
   kit.Respond("GET", "/big", KitResponse::Text(big));
   HttpOperation op = client.Get(kit.Url("/big"));
-  EXPECT_LE(op.downloadProgress(), 1.0f);
-  ASSERT_TRUE(queue.DrainUntil([&] { return op.isDone(); }));
+  // Sampled from this thread while the worker downloads: always within 0..1 and never going back.
+  float last = 0.0f;
+  bool inRange = true, monotonic = true;
+  ASSERT_TRUE(queue.DrainUntil([&] {
+    float now = op.downloadProgress();
+    inRange = inRange && now >= 0.0f && now <= 1.0f;
+    monotonic = monotonic && now >= last;
+    last = now;
+    return op.isDone();
+  }));
+  EXPECT_TRUE(inRange) << "download progress stays within 0..1";
+  EXPECT_TRUE(monotonic) << "download progress never goes back";
   EXPECT_EQ(op.result().body.size(), big.size());
   EXPECT_FLOAT_EQ(op.downloadProgress(), 1.0f);
 }

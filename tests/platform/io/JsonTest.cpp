@@ -115,5 +115,16 @@ TEST(Json, WrongTypesThrowWithTheFieldPath) {
   EXPECT_THROW(JsonFields<Config>::Read(std::string_view("{")), JsonError);
 }
 
+TEST(Json, IntegerFieldsTakeOnlyWholeNumbersTheyCanHold) {
+  EXPECT_EQ(JsonFields<Config>::Read(R"({"Retries": 7})").Retries, 7) << "a text literal reads as JSON text";
+  EXPECT_EQ(JsonFields<Config>::Read(std::string(R"({"Retries": 4.0})")).Retries, 4)
+      << "a whole number written with a fraction fills an integer";
+  for (const char* bad : {R"({"Retries": 2.5})", R"({"Retries": 1e20})", R"({"Retries": 3000000000})",
+                          R"({"Retries": -3000000000})", R"({"Retries": 18446744073709551615})"}) {
+    EXPECT_THROW(JsonFields<Config>::Read(bad), JsonError)
+        << bad << ": an integer field refuses what it cannot hold instead of cutting it";
+  }
+}
+
 }  // namespace
 }  // namespace platform::io

@@ -1,6 +1,8 @@
 // 2D textures, external textures, render textures and their temporary pool.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
 #include <thread>
 
 #include "platform/render/ExternalTextureRegistry.h"
@@ -124,6 +126,40 @@ TEST_F(TexturesTest, ExternalTextureShowsTheLatestPictureWrittenToItsId) {
   EXPECT_FALSE(registry.Write(0, PixelBuffer(1, 1, TextureFormat::R8))) << "id 0 is never a texture";
   registry.Release(id);
   EXPECT_FALSE(registry.Contains(id));
+}
+
+TEST_F(TexturesTest, ExternalPicturesArriveWholeAndInOrderWhileTheEngineReads) {
+  auto& registry = ExternalTextureRegistry::Instance();
+  const std::int32_t id = registry.Create();
+  auto camera = Texture2D::CreateExternalTexture(16, 16, TextureFormat::R8, false, false, id);
+  constexpr int kFrames = 200;
+  std::atomic<bool> done{false};
+  // A render thread publishing frames (each one filled with its number) while the main thread samples.
+  std::thread writer([&] {
+    for (int k = 1; k <= kFrames; ++k) {
+      PixelBuffer frame(16, 16, TextureFormat::R8);
+      std::fill(frame.bytes().begin(), frame.bytes().end(), static_cast<std::uint8_t>(k));
+      registry.Write(id, std::move(frame));
+    }
+    done = true;
+  });
+  int torn = 0, backwards = 0;
+  std::uint8_t last = 0;
+  do {
+    const PixelBuffer* picture = camera->gpuPixels();
+    if (!picture) continue;
+    const std::uint8_t first = picture->bytes().front();
+    torn += std::any_of(picture->bytes().begin(), picture->bytes().end(), [&](auto b) { return b != first; });
+    backwards += first < last;
+    last = first;
+  } while (!done.load());
+  writer.join();
+  EXPECT_EQ(torn, 0) << "a picture is seen whole, never half written";
+  EXPECT_EQ(backwards, 0) << "pictures are seen in the order they were written";
+  ASSERT_NE(camera->gpuPixels(), nullptr);
+  EXPECT_EQ(camera->gpuPixels()->bytes().front(), kFrames) << "the latest picture is the last one written";
+  EXPECT_EQ(registry.Version(id), static_cast<std::uint64_t>(kFrames));
+  registry.Release(id);
 }
 
 TEST_F(TexturesTest, RenderTextureIdIsStableUntilDestroyed) {

@@ -2,6 +2,13 @@
 #include <gtest/gtest.h>
 #include <httplib.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cstdint>
+
 #include "standins/cloud/kit/CloudKit.h"
 #include "standins/cloud/kit/KitMultipart.h"
 
@@ -53,6 +60,69 @@ TEST_F(CloudKitTest, FailuresApplyToTheNextMatchingRequestsOnly) {
   EXPECT_FALSE(client->Get("/b")) << "a dropped connection gives no answer";
   EXPECT_EQ(client->Get("/b")->body, "b");
   EXPECT_EQ(kit.requestCount(), 6u) << "failed requests are recorded too";
+}
+
+// Sends `bytes` as they are over one connection to the kit and answers everything the kit sent back.
+std::string SendRaw(int port, const std::string& bytes) {
+  int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_port = htons(static_cast<std::uint16_t>(port));
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  std::string answer;
+  if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
+      ::send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(bytes.size())) {
+    char chunk[4096];
+    for (ssize_t n; (n = ::recv(fd, chunk, sizeof chunk, 0)) > 0;)
+      answer.append(chunk, static_cast<std::size_t>(n));
+  }
+  ::close(fd);
+  return answer;
+}
+
+TEST_F(CloudKitTest, HeadersAreRecordedInTheOrderSent) {
+  kit.Respond("POST", "/order", KitResponse::Text("ok"));
+  const std::string answer = SendRaw(kit.port(),
+                                     "POST /order HTTP/1.1\r\nHost: 127.0.0.1\r\nZeta: 1\r\nalpha: 2\r\n"
+                                     "Middle: 3\r\nContent-Length: 5\r\n\r\nhello");
+  EXPECT_NE(answer.find("200"), std::string::npos) << answer;
+  auto seen = kit.lastRequest();
+  ASSERT_TRUE(seen);
+  EXPECT_EQ(seen->headerNames(),
+            (std::vector<std::string>{"Host", "Zeta", "alpha", "Middle", "Content-Length"}))
+      << "headers are recorded in the order sent, with their names as sent";
+  EXPECT_EQ(seen->body, "hello");
+}
+
+TEST_F(CloudKitTest, EmptyBodyAndDelayKeepTheScriptedAnswer) {
+  kit.On("GET", "/c", [](const KitRequest&) {
+    KitResponse r = KitResponse::Json("{\"full\":true}", 201);
+    r.headers = {{"X-Trace", "7"}};
+    return r;
+  });
+  kit.InjectFailure("/c", KitFailure{.emptyBody = true});
+  auto empty = client->Get("/c");
+  ASSERT_TRUE(empty);
+  EXPECT_EQ(empty->status, 201) << "an empty-body failure keeps the handler's status";
+  EXPECT_EQ(empty->get_header_value("X-Trace"), "7") << "and its headers";
+  EXPECT_EQ(empty->body, "");
+  kit.InjectFailure("/c", KitFailure{.delaySeconds = 0.05});
+  auto late = client->Get("/c");
+  ASSERT_TRUE(late) << "a delayed request is still answered";
+  EXPECT_EQ(late->body, "{\"full\":true}");
+}
+
+TEST_F(CloudKitTest, StartsAgainAfterStop) {
+  kit.Respond("GET", "/a", KitResponse::Text("again"));
+  kit.Stop();
+  EXPECT_FALSE(kit.running());
+  EXPECT_FALSE(client->Get("/a")) << "a stopped kit answers nothing";
+  kit.Start();
+  EXPECT_TRUE(kit.running());
+  httplib::Client again("127.0.0.1", kit.port());
+  auto answer = again.Get("/a");
+  ASSERT_TRUE(answer) << "a restarted kit serves its handlers";
+  EXPECT_EQ(answer->body, "again");
 }
 
 TEST_F(CloudKitTest, HandlerExceptionsAnswer500) {

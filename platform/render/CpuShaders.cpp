@@ -1,0 +1,341 @@
+#include "platform/render/CpuShaders.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <stdexcept>
+#include <string>
+
+#include "platform/render/Material.h"
+#include "platform/render/RenderTexture.h"
+#include "platform/render/ShaderRegistry.h"
+
+namespace platform::render {
+namespace {
+
+using platform::engine::Vector4;
+
+struct Uv {
+  float u, v;
+};
+
+bool HasVector(const ShaderPassArgs& args, const char* name) {
+  return args.material.properties().HasVector(name) || ShaderRegistry::Instance().globals().HasVector(name);
+}
+
+bool HasFloat(const ShaderPassArgs& args, const char* name) {
+  return args.material.properties().HasFloat(name) || ShaderRegistry::Instance().globals().HasFloat(name);
+}
+
+std::uint8_t ToByte(float channel) {
+  // Rounds half up like PixelBuffer::Write, without a library call per channel; NaN counts as 0.
+  if (!(channel > 0.0f)) return 0;
+  return static_cast<std::uint8_t>(std::min(channel, 1.0f) * 255.0f + 0.5f);
+}
+
+// Writes into the target: straight into the bytes for RGBA32 (the common case, per pixel of a full-screen
+// pass), through PixelBuffer::Write for the other formats.
+class Writer {
+ public:
+  explicit Writer(PixelBuffer& out) : out_(out), rgba8_(out.format() == TextureFormat::RGBA32) {}
+  void PutBytes(int x, int y, const std::uint8_t p[4]) {
+    if (rgba8_) {
+      // Byte by byte: a 4-byte load of bytes just stored one at a time stalls on store forwarding.
+      std::uint8_t* q = out_.data() + (static_cast<std::size_t>(y) * out_.width() + x) * 4;
+      q[0] = p[0];
+      q[1] = p[1];
+      q[2] = p[2];
+      q[3] = p[3];
+    } else {
+      out_.Write(x, y, {p[0] / 255.0f, p[1] / 255.0f, p[2] / 255.0f, p[3] / 255.0f});
+    }
+  }
+  void Put(int x, int y, const Rgba& p) {
+    if (rgba8_) {
+      std::uint8_t* q = out_.data() + (static_cast<std::size_t>(y) * out_.width() + x) * 4;
+      q[0] = ToByte(p[0]);
+      q[1] = ToByte(p[1]);
+      q[2] = ToByte(p[2]);
+      q[3] = ToByte(p[3]);
+    } else {
+      out_.Write(x, y, p);
+    }
+  }
+
+ private:
+  PixelBuffer& out_;
+  bool rgba8_;
+};
+
+int Nearest(float coordinate, int size) {
+  // Truncation equals floor for the coordinates that matter (>= 0); negative ones clamp to 0 either way.
+  const float scaled = coordinate * size;
+  if (!(scaled > 0.0f)) return 0;
+  if (scaled >= static_cast<float>(size)) return size - 1;
+  return static_cast<int>(scaled);
+}
+
+// Nearest-pixel read of a colour picture at (u, v).
+Rgba ReadNearest(const PixelBuffer& picture, float u, float v) {
+  const int x = Nearest(u, picture.width());
+  const int y = Nearest(v, picture.height());
+  if (picture.format() == TextureFormat::RGBA32) {
+    const std::uint8_t* p = picture.data() + (static_cast<std::size_t>(y) * picture.width() + x) * 4;
+    return {p[0] / 255.0f, p[1] / 255.0f, p[2] / 255.0f, p[3] / 255.0f};
+  }
+  return picture.Read(x, y);
+}
+
+int Clamp255(float value) {
+  // Truncation toward zero, then the byte range.
+  return std::clamp(static_cast<int>(value), 0, 255);
+}
+
+// One NV21 pixel (column x, row i from the top) as bytes.
+void Nv21Pixel(const std::uint8_t* nv21, int width, int height, int x, int i, std::uint8_t rgb[3]) {
+  const std::size_t n = static_cast<std::size_t>(width) * height;
+  const float y = nv21[static_cast<std::size_t>(i) * width + x];
+  const std::size_t k = static_cast<std::size_t>(x & ~1) + static_cast<std::size_t>(width) * (i / 2);
+  const float v = static_cast<float>(nv21[n + k]) - 128.0f;
+  const float u = static_cast<float>(nv21[n + k + 1]) - 128.0f;
+  rgb[0] = static_cast<std::uint8_t>(Clamp255(y + 1.402f * v));
+  rgb[1] = static_cast<std::uint8_t>(Clamp255(y - 0.34413f * u - 0.71414f * v));
+  rgb[2] = static_cast<std::uint8_t>(Clamp255(y + 1.772f * u));
+}
+
+// An R8 buffer holding an NV21 picture: its picture size, or false when the buffer cannot be one.
+bool Nv21Size(const PixelBuffer& buffer, int& width, int& height) {
+  if (buffer.format() != TextureFormat::R8 || buffer.height() % 3 != 0) return false;
+  width = buffer.width();
+  height = buffer.height() / 3 * 2;
+  return width % 2 == 0 && height % 2 == 0 && width > 0 && height > 0;
+}
+
+// The camera picture read at (u, v): an NV21 buffer or a colour picture.
+class CameraPicture {
+ public:
+  explicit CameraPicture(const PixelBuffer* pixels) : pixels_(pixels && !pixels->empty() ? pixels : nullptr) {
+    if (pixels_) nv21_ = Nv21Size(*pixels_, width_, height_);
+  }
+  bool valid() const { return pixels_ != nullptr; }
+  bool nv21() const { return nv21_; }
+  const std::uint8_t* data() const { return pixels_->data(); }
+  int width() const { return width_; }
+  int height() const { return height_; }
+  // Opaque bytes at (u, v).
+  void ReadBytes(float u, float v, std::uint8_t out[4]) const {
+    if (nv21_) {
+      Nv21Pixel(pixels_->data(), width_, height_, Nearest(u, width_), Nearest(1.0f - v, height_), out);
+    } else if (pixels_->format() == TextureFormat::RGBA32) {
+      const int x = Nearest(u, pixels_->width()), y = Nearest(v, pixels_->height());
+      std::memcpy(out, pixels_->data() + (static_cast<std::size_t>(y) * pixels_->width() + x) * 4, 3);
+    } else {
+      const Rgba p = Read(u, v);
+      out[0] = ToByte(p[0]);
+      out[1] = ToByte(p[1]);
+      out[2] = ToByte(p[2]);
+    }
+    out[3] = 255;
+  }
+  Rgba Read(float u, float v) const {
+    if (!nv21_) return ReadNearest(*pixels_, u, v);
+    std::uint8_t rgb[3];
+    // NV21 rows run from the top of the picture: v = 1 is row 0.
+    Nv21Pixel(pixels_->data(), width_, height_, Nearest(u, width_), Nearest(1.0f - v, height_), rgb);
+    return {rgb[0] / 255.0f, rgb[1] / 255.0f, rgb[2] / 255.0f, 1.0f};
+  }
+
+ private:
+  const PixelBuffer* pixels_;
+  bool nv21_ = false;
+  int width_ = 0;
+  int height_ = 0;
+};
+
+// The common frame: an NV21 picture as it is into RGBA32 pixels, corners interpolated as in CameraBackground.
+// Only locals in the loop, so the byte stores do not make the compiler reload buffer fields for every pixel.
+void DrawNv21(const std::uint8_t* nv21, int pw, int ph, Uv tl, Uv tr, Uv bl, Uv br, std::uint8_t* out, int w,
+              int h) {
+  const float invW = 1.0f / w;
+  for (int y = 0; y < h; ++y) {
+    const float t = (y + 0.5f) / h;
+    const Uv left{bl.u + (tl.u - bl.u) * t, bl.v + (tl.v - bl.v) * t};
+    const Uv right{br.u + (tr.u - br.u) * t, br.v + (tr.v - br.v) * t};
+    std::uint8_t* row = out + static_cast<std::size_t>(y) * w * 4;
+    for (int x = 0; x < w; ++x) {
+      const float s = (x + 0.5f) * invW;
+      const int px = Nearest(left.u + (right.u - left.u) * s, pw);
+      const int i = Nearest(1.0f - (left.v + (right.v - left.v) * s), ph);
+      std::uint8_t* q = row + 4 * x;
+      Nv21Pixel(nv21, pw, ph, px, i, q);
+      q[3] = 255;
+    }
+  }
+}
+
+Rgba Mix(const Rgba& a, const Rgba& b, float w) {
+  return {a[0] + (b[0] - a[0]) * w, a[1] + (b[1] - a[1]) * w, a[2] + (b[2] - a[2]) * w,
+          a[3] + (b[3] - a[3]) * w};
+}
+
+}  // namespace
+
+PixelBuffer CpuShaders::Nv21ToRgba(std::span<const std::uint8_t> nv21, int width, int height) {
+  if (width < 0 || height < 0 || width % 2 != 0 || height % 2 != 0) {
+    throw std::invalid_argument("Nv21ToRgba: " + std::to_string(width) + "x" + std::to_string(height) +
+                                " is not an even picture size");
+  }
+  const std::size_t needed = static_cast<std::size_t>(width) * height * 3 / 2;
+  if (nv21.size() < needed) {
+    throw std::invalid_argument("Nv21ToRgba: " + std::to_string(nv21.size()) + " bytes given, " +
+                                std::to_string(needed) + " needed");
+  }
+  PixelBuffer out(width, height, TextureFormat::RGBA32);
+  for (int i = 0; i < height; ++i) {
+    // Row i from the top is buffer row height - 1 - i (row 0 at the bottom).
+    std::uint8_t* row = out.data() + static_cast<std::size_t>(height - 1 - i) * width * 4;
+    for (int x = 0; x < width; ++x) {
+      Nv21Pixel(nv21.data(), width, height, x, i, row + 4 * x);
+      row[4 * x + 3] = 255;
+    }
+  }
+  return out;
+}
+
+void CpuShaders::CameraBackground(const ShaderPassArgs& args) {
+  PixelBuffer& out = args.destination.pixels();
+  if (out.empty()) return;
+  const CameraPicture picture(args.Pixels("_MainTex"));
+
+  // Corner coordinates: top-left, top-right, bottom-left, bottom-right.
+  Uv tl{0, 1}, tr{1, 1}, bl{0, 0}, br{1, 0};
+  if (HasVector(args, "_UvTopLeftRight") && HasVector(args, "_UvBottomLeftRight")) {
+    const Vector4 top = args.Vector("_UvTopLeftRight"), bottom = args.Vector("_UvBottomLeftRight");
+    tl = {top.x, top.y};
+    tr = {top.z, top.w};
+    bl = {bottom.x, bottom.y};
+    br = {bottom.z, bottom.w};
+  } else if (HasVector(args, "_UvLeftTopBottom") && HasVector(args, "_UvRightTopBottom")) {
+    const Vector4 left = args.Vector("_UvLeftTopBottom"), right = args.Vector("_UvRightTopBottom");
+    tl = {left.x, left.y};
+    bl = {left.z, left.w};
+    tr = {right.x, right.y};
+    br = {right.z, right.w};
+  }
+  const float brightness =
+      HasFloat(args, "_Brightness") ? std::clamp(args.Float("_Brightness"), 0.0f, 1.0f) : 1.0f;
+  const PixelBuffer* icon = brightness < 1.0f ? args.Pixels("_TransitionIconTex") : nullptr;
+  if (icon && icon->empty()) icon = nullptr;
+  const Vector4 iconTransform = HasVector(args, "_TransitionIconTexTransform")
+                                    ? args.Vector("_TransitionIconTexTransform")
+                                    : Vector4(1, 0, 1, 0);
+
+  Writer writer(out);
+  const int w = out.width(), h = out.height();
+  const bool plain = picture.valid() && brightness == 1.0f && !icon;
+  if (plain && picture.nv21() && out.format() == TextureFormat::RGBA32) {
+    DrawNv21(picture.data(), picture.width(), picture.height(), tl, tr, bl, br, out.data(), w, h);
+    return;
+  }
+  // Square tiles: a turned picture is read along its columns, and tiles keep those reads in the cache.
+  constexpr int kTile = 32;
+  for (int ty = 0; ty < h; ty += kTile) {
+    for (int tx = 0; tx < w; tx += kTile) {
+      const int yEnd = std::min(h, ty + kTile), xEnd = std::min(w, tx + kTile);
+      for (int y = ty; y < yEnd; ++y) {
+        const float t = (y + 0.5f) / h;
+        // Coordinates along the left and right edges at this height; each pixel interpolates between them.
+        const Uv left{bl.u + (tl.u - bl.u) * t, bl.v + (tl.v - bl.v) * t};
+        const Uv right{br.u + (tr.u - br.u) * t, br.v + (tr.v - br.v) * t};
+        for (int x = tx; x < xEnd; ++x) {
+          const float s = (x + 0.5f) / w;
+          const float u = left.u + (right.u - left.u) * s, v = left.v + (right.v - left.v) * s;
+          if (plain) {
+            // The common frame: the picture as it is, byte to byte.
+            std::uint8_t bytes[4];
+            picture.ReadBytes(u, v, bytes);
+            writer.PutBytes(x, y, bytes);
+            continue;
+          }
+          Rgba p{0, 0, 0, 1};
+          if (picture.valid()) {
+            p = picture.Read(u, v);
+            p = {p[0] * brightness, p[1] * brightness, p[2] * brightness, 1.0f};
+          }
+          if (icon) {
+            const float iu = s * iconTransform.x + iconTransform.y;
+            const float iv = t * iconTransform.z + iconTransform.w;
+            if (iu >= 0.0f && iu <= 1.0f && iv >= 0.0f && iv <= 1.0f) {
+              const Rgba c = ReadNearest(*icon, iu, iv);
+              const float weight = (1.0f - brightness) * c[3];
+              p = Mix(p, {c[0], c[1], c[2], 1.0f}, weight);
+            }
+          }
+          writer.Put(x, y, p);
+        }
+      }
+    }
+  }
+}
+
+void CpuShaders::WaterMark(const ShaderPassArgs& args) {
+  PixelBuffer& out = args.destination.pixels();
+  if (const PixelBuffer* source = args.Pixels("_MainTex"); source && source != &out) out.CopyFrom(*source);
+  const PixelBuffer* mark = args.Pixels("_WaterMarkTex");
+  if (!mark || mark->empty() || out.empty()) return;
+  const float left = args.Float("_LeftPosition"), right = args.Float("_RightPosition");
+  const float bottom = args.Float("_BottomPosition"), top = args.Float("_TopPosition");
+  if (!(right > left) || !(top > bottom)) return;
+  const int w = out.width(), h = out.height();
+  // Only the pixels whose centres fall inside the rectangle are touched.
+  const int x0 = std::max(0, static_cast<int>(std::ceil(left * w - 0.5f)));
+  const int x1 = std::min(w, static_cast<int>(std::ceil(right * w - 0.5f)));
+  const int y0 = std::max(0, static_cast<int>(std::ceil(bottom * h - 0.5f)));
+  const int y1 = std::min(h, static_cast<int>(std::ceil(top * h - 0.5f)));
+  Writer writer(out);
+  for (int y = y0; y < y1; ++y) {
+    const float mv = ((y + 0.5f) / h - bottom) / (top - bottom);
+    for (int x = x0; x < x1; ++x) {
+      const float mu = ((x + 0.5f) / w - left) / (right - left);
+      const Rgba m = mark->Sample(mu, mv);
+      const Rgba d = out.Read(x, y);
+      const float a = std::clamp(m[3], 0.0f, 1.0f);
+      writer.Put(x, y,
+                 {d[0] + (m[0] - d[0]) * a, d[1] + (m[1] - d[1]) * a, d[2] + (m[2] - d[2]) * a,
+                  a + d[3] * (1.0f - a)});
+    }
+  }
+}
+
+void CpuShaders::OcclusionComposite(const ShaderPassArgs& args) {
+  PixelBuffer& out = args.destination.pixels();
+  const PixelBuffer* rendered = args.Pixels("_MainTex");
+  if (rendered && rendered != &out) out.CopyFrom(*rendered);
+  const PixelBuffer* camera = args.Pixels("_CameraTex");
+  const PixelBuffer* mask = args.Pixels("_BlurTex");
+  if (!camera || camera->empty() || !mask || mask->empty() || out.empty()) return;
+  const Vector4 colourCrop =
+      HasVector(args, "_ColorTransition") ? args.Vector("_ColorTransition") : Vector4(1, 0, 1, 0);
+  const Vector4 maskCrop = HasVector(args, "_Transition") ? args.Vector("_Transition") : Vector4(1, 0, 1, 0);
+  const float angle = args.Float("_Angle");
+  const float c = std::cos(angle), sn = std::sin(angle);
+  Writer writer(out);
+  const int w = out.width(), h = out.height();
+  for (int y = 0; y < h; ++y) {
+    const float t = (y + 0.5f) / h - 0.5f;
+    for (int x = 0; x < w; ++x) {
+      const float s = (x + 0.5f) / w - 0.5f;
+      // Counter-clockwise by the screen rotation, about the centre.
+      const float rs = c * s - sn * t + 0.5f;
+      const float rt = sn * s + c * t + 0.5f;
+      const float weight =
+          std::clamp(mask->Sample(rs * maskCrop.x + maskCrop.y, rt * maskCrop.z + maskCrop.w)[0], 0.0f, 1.0f);
+      if (weight <= 0.0f) continue;
+      const Rgba real = camera->Sample(rs * colourCrop.x + colourCrop.y, rt * colourCrop.z + colourCrop.w);
+      const Rgba drawn = out.Read(x, y);
+      writer.Put(x, y, Mix(drawn, {real[0], real[1], real[2], drawn[3]}, weight));
+    }
+  }
+}
+
+}  // namespace platform::render

@@ -1,0 +1,279 @@
+// The built-in CPU shader passes: NV21 conversion, the camera background through display coordinates (behind
+// a camera, from an external picture), fade and transition icon, watermark, occlusion composite; the sky
+// material; a pass that reads its main texture while drawing onto it.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <stdexcept>
+#include <vector>
+
+#include "platform/engine/Engine.h"
+#include "platform/engine/SceneObject.h"
+#include "platform/render/Camera.h"
+#include "platform/render/CameraBackgroundDrawer.h"
+#include "platform/render/CpuShaders.h"
+#include "platform/render/ExternalTextureRegistry.h"
+#include "platform/render/Graphics.h"
+#include "platform/render/RenderSettings.h"
+#include "platform/render/RenderTexturePool.h"
+#include "platform/render/ShaderRegistry.h"
+#include "platform/render/Texture2D.h"
+
+namespace platform::render {
+namespace {
+
+using platform::engine::Color;
+using platform::engine::Engine;
+using platform::engine::SceneObject;
+using platform::engine::Vector4;
+
+class CpuShadersTest : public ::testing::Test {
+ protected:
+  void TearDown() override {
+    RenderTexturePool::Instance().Clear();
+    ShaderRegistry::Instance().Reset();
+    RenderSettings::Reset();
+  }
+};
+
+// The byte RGB of NV21 luma y and chroma (v, u) by the conversion rule.
+std::array<int, 3> Expected(int y, int v, int u) {
+  auto clamp = [](float f) { return std::clamp(static_cast<int>(f), 0, 255); };
+  const float fv = v - 128.0f, fu = u - 128.0f;
+  return {clamp(y + 1.402f * fv), clamp(y - 0.34413f * fu - 0.71414f * fv), clamp(y + 1.772f * fu)};
+}
+
+std::array<int, 3> Bytes(const Rgba& p) {
+  return {static_cast<int>(std::lround(p[0] * 255)), static_cast<int>(std::lround(p[1] * 255)),
+          static_cast<int>(std::lround(p[2] * 255))};
+}
+
+// A 4 x 2 NV21 picture: luma 10, 60, 110, 160 on the top row and 200, 210, 220, 230 below; two chroma
+// blocks, (V, U) = (200, 90) on the left and (40, 250) on the right.
+std::vector<std::uint8_t> SmallNv21() {
+  return {10, 60, 110, 160, 200, 210, 220, 230, 200, 90, 40, 250};
+}
+
+TEST_F(CpuShadersTest, Nv21ConvertsByTheRuleWithTheTopRowFirst) {
+  const PixelBuffer rgba = CpuShaders::Nv21ToRgba(SmallNv21(), 4, 2);
+  ASSERT_EQ(rgba.width(), 4);
+  ASSERT_EQ(rgba.height(), 2);
+  struct Case {
+    int x, yFromTop, luma, v, u;
+  };
+  const Case cases[] = {{0, 0, 10, 200, 90},  {1, 0, 60, 200, 90},  {2, 0, 110, 40, 250},
+                        {3, 0, 160, 40, 250}, {0, 1, 200, 200, 90}, {3, 1, 230, 40, 250}};
+  for (const Case& c : cases) {
+    const Rgba p = rgba.Read(c.x, 1 - c.yFromTop);
+    EXPECT_EQ(Bytes(p), Expected(c.luma, c.v, c.u)) << "pixel " << c.x << " of row " << c.yFromTop
+                                                    << " from the top converts by the rule (and row 0 of the "
+                                                    << "picture is the top of the texture)";
+    EXPECT_EQ(p[3], 1.0f) << "NV21 pictures are opaque";
+  }
+  EXPECT_THROW(CpuShaders::Nv21ToRgba(SmallNv21(), 4, 4), std::invalid_argument) << "too few bytes";
+  EXPECT_THROW(CpuShaders::Nv21ToRgba(SmallNv21(), 3, 2), std::invalid_argument) << "odd width";
+}
+
+// A 2 x 2 colour picture with one colour a quadrant: bottom-left red, bottom-right green, top-left blue,
+// top-right white.
+std::shared_ptr<Texture2D> Quadrants() {
+  auto t = std::make_shared<Texture2D>(2, 2, TextureFormat::RGBA32);
+  t->SetPixel(0, 0, Color(1, 0, 0, 1));
+  t->SetPixel(1, 0, Color(0, 1, 0, 1));
+  t->SetPixel(0, 1, Color(0, 0, 1, 1));
+  t->SetPixel(1, 1, Color(1, 1, 1, 1));
+  t->Apply();
+  return t;
+}
+
+TEST_F(CpuShadersTest, CameraBackgroundMapsTheCornersItIsGiven) {
+  const Rgba red{1, 0, 0, 1}, green{0, 1, 0, 1}, blue{0, 0, 1, 1}, white{1, 1, 1, 1};
+  struct Case {
+    const char* what;
+    const char* firstName;
+    Vector4 first;
+    const char* secondName;
+    Vector4 second;
+    // Expected at the target's bottom-left, bottom-right, top-left, top-right.
+    Rgba bl, br, tl, tr;
+  };
+  const Case cases[] = {
+      {"no corners: the picture upright", nullptr, {}, nullptr, {}, red, green, blue, white},
+      {"top/bottom vectors turned a quarter (portrait view of a landscape camera)", "_UvTopLeftRight",
+       Vector4(1, 1, 1, 0), "_UvBottomLeftRight", Vector4(0, 1, 0, 0), blue, red, white, green},
+      {"left/right vectors of the quad order, mirrored", "_UvLeftTopBottom", Vector4(1, 1, 1, 0),
+       "_UvRightTopBottom", Vector4(0, 1, 0, 0), green, red, white, blue},
+  };
+  for (const Case& c : cases) {
+    Material material(Shader::Find(CpuShaders::kCameraBackground));
+    if (c.firstName) material.SetVector(c.firstName, c.first);
+    if (c.secondName) material.SetVector(c.secondName, c.second);
+    auto target = std::make_shared<RenderTexture>(8, 8);
+    Graphics::Blit(Quadrants(), target, material);
+    const PixelBuffer& out = target->pixels();
+    EXPECT_EQ(out.Read(0, 0), c.bl) << c.what << ": bottom-left";
+    EXPECT_EQ(out.Read(7, 0), c.br) << c.what << ": bottom-right";
+    EXPECT_EQ(out.Read(0, 7), c.tl) << c.what << ": top-left";
+    EXPECT_EQ(out.Read(7, 7), c.tr) << c.what << ": top-right";
+  }
+}
+
+TEST_F(CpuShadersTest, CameraBackgroundDrawsAnExternalNv21PictureBehindTheCamera) {
+  Engine engine;
+  // The camera picture as a camera hands it out, published under an id as a tracking engine would.
+  const std::int32_t id = ExternalTextureRegistry::Instance().Create();
+  const std::vector<std::uint8_t> nv21 = SmallNv21();
+  ExternalTextureRegistry::Instance().Write(id, PixelBuffer(4, 3, TextureFormat::R8, nv21));
+  auto material = std::make_shared<Material>(CpuShaders::kCameraBackground);
+  ASSERT_NE(material->shader(), nullptr) << "the camera background shader is built in";
+  material->SetMainTexture(Texture2D::CreateExternalTexture(4, 3, TextureFormat::R8, false, false, id));
+
+  auto camera = SceneObject::Create("ARCamera");
+  Camera& cam = camera->AddComponent<Camera>();
+  cam.clearFlags = CameraClearFlags::SolidColor;
+  auto target = std::make_shared<RenderTexture>(4, 2);
+  cam.SetTargetTexture(target);
+  CameraBackgroundDrawer drawer;
+  drawer.SetBackgroundMaterial(material);
+  drawer.SetCamera(&cam);
+  engine.RunFrame();
+
+  const PixelBuffer expected = CpuShaders::Nv21ToRgba(nv21, 4, 2);
+  EXPECT_EQ(target->pixels(), expected)
+      << "the camera's picture is the NV21 frame converted, pixel for pixel";
+
+  // Fading: at brightness 0 the screen is black, half way the colours are halved.
+  material->SetFloat("_Brightness", 0.0f);
+  engine.RunFrame();
+  EXPECT_EQ(target->pixels().Read(2, 1), (Rgba{0, 0, 0, 1})) << "brightness 0 is the black screen";
+  material->SetFloat("_Brightness", 0.5f);
+  engine.RunFrame();
+  const Rgba half = target->pixels().Read(2, 1), full = expected.Read(2, 1);
+  EXPECT_NEAR(half[0], full[0] * 0.5f, 1.0f / 255) << "the colour scales with the brightness";
+  ExternalTextureRegistry::Instance().Release(id);
+}
+
+TEST_F(CpuShadersTest, TransitionIconShowsOverTheDarkScreenOnly) {
+  auto icon = std::make_shared<Texture2D>(2, 2, TextureFormat::RGBA32);
+  icon->pixels().Fill({1, 1, 0, 1});
+  icon->Apply();
+  Material material(Shader::Find(CpuShaders::kCameraBackground));
+  material.SetFloat("_Brightness", 0.0f);
+  material.SetTexture("_TransitionIconTex", icon);
+  // A 10 x 10 screen, a 2 x 2 icon: (sw/tw, (tw - sw)/(2 tw), sh/th, (th - sh)/(2 th)) puts it in the centre.
+  material.SetVector("_TransitionIconTexTransform", Vector4(5, -2, 5, -2));
+  auto target = std::make_shared<RenderTexture>(10, 10);
+  Graphics::Blit(nullptr, target.get(), material);
+  EXPECT_EQ(target->pixels().Read(5, 5), (Rgba{1, 1, 0, 1}))
+      << "the icon sits in the centre of the black screen";
+  EXPECT_EQ(target->pixels().Read(1, 1), (Rgba{0, 0, 0, 1})) << "around it the screen is black";
+
+  material.SetFloat("_Brightness", 1.0f);
+  Graphics::Blit(nullptr, target.get(), material);
+  EXPECT_EQ(target->pixels().Read(5, 5), (Rgba{0, 0, 0, 1}))
+      << "at full brightness the icon is gone (and without a camera picture the screen stays black)";
+}
+
+TEST_F(CpuShadersTest, WaterMarkCoversItsRectangleOnly) {
+  auto picture = std::make_shared<RenderTexture>(100, 200);
+  picture->pixels().Fill({0.2f, 0.4f, 0.6f, 1});
+  auto mark = std::make_shared<Texture2D>(4, 2, TextureFormat::RGBA32);
+  mark->pixels().Fill({1, 0, 0, 1});
+  mark->Apply();
+  Material material(Shader::Find(CpuShaders::kWaterMark));
+  material.SetTexture("_WaterMarkTex", mark);
+  material.SetFloat("_LeftPosition", 0.1f);
+  material.SetFloat("_RightPosition", 0.3f);
+  material.SetFloat("_BottomPosition", 0.05f);
+  material.SetFloat("_TopPosition", 0.1f);
+  auto out = std::make_shared<RenderTexture>(100, 200);
+  Graphics::Blit(picture, out, material);
+  int marked = 0;
+  for (int y = 0; y < 200; ++y) {
+    for (int x = 0; x < 100; ++x)
+      marked += out->pixels().Read(x, y)[0] > 0.9f;
+  }
+  EXPECT_EQ(marked, 20 * 10) << "the watermark covers exactly the 20 x 10 pixels of its rectangle";
+  EXPECT_EQ(out->pixels().Read(15, 15), (Rgba{1, 0, 0, 1}));
+  EXPECT_NEAR(out->pixels().Read(50, 100)[2], 0.6f, 0.01f) << "the rest is the picture";
+
+  material.SetFloat("_RightPosition", 0.1f);
+  Graphics::Blit(picture, out, material);
+  EXPECT_NEAR(out->pixels().Read(15, 15)[0], 0.2f, 0.01f) << "a rectangle without area marks nothing";
+}
+
+TEST_F(CpuShadersTest, OcclusionShowsTheCameraWhereTheMaskSaysSo) {
+  auto rendered = std::make_shared<RenderTexture>(8, 4);
+  rendered->pixels().Fill({0, 0, 1, 1});  // virtual content everywhere
+  auto cameraImage = std::make_shared<Texture2D>(8, 4, TextureFormat::RGBA32);
+  cameraImage->pixels().Fill({0, 1, 0, 1});
+  cameraImage->Apply();
+  // A person on the left half of the mask.
+  auto mask = std::make_shared<Texture2D>(8, 4, TextureFormat::RHalf);
+  for (int y = 0; y < 4; ++y) {
+    for (int x = 0; x < 4; ++x)
+      mask->pixels().Write(x, y, {1, 0, 0, 1});
+  }
+  mask->Apply();
+
+  Material material(Shader::Find(CpuShaders::kOcclusionComposite));
+  auto out = std::make_shared<RenderTexture>(8, 4);
+  Graphics::Blit(rendered, out, material);
+  EXPECT_EQ(out->pixels().Read(1, 1), (Rgba{0, 0, 1, 1})) << "without the masks the picture passes unchanged";
+
+  material.SetTexture("_CameraTex", cameraImage);
+  material.SetTexture("_BlurTex", mask);
+  Graphics::Blit(rendered, out, material);
+  EXPECT_EQ(out->pixels().Read(1, 1), (Rgba{0, 1, 0, 1})) << "the person hides the virtual content";
+  EXPECT_EQ(out->pixels().Read(6, 1), (Rgba{0, 0, 1, 1})) << "elsewhere the virtual content stays";
+
+  // The mask's crop transform mirrors it: the person now covers the right half.
+  material.SetVector("_Transition", Vector4(-1, 1, 1, 0));
+  Graphics::Blit(rendered, out, material);
+  EXPECT_EQ(out->pixels().Read(6, 1), (Rgba{0, 1, 0, 1})) << "the mask is read through its crop transform";
+  EXPECT_EQ(out->pixels().Read(1, 1), (Rgba{0, 0, 1, 1}));
+}
+
+TEST_F(CpuShadersTest, SkyMaterialFillsASkyboxCamera) {
+  Engine engine;
+  ShaderRegistry::Instance().Register("Test/Sky", [](const ShaderPassArgs& args) {
+    args.destination.pixels().Fill({0.5f, 0.7f, 1.0f, 1.0f});
+  });
+  auto sky = std::make_shared<Material>(Shader::Find("Test/Sky"));
+  RenderSettings::SetSkybox(sky);
+  auto camera = SceneObject::Create("cam");
+  Camera& cam = camera->AddComponent<Camera>();
+  cam.backgroundColor = Color(0, 0, 0, 1);
+  auto target = std::make_shared<RenderTexture>(2, 2);
+  cam.SetTargetTexture(target);
+  engine.RunFrame();
+  EXPECT_NEAR(target->pixels().Read(0, 0)[1], 0.7f, 0.01f) << "a Skybox camera shows the sky material";
+
+  cam.clearFlags = CameraClearFlags::SolidColor;
+  engine.RunFrame();
+  EXPECT_EQ(target->pixels().Read(0, 0)[1], 0.0f) << "a solid-colour camera ignores the sky";
+}
+
+TEST_F(CpuShadersTest, PassReadingItsMainTextureOntoItselfSeesThePictureAsItWas) {
+  // Each pixel takes its left neighbour: drawn in place, a pass reading the target would smear one value.
+  ShaderRegistry::Instance().Register("Test/ShiftByMainTex", [](const ShaderPassArgs& args) {
+    const PixelBuffer* in = args.Pixels("_MainTex");
+    PixelBuffer& out = args.destination.pixels();
+    for (int x = 0; x < out.width(); ++x)
+      out.Write(x, 0, in->Read(x - 1, 0));
+  });
+  auto row = std::make_shared<RenderTexture>(4, 1);
+  for (int x = 0; x < 4; ++x)
+    row->pixels().Write(x, 0, {x / 4.0f, 0, 0, 1});
+  Material shift(Shader::Find("Test/ShiftByMainTex"));
+  Graphics::Blit(row, row, shift);
+  for (int x = 1; x < 4; ++x) {
+    EXPECT_NEAR(row->pixels().Read(x, 0)[0], (x - 1) / 4.0f, 0.01f)
+        << "\"_MainTex\" of a blit onto itself is the picture before the pass, pixel " << x;
+  }
+}
+
+}  // namespace
+}  // namespace platform::render
