@@ -260,6 +260,31 @@ TEST(RoutineWaits, WhatARoutineLogsIsTracedToItsComponentAndFrame) {
   EXPECT_EQ(log.entries[1].stackTrace, "Host.routine on 'host'\nin frame 1");
 }
 
+TEST(RoutineWaits, StoppingAParentWhileItsNestedRoutineWaitsEndsBoth) {
+  Fixture f;
+  auto destroyed = std::make_shared<std::vector<std::string>>();
+  struct Local {
+    std::shared_ptr<std::vector<std::string>> log;
+    const char* name;
+    ~Local() { log->push_back(name); }
+  };
+  f.host.body = [destroyed](Host&) -> Routine {
+    Local parent{destroyed, "parent"};
+    auto child = [](std::shared_ptr<std::vector<std::string>> log) -> Routine {
+      Local local{log, "child"};
+      while (true)
+        co_await NextFrame{};
+    };
+    co_await child(destroyed);
+  };
+  f.host.Run();
+  f.engine.RunFrames(2);
+  SceneObject::DestroyImmediate(f.object.get());
+  EXPECT_EQ(*destroyed, (std::vector<std::string>{"child", "parent"}))
+      << "the parent's frame takes the waiting child's frame with it (newest first), each destroyed once";
+  EXPECT_EQ(f.engine.routines().count(), 0u);
+}
+
 TEST(RoutineWaits, DisablingTheComponentKeepsItsRoutinesRunning) {
   Fixture f;
   f.host.body = [](Host& h) -> Routine {
