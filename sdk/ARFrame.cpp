@@ -1,0 +1,196 @@
+// The frame API's gate (RUNNING or PAUSED with a native session) and its queries over the frame and camera
+// adapters; every camera acquired for a query is released before the query returns.
+#include "sdk/ARFrame.h"
+
+#include <stdexcept>
+
+#include "sdk/ARAnchor.h"
+#include "sdk/ARAnchorManager.h"
+#include "sdk/ARCameraAdapter.h"
+#include "sdk/ARDebug.h"
+#include "sdk/ARFrameAdapter.h"
+#include "sdk/ARNotYetAvailableException.h"
+#include "sdk/ARSessionManager.h"
+#include "sdk/NDKSession.h"
+
+namespace OrvaneARSDK {
+
+using OrvaneARInternal::ARSessionManager;
+using OrvaneARInternal::NDKSession;
+using platform::engine::Matrix4x4;
+using platform::engine::Vector3;
+
+namespace {
+
+// Runs a query on a camera acquired from the current frame and releases the camera before returning.
+template <class F>
+auto WithCamera(NDKSession& session, F&& query) {
+  VxArCamera* camera = session.FrameAdapter().AcquireCameraHandle();
+  struct Release {
+    NDKSession& session;
+    VxArCamera* camera;
+    ~Release() {
+      if (camera != nullptr) session.CameraAdapter().Release(camera);
+    }
+  } release{session, camera};
+  return query(camera);
+}
+
+}  // namespace
+
+std::shared_ptr<NDKSession> ARFrame::OpenSession() {
+  ARSessionManager& manager = ARSessionManager::Instance();
+  const ARSessionStatus status = manager.SessionStatus();
+  if (status != ARSessionStatus::RUNNING && status != ARSessionStatus::PAUSED) return nullptr;
+  return manager.NdkSession();
+}
+
+std::shared_ptr<NDKSession> ARFrame::OpenSessionOrThrow() {
+  auto session = OpenSession();
+  if (!session) throw ARNotYetAvailableException();
+  return session;
+}
+
+bool ARFrame::TextureIsAvailable() {
+  return ARSessionManager::Instance().SessionStatus() == ARSessionStatus::RUNNING;
+}
+
+std::shared_ptr<platform::render::Texture2D> ARFrame::CameraTexture() {
+  return ARSessionManager::Instance().BackgroundTexture();
+}
+
+std::array<float, 8> ARFrame::GetTransformDisplayUvCoords(const std::vector<float>& inUVCoords) {
+  if (inUVCoords.size() != 8) {
+    ARDebug::LogError("wrong inUVCoords");
+    throw std::invalid_argument("inUVCoords is wrong");
+  }
+  auto session = OpenSessionOrThrow();
+  std::array<float, 8> in{};
+  std::copy(inUVCoords.begin(), inUVCoords.end(), in.begin());
+  return session->FrameAdapter().TransformDisplayUvCoords(in);
+}
+
+Pose ARFrame::GetPose() {
+  auto session = OpenSession();
+  if (!session) return Pose::identity();
+  return WithCamera(*session, [&](VxArCamera* camera) { return session->CameraAdapter().GetPose2(camera); });
+}
+
+Pose ARFrame::GetPose2() {
+  return GetPose();
+}
+
+Pose ARFrame::GetDisplayPose() {
+  auto session = OpenSession();
+  if (!session) return Pose::identity();
+  return WithCamera(*session, [&](VxArCamera* camera) { return session->CameraAdapter().GetPose(camera); });
+}
+
+Matrix4x4 ARFrame::GetViewMatrix() {
+  if (!OpenSession()) return Matrix4x4::identity();
+  const Pose pose = GetPose();
+  return Matrix4x4::TRS(pose.position, pose.rotation, Vector3(1, 1, 1)).inverse();
+}
+
+ARTrackable::TrackingState ARFrame::GetTrackingState() {
+  auto session = OpenSession();
+  if (!session) return ARTrackable::TrackingState::STOPPED;
+  return WithCamera(*session,
+                    [&](VxArCamera* camera) { return session->CameraAdapter().GetTrackingState(camera); });
+}
+
+int64_t ARFrame::GetTimestampNs() {
+  auto session = OpenSession();
+  return session ? session->FrameAdapter().GetTimestamp() : 0;
+}
+
+bool ARFrame::IsDisplayGeometryChanged() {
+  auto session = OpenSession();
+  if (!session) return false;
+  ARSessionManager& manager = ARSessionManager::Instance();
+  if (manager.DisplayGeometrySet()) {
+    manager.SetDisplayGeometrySet(false);
+    return true;
+  }
+  return session->FrameAdapter().GetDisplayGeometryChanged();
+}
+
+ARLightEstimate ARFrame::GetLightEstimate() {
+  auto session = OpenSession();
+  if (!session) return ARLightEstimate(false, 1.0f);
+  return session->FrameAdapter().GetLightEstimate();
+}
+
+std::shared_ptr<ARPointCloud> ARFrame::AcquirePointCloud() {
+  auto session = OpenSessionOrThrow();
+  VxArPointCloud* handle = session->FrameAdapter().AcquirePointCloudHandle();
+  return std::make_shared<ARPointCloud>(handle, session);
+}
+
+VxArSegmentMask* ARFrame::AcquireSegmentMask() {
+  return OpenSessionOrThrow()->FrameAdapter().AcquireSegmentMask();
+}
+
+std::unique_ptr<ARCameraImageBytes> ARFrame::AcquireCameraImageBytes() {
+  auto session = OpenSessionOrThrow();
+  return std::make_unique<ARCameraImageBytes>(session->FrameAdapter().AcquireCameraImage(), session);
+}
+
+std::unique_ptr<ARCameraImageBytes> ARFrame::AcquireDepthImageBytes() {
+  auto session = OpenSessionOrThrow();
+  return std::make_unique<ARCameraImageBytes>(session->FrameAdapter().AcquireDepthImage(), session);
+}
+
+std::unique_ptr<ARCameraImageBytes> ARFrame::AcquireCameraHDImageBytes() {
+  auto session = OpenSessionOrThrow();
+  return std::make_unique<ARCameraImageBytes>(session->FrameAdapter().AcquireCameraPreviewImage(), session);
+}
+
+std::unique_ptr<ARCameraMetadata> ARFrame::GetCameraMetadata() {
+  auto session = OpenSessionOrThrow();
+  return std::make_unique<ARCameraMetadata>(session->FrameAdapter().AcquireImageMetadata(), session);
+}
+
+std::unique_ptr<ARSceneMesh> ARFrame::AcquireSceneMesh() {
+  auto session = OpenSessionOrThrow();
+  return std::make_unique<ARSceneMesh>(session->FrameAdapter().AcquireSceneMesh(), session);
+}
+
+ARCameraIntrinsics ARFrame::ImageIntrinsics() {
+  const auto& session = ARSessionManager::Instance().NdkSession();
+  if (!session || session->FrameHandle() == nullptr)
+    return ARCameraIntrinsics({0, 0}, {0, 0}, {0, 0}, std::vector<float>(5, 0.0f));
+  return WithCamera(*session, [&](VxArCamera* camera) {
+    if (camera == nullptr) return ARCameraIntrinsics({0, 0}, {0, 0}, {0, 0}, std::vector<float>(5, 0.0f));
+    return session->CameraAdapter().GetImageIntrinsics(camera);
+  });
+}
+
+ARWorldMappingState ARFrame::GetWorldMappingStatus() {
+  auto session = OpenSession();
+  return session ? session->FrameAdapter().GetMappingState() : ARWorldMappingState::NOT_AVAILABLE;
+}
+
+ARAlignState ARFrame::GetAlignState() {
+  auto session = OpenSession();
+  return session ? session->FrameAdapter().GetAlignState() : ARAlignState::NONE;
+}
+
+std::vector<std::shared_ptr<ARAnchor>> ARFrame::GetAnchors(ARTrackableQueryFilter filter) {
+  std::vector<std::shared_ptr<ARAnchor>> anchors;
+  auto session = OpenSession();
+  if (!session) return anchors;
+  switch (filter) {
+    case ARTrackableQueryFilter::UPDATED:
+      session->FrameAdapter().GetUpdatedAnchors(anchors);
+      break;
+    case ARTrackableQueryFilter::ALL:
+      session->AnchorManager().GetAllAnchor(anchors);
+      break;
+    case ARTrackableQueryFilter::NEW:
+      break;
+  }
+  return anchors;
+}
+
+}  // namespace OrvaneARSDK
