@@ -12,6 +12,12 @@
 #include "sdk/ARNotYetAvailableException.h"
 #include "sdk/ARSessionManager.h"
 #include "sdk/NDKSession.h"
+// --- trackables and hit results (includes) ---
+#include "platform/engine/Engine.h"
+#include "platform/engine/Input.h"
+#include "platform/engine/Screen.h"
+#include "sdk/ARPlane.h"
+// --- end of trackables and hit results includes ---
 
 namespace OrvaneARSDK {
 
@@ -192,5 +198,61 @@ std::vector<std::shared_ptr<ARAnchor>> ARFrame::GetAnchors(ARTrackableQueryFilte
   }
   return anchors;
 }
+
+// --- trackables and hit results ---
+
+namespace {
+
+// Height of the display in pixels (the platform's default display while no engine runs).
+int ScreenHeight() {
+  if (auto* engine = platform::engine::Engine::CurrentOrNull()) return engine->screen().height();
+  return platform::engine::Screen().height();
+}
+
+}  // namespace
+
+std::vector<std::unique_ptr<ARHitResult>> ARFrame::HitTest(float xPx, float yPx) {
+  std::vector<std::unique_ptr<ARHitResult>> results;
+  auto session = OpenSession();
+  if (!session) return results;
+  // The engine counts y from the bottom of the screen.
+  session->FrameAdapter().HitTest(xPx, static_cast<float>(ScreenHeight()) - yPx, results);
+  return results;
+}
+
+std::vector<std::unique_ptr<ARHitResult>> ARFrame::HitTest(const platform::engine::Touch& touch) {
+  // A touch position counts y from the bottom; HitTest takes it from the top.
+  return HitTest(touch.position.x, static_cast<float>(ScreenHeight()) - touch.position.y);
+}
+
+std::vector<std::unique_ptr<ARHitResult>> ARFrame::HitTestArea(const std::vector<float>& input2DPoints) {
+  std::vector<std::unique_ptr<ARHitResult>> results;
+  auto session = OpenSession();
+  if (!session) return results;
+  session->FrameAdapter().HitTestArea(input2DPoints, results);
+  return results;
+}
+
+std::shared_ptr<OrvaneARInternal::ARTrackableManager> ARFrame::OpenTrackableManager() {
+  auto session = OpenSession();
+  if (!session) {
+    ARDebug::LogWarning("GetTrackables test SessionStatus != ARSessionStatus.RUNNING");
+    return nullptr;
+  }
+  OrvaneARInternal::ARTrackableManager& manager = session->TrackableManager();
+  return std::shared_ptr<OrvaneARInternal::ARTrackableManager>(std::move(session), &manager);
+}
+
+void ARFrame::LogMissingTrackableList() {
+  ARDebug::LogWarning("GetTrackables test trackableList == null");
+}
+
+std::vector<std::shared_ptr<ARPlane>> ARFrame::GetPlanes(ARTrackableQueryFilter filter) {
+  std::vector<std::shared_ptr<ARPlane>> planes;
+  GetTrackables(&planes, filter);
+  return planes;
+}
+
+// --- end of trackables and hit results ---
 
 }  // namespace OrvaneARSDK

@@ -3,6 +3,9 @@
 // metadata, scene mesh and segmentation mask, and the mapping and alignment states.
 #include "sdk/ARFrameAdapter.h"
 
+#include <exception>
+#include <utility>
+
 #include "platform/native/TrevaneBindings.h"
 #include "sdk/ARAnchor.h"
 #include "sdk/ARAnchorAdapter.h"
@@ -13,6 +16,16 @@
 #include "sdk/AdapterConstants.h"
 #include "sdk/NDKSession.h"
 #include "sdk/ValueLegalityChecker.h"
+// --- trackables and hit results (includes) ---
+#include "sdk/ARFrame.h"
+#include "sdk/ARHitResult.h"
+#include "sdk/ARHitResultAdapter.h"
+#include "sdk/ARPlaneHitResult.h"
+#include "sdk/ARPointCloudHitResult.h"
+#include "sdk/ARTrackable.h"
+#include "sdk/ARTrackableManager.h"
+#include "sdk/ARTrackbaleAdapter.h"
+// --- end of trackables and hit results includes ---
 
 namespace OrvaneARInternal {
 
@@ -171,5 +184,140 @@ void ARFrameAdapter::GetUpdatedAnchors(std::vector<std::shared_ptr<ARAnchor>>& a
       anchors.push_back(std::move(anchor));
   }
 }
+
+// --- trackables and hit results ---
+
+namespace {
+
+// The engine's code for hits the SDK has no result kind for; dropped like Invalid.
+constexpr int32_t kTrackableUnlisted = 0x41520105;
+
+// A native hit-result list, destroyed when the scope ends.
+struct HitResultList {
+  explicit HitResultList(ARHitResultAdapter& adapter) : handle(adapter.CreateList()) {}
+  ~HitResultList() {
+    if (handle == nullptr) return;
+    try {
+      ARHitResultAdapter::DestroyList(handle);
+    } catch (const std::exception& e) {
+      ARDebug::LogError("hit-result list destroy failed: {0}", e.what());
+    }
+  }
+  HitResultList(const HitResultList&) = delete;
+  HitResultList& operator=(const HitResultList&) = delete;
+  VxArHitResultList* handle;
+};
+
+// A native hit result owned until it is handed to its result object.
+struct OwnedHit {
+  explicit OwnedHit(VxArHitResult* hit) : handle(hit) {}
+  ~OwnedHit() {
+    if (handle == nullptr) return;
+    try {
+      ARHitResultAdapter::Destroy(handle);
+    } catch (const std::exception& e) {
+      ARDebug::LogError("hit result destroy failed: {0}", e.what());
+    }
+  }
+  OwnedHit(const OwnedHit&) = delete;
+  OwnedHit& operator=(const OwnedHit&) = delete;
+  VxArHitResult* Take() { return std::exchange(handle, nullptr); }
+  VxArHitResult* handle;
+};
+
+}  // namespace
+
+void ARFrameAdapter::CollectHitResults(const VxArHitResultList* hits,
+                                       std::vector<std::unique_ptr<ARHitResult>>& out) {
+  ARHitResultAdapter& adapter = m_ndkSession.HitResultAdapter();
+  ARTrackbaleAdapter& trackables = m_ndkSession.TrackableAdapter();
+  const int32_t size = adapter.GetListSize(hits);
+  for (int32_t i = 0; i < size; ++i) {
+    OwnedHit hit(adapter.AcquireListItem(hits, i));
+    int32_t type = platform::native::kTrackableInvalid;
+    if (VxArTrackable* trackable = adapter.GetTrackbaleHandle(hit.handle)) {
+      // The reference only serves to read the kind; it goes back before anything else can fail.
+      try {
+        type = trackables.GetType(trackable);
+      } catch (...) {
+        try {
+          ARTrackbaleAdapter::Release(trackable);
+        } catch (...) {
+        }
+        throw;
+      }
+      ARTrackbaleAdapter::Release(trackable);
+    }
+    switch (type) {
+      case platform::native::kTrackablePlane:
+        out.push_back(std::make_unique<ARPlaneHitResult>(hit.Take(), m_ndkSession.shared_from_this()));
+        break;
+      case platform::native::kTrackablePoint: {
+        std::shared_ptr<ARPointCloud> cloud = ARFrame::AcquirePointCloud();
+        out.push_back(std::make_unique<ARPointCloudHitResult>(hit.Take(), m_ndkSession.shared_from_this(),
+                                                              std::move(cloud)));
+        break;
+      }
+      case platform::native::kTrackableInvalid:
+      case kTrackableUnlisted:
+        break;  // `hit` destroys the native hit result
+      default:
+        out.push_back(std::make_unique<ARHitResult>(hit.Take(), m_ndkSession.shared_from_this()));
+        break;
+    }
+  }
+}
+
+void ARFrameAdapter::HitTest(float x, float y, std::vector<std::unique_ptr<ARHitResult>>& list) {
+  list.clear();
+  HitResultList hits(m_ndkSession.HitResultAdapter());
+  TrevaneBindings::Get().VxArFrame_hitTest(m_ndkSession.SessionHandle(), m_ndkSession.FrameHandle(), x, y,
+                                           hits.handle);
+  CollectHitResults(hits.handle, list);
+}
+
+void ARFrameAdapter::HitTestArea(const std::vector<float>& points,
+                                 std::vector<std::unique_ptr<ARHitResult>>& list) {
+  list.clear();
+  if (points.empty()) {
+    ARDebug::LogError("HitTestArea inPoints is empty");
+    return;
+  }
+  const std::vector<float> input = points;  // the engine reads its own copy
+  HitResultList hits(m_ndkSession.HitResultAdapter());
+  const int32_t status = TrevaneBindings::Get().VxArFrame_hitTestArea(
+      m_ndkSession.SessionHandle(), m_ndkSession.FrameHandle(), input.data(),
+      static_cast<int32_t>(input.size()), hits.handle);
+  if (status != 0) {
+    ARDebug::LogError("HitTestArea status is error:{0}", status);
+    return;
+  }
+  CollectHitResults(hits.handle, list);
+}
+
+void ARFrameAdapter::GetUpdatedTrackables(std::vector<std::shared_ptr<ARTrackable>>& list) {
+  ARTrackbaleAdapter& adapter = m_ndkSession.TrackableAdapter();
+  VxArTrackableList* trackables = adapter.CreateList();
+  struct Destroy {
+    VxArTrackableList* list;
+    ~Destroy() {
+      try {
+        ARTrackbaleAdapter::DestroyList(list);
+      } catch (const std::exception& e) {
+        ARDebug::LogError("trackable list destroy failed: {0}", e.what());
+      }
+    }
+  } destroy{trackables};
+  TrevaneBindings::Get().VxArFrame_getUpdatedTrackables(
+      m_ndkSession.SessionHandle(), m_ndkSession.FrameHandle(), platform::native::kTrackableBase, trackables);
+  const int32_t size = adapter.GetListSize(trackables);
+  list.clear();
+  for (int32_t i = 0; i < size; ++i)
+    if (auto trackable =
+            m_ndkSession.TrackableManager().ARTrackableFactory(adapter.AcquireListItem(trackables, i), false))
+      list.push_back(std::move(trackable));
+}
+
+// --- end of trackables and hit results ---
 
 }  // namespace OrvaneARInternal

@@ -6,6 +6,10 @@
 #include "sdk/ARAnchor.h"
 #include "sdk/ARSessionAdapter.h"
 #include "sdk/ARSessionManager.h"
+// --- trackables (includes) ---
+#include "sdk/ARFrame.h"
+#include "sdk/ARPlane.h"
+// --- end of trackables includes ---
 
 namespace OrvaneARSDK {
 
@@ -74,6 +78,12 @@ void ARSession::RemoveAnchors(const std::vector<std::shared_ptr<ARAnchor>>* anch
 std::vector<std::shared_ptr<ARAnchor>> ARSession::GetAllAnchors() {
   return ARSessionManager::Instance().GetAllAnchors();
 }
+
+// --- trackables ---
+std::vector<std::shared_ptr<ARPlane>> ARSession::GetAllPlanes() {
+  return ARFrame::GetPlanes(ARTrackableQueryFilter::ALL);
+}
+// --- end of trackables ---
 
 std::shared_ptr<ARSharedData> ARSession::SerializeAnchors(
     const std::vector<std::shared_ptr<ARAnchor>>* anchors, bool isNeedAlign) {

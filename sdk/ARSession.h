@@ -22,6 +22,7 @@ namespace OrvaneARSDK {
 class ARConfigBase;
 class ARCameraConfig;
 class ARAnchor;
+class ARPlane;
 
 class ARSession {
  public:
@@ -60,6 +61,11 @@ class ARSession {
   static void RemoveAnchors(const std::vector<std::shared_ptr<ARAnchor>>* anchors);
   // The session's anchors (empty while no session exists).
   static std::vector<std::shared_ptr<ARAnchor>> GetAllAnchors();
+  // --- trackables ---
+  // Every plane of the session: the frame API's planes with the filter ALL (so gated like them: empty, with a
+  // warning, outside RUNNING and PAUSED).
+  static std::vector<std::shared_ptr<ARPlane>> GetAllPlanes();
+  // --- end of trackables ---
   // A null list throws std::invalid_argument; nullptr while no session exists.
   static std::shared_ptr<ARSharedData> SerializeAnchors(const std::vector<std::shared_ptr<ARAnchor>>* anchors,
                                                         bool isNeedAlign);

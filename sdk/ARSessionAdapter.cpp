@@ -17,6 +17,11 @@
 #include "sdk/ARPoseAdapter.h"
 #include "sdk/ARVessaHelper.h"
 #include "sdk/NDKSession.h"
+// --- trackables (includes) ---
+#include "sdk/ARTrackable.h"
+#include "sdk/ARTrackableManager.h"
+#include "sdk/ARTrackbaleAdapter.h"
+// --- end of trackables includes ---
 
 namespace OrvaneARInternal {
 
@@ -279,6 +284,28 @@ Matrix4x4 ARSessionAdapter::GetProjectionMatrix(float nearClipPlane, float farCl
     throw;
   }
 }
+
+// --- trackables ---
+
+void ARSessionAdapter::GetAllTrackables(std::vector<std::shared_ptr<OrvaneARSDK::ARTrackable>>& trackables) {
+  trackables.clear();
+  ARTrackbaleAdapter& adapter = m_ndkSession.TrackableAdapter();
+  VxArTrackableList* list = adapter.CreateList();
+  try {
+    Api().VxArSession_getAllTrackables(m_ndkSession.SessionHandle(), platform::native::kTrackableBase, list);
+    const int32_t size = adapter.GetListSize(list);
+    for (int32_t i = 0; i < size; ++i)
+      if (auto trackable =
+              m_ndkSession.TrackableManager().ARTrackableFactory(adapter.AcquireListItem(list, i), true))
+        trackables.push_back(std::move(trackable));
+  } catch (...) {
+    ARTrackbaleAdapter::DestroyList(list);
+    throw;
+  }
+  ARTrackbaleAdapter::DestroyList(list);
+}
+
+// --- end of trackables ---
 
 void ARSessionAdapter::SetSlamStateCallback(SlamStateCallback callback) {
   std::lock_guard lock(s_notifyMutex);

@@ -26,6 +26,7 @@ namespace OrvaneARSDK {
 class ARConfigBase;
 class ARCameraConfig;
 class ARAnchor;
+class ARTrackable;
 }  // namespace OrvaneARSDK
 
 namespace OrvaneARInternal {
@@ -83,6 +84,13 @@ class ARSessionAdapter {
   int32_t GetSupportedSemanticMode();
   // The projection of the current frame's camera for the two clip planes; identity when no frame is held.
   platform::engine::Matrix4x4 GetProjectionMatrix(float nearClipPlane, float farClipPlane);
+
+  // --- trackables ---
+  // Clears `trackables` and fills it, in the engine's order, with the wrappers of every trackable of the
+  // session (all types), cached ones or new ones of their kind. The native list is destroyed also when an
+  // engine call fails.
+  void GetAllTrackables(std::vector<std::shared_ptr<OrvaneARSDK::ARTrackable>>& trackables);
+  // --- end of trackables ---
 
   // --- Notify machinery (class-wide; any thread) ---
   static void SetSlamStateCallback(SlamStateCallback callback);

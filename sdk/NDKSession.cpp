@@ -20,6 +20,11 @@
 #include "sdk/ARSceneMeshAdapter.h"
 #include "sdk/ARVideoSourceAdapter.h"
 // --- end of sdk2 includes ---
+// --- trackables and hit results (includes) ---
+#include "sdk/ARHitResultAdapter.h"
+#include "sdk/ARTrackableManager.h"
+#include "sdk/ARTrackbaleAdapter.h"
+// --- end of trackables and hit results includes ---
 
 namespace OrvaneARInternal {
 
@@ -38,8 +43,13 @@ NDKSession::NDKSession()
       imageAdapter_(std::make_unique<ARImageAdapter>(*this)),
       cameraConfigAdapter_(std::make_unique<ARCameraConfigAdapter>(*this)),
       sceneMeshAdapter_(std::make_unique<ARSceneMeshAdapter>(*this)),
-      videoSourceAdapter_(std::make_unique<ARVideoSourceAdapter>(*this))
-// --- end of sdk2 construction ---
+      videoSourceAdapter_(std::make_unique<ARVideoSourceAdapter>(*this)),
+      // --- end of sdk2 construction ---
+      // --- trackables and hit results (construction) ---
+      trackableAdapter_(std::make_unique<ARTrackbaleAdapter>(*this)),
+      hitResultAdapter_(std::make_unique<ARHitResultAdapter>(*this)),
+      trackableManager_(std::make_unique<ARTrackableManager>(*this))
+// --- end of trackables and hit results construction ---
 {}
 
 std::shared_ptr<NDKSession> NDKSession::Create() {
@@ -71,6 +81,9 @@ void ReleaseLogged(const char* what, F&& release) noexcept {
 NDKSession::~NDKSession() {
   // Cached wrappers give their anchor references back while the engine session still exists.
   ReleaseLogged("the anchors", [&] { anchorManager_->Clear(); });
+  // --- trackables and hit results: the same for the trackable wrappers ---
+  ReleaseLogged("the trackables", [&] { trackableManager_->Clear(); });
+  // --- end of trackables and hit results ---
   if (frameHandle_ != nullptr) ReleaseLogged("the frame", [&] { frameAdapter_->Destroy(frameHandle_); });
   frameHandle_ = nullptr;
   if (sessionHandle_ != nullptr) ReleaseLogged("the session", [&] { sessionAdapter_->Destroy(); });

@@ -27,6 +27,11 @@ class ARCameraConfigAdapter;
 class ARSceneMeshAdapter;
 class ARVideoSourceAdapter;
 // --- end of sdk2 declarations ---
+// --- trackables and hit results (declarations) ---
+class ARTrackbaleAdapter;
+class ARTrackableManager;
+class ARHitResultAdapter;
+// --- end of trackables and hit results declarations ---
 
 class NDKSession : public std::enable_shared_from_this<NDKSession> {
  public:
@@ -67,6 +72,12 @@ class NDKSession : public std::enable_shared_from_this<NDKSession> {
   ARSceneMeshAdapter& SceneMeshAdapter() { return *sceneMeshAdapter_; }
   ARVideoSourceAdapter& VideoSourceAdapter() { return *videoSourceAdapter_; }
   // --- end of sdk2 accessors ---
+  // --- trackables and hit results (accessors) ---
+  ARTrackbaleAdapter& TrackableAdapter() { return *trackableAdapter_; }
+  ARHitResultAdapter& HitResultAdapter() { return *hitResultAdapter_; }
+  // The session's trackable wrappers (each holds this session weakly).
+  ARTrackableManager& TrackableManager() { return *trackableManager_; }
+  // --- end of trackables and hit results accessors ---
 
  private:
   NDKSession();
@@ -92,6 +103,11 @@ class NDKSession : public std::enable_shared_from_this<NDKSession> {
   std::unique_ptr<ARSceneMeshAdapter> sceneMeshAdapter_;
   std::unique_ptr<ARVideoSourceAdapter> videoSourceAdapter_;
   // --- end of sdk2 members ---
+  // --- trackables and hit results (members) ---
+  std::unique_ptr<ARTrackbaleAdapter> trackableAdapter_;
+  std::unique_ptr<ARHitResultAdapter> hitResultAdapter_;
+  std::unique_ptr<ARTrackableManager> trackableManager_;
+  // --- end of trackables and hit results members ---
 };
 
 }  // namespace OrvaneARInternal

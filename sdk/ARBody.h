@@ -1,0 +1,16 @@
+// ARBody: a tracked human body (native type Body). Holds its native trackable reference through ARTrackable;
+// its own queries are added by the trackable side of the SDK. Main thread.
+#pragma once
+
+#include <cstdint>
+
+#include "sdk/ARTrackable.h"
+
+namespace OrvaneARSDK {
+
+class ARBody : public ARTrackable {
+ public:
+  using ARTrackable::ARTrackable;
+};
+
+}  // namespace OrvaneARSDK

@@ -1,0 +1,16 @@
+// ARFace: a tracked face (native type Face). Holds its native trackable reference through ARTrackable; its
+// own queries are added by the trackable side of the SDK. Main thread.
+#pragma once
+
+#include <cstdint>
+
+#include "sdk/ARTrackable.h"
+
+namespace OrvaneARSDK {
+
+class ARFace : public ARTrackable {
+ public:
+  using ARTrackable::ARTrackable;
+};
+
+}  // namespace OrvaneARSDK
