@@ -1,37 +1,36 @@
-// SimRunner: the body of vessa-sim. Reads the command line, makes the engine, runs the frames of an
-// empty scene and prints the one-line summary (frames, simulated seconds, mean real cost of a frame).
-// The last frame delivers the app's quit (OnApplicationQuit, stored settings saved); a quit the app
-// requests earlier ends the run after the frame that delivered it. main() only hands over argc/argv.
-// Main thread.
+// SimRunner: the body of vessa-sim. Brings up the outside world of the AR view — the cloud stand-ins (or an
+// outside business service), the tracking-engine stand-in given the visit's "engine" section, the host app
+// stand-in on the engine's clock — registers the app's scenes and loads the start scene, reports the app's
+// first return to the foreground once the AR scene is there, and runs frames until the visit's duration is
+// played (as fast as it can, or on real time). Along the way it prints each host message as a timeline
+// line and a progress line; at the end it delivers the app's quit, prints the summary, writes it as JSON
+// to --out and answers the exit status: 0 when the visit's expectations hold, 1 when one does not, 2 when
+// the run cannot start. A part of the system that is not there yet is named in a notice and in the
+// summary, and the expectations that would need it are reported as not checked rather than run against
+// something faked.
+//
+// Main thread. Only one runner at a time (the host stand-in and the engine stand-in are process-wide).
 #pragma once
 
 #include <iosfwd>
-#include <optional>
-#include <string>
-#include <vector>
+
+#include "app/SimCommandLine.h"
+#include "app/SimReport.h"
 
 namespace vessa::app {
 
-struct SimOptions {
-  int frames = 300;       // --frames N
-  bool realtime = false;  // --realtime: frames take real time instead of 1/30 s each
-  std::string dataDir;    // --data DIR: the persistent data folder (default: a fresh temporary one)
-  bool log = false;       // --log: engine log lines to stderr
-};
-
 class SimRunner {
  public:
-  // Parses the arguments (without the program name). nullopt, with the reason in `error`, when they
-  // are not understood.
-  static std::optional<SimOptions> Parse(const std::vector<std::string>& args, std::string& error);
-  static void PrintUsage(std::ostream& out);
+  explicit SimRunner(SimOptions options) : options_(std::move(options)) {}
 
-  explicit SimRunner(SimOptions options) : options_(options) {}
-  // Runs the frames of an empty scene; answers the process exit status.
-  int Run(std::ostream& out);
+  // Runs the visit; answers the process exit status. `interactive`: `out` is a terminal.
+  int Run(std::ostream& out, bool interactive = false);
+  // The summary of the last Run (also when it failed to start: exitStatus 2).
+  const SimSummary& summary() const { return summary_; }
 
  private:
   SimOptions options_;
+  SimSummary summary_;
 };
 
 }  // namespace vessa::app

@@ -1,22 +1,25 @@
 // vessa-sim entry point: everything happens in SimRunner.
+#include <unistd.h>
+
 #include <iostream>
 #include <string>
 #include <vector>
 
+#include "app/SimCommandLine.h"
 #include "app/SimRunner.h"
 
 int main(int argc, char** argv) {
   const std::vector<std::string> args(argv + 1, argv + argc);
-  if (!args.empty() && (args[0] == "--help" || args[0] == "-h")) {
-    vessa::app::SimRunner::PrintUsage(std::cout);
-    return 0;
-  }
   std::string error;
-  const auto options = vessa::app::SimRunner::Parse(args, error);
+  const auto options = vessa::app::SimCommandLine::Parse(args, error);
   if (!options) {
     std::cerr << "vessa-sim: " << error << "\n";
-    vessa::app::SimRunner::PrintUsage(std::cerr);
+    vessa::app::SimCommandLine::PrintUsage(std::cerr);
     return 2;
   }
-  return vessa::app::SimRunner(*options).Run(std::cout);
+  if (options->help) {
+    vessa::app::SimCommandLine::PrintUsage(std::cout);
+    return 0;
+  }
+  return vessa::app::SimRunner(*options).Run(std::cout, ::isatty(STDOUT_FILENO) == 1);
 }

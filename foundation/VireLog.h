@@ -1,18 +1,20 @@
 // The system's logging facade: one master switch (off by default; then nothing is logged through it) and
 // four category switches for verbose groups of lines that the settings page toggles.
-// Main thread; other threads only read the switches.
+// The switches are set on the main thread and read on any thread (host callbacks log too), so they are
+// atomics. Logging itself is safe from any thread.
 #pragma once
 
+#include <atomic>
 #include <string_view>
 
 class VireLog {
  public:
-  static inline bool m_testLogSwitch = false;
-  static inline bool m_updateLogSwitch = false;
-  static inline bool m_navigationLogSwitch = false;
-  static inline bool m_detectionLogSwitch = false;
+  static inline std::atomic<bool> m_testLogSwitch = false;
+  static inline std::atomic<bool> m_updateLogSwitch = false;
+  static inline std::atomic<bool> m_navigationLogSwitch = false;
+  static inline std::atomic<bool> m_detectionLogSwitch = false;
   // Master switch, set at session-manager creation from the build switch `vireLog`.
-  static inline bool m_UseLog = false;
+  static inline std::atomic<bool> m_UseLog = false;
 
   // Information and error lines on the engine log, only while the master switch is on.
   static void Log(std::string_view msg);

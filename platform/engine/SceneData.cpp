@@ -84,8 +84,9 @@ void SceneData::Fill(SceneObject& object, const Json& tree) {
     }
   }
   if (auto it = tree.find("children"); it != tree.end() && it->is_array()) {
+    // The transform may have been replaced by a component above (a RectTransform): take the current one.
     for (const auto& child : *it)
-      Build(child, &t);
+      Build(child, &object.transform());
   }
 }
 

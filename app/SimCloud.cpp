@@ -1,0 +1,68 @@
+#include "app/SimCloud.h"
+
+#include <filesystem>
+
+#include "standins/cloud/business/BusinessService.h"
+#include "standins/cloud/content/ContentServer.h"
+#include "world/ResourceManager.h"
+
+namespace vessa::app {
+
+SimCloud::SimCloud() = default;
+
+SimCloud::~SimCloud() {
+  Stop();
+}
+
+void SimCloud::Start(const std::string& outsideBusinessUrl, const std::string& apiKey,
+                     const std::string& accessToken, const std::string& contentRoot) {
+  std::filesystem::path root;
+  if (!contentRoot.empty() && std::filesystem::is_directory(contentRoot)) root = contentRoot;
+  content_ = std::make_unique<standins::cloud::content::ContentServer>(root);
+  content_->Start();
+  contentUrl_ = content_->contentUrl();
+  if (outsideBusinessUrl.empty()) {
+    standins::cloud::business::BusinessServiceOptions options;
+    options.apiKey = apiKey;
+    options.accessTokens = {accessToken};
+    business_ = std::make_unique<standins::cloud::business::BusinessService>(options);
+    business_->Start();
+    businessUrl_ = business_->baseUrl();
+  } else {
+    businessUrl_ = outsideBusinessUrl;
+  }
+}
+
+void SimCloud::Stop() {
+  if (business_) business_->Stop();
+  if (content_) content_->Stop();
+}
+
+std::string SimCloud::Routed(const std::string& url) const {
+  const std::string business = kConfiguredBusiness;
+  const std::string content = kConfiguredContent;
+  if (!contentUrl_.empty() && url.compare(0, content.size(), content) == 0)
+    return contentUrl_ + url.substr(content.size());
+  // The business entry is a base address: exactly the authority, or the authority and a path.
+  if (!businessUrl_.empty() && url.compare(0, business.size(), business) == 0 &&
+      (url.size() == business.size() || url[business.size()] == '/'))
+    return businessUrl_ + url.substr(business.size());
+  return url;
+}
+
+bool SimCloud::Route() {
+  const auto current = ResourceManager::m_GameConfig;
+  if (!current || current.get() == routed_) return false;
+  auto copy = std::make_shared<ResourceManager::GameConfig>(*current);
+  copy->CloudServiceUrl = Routed(copy->CloudServiceUrl);
+  copy->CloudServiceUrl2 = Routed(copy->CloudServiceUrl2);
+  for (auto& r : copy->ResourcesUrl)
+    r.url = Routed(r.url);
+  copy->GpsParamUrl = Routed(copy->GpsParamUrl);
+  copy->DetectBinFileUrl = Routed(copy->DetectBinFileUrl);
+  routed_ = copy.get();
+  ResourceManager::m_GameConfig = std::move(copy);
+  return true;
+}
+
+}  // namespace vessa::app

@@ -1,0 +1,178 @@
+#include "app/SimReport.h"
+
+#include <fstream>
+#include <ostream>
+#include <system_error>
+
+#include <fmt/format.h>
+
+#include "standins/host/MessageHub.h"
+
+namespace vessa::app {
+
+SimReport::SimReport(std::ostream& out, bool interactive) : out_(out), interactive_(interactive) {}
+
+void SimReport::EndProgress() {
+  if (!progressShown_) return;
+  out_ << "\r\033[K";
+  progressShown_ = false;
+}
+
+void SimReport::EndRepeats() {
+  if (repeats_.count > 0) {
+    EndProgress();
+    out_ << fmt::format("              ... repeated {} more time{} to frame {} ({:.3f} s)\n", repeats_.count,
+                        repeats_.count == 1 ? "" : "s", repeats_.lastFrame, repeats_.lastT);
+  }
+  repeats_ = {};
+}
+
+void SimReport::Notice(const std::string& text) {
+  EndRepeats();
+  EndProgress();
+  out_ << "vessa-sim: " << text << "\n";
+}
+
+void SimReport::HostMessage(std::int64_t frame, const standins::host::HostMessage& message) {
+  ++hostMessages_;
+  // toString() is "<t> method(args)"; the frame goes in front.
+  const std::string text = message.toString();
+  const auto space = text.find(' ');
+  std::string call = space == std::string::npos ? text : text.substr(space + 1);
+  if (!repeats_.call.empty() && call == repeats_.call) {
+    ++repeats_.count;
+    repeats_.lastFrame = frame;
+    repeats_.lastT = message.time;
+  } else {
+    EndRepeats();
+    EndProgress();
+    out_ << fmt::format("frame {:>6}  {:.3f} {}\n", frame, message.time, call);
+    repeats_.call = std::move(call);
+  }
+  if (message.method == "fireErrors" && !message.args.empty()) {
+    SimHostError e;
+    e.t = message.time;
+    e.frame = frame;
+    try {
+      e.code = message.args[0].asInt();
+    } catch (const std::exception&) {
+      // A differently typed code still counts as an error the host received; its text is in the timeline.
+      e.code = -1;
+    }
+    hostErrors_.push_back(e);
+  }
+}
+
+void SimReport::Progress(std::int64_t frame, double t, double duration, const std::string& status) {
+  // A progress line rewritten in place on a terminal does not break a run of repeats; a printed one does.
+  if (!interactive_) EndRepeats();
+  const double percent = duration > 0 ? 100.0 * t / duration : 100.0;
+  const std::string line = fmt::format("progress: {:7.3f} / {:.3f} s ({:3.0f}%)  frame {:>6}  status {}", t,
+                                       duration, percent > 100 ? 100.0 : percent, frame, status);
+  if (interactive_) {
+    out_ << "\r\033[K" << line << std::flush;
+    progressShown_ = true;
+  } else {
+    out_ << line << "\n";
+  }
+}
+
+void SimReport::Summary(const SimSummary& s) {
+  EndRepeats();
+  EndProgress();
+  out_ << "--- summary ---\n";
+  out_ << fmt::format("scenario       {}{}\n", s.scenario, s.site.empty() ? "" : " (" + s.site + ")");
+  out_ << fmt::format("cloud          {} ({})\n", s.cloudUrl.empty() ? "none" : s.cloudUrl,
+                      s.cloudEmbedded ? "embedded stand-in" : "outside service");
+  out_ << fmt::format("frames         {} in {:.3f} s {}\n", s.frames, s.seconds,
+                      s.realtime ? "real time" : "simulated");
+  out_ << fmt::format("frame cost     mean {:.4f} ms, max {:.4f} ms\n", s.meanFrameMs, s.maxFrameMs);
+  if (s.readyTime)
+    out_ << fmt::format("time to Ready  {:.3f} s (frame {})\n", *s.readyTime, *s.readyFrame);
+  else
+    out_ << "time to Ready  not reached\n";
+  out_ << fmt::format("host messages  {}\n", s.hostMessages);
+  if (s.hostErrors.empty()) {
+    out_ << "host errors    none\n";
+  } else {
+    std::string list;
+    for (const auto& e : s.hostErrors)
+      list += fmt::format("{}{} at {:.3f} s", list.empty() ? "" : ", ", e.code, e.t);
+    out_ << fmt::format("host errors    {}: {}\n", s.hostErrors.size(), list);
+  }
+  for (const auto& f : s.hostThreadFailures)
+    out_ << "host failure   " << f << "\n";
+  for (const auto& p : s.missingParts)
+    out_ << "not there yet  " << p << "\n";
+  if (!s.expectationsChecked) {
+    out_ << "expectations   not checked: a part the visit needs is not there yet\n";
+  } else if (s.expectationFailures.empty()) {
+    out_ << "expectations   all hold\n";
+  } else {
+    for (const auto& f : s.expectationFailures)
+      out_ << "expectation    FAILED: " << f << "\n";
+  }
+  out_ << fmt::format("exit status    {}\n", s.exitStatus);
+  out_.flush();
+}
+
+SimReport::Json SimReport::ToJson(const SimSummary& s) {
+  Json j;
+  j["scenario"] = s.scenario;
+  j["site"] = s.site;
+  j["realtime"] = s.realtime;
+  j["cloud"] = {{"url", s.cloudUrl}, {"embedded", s.cloudEmbedded}};
+  j["frames"] = s.frames;
+  j["seconds"] = s.seconds;
+  j["frameCostMs"] = {{"mean", s.meanFrameMs}, {"max", s.maxFrameMs}};
+  Json ready;
+  ready["reached"] = s.readyTime.has_value();
+  ready["t"] = s.readyTime ? Json(*s.readyTime) : Json(nullptr);
+  ready["frame"] = s.readyFrame ? Json(*s.readyFrame) : Json(nullptr);
+  ready["before"] = s.readyBefore ? Json(*s.readyBefore) : Json(nullptr);
+  j["ready"] = std::move(ready);
+  j["hostMessages"] = s.hostMessages;
+  Json errors = Json::array();
+  for (const auto& e : s.hostErrors)
+    errors.push_back({{"code", e.code}, {"t", e.t}, {"frame", e.frame}});
+  j["hostErrors"] = std::move(errors);
+  j["hostThreadFailures"] = s.hostThreadFailures;
+  j["missingParts"] = s.missingParts;
+  j["expectations"] = {{"checked", s.expectationsChecked},
+                       {"held", s.expectationsChecked && s.expectationFailures.empty()},
+                       {"failures", s.expectationFailures}};
+  j["exitStatus"] = s.exitStatus;
+  return j;
+}
+
+bool SimReport::WriteJson(const SimSummary& summary, const std::filesystem::path& folder,
+                          std::string& error) {
+  std::error_code ec;
+  std::filesystem::create_directories(folder, ec);
+  if (ec) {
+    error = "cannot make " + folder.string() + ": " + ec.message();
+    return false;
+  }
+  // Written beside and renamed over, so a reader never sees half a summary.
+  const auto target = folder / kSummaryFile;
+  const auto temporary = folder / (std::string(kSummaryFile) + ".tmp");
+  {
+    std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
+    out << ToJson(summary).dump(2) << "\n";
+    out.close();
+    if (!out) {
+      error = "cannot write " + temporary.string();
+      std::filesystem::remove(temporary, ec);
+      return false;
+    }
+  }
+  std::filesystem::rename(temporary, target, ec);
+  if (ec) {
+    error = "cannot write " + target.string() + ": " + ec.message();
+    std::filesystem::remove(temporary, ec);
+    return false;
+  }
+  return true;
+}
+
+}  // namespace vessa::app

@@ -1,0 +1,102 @@
+// What vessa-sim tells its user: the timeline (one line per host message, with the frame in which the main
+// job saw it and the scenario time at which the host took it; messages that repeat the one before exactly,
+// such as the position the system reports every frame, are counted on one "repeated" line when the run of
+// repeats ends), a progress line while the visit runs, notices
+// (a part that is not there yet, a stand-in that could not start), and the closing summary, as text and as
+// the JSON document written to --out. The summary holds only what was measured: a value that was not
+// reached is null in the JSON and "not reached" in the text.
+//
+// Main thread.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <iosfwd>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+namespace standins::host {
+struct HostMessage;
+}
+
+namespace vessa::app {
+
+// One error code the host received ("fireErrors").
+struct SimHostError {
+  int code = 0;
+  double t = 0;            // scenario seconds at which the host took it
+  std::int64_t frame = 0;  // engine frame after which the main job saw it
+};
+
+struct SimSummary {
+  std::string scenario;  // scenario file
+  std::string site;      // site.name
+  bool realtime = false;
+  std::string cloudUrl;       // business service the system was pointed at
+  bool cloudEmbedded = true;  // the embedded stand-in (false: --cloud-url)
+  std::int64_t frames = 0;    // frames run
+  double seconds = 0;         // scenario seconds run
+  double meanFrameMs = 0;     // real cost of a frame (the frame's own work, without pacing)
+  double maxFrameMs = 0;
+  std::optional<double> readyTime;         // scenario seconds of the first frame at Ready
+  std::optional<std::int64_t> readyFrame;  // that frame
+  std::optional<double> readyBefore;       // the scenario's bound, when it sets one
+  std::size_t hostMessages = 0;
+  std::vector<SimHostError> hostErrors;
+  std::vector<std::string> hostThreadFailures;  // failures inside the host stand-in's threads
+  std::vector<std::string> missingParts;        // parts of the system not there yet
+  bool expectationsChecked = false;             // false while a part the visit needs is missing
+  std::vector<std::string> expectationFailures;
+  int exitStatus = 0;
+};
+
+class SimReport {
+ public:
+  using Json = nlohmann::ordered_json;
+  static constexpr const char* kSummaryFile = "summary.json";
+
+  // `interactive`: the output is a terminal, so the progress line is rewritten in place instead of
+  // printed as one more line.
+  SimReport(std::ostream& out, bool interactive);
+
+  // "vessa-sim: <text>". Like every other line, it first closes an open run of repeats.
+  void Notice(const std::string& text);
+  // One timeline line (or one more repeat); a "fireErrors" message is also kept as a host error.
+  void HostMessage(std::int64_t frame, const standins::host::HostMessage& message);
+  // The progress line: scenario time against the visit's length, frames, the session status.
+  void Progress(std::int64_t frame, double t, double duration, const std::string& status);
+  // The closing summary (text).
+  void Summary(const SimSummary& summary);
+
+  const std::vector<SimHostError>& hostErrors() const { return hostErrors_; }
+  std::size_t hostMessages() const { return hostMessages_; }
+
+  static Json ToJson(const SimSummary& summary);
+  // Writes ToJson to folder/summary.json (the folder is made when missing, the file replaced whole).
+  // False with the reason in `error`.
+  static bool WriteJson(const SimSummary& summary, const std::filesystem::path& folder, std::string& error);
+
+ private:
+  void EndProgress();
+  // Prints the "repeated" line of the run of repeats that is open, if any.
+  void EndRepeats();
+
+  struct Repeats {
+    std::string call;       // "method(args)" of the message repeated
+    std::size_t count = 0;  // repeats after the printed line
+    std::int64_t lastFrame = 0;
+    double lastT = 0;
+  };
+
+  std::ostream& out_;
+  bool interactive_ = false;
+  bool progressShown_ = false;  // an unfinished progress line is on the terminal
+  std::size_t hostMessages_ = 0;
+  std::vector<SimHostError> hostErrors_;
+  Repeats repeats_;
+};
+
+}  // namespace vessa::app

@@ -1,0 +1,140 @@
+#include "foundation/AndroidBridge.h"
+
+#include <exception>
+
+#include "foundation/AndroidCallbacks.h"
+#include "foundation/VireLog.h"
+
+using platform::host::HostArgs;
+using platform::host::HostValue;
+
+void AndroidBridge::SetOnce(std::atomic<HostObjectRef>& holder, HostObjectRef object) {
+  HostObjectRef empty;
+  // Only an empty holder takes the object: the first host object stays for the life of the app.
+  holder.compare_exchange_strong(empty, std::move(object));
+}
+
+void AndroidBridge::Reset() {
+  for (auto* holder : {&m_vessaMessageHub, &m_androidVessaBridge, &m_appEnvironment, &m_accountManager,
+                       &m_sharedDataManager, &m_appConfig, &m_stativaToolsManager}) {
+    holder->store(nullptr);
+  }
+}
+
+void AndroidBridge::SendToHub(const char* method, const HostArgs& args) {
+  HostObjectRef hub = m_vessaMessageHub.load();
+  if (!hub) return;
+  hub->call(method, args);
+}
+
+void AndroidBridge::notifyStart() {
+  VireLog::Log("vessaStart ");
+  SendToHub("vessaStart");
+}
+
+void AndroidBridge::notifyResume() {
+  VireLog::Log("vessaResume ");
+  SendToHub("vessaResume");
+}
+
+void AndroidBridge::navigateMessage(double distance, const std::string& time, int direction,
+                                    const std::string& description) {
+  SendToHub("navigateMessage", {HostValue::Double(distance), HostValue::Text(time), HostValue::Int(direction),
+                                HostValue::Text(description)});
+}
+
+void AndroidBridge::navigationComplete() {
+  SendToHub("navigationComplete");
+}
+
+void AndroidBridge::navigationInterrupt() {
+  SendToHub("navigationInterrupt");
+}
+
+void AndroidBridge::fireNavigationError(int id) {
+  SendToHub("fireNavigationError", {HostValue::Int(id)});
+}
+
+void AndroidBridge::tuneUpNavigate(const std::string& title, double utm_x, double utm_y, double utm_z) {
+  SendToHub("tuneUpNavigate", {HostValue::Text(title), HostValue::Double(utm_x), HostValue::Double(utm_y),
+                               HostValue::Double(utm_z)});
+}
+
+void AndroidBridge::getVessaLocation(double lon, double lat, double height, double accuracy) {
+  SendToHub("getVessaLocation", {HostValue::Double(lon), HostValue::Double(lat), HostValue::Double(height),
+                                 HostValue::Double(accuracy)});
+}
+
+void AndroidBridge::fireErrors(int id) {
+  SendToHub("fireErrors", {HostValue::Int(id)});
+}
+
+void AndroidBridge::serviceAreaStatus(bool flag) {
+  SendToHub("serviceAreaStatus", {HostValue::Bool(flag)});
+}
+
+void AndroidBridge::alertDangerous(int id, const std::string& content) {
+  VireLog::Log("alertDangerous ");
+  SendToHub("alertDangerous", {HostValue::Int(id), HostValue::Text(content)});
+}
+
+void AndroidBridge::closePanoramic(int index) {
+  SendToHub("closePanoramic", {HostValue::Int(index)});
+}
+
+void AndroidBridge::startPanorama() {
+  SendToHub("startPanorama");
+}
+
+void AndroidBridge::taskComplete(int taskId, const std::string& path) {
+  SendToHub("taskComplete", {HostValue::Int(taskId), HostValue::Text(path)});
+}
+
+void AndroidBridge::setupOpenGL() {
+  VireLog::Log("setupOpenGL!!!!!!!!!!!!!!!!!");
+  SendToHub("setupOpenGL");
+}
+
+void AndroidBridge::sendTexture(int textureid) {
+  if (VireLog::m_testLogSwitch && VireLog::m_UseLog)
+    VireLog::TestLog("sendTexture!!!!!!!!!!!!!! " + std::to_string(textureid));
+  SendToHub("sendTexture", {HostValue::Int(textureid)});
+}
+
+void AndroidBridge::loadVessaResAni(int id) {
+  VireLog::Log("loadVessaResAni ");
+  SendToHub("loadVessaResAni", {HostValue::Int(id)});
+}
+
+void AndroidBridge::accountLogIn() {
+  VireLog::Log("accountLogIn ");
+  SendToHub("accountLogIn");
+}
+
+void AndroidBridge::init() {
+  setAndroidCallback(AndroidCallbacks::Create());
+}
+
+void AndroidBridge::setAndroidCallback(const std::shared_ptr<AndroidCallbacks>& proxy) {
+  HostObjectRef bridge = m_androidVessaBridge.load();
+  if (!bridge) return;
+  bridge->call("setAndroidCallback", {HostValue(proxy)});
+}
+
+bool AndroidBridge::isInServiceArea() {
+  HostObjectRef env = m_appEnvironment.load();
+  if (!env) return true;
+  try {
+    return env->call("isInServiceArea").asBool();
+  } catch (const std::exception& e) {
+    VireLog::LogError(std::string("checkInVpsServiceArea error: ") + e.what());
+    return true;
+  }
+}
+
+void AndroidBridge::setProductEvent(const std::string& type) {
+  VireLog::Log("AndroidBridge setProductEvent: " + type);
+  HostObjectRef tools = m_stativaToolsManager.load();
+  if (!tools) return;
+  tools->call("setProductEvent", {HostValue::Text(type)});
+}

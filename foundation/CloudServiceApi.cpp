@@ -1,0 +1,383 @@
+#include "foundation/CloudServiceApi.h"
+
+#include <chrono>
+#include <exception>
+
+#include "foundation/AndroidBridge.h"
+#include "foundation/VireLog.h"
+#include "foundation/VireSwitch.h"
+#include "platform/engine/Engine.h"
+#include "platform/engine/EngineObject.h"
+#include "platform/engine/MainThreadQueue.h"
+#include "platform/engine/SceneObject.h"
+#include "platform/host/HostValue.h"
+#include "platform/io/HttpClient.h"
+#include "platform/io/HttpRequest.h"
+#include "platform/io/HttpResult.h"
+#include "platform/io/Json.h"
+#include "platform/io/NumberText.h"
+#include "world/ResourceManager.h"
+
+namespace {
+
+using platform::io::Json;
+using platform::io::ordered_json;
+
+constexpr const char* kMask = "******";
+
+std::string DumpJson(const ordered_json& value) {
+  // Texts from the host or from callers may hold bytes that are no UTF-8; they must not stop a request.
+  return value.dump(-1, ' ', false, ordered_json::error_handler_t::replace);
+}
+
+std::string ExceptionText(std::exception_ptr error) {
+  try {
+    std::rethrow_exception(error);
+  } catch (const std::exception& e) {
+    return e.what();
+  } catch (...) {
+    return "unknown error";
+  }
+}
+
+// Masks, in place, the value of every non-empty "signature" text member; answers whether one was masked.
+bool MaskSignatures(ordered_json& value) {
+  bool masked = false;
+  if (value.is_object()) {
+    for (auto it = value.begin(); it != value.end(); ++it) {
+      if (it.key() == "signature" && it->is_string() && !it->get_ref<const std::string&>().empty()) {
+        *it = kMask;
+        masked = true;
+      } else {
+        masked = MaskSignatures(*it) || masked;
+      }
+    }
+  } else if (value.is_array()) {
+    for (auto& element : value)
+      masked = MaskSignatures(element) || masked;
+  }
+  return masked;
+}
+
+}  // namespace
+
+CloudServiceApi::CloudServiceApi() = default;
+CloudServiceApi::~CloudServiceApi() = default;
+
+CloudServiceApi* CloudServiceApi::Instance() {
+  if (CloudServiceApi* live = instance_.get()) return live;
+  auto object = platform::engine::SceneObject::Create("CloudServiceApi");
+  platform::engine::EngineObject::DontDestroyOnLoad(object.get());
+  CloudServiceApi& added = object->AddComponent<CloudServiceApi>();
+  instance_ = platform::engine::Handle<CloudServiceApi>(&added);
+  return &added;
+}
+
+void CloudServiceApi::Awake() {
+  if (!instance_) instance_ = platform::engine::Handle<CloudServiceApi>(this);
+}
+
+void CloudServiceApi::OnDestroy() {
+  // Requests in flight end with their completion ("client shut down") on the main thread.
+  client_.reset();
+}
+
+platform::io::HttpClient& CloudServiceApi::client() {
+  if (!client_) client_ = std::make_unique<platform::io::HttpClient>();
+  return *client_;
+}
+
+std::string CloudServiceApi::DEFAULT_QUOR_URL() {
+  std::shared_ptr<const ResourceManager::GameConfig> config = ResourceManager::m_GameConfig;
+  if (!config) return {};
+  return VireSwitch::switchData().cloudService == 1 ? config->CloudServiceUrl : config->CloudServiceUrl2;
+}
+
+std::string CloudServiceApi::Authorization() {
+  auto config = AndroidBridge::AppConfig();
+  if (!config) return {};
+  try {
+    return config->call("getApiKey").asText();
+  } catch (...) {
+    VireLog::LogError("CloudServiceApi:: getApiKey error: " + ExceptionText(std::current_exception()));
+    return {};
+  }
+}
+
+void CloudServiceApi::SetMonotonicClock(std::function<double()> secondsNow) {
+  monotonic_ = std::move(secondsNow);
+}
+
+double CloudServiceApi::MonotonicNow() const {
+  if (monotonic_) return monotonic_();
+  using namespace std::chrono;
+  return duration<double>(steady_clock::now().time_since_epoch()).count();
+}
+
+std::string CloudServiceApi::BuildBody(const Args& args) {
+  ordered_json body = ordered_json::object();
+  for (const auto& [key, value] : args) {
+    if (const auto* text = std::any_cast<std::string>(&value)) {
+      body[key] = *text;
+    } else if (const auto* chars = std::any_cast<const char*>(&value)) {
+      if (*chars) body[key] = std::string(*chars);  // a missing text is no text: left out
+    } else if (const auto* json = std::any_cast<ordered_json>(&value)) {
+      body[key] = *json;
+    } else if (const auto* i = std::any_cast<int>(&value)) {
+      body[key] = *i;
+    } else if (const auto* d = std::any_cast<double>(&value)) {
+      body[key] = *d;
+    } else if (const auto* f = std::any_cast<float>(&value)) {
+      body[key] = static_cast<double>(*f);
+    }
+  }
+  return DumpJson(body);
+}
+
+std::string CloudServiceApi::RedactSignature(const std::string& text) {
+  if (text.find("signature") == std::string::npos) return text;
+  auto json = Json::TryParse(text);
+  if (!json || !MaskSignatures(*json)) return text;
+  return DumpJson(*json);
+}
+
+void CloudServiceApi::RefreshHeaderValues() {
+  auto environment = AndroidBridge::AppEnvironment();
+  if (!environment) return;  // no host yet: the values stand as they are
+  struct Source {
+    const char* getter;
+    std::string* value;
+  };
+  const Source sources[] = {{"getAppId", &appId},
+                            {"getPackageName", &packageName},
+                            {"getPackageVersion", &packageVersion},
+                            {"getZelkVersion", &zelkVersion},
+                            {"getRomVersion", &romVersion},
+                            {"getAndroidVersion", &androidVersion},
+                            {"getTerminalType", &terminalType},
+                            {"getLang", &lang},
+                            {"getHomeCountry", &homeCountry},
+                            {"getRequestId", &requestId},
+                            {"getApkUuid", &apkUuid}};
+  for (const Source& source : sources) {
+    // A getter the host lacks or that fails keeps the header's value; the request goes on.
+    try {
+      std::string answer = environment->call(source.getter).asText();
+      *source.value = std::move(answer);
+    } catch (...) {
+      VireLog::LogError(std::string("CloudServiceApi:: header refresh error: ") + source.getter + ": " +
+                        ExceptionText(std::current_exception()));
+    }
+  }
+}
+
+void CloudServiceApi::Get(const std::string& relative_url, Callback callback, const Args& args,
+                          const std::string& accessToken, const std::string& deviceId, bool saveLog) {
+  const std::string body = BuildBody(args);
+  UploadFunction(relative_url, std::move(callback), body, saveLog ? RedactSignature(body) : std::string(),
+                 accessToken, deviceId, saveLog, false);
+}
+
+void CloudServiceApi::UploadFunction(const std::string& relative_url, Callback callback,
+                                     const std::string& body, const std::string& logBody,
+                                     const std::string& accessToken, const std::string& deviceId,
+                                     bool saveLog, bool redactAnswer) {
+  const std::string url = DEFAULT_QUOR_URL() + relative_url;
+  try {
+    if (saveLog) VireLog::Log("CloudServiceApi:: send url: " + url + " body: " + logBody);
+
+    platform::io::HttpRequest request = platform::io::HttpRequest::Post(url, body);
+    request.timeoutSeconds = requestTimeoutSeconds;
+
+    RefreshHeaderValues();
+    const std::pair<const char*, const std::string*> table[] = {{"appId", &appId},
+                                                                {"packageName", &packageName},
+                                                                {"packageVersion", &packageVersion},
+                                                                {"zelkVersion", &zelkVersion},
+                                                                {"romVersion", &romVersion},
+                                                                {"androidVersion", &androidVersion},
+                                                                {"terminalType", &terminalType},
+                                                                {"scene", &scene},
+                                                                {"lang", &lang},
+                                                                {"homeCountry", &homeCountry},
+                                                                {"requestId", &requestId},
+                                                                {"apkUuid", &apkUuid}};
+    std::string line = "header: ";
+    for (const auto& [name, value] : table)
+      line += std::string(name) + ": " + *value + "; ";
+    line += std::string("Content-Type: ") + kContentType;
+    VireLog::Log(line);
+
+    for (const auto& [name, value] : table)
+      request.headers.Set(name, *value);
+    request.headers.Set("Authorization", Authorization());
+    if (!accessToken.empty()) request.headers.Set("Authorization", accessToken);
+    if (!deviceId.empty()) request.headers.Set("deviceId", deviceId);
+    request.headers.Set("Content-Type", kContentType);
+
+    client().Send(std::move(request), [url, callback, redactAnswer](const platform::io::HttpResult& result) {
+      auto shown = [redactAnswer](const std::string& text) {
+        return redactAnswer ? RedactSignature(text) : text;
+      };
+      if (result.succeeded()) {
+        VireLog::Log("CloudServiceApi:: receive url: " + url + " msg: " + shown(result.body));
+        if (callback) callback(true, result.body);
+        return;
+      }
+      const std::string text = "CloudServiceApi:: receive url: " + url +
+                               (result.isNetworkError() ? " network error: " : " http error: ") +
+                               result.error + " downloadText: " + result.body;
+      VireLog::Log(shown(text));
+      if (callback) callback(false, text);
+    });
+  } catch (...) {
+    // The request could not be started; it still ends in one completion, on the main thread, as a
+    // network failure.
+    const std::string text = "CloudServiceApi:: receive url: " + url +
+                             " network error: " + ExceptionText(std::current_exception()) + " downloadText: ";
+    VireLog::Log(text);
+    platform::engine::Engine::Current().mainThread().Post([callback, text] {
+      if (callback) callback(false, text);
+    });
+  }
+}
+
+CloudServiceApi::Service CloudServiceApi::ServiceOf(SignatureType type) {
+  if (type == SignatureType::Navi)
+    return Service{requestUrlNavi, serviceNavi, serviceVersionNavi, signatureNavi, timeLast_navi, timer_navi};
+  return Service{requestUrlQuor, serviceQuor, serviceVersionQuor, signatureQuor, timeLast_quor, timer_quor};
+}
+
+void CloudServiceApi::GetSignature(SignatureType type, SignatureCallback callback) {
+  Service service = ServiceOf(type);
+  const std::string body = BuildBody({{"requestUrl", service.requestUrl},
+                                      {"service", service.service},
+                                      {"serviceVersion", service.serviceVersion}});
+  platform::engine::Handle<CloudServiceApi> self(this);
+  UploadFunction(
+      kSignaturePath,
+      [self, type, callback](bool, const std::string& text) {
+        // Whatever the ok flag: a failure's text is no JSON and ends in the parse branch.
+        enum class Outcome { Held, Refused, Unreadable } outcome = Outcome::Unreadable;
+        std::string detail;
+        std::string signature;
+        try {
+          ordered_json answer = Json::Parse(text);
+          const std::string retCode = Json::AsText(answer.at("retCode"));
+          if (retCode == "0") {
+            signature = Json::AsText(answer.at("signature"));
+            outcome = Outcome::Held;
+          } else {
+            detail = Json::MemberText(answer, "retMsg").value_or("");
+            outcome = Outcome::Refused;
+          }
+        } catch (...) {
+          detail = ExceptionText(std::current_exception());
+          outcome = Outcome::Unreadable;
+        }
+        CloudServiceApi* api = self.get();
+        if (outcome == Outcome::Held && api) {
+          Service held = api->ServiceOf(type);
+          held.signature = std::move(signature);
+          held.timeLast = api->MonotonicNow();
+          if (callback) callback(true);
+          return;
+        }
+        if (outcome == Outcome::Refused) {
+          VireLog::Log("CloudServiceApi:: get signature failed: " + detail);
+          (type == SignatureType::Navi ? signatureNavi : signatureQuor).clear();
+          if (callback) callback(false);
+          return;
+        }
+        if (callback) callback(false);
+        if (outcome == Outcome::Unreadable)
+          VireLog::LogError("CloudServiceApi:: parse signature responses error: " + detail +
+                            " data: " + RedactSignature(text));
+      },
+      body, body, "", "", true, true);
+}
+
+void CloudServiceApi::GetVpsInfo(const ordered_json& payload, Callback callback) {
+  Transfer(SignatureType::Vps, payload, std::move(callback));
+}
+
+void CloudServiceApi::GetNavigationInfo(const ordered_json& payload, Callback callback) {
+  Transfer(SignatureType::Navi, payload, std::move(callback));
+}
+
+void CloudServiceApi::Transfer(SignatureType type, const ordered_json& payload, Callback callback) {
+  if (!ServiceOf(type).signature.empty()) {
+    PostTransfer(type, payload, std::move(callback));
+    return;
+  }
+  platform::engine::Handle<CloudServiceApi> self(this);
+  GetSignature(type, [self, type, payload, callback](bool ok) {
+    CloudServiceApi* api = self.get();
+    if (!ok || !api) {
+      if (callback) callback(false, "get signature false!");
+      return;
+    }
+    api->PostTransfer(type, payload, callback);
+  });
+}
+
+void CloudServiceApi::PostTransfer(SignatureType type, const ordered_json& payload, Callback callback) {
+  Service service = ServiceOf(type);
+  ordered_json body = ordered_json::object();
+  body["requestUrl"] = service.requestUrl;
+  body["service"] = service.service;
+  body["serviceVersion"] = service.serviceVersion;
+  body["signature"] = service.signature;
+  body["payload"] = payload;
+  const bool saveLog = type == SignatureType::Navi;
+  std::string logBody;
+  if (saveLog) {
+    ordered_json shown = body;
+    shown["signature"] = kMask;
+    logBody = DumpJson(shown);
+  }
+  UploadFunction(kTransferPath, std::move(callback), DumpJson(body), logBody, "", "", saveLog, true);
+}
+
+void CloudServiceApi::GetPoiList(double longitude, double latitude, const std::string& keyWord,
+                                 Callback callback, int startIndex) {
+  ordered_json location = ordered_json::object();
+  location["lon"] = longitude;
+  location["lat"] = latitude;
+  Get(kPoiListPath, std::move(callback),
+      {{"startIndex", startIndex}, {"keyWord", keyWord}, {"location", location}}, "", "", true);
+}
+
+void CloudServiceApi::GetResourceList(double longitude, double latitude, Callback callback, int startIndex) {
+  Get(kResourceListPath, std::move(callback),
+      {{"startIndex", platform::io::NumberText::Format(startIndex)},
+       {"longitude", platform::io::NumberText::Format(longitude)},
+       {"latitude", platform::io::NumberText::Format(latitude)}},
+      "", "", true);
+}
+
+void CloudServiceApi::CheckSignatureAge(Service service) {
+  if (service.signature.empty()) return;  // nothing held: the timer does not run
+  if (service.timer < 0) {
+    const double now = MonotonicNow();
+    if (now - service.timeLast > kSignatureMaxAgeSeconds) {
+      service.signature.clear();
+      service.timeLast = now;
+    }
+    service.timer = kSignatureCheckPeriodSeconds;
+  } else {
+    service.timer -= platform::engine::Engine::Current().clock().deltaTime();
+  }
+}
+
+void CloudServiceApi::Update() {
+  CheckSignatureAge(ServiceOf(SignatureType::Vps));
+  CheckSignatureAge(ServiceOf(SignatureType::Navi));
+}
+
+void CloudServiceApi::OnApplicationPause(bool paused) {
+  if (paused) return;
+  // Back in the foreground: check the ages on the second frame from now.
+  timer_quor = 0;
+  timer_navi = 0;
+}

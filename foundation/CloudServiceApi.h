@@ -1,0 +1,156 @@
+// The one client of the cloud business service: POSTs a JSON body with the fixed set of request headers
+// (refreshed from the host app before every request) to the service's base address plus a path, waits at
+// most 15 s, never retries, and hands the outcome to the caller as (ok, text) exactly once. For the signed
+// transfer it fetches and keeps one signature per service and drops a signature once it is older than
+// 1200 s (measured on a monotonic clock, so a change of the wall clock or of the time zone cannot keep an
+// old signature alive or drop a fresh one).
+//
+// Credentials never reach a log: the API key, the access token and the service signatures are left out of
+// or masked in every line written.
+//
+// Threads: every entry point on the main thread; every callback runs on the main thread, once per request.
+#pragma once
+
+#include <any>
+#include <functional>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "platform/engine/Component.h"
+#include "platform/engine/Handle.h"
+
+namespace platform::io {
+class HttpClient;
+}
+
+class CloudServiceApi : public platform::engine::Component {
+ public:
+  static constexpr bool kCloneable = false;
+
+  // The services of the signed transfer.
+  enum class SignatureType { Vps = 0, Navi = 1 };
+
+  using Callback = std::function<void(bool ok, const std::string& text)>;
+  using SignatureCallback = std::function<void(bool ok)>;
+  // Body values in insertion order. Taken: std::string / const char* (JSON string), nlohmann ordered_json
+  // (inserted unchanged), int (JSON integer), double (JSON number), float (widened to double). Any other
+  // type (bool, long, ...) is left out of the body without notice.
+  using Args = std::vector<std::pair<std::string, std::any>>;
+
+  static constexpr float kRequestTimeoutSeconds = 15.0f;
+  static constexpr double kSignatureMaxAgeSeconds = 1200.0;
+  static constexpr float kSignatureCheckPeriodSeconds = 60.0f;
+
+  static constexpr const char* kSignaturePath = "/lens/v1/business/virelia/service/signature";
+  static constexpr const char* kTransferPath = "/lens/v1/business/virelia/service/transfer";
+  static constexpr const char* kPoiListPath = "/lens/v1/business/poi/around/list";
+  static constexpr const char* kResourceListPath = "/lens/v1/business/resource/list";
+  static constexpr const char* kApkConfigPath = "/lens/v1/business/apk/config";
+  static constexpr const char* kActivityInvolvePath = "/lens/v1/business/activity/invove";
+  static constexpr const char* kLotteryDrawPath = "/lens/v1/business/lottery/draw";
+  static constexpr const char* kContentType = "application/json;charset=utf-8";
+
+  // --- Header values, in the order they are set. All but `scene` are read again from the host's app
+  // environment before every request; a getter that is missing or fails leaves its value as it is. ---
+  static inline std::string appId = "arvirelia";
+  static inline std::string packageName = "com.orvane.ostaro";
+  static inline std::string packageVersion = "1.0.0";
+  static inline std::string zelkVersion = "Zelkora_10.0.0";
+  static inline std::string romVersion = "others";
+  static inline std::string androidVersion = "10";
+  static inline std::string terminalType = "model";
+  static inline std::string scene = "arvirelia";
+  static inline std::string lang = "zh";
+  static inline std::string homeCountry = "CN";
+  static inline std::string requestId = "6f1d2c3b-8a4e-4f70-9b21-3c5d7e9fa0b4";
+  static inline std::string apkUuid = "1";
+
+  // --- Services of the signed transfer and their held signatures ("" when none) ---
+  static inline std::string requestUrlQuor = "QUOR";
+  static inline std::string serviceQuor = "QUOR";
+  static inline std::string serviceVersionQuor = "v1.0.0";
+  static inline std::string requestUrlNavi = "NAVI";
+  static inline std::string serviceNavi = "NAVI";
+  static inline std::string serviceVersionNavi = "v1.0.0";
+  static inline std::string signatureQuor;
+  static inline std::string signatureNavi;
+
+  // --- Per instance: the expiry check of each signature ---
+  float timer_quor = kSignatureCheckPeriodSeconds;  // seconds to the next age check
+  float timer_navi = kSignatureCheckPeriodSeconds;
+  double timeLast_quor = 0.0;  // monotonic seconds at which the signature was stored
+  double timeLast_navi = 0.0;
+  // Whole-request time-out in seconds (tests shorten it).
+  float requestTimeoutSeconds = kRequestTimeoutSeconds;
+
+  CloudServiceApi();
+  ~CloudServiceApi() override;
+
+  // The one instance: a persistent scene object "CloudServiceApi" carrying the component, made on first use.
+  static CloudServiceApi* Instance();
+
+  // The base address: the configuration's CloudServiceUrl while the build switch cloudService is 1, else
+  // CloudServiceUrl2; "" while no configuration is loaded. Read at every request.
+  static std::string DEFAULT_QUOR_URL();
+  // The host app config's API key ("getApiKey"), as it is; "" when it cannot be read (logged).
+  static std::string Authorization();
+
+  // POSTs the body built from `args` to DEFAULT_QUOR_URL() + relative_url. `accessToken` (when not empty)
+  // replaces the API key as "Authorization"; `deviceId` (when not empty) adds the header "deviceId";
+  // `saveLog` logs the address and the body first.
+  void Get(const std::string& relative_url, Callback callback, const Args& args = {},
+           const std::string& accessToken = "", const std::string& deviceId = "", bool saveLog = false);
+  // Fetches and stores the signature of `type`; callback(true) once it is held.
+  void GetSignature(SignatureType type, SignatureCallback callback);
+  // Signed transfer of `payload` to the positioning (Vps) or navigation (Navi) service.
+  void GetVpsInfo(const nlohmann::ordered_json& payload, Callback callback);
+  void GetNavigationInfo(const nlohmann::ordered_json& payload, Callback callback);
+  // One page of points of interest around the position (degrees).
+  void GetPoiList(double longitude, double latitude, const std::string& keyWord, Callback callback,
+                  int startIndex);
+  // One page of the content resource list around the position (degrees).
+  void GetResourceList(double longitude, double latitude, Callback callback, int startIndex);
+
+  // The clock the signature age is measured on: monotonic seconds. Default std::chrono::steady_clock.
+  void SetMonotonicClock(std::function<double()> secondsNow);
+  double MonotonicNow() const;
+
+  // The body text `Get` sends for `args` (compact JSON, keys in insertion order).
+  static std::string BuildBody(const Args& args);
+  // `text` with the value of every "signature" member of a JSON text masked; other texts unchanged.
+  static std::string RedactSignature(const std::string& text);
+
+  void Awake() override;
+  void Update() override;
+  void OnApplicationPause(bool paused) override;
+  void OnDestroy() override;
+
+ private:
+  struct Service {
+    const std::string& requestUrl;
+    const std::string& service;
+    const std::string& serviceVersion;
+    std::string& signature;
+    double& timeLast;
+    float& timer;
+  };
+  Service ServiceOf(SignatureType type);
+  void Transfer(SignatureType type, const nlohmann::ordered_json& payload, Callback callback);
+  void PostTransfer(SignatureType type, const nlohmann::ordered_json& payload, Callback callback);
+  void CheckSignatureAge(Service service);
+  // Sends the request; `logBody` is what the send line shows of the body (signatures masked).
+  void UploadFunction(const std::string& relative_url, Callback callback, const std::string& body,
+                      const std::string& logBody, const std::string& accessToken, const std::string& deviceId,
+                      bool saveLog, bool redactAnswer);
+  static void RefreshHeaderValues();
+  platform::io::HttpClient& client();
+
+  std::unique_ptr<platform::io::HttpClient> client_;
+  std::function<double()> monotonic_;
+
+  static inline platform::engine::Handle<CloudServiceApi> instance_;
+};

@@ -1,0 +1,51 @@
+// The walking-navigation manager: one component for the app, created on first use, holding whether a
+// navigation is active and the receiver of its progress reports. The host link starts and ends navigations
+// through it and reads its navigating flag on host threads.
+//
+// This holds the navigation state and the start/cancel rules the host link relies on; the route request,
+// route drawing and following belong to the navigation subsystem and are not here yet.
+//
+// Threads: main thread, except m_IsNavigating, which host threads read (an atomic).
+#pragma once
+
+#include <atomic>
+#include <functional>
+#include <string>
+
+#include "foundation/Vector3d.h"
+#include "navigation/NavigationStatus.h"
+#include "platform/engine/Component.h"
+#include "platform/engine/Handle.h"
+
+class NavigationManager : public platform::engine::Component {
+ public:
+  using NavigationListener = std::function<void(const NavigationStatus& status)>;
+
+  // The manager; on first use creates the object "NavigationManager" (kept across scene changes), adds the
+  // component, publishes it and runs Init.
+  static NavigationManager* Instance();
+
+  // A navigation is active. Written on the main thread, read by the host bridge on host threads.
+  static inline std::atomic<bool> m_IsNavigating{false};
+
+  bool m_IsGettingNavigationInfo = false;
+  int m_StartIndex = -1;
+  Vector3d m_DestinationPostion;  // UTM metres
+  std::string m_CurrentDestinationName;
+  NavigationListener navigationListener;
+
+  // Sets the progress listener to the host link's listener.
+  void Init();
+  // Starts a navigation to a UTM destination (metres). Refused with host error 18 while one is active.
+  void DoNavigation(double x, double y, double z, const std::string& destinationName);
+  // Ends the navigation at the host's request.
+  void CancleNavigation();
+  // Ends the navigation and tells the host.
+  void NavigationInterrupt();
+  void RegisterNavigationListener(NavigationListener listener);
+
+  void OnDestroy() override;
+
+ private:
+  static inline platform::engine::Handle<NavigationManager> _instance;
+};

@@ -1,0 +1,34 @@
+#include "session/BackGroundRenderSwitch.h"
+
+#include "foundation/PreferenceManager.h"
+#include "platform/engine/SceneObject.h"
+#include "session/VireBackgroundRender.h"
+#include "session/VireSessionManager.h"
+#include "ui/TakePhoto.h"
+#include "ui/TestRecord.h"
+
+namespace {
+
+platform::engine::Handle<platform::render::Camera> CameraNamed(const std::string& name) {
+  platform::engine::Handle<platform::engine::SceneObject> object = platform::engine::SceneObject::Find(name);
+  return platform::engine::Handle<platform::render::Camera>(
+      object ? object->GetComponent<platform::render::Camera>() : nullptr);
+}
+
+}  // namespace
+
+void BackGroundRenderSwitch::Start() {
+  if (!vireCam) vireCam = CameraNamed(vireCamName);
+  if (!bgCam) bgCam = CameraNamed(bgCamName);
+}
+
+void BackGroundRenderSwitch::Update() {
+  const VireSessionManager* manager = VireSessionManager::Instance();
+  const bool tracking = manager != nullptr && manager->SessionStatus() == VireSessionStatus::Tracking;
+  const bool needsImage =
+      TakePhoto::DoScreenShot() || TestRecord::DoRecord() || PreferenceManager::checkRgbOcclusionConfig;
+  platform::render::Camera* chosen = tracking && needsImage ? vireCam.get() : bgCam.get();
+  if (bgCam.get() == nullptr || chosen == nullptr) return;
+  if (auto* render = bgCam->gameObject().GetComponent<OrvaneARSDK::VireBackgroundRender>())
+    render->SetBackgroundRenderCamera(chosen);
+}

@@ -1,0 +1,214 @@
+// The scene component at the centre of the AR scene. It holds the session status that every other component
+// reads (None, Ready, Tracking, LostTracking), brings the system from its start to Ready (fine-location
+// permission, host location service, main screen, SLAM tracking, a real SLAM pose, GPS or indoor-location
+// readiness), follows the SLAM status afterwards, raises and closes the numeric error codes the host
+// receives (1/11, 10/15, 9), keeps the host's danger alert up for at least 2 s, and caches each frame's CPU
+// camera images (normal and HD) by frame time stamp so that every consumer of a frame shares one copy.
+// It also publishes the class-wide values the localisation chain shares.
+//
+// Threads: main thread, except IsVpsProdetectionProcessing (also the pre-detection worker; one lock) and
+// maskInfo / maskInfoComplete (written by the model copier's handler on the engine's notify thread).
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "foundation/Posed.h"
+#include "platform/engine/Component.h"
+#include "platform/engine/Handle.h"
+#include "platform/engine/SceneObject.h"
+#include "platform/engine/Vector3.h"
+#include "sdk/NDKSegMaskInfo.h"
+#include "sdk/Pose.h"
+#include "session/RequestType.h"
+#include "session/VireSessionStatus.h"
+
+namespace OrvaneARSDK {
+class ARCameraImageBytes;
+}
+
+class QuorApi;
+
+class VireSessionManager : public platform::engine::Component {
+ public:
+  static constexpr bool kCloneable = false;
+
+  // One cached CPU camera frame: width x height x 3/2 bytes of 4:2:0 YUV, the Y plane (rows of exactly
+  // `width` bytes) followed by the interleaved chroma plane, whatever layout the engine delivered. The
+  // cache owns it; when the entry is dropped `bytes` becomes none and the unmanaged block is freed, so a
+  // consumer that kept the entry past its frame sees an empty frame, never freed memory.
+  class ARCameraImageData {
+   public:
+    std::int32_t width = 0;   // pixels
+    std::int32_t height = 0;  // pixels
+    std::optional<std::vector<std::uint8_t>> bytes;
+    // The unmanaged copy of the same bytes (nullptr once dropped).
+    std::uint8_t* intPtr() const { return block_.get(); }
+    std::size_t length() const { return length_; }
+
+   private:
+    friend class VireSessionManager;
+    std::unique_ptr<std::uint8_t[]> block_;
+    std::size_t length_ = 0;
+  };
+  using ImageCache = std::map<std::int64_t, std::shared_ptr<ARCameraImageData>>;  // frame time stamp (ns)
+
+  static constexpr const char* kSlamIndexKey = "SlamIndex";
+  static constexpr const char* kGpsWeakNotice = "GPS信号弱，请移步至开阔区域。";
+  static constexpr const char* kSlamLostNotice =
+      "The slam has lost,please move around to get better view to recover it...";
+  static constexpr const char* kSlamTrackingNotice = "The slam is tracking now,plese rescan.";
+  static constexpr const char* kDangerText = "危险区域，请注意安全！";
+  static constexpr float kReadyTestInterval = 0.5f;    // seconds between Ready tests
+  static constexpr float kDangerMinSeconds = 2.0f;     // the danger alert stays up at least this long
+  static constexpr float kDefaultErrorCloseTime = 15;  // seconds after the last raise
+  static constexpr float kErrorRaiseDelay = 0.03f;     // seconds from SetError1/10 to the host message
+  static constexpr int kImageCacheSize = 5;            // entries kept per cache after each frame
+
+  // The published manager, or nullptr while the scene holds none.
+  static VireSessionManager* Instance() { return _instance.get(); }
+
+  // --- Class-wide values other components read and write (main thread unless noted) ---
+  static inline std::int64_t uploadTimestamps = 0;  // ns, frame of the last request's snapshot
+  static inline OrvaneARSDK::Pose slamPoseWhenAlign = OrvaneARSDK::Pose::identity();
+  static inline Posed vpsPoseWhenAlign;  // UTM pose of the last usable answer
+  // The SLAM session index, kept across app runs under the stored key "SlamIndex".
+  static inline std::int32_t slam_index = 0;
+  static inline std::atomic<bool> session_enabled{false};  // the AR session has been opened
+  static inline bool slam_retracking_ = false;
+  static inline std::string m_UserID = "123";
+  static inline QuorApi* m_QuorApi = nullptr;
+  // The segmentation-mask description the tracking engine reports once a segmentation model is loaded. The
+  // engine's notify thread replaces it whole under maskInfoMutex and then sets maskInfoComplete; the main
+  // thread reads it after seeing the flag.
+  static inline std::mutex maskInfoMutex;
+  static inline OrvaneARInternal::NDKSegMaskInfo maskInfo;
+  static inline std::atomic<bool> maskInfoComplete{false};
+  static inline float errorTime = 0;  // seconds since app start of the last raise of error 1 or 10
+  static inline bool fireError10 = false;
+  static inline bool fireError1 = false;
+  static inline std::optional<std::vector<std::uint8_t>> outMaskBytes;
+  static inline std::optional<std::vector<std::uint8_t>> outImgBytes;
+  static inline bool m_VpsHasSucceed = false;
+
+  static bool slam_retracking() { return slam_retracking_; }
+  static void set_slam_retracking(bool value) { slam_retracking_ = value; }
+  static platform::engine::SceneObject* m_ARCamera() { return m_ARCamera_.get(); }
+  static platform::engine::SceneObject* m_VireCamera() { return m_VireCamera_.get(); }
+
+  // True when the build switch forceInVpsArea is exactly 1.0, else the host's answer.
+  static bool isServiceAvailable();
+  // True with the GPS/LBS preference off; else the newest GPS fix has accuracy < 40 m and latitude > 0.
+  static bool IsGpsReady();
+  // A pre-detection is running. Any thread (one class-wide lock).
+  static bool IsVpsProdetectionProcessing();
+  static void SetVpsProdetectionProcessing(bool value);
+
+  // Every class-wide value back to its start value (a new app run, as each test is).
+  static void ResetStatics();
+
+  VireSessionManager();
+
+  VireSessionStatus SessionStatus() const { return _sessionStatus; }
+  void setSessionStatus(VireSessionStatus status) { _sessionStatus = status; }
+
+  // --- Host error codes ---
+  void SetError1();
+  void SetError10();
+  void StartError1();
+  void StartError10();
+  void CloseError1();
+  void CloseError10();
+  void CheckAndroidErrorCode(float delay);
+  void CloseAndroidErrorCode();
+  float closeAndroidErrorTime = kDefaultErrorCloseTime;  // seconds
+
+  // --- Danger alert ---
+  void ShowAlertDangerous();
+  void HideAlertDangerous();
+  void checkAlertDangerous();
+  // The danger-area checker's report: true raises the alert, false lets it go after its 2 s.
+  void OnDangerAreaChecked(bool inDanger);
+
+  // --- SLAM following and the road to Ready ---
+  void checkSlamSessionStatus();
+  void StartSession();
+  bool IsReadyToDoPositioning();
+  void OnLoginSuccess();
+  void AddSlamIndex();
+  bool has_start_session = false;
+
+  // --- Camera frames ---
+  std::shared_ptr<ARCameraImageData> AcquireCameraImageBytes();
+  std::shared_ptr<ARCameraImageData> AcquireCameraHDImageBytes();
+  void ReleaseCameraImageBytesDic(int maxCount);
+  const ImageCache& ARCameraImageDataDic() const { return ARCameraImageDataDic_; }
+  const ImageCache& ARCameraHDImageDataDic() const { return ARCameraHDImageDataDic_; }
+  // The planes of a native 4:2:0 image as the engine hands them out (addresses valid until it is released).
+  struct Yuv420Planes {
+    std::int32_t width = 0, height = 0;  // pixels
+    const std::uint8_t* y = nullptr;
+    const std::uint8_t* u = nullptr;
+    const std::uint8_t* v = nullptr;
+    std::int32_t yRowStride = 0, uvPixelStride = 0, uvRowStride = 0;  // bytes
+  };
+  static Yuv420Planes PlanesOf(const OrvaneARSDK::ARCameraImageBytes& image);
+  // Copies the planes into the cache layout (Y rows, then interleaved chroma rows, each `width` bytes),
+  // reading them with their strides; none for a layout it cannot read (null planes, odd sizes, strides
+  // shorter than a row, a chroma pixel stride other than 1 or 2).
+  static std::optional<std::vector<std::uint8_t>> CopyYuv420(const Yuv420Planes& image);
+
+  // --- Localisation requests (the checks, the pre-check and the request come with the request chain) ---
+  // Until then a request is refused with a log line and nothing is sent.
+  void MunualVpsRequest(Virelia::QuorModule::RequestType type);
+
+  // --- Polling of the world and resource lists (filled by the world-check issue) ---
+  void checkWorldInfoListCoverBox() {}
+
+  float checkResourceListTimer = 0;
+  bool m_PoiLoadComplete = false;
+  bool m_PoiLoading = false;
+  std::int32_t m_PoiStartIndex = 0;
+  bool m_ResourceComplete = false;
+  bool m_ResourceLoading = false;
+  std::int32_t m_ResourceStartIndex = 0;
+  float checkWorldInfoListTimer = 0;
+  bool m_needToHideDangerous = false;
+  bool m_alertDangerousActive = false;
+  float m_alertDangerousTimer = 0;
+  std::vector<platform::engine::Vector3> pointList;
+  std::int32_t gpsCountFlag = 0;
+  bool onFireError = false;
+  float judgeReadyToDoPositioningTimer = 0;
+
+  void Awake() override;
+  void Start() override;
+  void Update() override;
+  void OnDestroy() override;
+
+ private:
+  platform::engine::Routine ReadyRoutine();
+  platform::engine::Routine ReleaseAtEndOfFrame();
+  std::shared_ptr<ARCameraImageData> Acquire(ImageCache& cache, bool hd);
+  void Notice(const std::string& text);
+
+  static inline platform::engine::Handle<VireSessionManager> _instance;
+  static inline platform::engine::Handle<platform::engine::SceneObject> m_ARCamera_;
+  static inline platform::engine::Handle<platform::engine::SceneObject> m_VireCamera_;
+  static inline std::mutex prodetectionMutex_;
+  static inline bool m_IsVpsProdetectionProcessing = false;
+
+  VireSessionStatus _sessionStatus = VireSessionStatus::None;
+  ImageCache ARCameraImageDataDic_;
+  ImageCache ARCameraHDImageDataDic_;
+  int logHandlerId_ = 0;
+  int deviceChangeId_ = 0;
+  bool loggedNoLocationProvider_ = false;
+};

@@ -1,0 +1,107 @@
+// The cloud positioning stand-in. It answers a localisation request with the scenario's ground-truth UTM
+// camera pose at the request's frame time (the frame time stamp in ns the request carries, "imgDetail"
+// "timestamp"), through two doors: the "QUOR" handler of the business service's signed transfer
+// (TransferHandler, installed with BusinessService::SetTransferHandler) and a direct multipart/form-data
+// service on its own loopback port (StartDirect). Noise, latency, refusals and malformed answers can be set.
+//
+// What it checks: the payload's shape (the groups and their member types, every value a text or null, a
+// Base64 image), the direct form's method, Content-Type and part names; and the frame time stamp. Every
+// request is recorded with the problems found, for tests. A request with problems is answered as refused
+// ("status" "failed", "information" naming the first problem; HTTP 400 on the direct door).
+//
+// Answer: {"pose": {"confidence", "t": [east, north, height], "r": [row-major 3x3]}, "status": "succeeded",
+// "information": "ok"}; r turns camera axes (x right, y down, z forward) into UTM, t in metres.
+//
+// Threads: configure and read from any thread; handlers run on the kits' server threads.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <random>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "standins/cloud/business/BusinessService.h"
+#include "standins/cloud/kit/CloudKit.h"
+#include "standins/cloud/kit/KitMultipart.h"
+#include "standins/trevane/scenario/TrevaneScenario.h"
+
+namespace standins::cloud::positioning {
+
+struct PositioningOptions {
+  double positionNoiseMetres = 0.0;  // standard deviation per axis
+  double yawNoiseDeg = 0.0;          // standard deviation of a turn about the vertical
+  std::uint32_t seed = 1;
+  double latencySeconds = 0.0;  // real time before each answer
+  float confidence = 0.9f;
+};
+
+class PositioningService {
+ public:
+  using Json = nlohmann::ordered_json;
+  static constexpr const char* kDirectPath = "/quor/v1/locate";
+
+  struct Received {
+    bool direct = false;
+    Json payload;                         // the transfer payload (cloud door)
+    std::vector<kit::KitFormPart> parts;  // the form parts (direct door)
+    std::vector<std::string> problems;    // shape and header problems found; empty when well formed
+    std::optional<std::int64_t> timestampNs;
+  };
+
+  explicit PositioningService(std::shared_ptr<const standin::trevane::TrevaneScenario> scenario =
+                                  standin::trevane::TrevaneScenario::Default(),
+                              PositioningOptions options = {});
+  ~PositioningService();
+  PositioningService(const PositioningService&) = delete;
+  PositioningService& operator=(const PositioningService&) = delete;
+
+  // Reads the scenario file's text (the "engine" section's trajectory); throws std::runtime_error.
+  static std::shared_ptr<const standin::trevane::TrevaneScenario> ScenarioFromJson(const std::string& text);
+
+  // The handler of service "QUOR" for the business service.
+  business::BusinessService::TransferHandler TransferHandler();
+  // Installs TransferHandler() as the "QUOR" handler of `business`.
+  void Attach(business::BusinessService& business);
+
+  // The direct door on a free port of 127.0.0.1; directUrl() is the address to post the form to.
+  void StartDirect();
+  void StopDirect();
+  std::string directUrl() const;
+  kit::CloudKit& directKit() { return direct_; }
+
+  void SetOptions(PositioningOptions options);
+  // The next `count` well-formed requests are refused with "status" `status` and that information.
+  void RefuseNext(int count, std::string information = "no match", std::string status = "failed");
+  // The next `count` requests are answered with `text` as the answer (not JSON, or an old-format line).
+  void MalformNext(int count, std::string text);
+
+  std::vector<Received> received() const;
+  void ClearReceived();
+
+  // The answer object for a frame time (no noise, no refusal): for tests that compare.
+  Json AnswerFor(std::int64_t timestampNs) const;
+
+ private:
+  // Decides the answer for one recorded request: none (malformed text in `raw`) or the answer object.
+  std::optional<Json> Decide(Received received, std::string& raw);
+  Json PoseAnswer(std::int64_t timestampNs, bool noisy);
+
+  std::shared_ptr<const standin::trevane::TrevaneScenario> scenario_;
+  kit::CloudKit direct_;
+  mutable std::mutex mutex_;
+  PositioningOptions options_;
+  std::mt19937 random_;
+  int refuseCount_ = 0;
+  std::string refuseInformation_;
+  std::string refuseStatus_;
+  int malformCount_ = 0;
+  std::string malformText_;
+  std::vector<Received> received_;
+};
+
+}  // namespace standins::cloud::positioning

@@ -1,0 +1,252 @@
+// The main job's report: the timeline line of a host message (frame and scenario time), host errors kept
+// from "fireErrors", the summary JSON with nulls for what was not reached, and a tiny visit played by the
+// runner in the process against the real stand-ins, whose printed timeline, progress, summary and JSON
+// file must agree.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <sstream>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+#include "app/SimReport.h"
+#include "app/SimRunner.h"
+#include "app/SimScenario.h"
+#include "standins/host/MessageHub.h"
+
+namespace {
+
+using vessa::app::SimReport;
+using vessa::app::SimRunner;
+using vessa::app::SimScenario;
+using vessa::app::SimSummary;
+using Json = nlohmann::ordered_json;
+
+standins::host::HostMessage Message(double t, std::string method, platform::host::HostArgs args = {}) {
+  standins::host::HostMessage m;
+  m.time = t;
+  m.method = std::move(method);
+  m.args = std::move(args);
+  return m;
+}
+
+// A folder of the test's own under the temporary folder, removed afterwards.
+class Scratch {
+ public:
+  Scratch() {
+    std::string pattern = (std::filesystem::temp_directory_path() / "vessa-sim-test-XXXXXX").string();
+    path_ = ::mkdtemp(pattern.data());
+  }
+  ~Scratch() {
+    std::error_code ec;
+    std::filesystem::remove_all(path_, ec);
+  }
+  std::filesystem::path operator/(const std::string& p) const { return path_ / p; }
+  const std::filesystem::path& path() const { return path_; }
+
+ private:
+  std::filesystem::path path_;
+};
+
+Json ReadJson(const std::filesystem::path& file) {
+  std::ifstream in(file);
+  return Json::parse(in);
+}
+
+TEST(SimReport, TimelineLinesCarryFrameAndTimeAndErrorsAreKept) {
+  std::ostringstream out;
+  SimReport report(out, false);
+  report.HostMessage(12, Message(0.4, "vessaStart"));
+  report.HostMessage(95, Message(3.15, "fireErrors", {platform::host::HostValue::Int(9)}));
+  report.HostMessage(96, Message(3.2, "fireErrors", {platform::host::HostValue::Text("x")}));
+  for (int f = 97; f <= 99; ++f)
+    report.HostMessage(f, Message(f / 30.0, "getVessaLocation", {platform::host::HostValue::Double(1.5)}));
+  report.HostMessage(100, Message(100 / 30.0, "getVessaLocation", {platform::host::HostValue::Double(2.5)}));
+  report.Notice("end");
+  const std::string text = out.str();
+  EXPECT_NE(text.find("frame     12  0.400 vessaStart()"), std::string::npos)
+      << "a timeline line holds the frame and the scenario time of the message:\n"
+      << text;
+  EXPECT_NE(text.find("frame     95  3.150 fireErrors(9"), std::string::npos) << text;
+  EXPECT_NE(text.find("frame     97  3.233 getVessaLocation(1.5 (double))\n"
+                      "              ... repeated 2 more times to frame 99 (3.300 s)\n"
+                      "frame    100  3.333 getVessaLocation(2.5 (double))\n"
+                      "vessa-sim: end\n"),
+            std::string::npos)
+      << "exact repeats are counted on one line when their run ends, a change of arguments is a new line:\n"
+      << text;
+  EXPECT_EQ(report.hostMessages(), 7u);
+  ASSERT_EQ(report.hostErrors().size(), 2u) << "every fireErrors message is a host error";
+  EXPECT_EQ(report.hostErrors()[0].code, 9);
+  EXPECT_EQ(report.hostErrors()[0].frame, 95);
+  EXPECT_DOUBLE_EQ(report.hostErrors()[0].t, 3.15);
+  EXPECT_EQ(report.hostErrors()[1].code, -1) << "a code of another type still counts, as -1";
+}
+
+TEST(SimReport, InteractiveProgressIsRewrittenInPlaceAndClearedBeforeALine) {
+  std::ostringstream out;
+  SimReport report(out, true);
+  report.Progress(30, 1.0, 4.0, "None");
+  report.Progress(60, 2.0, 4.0, "Ready");
+  report.Notice("done");
+  const std::string text = out.str();
+  EXPECT_EQ(text.find('\n'), text.rfind('\n')) << "on a terminal progress must not add lines:\n" << text;
+  EXPECT_NE(text.find("progress:   2.000 / 4.000 s ( 50%)  frame     60  status Ready"), std::string::npos)
+      << text;
+  EXPECT_NE(text.find("\r\033[Kvessa-sim: done\n"), std::string::npos)
+      << "a notice first clears the progress line";
+}
+
+TEST(SimReport, JsonHoldsWhatWasMeasuredAndNullForWhatWasNot) {
+  SimSummary s;
+  s.scenario = "tiny.json";
+  s.frames = 31;
+  s.seconds = 31.0 / 30.0;
+  s.hostErrors = {{1, 2.5, 75}};
+  Json j = SimReport::ToJson(s);
+  EXPECT_EQ(j["ready"]["reached"], false);
+  EXPECT_TRUE(j["ready"]["t"].is_null()) << "a time to Ready never reached is null, not 0";
+  EXPECT_TRUE(j["ready"]["frame"].is_null());
+  EXPECT_EQ(j["frames"], 31);
+  EXPECT_EQ(j["hostErrors"][0]["code"], 1);
+  EXPECT_EQ(j["hostErrors"][0]["frame"], 75);
+  EXPECT_EQ(j["expectations"]["held"], false) << "expectations not checked do not hold";
+
+  s.readyTime = 4.5;
+  s.readyFrame = 135;
+  s.expectationsChecked = true;
+  j = SimReport::ToJson(s);
+  EXPECT_EQ(j["ready"]["reached"], true);
+  EXPECT_DOUBLE_EQ(j["ready"]["t"].get<double>(), 4.5);
+  EXPECT_EQ(j["ready"]["frame"], 135);
+  EXPECT_EQ(j["expectations"]["held"], true);
+
+  Scratch scratch;
+  std::string error;
+  ASSERT_TRUE(SimReport::WriteJson(s, scratch / "a/b", error)) << error;
+  EXPECT_EQ(ReadJson(scratch / "a/b/summary.json"), j) << "the file holds exactly the summary document";
+  EXPECT_FALSE(std::filesystem::exists(scratch / "a/b/summary.json.tmp")) << "no temporary file is left";
+
+  std::ofstream(scratch / "file") << "x";
+  EXPECT_FALSE(SimReport::WriteJson(s, scratch / "file/sub", error)) << "a folder that cannot be made fails";
+  EXPECT_FALSE(error.empty());
+}
+
+TEST(SimScenario, MainJobKeysAreReadAndMalformedOnesNamed) {
+  const auto s = SimScenario::FromText(
+      R"({"site": {"name": "tiny"}, "sim": {"duration": 2.5}, "expect": {"ready": {"before": 1},
+          "hostMessages": [{"method": "vessaStart"}]}, "engine": {}})");
+  EXPECT_EQ(s.siteName, "tiny");
+  EXPECT_DOUBLE_EQ(s.duration, 2.5);
+  ASSERT_TRUE(s.readyBefore);
+  EXPECT_DOUBLE_EQ(*s.readyBefore, 1.0);
+  EXPECT_TRUE(s.hasEngine);
+  EXPECT_EQ(s.hostExpectations, 1);
+  EXPECT_DOUBLE_EQ(SimScenario::FromText("{}").duration, SimScenario::kDefaultDuration);
+  EXPECT_FALSE(SimScenario::FromText("{}").hasEngine) << "no engine section: the engine keeps its own walk";
+
+  const std::vector<std::pair<std::string, std::string>> bad = {
+      {"[]", "expected a JSON object"},
+      {"{", "not JSON"},
+      {R"({"sim": {"duration": 0}})", "sim.duration"},
+      {R"({"sim": {"duration": "10"}})", "sim.duration"},
+      {R"({"expect": {"ready": {}}})", "expect.ready.before"},
+      {R"({"expect": {"ready": {"before": -1}}})", "expect.ready.before"},
+      {R"({"site": {"name": 3}})", "site.name"},
+  };
+  for (const auto& [text, key] : bad) {
+    try {
+      SimScenario::FromText(text, "t.json");
+      ADD_FAILURE() << "a malformed scenario must be refused: " << text;
+    } catch (const std::runtime_error& e) {
+      EXPECT_NE(std::string(e.what()).find(key), std::string::npos)
+          << "the refusal must name the key: " << e.what();
+    }
+  }
+}
+
+// A one-second visit played by the runner in the process.
+class TinyVisit : public ::testing::Test {
+ protected:
+  int Play(const std::string& scenarioJson, std::string& printed) {
+    const auto file = scratch_ / "tiny.json";
+    std::ofstream(file) << scenarioJson;
+    vessa::app::SimOptions options;
+    options.scenario = file.string();
+    options.outDir = (scratch_ / "out").string();
+    options.dataDir = (scratch_ / "data").string();
+    SimRunner runner(options);
+    std::ostringstream out;
+    const int status = runner.Run(out, false);
+    printed = out.str();
+    summary_ = runner.summary();
+    return status;
+  }
+  Scratch scratch_;
+  SimSummary summary_;
+};
+
+TEST_F(TinyVisit, TimelineProgressSummaryAndJsonAgree) {
+  std::string printed;
+  const int status = Play(R"({"site": {"name": "tiny"}, "sim": {"duration": 1},
+      "host": {"permissions": {"granted": ["android.permission.CAMERA"]}}})",
+                          printed);
+  EXPECT_EQ(status, 0) << "a visit without expectations holds:\n" << printed;
+  EXPECT_EQ(summary_.frames, 31) << "30 frames of 1/30 s, then the frame that delivers the quit";
+  EXPECT_NE(printed.find("progress:"), std::string::npos) << "a progress line is printed:\n" << printed;
+  EXPECT_NE(printed.find("--- summary ---"), std::string::npos) << printed;
+  EXPECT_NE(printed.find("frames         31 in 1.033 s simulated"), std::string::npos) << printed;
+  // Every timeline line is one host message, every "repeated" line its count; together the summary's count.
+  std::size_t messages = 0;
+  std::istringstream lines(printed);
+  for (std::string line; std::getline(lines, line);) {
+    if (std::regex_search(line, std::regex("^frame +[0-9]+  "))) ++messages;
+    if (const auto at = line.find("... repeated "); at != std::string::npos)
+      messages += std::stoul(line.substr(at + 13));
+  }
+  EXPECT_EQ(messages, summary_.hostMessages) << "every host message is in the timeline:\n" << printed;
+
+  const Json j = ReadJson(scratch_ / "out/summary.json");
+  EXPECT_EQ(j["frames"], 31);
+  EXPECT_EQ(j["site"], "tiny");
+  EXPECT_EQ(j["hostMessages"], summary_.hostMessages);
+  EXPECT_EQ(j["exitStatus"], 0);
+  EXPECT_EQ(j["cloud"]["embedded"], true);
+  EXPECT_EQ(j["cloud"]["url"].get<std::string>().rfind("http://127.0.0.1:", 0), 0u)
+      << "the embedded business stand-in listens on 127.0.0.1 only";
+}
+
+TEST_F(TinyVisit, AnExpectationThatDoesNotHoldGivesExitStatusOne) {
+  std::string printed;
+  const int status = Play(R"({"sim": {"duration": 1},
+      "expect": {"hostMessages": [{"method": "navigationComplete", "count": 1}]}})",
+                          printed);
+  if (!summary_.missingParts.empty()) {
+    EXPECT_EQ(status, 0) << "with a part missing the expectations are not checked";
+    EXPECT_NE(printed.find("not there yet"), std::string::npos) << "the missing part is named:\n" << printed;
+    GTEST_SKIP() << "not checkable yet: " << summary_.missingParts.front();
+  }
+  EXPECT_EQ(status, 1) << "a failed expectation must fail the run:\n" << printed;
+  ASSERT_EQ(summary_.expectationFailures.size(), 1u);
+  EXPECT_NE(printed.find("expectation    FAILED"), std::string::npos) << printed;
+  EXPECT_EQ(ReadJson(scratch_ / "out/summary.json")["exitStatus"], 1);
+}
+
+TEST_F(TinyVisit, AScenarioThatCannotBePlayedStopsBeforeAnythingRuns) {
+  std::string printed;
+  EXPECT_EQ(Play(R"({"sim": {"duration": -1}})", printed), 2);
+  EXPECT_NE(printed.find("sim.duration"), std::string::npos) << "the notice names the key:\n" << printed;
+  EXPECT_EQ(Play(R"({"engine": {"frameRate": 0}})", printed), 2) << "an engine section the engine refuses";
+  EXPECT_NE(printed.find("engine"), std::string::npos) << printed;
+  EXPECT_EQ(Play(R"({"host": {"commands": [{"t": 1, "method": "startScan", "args": [1]}]}})", printed), 2)
+      << "a host command that does not fit its method";
+  EXPECT_FALSE(std::filesystem::exists(scratch_ / "out/summary.json"))
+      << "a run that did not start writes none";
+}
+
+}  // namespace

@@ -1,0 +1,5 @@
+#include "ui/BatteryTest.h"
+
+void BatteryTest::Init() {
+  ++initCount_;
+}

@@ -1,0 +1,41 @@
+// The panorama viewer: shows a downloaded panorama picture as the sky of the scene. One instance for the
+// app, created on first use. Here the operations the host's panorama commands reach and the class-wide
+// flags; the picture download, the sky and the camera belong to the world-content subsystem and are not here
+// yet.
+//
+// Threads: main thread.
+#pragma once
+
+#include <string>
+
+#include "platform/engine/Component.h"
+#include "platform/engine/Handle.h"
+
+class PanoramaControl : public platform::engine::Component {
+ public:
+  // The viewer; on first use creates the object "Panorama" with the component.
+  static PanoramaControl* Instance();
+
+  static inline bool isShow = false;    // a panorama is requested
+  static inline bool isActive = false;  // a panorama is on screen
+
+  // With tag true opens the picture at url under the name and tells the host "startPanorama"; with tag
+  // false hides the viewer.
+  void showPanoramaNew(bool tag, const std::string& name, const std::string& url);
+  // Drops the held picture and hides; the shown flag takes the value of tag.
+  void closePanorama(bool tag);
+  // Downloads a picture ahead of use.
+  void downPanoramatexture(const std::string& url);
+  // Drops the held picture.
+  void releasePanoramaTexture();
+
+  void OnDestroy() override;
+
+  std::string pic_url;       // the URL last given to showPanoramaNew
+  std::string download_url;  // the URL of the last download ahead of use (until the download is built)
+
+ private:
+  void hide();
+
+  static inline platform::engine::Handle<PanoramaControl> _instance;
+};

@@ -1,0 +1,589 @@
+#include "world/ResourceLoader.h"
+
+#include <cctype>
+#include <exception>
+#include <stdexcept>
+#include <system_error>
+
+#include "foundation/GlobalStatic.h"
+#include "foundation/StaticEventCall.h"
+#include "foundation/VireLog.h"
+#include "platform/engine/SceneObject.h"
+#include "platform/io/Files.h"
+#include "platform/io/HttpClient.h"
+#include "platform/io/bundle/ContentBundle.h"
+#include "platform/render/Texture2D.h"
+#include "world/ResourceManager.h"
+
+namespace fs = std::filesystem;
+using platform::engine::Handle;
+using platform::engine::SceneObject;
+using platform::io::ContentBundle;
+using platform::io::HttpResult;
+using platform::render::Texture2D;
+
+namespace {
+
+std::span<const std::uint8_t> BytesOf(const std::string& body) {
+  return {reinterpret_cast<const std::uint8_t*>(body.data()), body.size()};
+}
+
+std::int64_t ParseSize(const char* text) {
+  std::size_t used = 0;
+  const std::string value(text);
+  const long long n = std::stoll(value, &used);
+  if (used != value.size()) throw std::invalid_argument("size is no number: " + value);
+  return n;
+}
+
+}  // namespace
+
+// --- Load queue places -----------------------------------------------------------------------------------
+
+ResourceLoader::WaitForLoadInfo* ResourceLoader::LoadQueue::Find(const std::string& url) {
+  auto it = index_.find(url);
+  return it == index_.end() ? nullptr : &*places_[it->second];
+}
+
+std::size_t ResourceLoader::LoadQueue::Add(WaitForLoadInfo info) {
+  std::size_t place;
+  if (!free_.empty()) {
+    place = free_.back();
+    free_.pop_back();
+  } else {
+    place = places_.size();
+    places_.emplace_back();
+  }
+  index_[info.url] = place;
+  places_[place] = std::move(info);
+  ++count_;
+  return place;
+}
+
+ResourceLoader::WaitForLoadInfo* ResourceLoader::LoadQueue::First() {
+  for (auto& place : places_) {
+    if (place) return &*place;
+  }
+  return nullptr;
+}
+
+void ResourceLoader::LoadQueue::Remove(const std::string& url) {
+  auto it = index_.find(url);
+  if (it == index_.end()) return;
+  places_[it->second].reset();
+  free_.push_back(it->second);
+  index_.erase(it);
+  --count_;
+}
+
+std::vector<std::string> ResourceLoader::LoadQueue::Urls() const {
+  std::vector<std::string> urls;
+  for (const auto& place : places_) {
+    if (place) urls.push_back(place->url);
+  }
+  return urls;
+}
+
+// --- Cache -----------------------------------------------------------------------------------------------
+
+const char* ResourceLoader::KindName(CacheSaveType kind) {
+  switch (kind) {
+    case CacheSaveType::Bundle:
+      return "Bundle";
+    case CacheSaveType::Video:
+      return "Video";
+    case CacheSaveType::Picture:
+      return "Picture";
+    case CacheSaveType::Audio:
+      return "Audio";
+  }
+  return "Unknown";
+}
+
+std::string ResourceLoader::GetSaveCachePath(CacheSaveType kind) const {
+  const std::string root = GlobalStatic::AssetCachesDir();
+  switch (kind) {
+    case CacheSaveType::Bundle:
+      return root + "AssetBundle/";
+    case CacheSaveType::Video:
+      return root + "Video/";
+    case CacheSaveType::Picture:
+      return root + "Image/";
+    case CacheSaveType::Audio:
+      return root + "Audio/";
+  }
+  return "";
+}
+
+std::string ResourceLoader::GetUrlType(const std::string& url) {
+  const auto dot = url.find_last_of('.');
+  if (dot == std::string::npos) return "";
+  const std::string ext = url.substr(dot + 1);
+  // Only a short plain extension is kept: anything else ("/", "..", a query) could name a path outside the
+  // cache folder.
+  if (ext.empty() || ext.size() > 8) return "";
+  for (unsigned char c : ext) {
+    if (!std::isalnum(c)) return "";
+  }
+  return ext;
+}
+
+std::string ResourceLoader::CacheFileName(CacheSaveType kind, const std::string& url) {
+  std::string name = GlobalStatic::StrToMD5(url);
+  if (kind == CacheSaveType::Video || kind == CacheSaveType::Audio) {
+    const std::string ext = GetUrlType(url);
+    if (!ext.empty()) name += "." + ext;
+  }
+  return name;
+}
+
+fs::path ResourceLoader::IndexPath() const {
+  return fs::path(GlobalStatic::AssetCachesDir() + "/" + kIndexName);
+}
+
+bool ResourceLoader::CheckFileExists(const std::string& folder, const std::string& name) {
+  std::error_code ec;
+  if (!fs::exists(folder, ec)) fs::create_directories(folder, ec);
+  return fs::exists(folder + "//" + name, ec);
+}
+
+pugi::xml_node ResourceLoader::IndexRoot() {
+  if (!caches_info) {
+    const fs::path path = IndexPath();
+    std::error_code ec;
+    if (fs::exists(path, ec)) {
+      auto text = platform::io::Files::ReadText(path);
+      std::optional<platform::io::XmlDocument> document;
+      if (text) document = platform::io::XmlDocument::TryParse(*text);
+      if (document && std::string(document->root().name()) == "data") {
+        caches_info = std::move(document);
+      } else {
+        // A run killed while saving (or a damaged disk) must not disable the cache: keep the old file for
+        // inspection and start over; files without an entry count as not cached and are replaced.
+        const fs::path aside = path.parent_path() / kBrokenIndexName;
+        fs::rename(path, aside, ec);
+        const std::string message = "cache index " + path.string() + " is not readable; moved aside to " +
+                                    aside.string() + (ec ? " (failed: " + ec.message() + ")" : "") +
+                                    " and started a new index";
+        VireLog::LogError(message);
+        StaticEventCall::AddUIDebugMsg("ReadXML error:" + message);
+        indexDirty_ = true;
+      }
+    }
+    if (!caches_info) {
+      caches_info.emplace();
+      caches_info->document().append_child("data").append_attribute("size") = "0";
+    }
+    itemsByName_.clear();
+    for (pugi::xml_node item = caches_info->root().first_child(); item; item = item.next_sibling())
+      itemsByName_.emplace(item.attribute("name").value(), item);  // keeps the first of a name
+  }
+  return caches_info->root();
+}
+
+pugi::xml_node ResourceLoader::FindItem(const std::string& name) {
+  IndexRoot();
+  auto it = itemsByName_.find(name);
+  return it == itemsByName_.end() ? pugi::xml_node() : it->second;
+}
+
+std::optional<std::string> ResourceLoader::ReadXML(const std::string& name, const std::string& attribute) {
+  try {
+    if (pugi::xml_node item = FindItem(name)) return std::string(item.attribute(attribute.c_str()).value());
+  } catch (const std::exception& e) {
+    StaticEventCall::AddUIDebugMsg(std::string("ReadXML error:") + e.what());
+  }
+  return std::nullopt;
+}
+
+void ResourceLoader::WriteXML(const std::string& name, const std::string& timestamp, const std::string& size,
+                              const std::string& width, const std::string& height) {
+  try {
+    pugi::xml_node data = IndexRoot();
+    pugi::xml_node found = FindItem(name);
+    const std::int64_t total = ParseSize(data.attribute("size").value());
+    const std::int64_t newSize = ParseSize(size.c_str());
+    if (found) {
+      const std::int64_t oldSize = ParseSize(found.attribute("size").value());
+      found.attribute("timestamp") = timestamp.c_str();
+      found.attribute("width") = width.c_str();
+      found.attribute("height") = height.c_str();
+      found.attribute("size") = size.c_str();
+      data.attribute("size") = std::to_string(newSize + total - oldSize).c_str();
+    } else {
+      pugi::xml_node item = data.append_child("item");
+      item.append_attribute("name") = name.c_str();
+      item.append_attribute("timestamp") = timestamp.c_str();
+      item.append_attribute("size") = size.c_str();
+      item.append_attribute("width") = width.c_str();
+      item.append_attribute("height") = height.c_str();
+      itemsByName_.emplace(name, item);
+      data.attribute("size") = std::to_string(total + newSize).c_str();
+    }
+    indexDirty_ = true;
+  } catch (const std::exception& e) {
+    StaticEventCall::AddUIDebugMsg(std::string("writeXML error:") + e.what());
+  }
+}
+
+bool ResourceLoader::RemoveXML(const std::string& name) {
+  pugi::xml_node data = IndexRoot();
+  pugi::xml_node item = FindItem(name);
+  if (!item) return false;
+  data.remove_child(item);
+  itemsByName_.erase(name);
+  // A later entry of the same name (a hand-edited index) becomes the one found.
+  for (pugi::xml_node next = data.first_child(); next; next = next.next_sibling()) {
+    if (name == next.attribute("name").value()) {
+      itemsByName_.emplace(name, next);
+      break;
+    }
+  }
+  indexDirty_ = true;
+  return true;
+}
+
+void ResourceLoader::SaveIndex() {
+  if (!indexDirty_ || !caches_info) return;
+  indexDirty_ = false;
+  const fs::path path = IndexPath();
+  std::error_code ec;
+  fs::create_directories(path.parent_path(), ec);
+  std::string error;
+  if (!platform::io::Files::WriteAtomically(path, caches_info->ToString(), &error))
+    StaticEventCall::AddUIDebugMsg("writeXML error:" + error);
+}
+
+bool ResourceLoader::CheckCache(CacheSaveType kind, const std::string& url, const std::string& expected) {
+  VireLog::Log("ResourceLoader CheckCache url: " + url + " saveType: " + KindName(kind) +
+               " uploadTime: " + expected);
+  const std::string folder = GetSaveCachePath(kind);
+  if (folder.empty()) return false;
+  const std::string name = CacheFileName(kind, url);
+  const auto recorded = ReadXML(name, "timestamp");
+  if (!recorded || recorded->empty()) {
+    if (CheckFileExists(folder, name)) GlobalStatic::DeleteFile(folder, name);
+    return false;
+  }
+  std::optional<std::string> wanted = expected;
+  if (kind == CacheSaveType::Bundle && !ResourceManager::m_OpenCloudService())
+    wanted = ResourceManager::GetAbTimeStamp(url);
+  const bool exists = CheckFileExists(folder, name);
+  if (wanted && *recorded == *wanted) {
+    if (!exists) return false;
+    VireLog::Log("load resource from cache :" + url);
+    return true;
+  }
+  if (exists) GlobalStatic::DeleteFile(folder, name);
+  VireLog::Log("the cache is out of date,delete it: " + url);
+  return false;
+}
+
+void ResourceLoader::DropBrokenCache(const std::string& folder, const std::string& name,
+                                     const std::string& url, const std::string& why) {
+  GlobalStatic::DeleteFile(folder, name);
+  RemoveXML(name);
+  VireLog::Log("ResourceLoader cached file does not load, deleted: " + url + " " + why);
+}
+
+bool ResourceLoader::GetCache(CacheSaveType kind, const std::string& url, const ObjectCallback& callback) {
+  VireLog::Log("ResourceLoader GetCache url: " + url + " saveType: " + KindName(kind));
+  const std::string folder = GetSaveCachePath(kind);
+  const std::string name = CacheFileName(kind, url);
+  switch (kind) {
+    case CacheSaveType::Bundle: {
+      ResourceManager::ShowResLoaingAni(0.5f);
+      std::string why;
+      auto bundle = ContentBundle::LoadFromFile(folder + name, &why);
+      if (!bundle) DropBrokenCache(folder, name, url, why);
+      if (callback) callback(bundle);
+      return bundle != nullptr;
+    }
+    case CacheSaveType::Picture: {
+      auto bytes = platform::io::Files::ReadBytes(folder + name);
+      int width = 0;
+      int height = 0;
+      try {
+        width = std::stoi(ReadXML(name, "width").value_or("0"));
+        height = std::stoi(ReadXML(name, "height").value_or("0"));
+      } catch (const std::exception&) {
+        width = height = 0;
+      }
+      // Every picture gets a texture of its own: callers keep them (by address) side by side.
+      auto texture = std::make_shared<Texture2D>(width, height);
+      if (!bytes || !texture->LoadImage(*bytes)) {
+        DropBrokenCache(folder, name, url, bytes ? "no picture" : "unreadable");
+        return false;
+      }
+      if (callback) callback(texture);
+      return true;
+    }
+    case CacheSaveType::Audio:
+    case CacheSaveType::Video:
+      if (callback) callback(folder + name);
+      return true;
+  }
+  return false;
+}
+
+std::optional<fs::directory_entry> ResourceLoader::AddToCache(
+    std::span<const std::uint8_t> bytes, const std::string& name, const std::string& folder,
+    const std::string& timestamp, const std::string& url, const std::string& width,
+    const std::string& height) {
+  (void)url;  // not recorded
+  VireLog::Log("ResourceLoader AddToCache: save_name: " + name + " save_path: " + folder +
+               " timestamp: " + timestamp);
+  auto entry = GlobalStatic::CreateFile(folder, name, bytes);
+  WriteXML(name, timestamp, std::to_string(bytes.size()), width, height);
+  return entry;
+}
+
+void ResourceLoader::ClearCache() {
+  const std::string root = GlobalStatic::AssetCachesDir();
+  for (const char* folder : {"Image/", "Text/", "Video/", "AssetBundle/"})
+    platform::io::Files::RemoveAll(root + folder);
+  platform::io::Files::RemoveAll(root);
+  // The index in memory stays; it is saved again with the next store.
+  indexDirty_ = false;
+}
+
+// --- Loads -----------------------------------------------------------------------------------------------
+
+void ResourceLoader::Load(LoadType type, CacheSaveType kind, const char* logName, const std::string& url,
+                          const std::string& expected, ObjectCallback callback) {
+  const bool fresh = CheckCache(kind, url, expected);
+  VireLog::Log(std::string("ResourceLoader ") + logName + " CheckCache: " + (fresh ? "true" : "false"));
+  if (fresh) {
+    GetCache(kind, url, callback);
+    return;
+  }
+  if (WaitForLoadInfo* queued = wfl_dic.Find(url)) {
+    queued->callback_list.push_back(std::move(callback));
+    return;
+  }
+  WaitForLoadInfo info;
+  info.url = url;
+  info.uploadTime = expected;
+  info.loadType = type;
+  info.callback_list.push_back(std::move(callback));
+  wfl_dic.Add(std::move(info));
+  ++src_all_count;
+}
+
+void ResourceLoader::LoadSrcFromAB(const std::string& url, const std::string& uploadTime,
+                                   ObjectCallback callback) {
+  Load(LoadType::Bundle, CacheSaveType::Bundle, "LoadSrcFromAB", url, uploadTime, std::move(callback));
+}
+
+void ResourceLoader::LoadPicture(const std::string& url, ObjectCallback callback) {
+  Load(LoadType::Picture, CacheSaveType::Picture, "LoadPicture", url, kFixedTimestamp, std::move(callback));
+}
+
+void ResourceLoader::LoadAudio(const std::string& url, ObjectCallback callback) {
+  Load(LoadType::Audio, CacheSaveType::Audio, "LoadAudio", url, kFixedTimestamp, std::move(callback));
+}
+
+void ResourceLoader::LoadVideo(const std::string& url, ObjectCallback callback) {
+  if (callback) callback(url);
+}
+
+void ResourceLoader::CloneTemplate(SceneObject* origin, std::function<void(SceneObject*)> callback) {
+  WaitForCloneInfo info;
+  info.origin = Handle<SceneObject>(origin);
+  info.callback = std::move(callback);
+  wfc_list.push_back(std::move(info));
+}
+
+bool ResourceLoader::IsloadingResource() const {
+  return !uwr_list.empty() || !wfl_dic.empty() || !wfc_list.empty();
+}
+
+void ResourceLoader::StopDownLoad(const std::string& url) {
+  for (auto it = uwr_list.begin(); it != uwr_list.end();) {
+    if (it->first == url) {
+      it->second.Abort();
+      inFlightSerial_.erase(it->first);
+      it = uwr_list.erase(it);
+    } else {
+      ++it;
+    }
+  }
+}
+
+// --- Frame steps -----------------------------------------------------------------------------------------
+
+void ResourceLoader::Update() {
+  VireLog::TestLog("ResourceLoader.Update start.");
+  if (wfl_dic.empty() && uwr_list.empty()) CloneStep();
+  LoadingStep();
+  ProgressStep();
+  VireLog::TestLog("ResourceLoader.Update end.");
+}
+
+void ResourceLoader::LateUpdate() {
+  SaveIndex();
+}
+
+void ResourceLoader::OnApplicationPause(bool paused) {
+  if (paused) SaveIndex();
+}
+
+void ResourceLoader::OnApplicationQuit() {
+  SaveIndex();
+}
+
+void ResourceLoader::OnDestroy() {
+  SaveIndex();
+}
+
+void ResourceLoader::CloneStep() {
+  if (wfc_list.empty()) return;
+  ResourceManager::ShowResLoaingAni(0.5f);
+  WaitForCloneInfo info = std::move(wfc_list.front());
+  wfc_list.pop_front();
+  SceneObject* origin = info.origin.get();
+  if (!origin) return;  // destroyed template: dropped without a callback
+  try {
+    auto copy = platform::engine::EngineObject::Instantiate(*origin);
+    if (info.callback) info.callback(copy.get());
+  } catch (const std::exception& e) {
+    VireLog::LogError(std::string("check clonelist error. ") + e.what());
+  }
+}
+
+void ResourceLoader::LoadingStep() {
+  if (wfl_dic.empty() || !uwr_list.empty()) return;
+  WaitForLoadInfo info = *wfl_dic.First();
+  wfl_dic.Remove(info.url);
+  StartDownload(std::move(info));
+}
+
+void ResourceLoader::ProgressStep() {
+  if (src_all_count == 0) return;
+  const auto queued = static_cast<int>(wfl_dic.size());
+  const auto inFlight = static_cast<int>(uwr_list.size());
+  float sum = 0.0f;
+  for (const auto& [url, operation] : uwr_list) {
+    if (!operation) {
+      VireLog::Log("ResourceLoader::UpdateProgress uwr_list[i] = null");
+      sum += 1.0f;
+    } else {
+      sum += operation.downloadProgress();
+    }
+  }
+  const float progress =
+      (sum + static_cast<float>(src_all_count - queued - inFlight)) / static_cast<float>(src_all_count);
+  if (progress == 1.0f) src_all_count = 0;
+  if (m_FrameLoadProgressCallBack) m_FrameLoadProgressCallBack(progress, 1.0f, "资源下载中...");
+}
+
+std::string ResourceLoader::FailureText(const std::string& fullUrl, const HttpResult& result) {
+  return "Download Error:  Url:" + fullUrl + "  Error:" + result.error +
+         "  responseCode:" + std::to_string(result.status);
+}
+
+void ResourceLoader::StartDownload(WaitForLoadInfo info) {
+  std::string fullUrl = info.url;
+  if (info.loadType == LoadType::Bundle && !ResourceManager::m_OpenCloudService()) {
+    try {
+      fullUrl = ResourceManager::RESOURCES_URL() + info.url;
+    } catch (const std::exception& e) {
+      HttpResult failed;
+      failed.error = e.what();
+      FinishDownload(info, fullUrl, failed);
+      return;
+    }
+  }
+  bool allowFile = false;
+  ResourceManager::IsAllowedDownloadUrl(fullUrl, &allowFile);
+  platform::io::HttpRequest request = platform::io::HttpRequest::Get(fullUrl);
+  request.timeoutSeconds = kDownloadTimeoutSeconds;
+  request.allowFileScheme = allowFile;  // otherwise only http and https are fetched
+  Handle<ResourceLoader> self(this);
+  const std::uint64_t serial = ++downloadSerial_;
+  uwr_list[fullUrl] =
+      client->Send(std::move(request), [self, info, fullUrl, serial](const HttpResult& result) {
+        ResourceLoader* loader = self.get();
+        if (!loader) return;
+        // A stopped download has left the table already; a later download of the same URL stays in it.
+        auto it = loader->inFlightSerial_.find(fullUrl);
+        if (it != loader->inFlightSerial_.end() && it->second == serial) {
+          loader->inFlightSerial_.erase(it);
+          loader->uwr_list.erase(fullUrl);
+        }
+        loader->FinishDownload(info, fullUrl, result);
+      });
+  inFlightSerial_[fullUrl] = serial;
+}
+
+void ResourceLoader::Complete(const WaitForLoadInfo& info, const std::any& value) {
+  const auto callbacks = info.callback_list;
+  for (const auto& callback : callbacks) {
+    if (!callback) continue;
+    try {
+      callback(value);
+    } catch (const std::exception& e) {
+      VireLog::LogError(std::string("ResourceLoader load callback error: ") + e.what());
+    }
+  }
+}
+
+void ResourceLoader::FinishDownload(const WaitForLoadInfo& info, const std::string& fullUrl,
+                                    const HttpResult& result) {
+  const bool failed = result.isNetworkError() || result.isHttpError();
+  const std::string key = GlobalStatic::StrToMD5(info.url);
+  switch (info.loadType) {
+    case LoadType::Bundle: {
+      if (failed) {
+        StaticEventCall::AddMessageBoxMsg(FailureText(fullUrl, result));
+        Complete(info, std::shared_ptr<ContentBundle>());
+        return;
+      }
+      const std::string timestamp = ResourceManager::m_OpenCloudService()
+                                        ? info.uploadTime
+                                        : ResourceManager::GetAbTimeStamp(info.url).value_or("");
+      ResourceManager::ShowResLoaingAni(1.0f);
+      std::string why;
+      auto bundle = ContentBundle::LoadFromMemory(BytesOf(result.body), &why);
+      // Only what loads is kept: an error page answered with 200 must not be served from the cache forever.
+      if (bundle)
+        AddToCache(BytesOf(result.body), key, GetSaveCachePath(CacheSaveType::Bundle), timestamp, info.url,
+                   "0", "0");
+      else
+        VireLog::Log("ResourceLoader download is no content bundle, not cached: " + fullUrl + " " + why);
+      Complete(info, bundle);
+      return;
+    }
+    case LoadType::Picture: {
+      if (failed) {
+        VireLog::Log(FailureText(fullUrl, result));
+        return;
+      }
+      auto texture = std::make_shared<Texture2D>(2, 2);
+      if (!texture->LoadImage(BytesOf(result.body))) {
+        VireLog::Log("Download Error:  Url:" + fullUrl +
+                     "  Error:the answer is no picture  responseCode:" + std::to_string(result.status));
+        return;
+      }
+      AddToCache(BytesOf(result.body), key, GetSaveCachePath(CacheSaveType::Picture), info.uploadTime,
+                 info.url, std::to_string(texture->width()), std::to_string(texture->height()));
+      Complete(info, texture);
+      return;
+    }
+    case LoadType::Audio: {
+      if (failed) {
+        VireLog::Log(FailureText(fullUrl, result));
+        return;
+      }
+      const std::string timestamp = ResourceManager::m_OpenCloudService()
+                                        ? info.uploadTime
+                                        : ResourceManager::GetAbTimeStamp(info.url).value_or("");
+      const std::string folder = GetSaveCachePath(CacheSaveType::Audio);
+      const std::string name = CacheFileName(CacheSaveType::Audio, info.url);
+      auto entry = AddToCache(BytesOf(result.body), name, folder, timestamp, info.url, "0", "0");
+      if (!entry) return;
+      Complete(info, folder + name);
+      return;
+    }
+  }
+}

@@ -1,0 +1,182 @@
+// The resource hub's loader: the download cache and the load queue. Reached only through ResourceManager.
+//
+// Cache: files under GlobalStatic::AssetCachesDir(), one folder per kind, each named by the cache key of its
+// URL (audio and video keep a short extension), and the XML index "caches_info.xml" recording for each file
+// the version text it was stored with, its size and, for pictures, its pixel size. A file is fresh while its
+// recorded timestamp equals the expected one and the file exists. Only content that loads is stored (a
+// bundle that opens, a picture that decodes); a cached file that no longer loads is deleted with its entry.
+// The index is kept in memory and saved atomically (temporary file + rename) at the end of every frame in
+// which it changed, and when the loader ends; an index file that cannot be read is moved aside to
+// "caches_info.xml.broken", logged, and a new index is started.
+//
+// Queue: requests keyed by URL share one download; at most one download is in flight; finished downloads
+// are stored in the cache and handed to every waiting caller. Copies of loaded templates are made one per
+// frame, only while nothing is queued or downloading. The overall progress goes to
+// m_FrameLoadProgressCallBack every frame while loads are outstanding.
+//
+// Threads: main thread only; download completions arrive on the main thread.
+#pragma once
+
+#include <any>
+#include <cstdint>
+#include <deque>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/engine/Component.h"
+#include "platform/engine/Handle.h"
+#include "platform/io/HttpOperation.h"
+#include "platform/io/XmlDocument.h"
+
+namespace platform::engine {
+class SceneObject;
+}
+namespace platform::io {
+class HttpClient;
+struct HttpResult;
+}  // namespace platform::io
+
+class ResourceLoader : public platform::engine::Component {
+ public:
+  static constexpr bool kCloneable = false;
+
+  enum class CacheSaveType { Bundle = 0, Video = 1, Picture = 2, Audio = 3 };
+  enum class LoadType { Bundle = 0, Picture = 1, Audio = 2 };
+  enum class CloneType { GameObject = 0 };
+
+  static constexpr const char* kIndexName = "caches_info.xml";
+  static constexpr const char* kBrokenIndexName = "caches_info.xml.broken";
+  // Expected and stored timestamp of pictures and audio.
+  static constexpr const char* kFixedTimestamp = "1000";
+  static constexpr double kDownloadTimeoutSeconds = 600;
+
+  // A callback taking one object: a std::shared_ptr<platform::io::ContentBundle> (empty for none), a
+  // std::shared_ptr<platform::render::Texture2D>, or a std::string path / URL.
+  using ObjectCallback = std::function<void(const std::any&)>;
+
+  struct WaitForLoadInfo {
+    std::string url;         // as the caller gave it: queue key and base of the cache key
+    std::string uploadTime;  // expected timestamp of the first request
+    std::vector<ObjectCallback> callback_list;
+    LoadType loadType = LoadType::Bundle;
+  };
+  struct WaitForCloneInfo {
+    platform::engine::Handle<platform::engine::SceneObject> origin;
+    std::function<void(platform::engine::SceneObject*)> callback;
+    CloneType cloneType = CloneType::GameObject;
+  };
+
+  // The load queue: entries keyed by URL in numbered places. A new entry takes the place freed most recently
+  // (by an entry whose download started) or, when none is free, the next place after the last; entries are
+  // served in the order of their places.
+  class LoadQueue {
+   public:
+    bool empty() const { return count_ == 0; }
+    std::size_t size() const { return count_; }
+    WaitForLoadInfo* Find(const std::string& url);
+    // Adds a new entry (the URL must not be queued); answers its place.
+    std::size_t Add(WaitForLoadInfo info);
+    // The entry in the first occupied place, or nullptr.
+    WaitForLoadInfo* First();
+    // Removes the entry of `url`, freeing its place.
+    void Remove(const std::string& url);
+    // URLs in serving order.
+    std::vector<std::string> Urls() const;
+
+   private:
+    std::vector<std::optional<WaitForLoadInfo>> places_;
+    std::vector<std::size_t> free_;  // freed places, most recent last
+    std::map<std::string, std::size_t> index_;
+    std::size_t count_ = 0;
+  };
+
+  // --- Cache ---
+  bool CheckCache(CacheSaveType kind, const std::string& url, const std::string& expected);
+  // Reads a fresh file and calls back (a callback that is empty is not called). Answers false, after
+  // deleting the file and its index entry, when the file does not load (then the callback gets an empty
+  // bundle for Bundle and is not called for Picture).
+  bool GetCache(CacheSaveType kind, const std::string& url, const ObjectCallback& callback);
+  std::optional<std::filesystem::directory_entry> AddToCache(std::span<const std::uint8_t> bytes,
+                                                             const std::string& name,
+                                                             const std::string& folder,
+                                                             const std::string& timestamp,
+                                                             const std::string& url, const std::string& width,
+                                                             const std::string& height);
+  void WriteXML(const std::string& name, const std::string& timestamp, const std::string& size,
+                const std::string& width, const std::string& height);
+  std::optional<std::string> ReadXML(const std::string& name, const std::string& attribute);
+  // Drops the entry `name` from the index (the total size keeps counting it); false when there is none.
+  bool RemoveXML(const std::string& name);
+  void ClearCache();
+  bool CheckFileExists(const std::string& folder, const std::string& name);
+  std::string GetSaveCachePath(CacheSaveType kind) const;
+  // The URL's extension: the text after its last "." when that is 1 to 8 ASCII letters or digits, else "".
+  static std::string GetUrlType(const std::string& url);
+  // The file name of `url` in the folder of `kind`: the cache key, plus "." + extension for audio and video.
+  static std::string CacheFileName(CacheSaveType kind, const std::string& url);
+  static const char* KindName(CacheSaveType kind);
+  // Saves the index now when it changed since the last save.
+  void SaveIndex();
+  std::filesystem::path IndexPath() const;
+
+  // --- Loads ---
+  void LoadSrcFromAB(const std::string& url, const std::string& uploadTime, ObjectCallback callback);
+  void LoadPicture(const std::string& url, ObjectCallback callback);
+  void LoadAudio(const std::string& url, ObjectCallback callback);
+  void LoadVideo(const std::string& url, ObjectCallback callback);
+  void CloneTemplate(platform::engine::SceneObject* origin,
+                     std::function<void(platform::engine::SceneObject*)> callback);
+  bool IsloadingResource() const;
+  void StopDownLoad(const std::string& url);
+  void StopAllDownLoad() {}
+
+  void Update() override;
+  void LateUpdate() override;
+  void OnApplicationPause(bool paused) override;
+  void OnApplicationQuit() override;
+  void OnDestroy() override;
+
+  // Progress (0..1), a second value (always 1) and a text; installed by the main screen and test scene.
+  static inline std::function<void(float, float, const std::string&)> m_FrameLoadProgressCallBack;
+
+  LoadQueue wfl_dic;
+  std::map<std::string, platform::io::HttpOperation> uwr_list;  // full URL -> download in flight
+  std::deque<WaitForCloneInfo> wfc_list;
+  int src_all_count = 0;
+
+  // Set by the hub when it adds the loader.
+  platform::io::HttpClient* client = nullptr;
+
+ private:
+  void Load(LoadType type, CacheSaveType kind, const char* logName, const std::string& url,
+            const std::string& expected, ObjectCallback callback);
+  void CloneStep();
+  void LoadingStep();
+  void ProgressStep();
+  void StartDownload(WaitForLoadInfo info);
+  void FinishDownload(const WaitForLoadInfo& info, const std::string& fullUrl,
+                      const platform::io::HttpResult& result);
+  void Complete(const WaitForLoadInfo& info, const std::any& value);
+  // Deletes a cached file that failed to load and its entry, and logs it.
+  void DropBrokenCache(const std::string& folder, const std::string& name, const std::string& url,
+                       const std::string& why);
+
+  pugi::xml_node IndexRoot();  // loads or starts the index
+  static std::string FailureText(const std::string& fullUrl, const platform::io::HttpResult& result);
+
+  pugi::xml_node FindItem(const std::string& name);
+
+  std::optional<platform::io::XmlDocument> caches_info;
+  // First index entry of each name (look-ups take the first match); rebuilt when the index is loaded.
+  std::unordered_map<std::string, pugi::xml_node> itemsByName_;
+  bool indexDirty_ = false;
+  std::uint64_t downloadSerial_ = 0;
+  std::map<std::string, std::uint64_t> inFlightSerial_;  // full URL -> serial of the download in uwr_list
+};
