@@ -1,7 +1,5 @@
 #include "app/SimRunner.h"
 
-#include <unistd.h>
-
 #include <array>
 #include <chrono>
 #include <cstdlib>
@@ -325,6 +323,8 @@ int SimRunner::Run(std::ostream& out, bool interactive) {
     }
   }
   if (!hostSettled) summary_.expectationFailures.push_back("the host threads settle at every frame");
+  if (lifecycle.exitCode() != 0)
+    summary_.expectationFailures.push_back(fmt::format("the app quit with status {}", lifecycle.exitCode()));
   summary_.hostThreadFailures = host.HostThreadErrors();
 
   // --- Teardown: the session's native handles, the host threads, the servers ---

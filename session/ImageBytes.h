@@ -17,7 +17,8 @@ class ImageBytes {
 
   ImageBytes() = default;
   // IsAvailable when `imageHandle` is present; IsYUV when width x height < size < 2 x width x height.
-  ImageBytes(Bytes imageHandle, std::int32_t width, std::int32_t height, std::int32_t size, std::int32_t stride);
+  ImageBytes(Bytes imageHandle, std::int32_t width, std::int32_t height, std::int32_t size,
+             std::int32_t stride);
 
   static ImageBytes Empty() { return {}; }
 

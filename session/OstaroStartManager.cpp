@@ -21,7 +21,8 @@ float OstaroStartManager::_CosineLerp(float elapsed, float duration) {
 void OstaroStartManager::Awake() {
   if (fadeInUI) return;
   UIFadeIn::RegisterType();
-  platform::engine::Handle<platform::engine::SceneObject> overlay = UITemplates::Instantiate(UIFadeIn::kTemplatePath);
+  platform::engine::Handle<platform::engine::SceneObject> overlay =
+      UITemplates::Instantiate(UIFadeIn::kTemplatePath);
   if (!overlay) {
     VireLog::LogError("OstaroStartManager Awake error: no fade-in template");
     return;

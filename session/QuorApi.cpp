@@ -499,8 +499,10 @@ std::vector<HttpFormPart> QuorApi::BuildForm(const std::vector<std::shared_ptr<Q
 
 void QuorApi::UploadFunction(RequestType requestType) {
   sb.clear();
+  // Nothing queued: nothing to send (an empty form would only earn an error answer).
+  if (mQuorDataList.empty()) return;
   Request request{requestType, 0, 0.0, m_ongetVpsCompletedCallback};
-  if (!mQuorDataList.empty()) curVpsData = mQuorDataList.front();
+  curVpsData = mQuorDataList.front();
   std::vector<HttpFormPart> parts;
   try {
     parts = BuildForm(mQuorDataList, request.yaw, sb);
@@ -540,7 +542,9 @@ void QuorApi::OnCloudAnswer(const Request& request, bool ok, const std::string& 
   result->requestType = request.type;
   const std::string fixed = FixedAnswer();
   if (!fixed.empty()) {
-    DealWebRequestDownLoadText(!ok, fixed, *result);
+    // The fixed answer of field tests stands in for the service whatever the transport did: its text is
+    // no error body, so it is read with the error flag off (as on the direct path).
+    DealWebRequestDownLoadText(false, fixed, *result);
   } else if (ok) {
     try {
       const Json transfer = Json::parse(answer);

@@ -47,8 +47,9 @@ void TrevaneScenes::RegisterComponentTypes() {
 }
 
 Json TrevaneScenes::StartSceneData() {
-  return Json{{"objects", Json::array({Json{{"name", "OstaroStartManager"},
-                                            {"components", Json::array({Json{{"type", "OstaroStartManager"}}})}}})}};
+  return Json{
+      {"objects", Json::array({Json{{"name", "OstaroStartManager"},
+                                    {"components", Json::array({Json{{"type", "OstaroStartManager"}}})}}})}};
 }
 
 Json TrevaneScenes::ArSceneData() {
@@ -64,18 +65,19 @@ Json TrevaneScenes::ArSceneData() {
                                            component("APITest"), component("PreferenceManager")})}};
   Json arCamera{
       {"name", "ARCamera"},
-      {"components",
-       Json::array({component("Camera", Json{{"depth", 0}, {"nearClipPlane", 0.1}}),
-                    component("VireBackgroundRender",
-                              Json{{"BackGroundMaterial", platform::render::CpuShaders::kCameraBackground}})})}};
+      {"components", Json::array({component("Camera", Json{{"depth", 0}, {"nearClipPlane", 0.1}}),
+                                  component("VireBackgroundRender",
+                                            Json{{"BackGroundMaterial",
+                                                  platform::render::CpuShaders::kCameraBackground}})})}};
   Json vireCamera{
       {"name", "VireCamera"},
-      {"components", Json::array({component("Camera", Json{{"depth", 1}, {"clearFlags", 2}, {"nearClipPlane", 0.1}}),
-                                  component("VireCameraCom")})}};
+      {"components",
+       Json::array({component("Camera", Json{{"depth", 1}, {"clearFlags", 2}, {"nearClipPlane", 0.1}}),
+                    component("VireCameraCom")})}};
   Json backgroundSwitch{
       {"name", "BackGroundRenderSwitch"},
       {"components", Json::array({component("BackGroundRenderSwitch",
-                                             Json{{"vireCam", "VireCamera"}, {"bgCam", "ARCamera"}})})}};
+                                            Json{{"vireCam", "VireCamera"}, {"bgCam", "ARCamera"}})})}};
   Json postureCheck{{"name", "HandsetAngleVerticalPlacedChecker"},
                     {"components", Json::array({component("HandsetAngleVerticalPlacedChecker")})}};
   return Json{{"objects", Json::array({session, arCamera, vireCamera, backgroundSwitch, postureCheck})}};

@@ -89,13 +89,12 @@ OrvaneARSDK::ARCameraIntrinsics TrevaneSession::onlineARCameraIntrinsics() {
 
 void TrevaneSession::OnOnlineCameraCallback(OrvaneARSDK::ARCameraIntrinsics intrinsics) {
   using platform::io::NumberText;
-  std::vector<std::string> lines{
-      "structure width is :" + std::to_string(intrinsics.ARImageDimensions[0]),
-      "structure height is :" + std::to_string(intrinsics.ARImageDimensions[1]),
-      "structure fx is :" + NumberText::Format(intrinsics.ARFocalLength.x),
-      "structure fy is :" + NumberText::Format(intrinsics.ARFocalLength.y),
-      "structure cx is :" + NumberText::Format(intrinsics.ARPrincipalPoint.x),
-      "structure cy is :" + NumberText::Format(intrinsics.ARPrincipalPoint.y)};
+  std::vector<std::string> lines{"structure width is :" + std::to_string(intrinsics.ARImageDimensions[0]),
+                                 "structure height is :" + std::to_string(intrinsics.ARImageDimensions[1]),
+                                 "structure fx is :" + NumberText::Format(intrinsics.ARFocalLength.x),
+                                 "structure fy is :" + NumberText::Format(intrinsics.ARFocalLength.y),
+                                 "structure cx is :" + NumberText::Format(intrinsics.ARPrincipalPoint.x),
+                                 "structure cy is :" + NumberText::Format(intrinsics.ARPrincipalPoint.y)};
   for (std::size_t i = 0; i < 5; ++i) {
     const float value = i < intrinsics.ARDistortion.size() ? intrinsics.ARDistortion[i] : 0.0f;
     lines.push_back("structure distortion" + std::to_string(i) + " is :" + NumberText::Format(value));
@@ -333,8 +332,8 @@ void TrevaneSession::_ConnectToService() {
 }
 
 void TrevaneSession::_OnSessionSetEnabled(bool tag) {
-  VireLog::Log("TrevaneSession OnSessionSetEnabled time: " + LocalTimeText() + " tag: " +
-               (tag ? "True" : "False"));
+  VireLog::Log("TrevaneSession OnSessionSetEnabled time: " + LocalTimeText() +
+               " tag: " + (tag ? "True" : "False"));
   if (tag) {
     ARSession::SetOnlineCameraIntrinsicsCallback(&TrevaneSession::OnOnlineCameraCallback);
     ARSession::SetSlamStateCallback(&TrevaneDataProvider::OnSlamStateCallback);

@@ -110,6 +110,13 @@ void VireSessionManager::SetVpsProdetectionProcessing(bool value) {
   m_IsVpsProdetectionProcessing = value;
 }
 
+bool VireSessionManager::m_PlaceLimit() {
+  const auto config = ResourceManager::m_GameConfig;
+  const int index = PreferenceManager::m_DefaultQuorServiceIndex;
+  if (!config || index < 0 || index >= static_cast<int>(config->QuorServices.size())) return false;
+  return config->QuorServices[static_cast<std::size_t>(index)].placelimit;
+}
+
 // --- Creation ---------------------------------------------------------------------------------------------
 
 void VireSessionManager::Awake() {
@@ -497,7 +504,8 @@ std::shared_ptr<VireSessionManager::ARCameraImageData> VireSessionManager::Acqui
   return Acquire(ARCameraHDImageDataDic_, true);
 }
 
-std::shared_ptr<VireSessionManager::ARCameraImageData> VireSessionManager::Acquire(ImageCache& cache, bool hd) {
+std::shared_ptr<VireSessionManager::ARCameraImageData> VireSessionManager::Acquire(ImageCache& cache,
+                                                                                   bool hd) {
   if (SlamStatus() != SlamSessionStatus::Tracking) {
     VireLog::LogError(hd ? "VireSessionManager AcquireCameraHDImageBytes ARFrame.GetTrackingState() != "
                            "ARTrackable.TrackingState.TRACKING"
@@ -509,7 +517,8 @@ std::shared_ptr<VireSessionManager::ARCameraImageData> VireSessionManager::Acqui
   if (auto found = cache.find(key); found != cache.end()) return found->second;
 
   std::unique_ptr<OrvaneARSDK::ARCameraImageBytes> image =
-      hd ? OrvaneARSDK::ARFrame::AcquireCameraHDImageBytes() : OrvaneARSDK::ARFrame::AcquireCameraImageBytes();
+      hd ? OrvaneARSDK::ARFrame::AcquireCameraHDImageBytes()
+         : OrvaneARSDK::ARFrame::AcquireCameraImageBytes();
   const char* unavailable = hd ? "image1440 is not Available" : "image640 is not Available";
   if (!image || !image->IsAvailable()) {
     VireLog::LogError(unavailable);

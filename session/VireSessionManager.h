@@ -111,6 +111,10 @@ class VireSessionManager : public platform::engine::Component {
   static bool IsVpsProdetectionProcessing();
   static void SetVpsProdetectionProcessing(bool value);
 
+  // The placelimit flag of the configuration's positioning-service entry selected by
+  // PreferenceManager::m_DefaultQuorServiceIndex; false while there is no such entry.
+  static bool m_PlaceLimit();
+
   // Every class-wide value back to its start value (a new app run, as each test is).
   static void ResetStatics();
 

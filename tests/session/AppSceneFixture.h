@@ -53,7 +53,8 @@ class AppSceneFixture : public SessionFixture {
 
   // Starts the host and (when given) the engine scenario, grants the fine-location permission, registers the
   // scenes and loads the start scene; returns once the AR scene is loaded (before the first foreground).
-  void LoadApp(const std::string& hostScenario, const std::string& engineScenario, bool grantLocation = true) {
+  void LoadApp(const std::string& hostScenario, const std::string& engineScenario,
+               bool grantLocation = true) {
     StartHost(hostScenario);
     if (!engineScenario.empty()) LoadEngineScenario(engineScenario);
     if (grantLocation)

@@ -58,8 +58,10 @@ TEST(SessionDriverErrors, ConnectErrorsHaveTheirMessages) {
       {Error<ARCameraPermissionDeniedException>(), "This app require camera permission"},
       {Error<ARUnavailableDeviceNotCompatibleException>(), "This device does not support AR"},
       {Error<ARUnavailableServiceApkTooOldException>(), "This Trevane is too old, please update"},
-      {Error<ARUnavailableServiceNotInstalledException>(), "This app depend on Trevane.apk, please install it"},
-      {Error<ARUnSupportedConfigurationException>(), "This config is not supported on this device, exit now."},
+      {Error<ARUnavailableServiceNotInstalledException>(),
+       "This app depend on Trevane.apk, please install it"},
+      {Error<ARUnSupportedConfigurationException>(),
+       "This config is not supported on this device, exit now."},
       {Error<ARUnavailableConnectServerTimeOutException>(), ""},
       {Error<ARFatalException>(), ""},
   };
@@ -114,8 +116,9 @@ TEST_F(SessionDriverTest, UnsupportedDeviceQuitsHalfASecondLater) {
 }
 
 TEST_F(SessionDriverTest, RefusedCameraPermissionQuits) {
-  LoadApp(R"({"host": {"permissions": {"answers": {"android.permission.CAMERA": false}, "answerDelay": 0.1}}})",
-          "");
+  LoadApp(
+      R"({"host": {"permissions": {"answers": {"android.permission.CAMERA": false}, "answerDelay": 0.1}}})",
+      "");
   Foreground();
   RunFor(1);
   EXPECT_TRUE(engine_->lifecycle().quitRequested());
@@ -124,8 +127,9 @@ TEST_F(SessionDriverTest, RefusedCameraPermissionQuits) {
 }
 
 TEST_F(SessionDriverTest, GrantedCameraPermissionAnswerConnects) {
-  LoadApp(R"({"host": {"permissions": {"answers": {"android.permission.CAMERA": true}, "answerDelay": 0.1}}})",
-          "");
+  LoadApp(
+      R"({"host": {"permissions": {"answers": {"android.permission.CAMERA": true}, "answerDelay": 0.1}}})",
+      "");
   Foreground();
   EXPECT_FALSE(Driver().isSessionCreated) << "the session waits for the permission answer";
   RunFor(1);

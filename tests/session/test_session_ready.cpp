@@ -25,18 +25,18 @@ std::string Counts(const std::vector<std::pair<double, std::pair<int, int>>>& ev
   for (std::size_t i = 0; i < events.size(); ++i) {
     if (i) out += ", ";
     out += R"({"t": )" + std::to_string(events[i].first) + R"(, "env": 2, "gpsCount": )" +
-           std::to_string(events[i].second.first) + R"(, "lbsCount": )" + std::to_string(events[i].second.second) +
-           "}";
+           std::to_string(events[i].second.first) + R"(, "lbsCount": )" +
+           std::to_string(events[i].second.second) + "}";
   }
   return out + "]";
 }
 
 struct ReadyCase {
   const char* name;
-  std::string host;    // "host" members
-  std::string engine;  // engine scenario
-  double seconds;      // how long the run lasts
-  bool ready;          // Ready at the end
+  std::string host;         // "host" members
+  std::string engine;       // engine scenario
+  double seconds;           // how long the run lasts
+  bool ready;               // Ready at the end
   std::vector<int> errors;  // host error ids in order, repeats of one id folded into one
   int min1;                 // at least this many error 1
   int count9;               // exactly this many error 9
@@ -79,16 +79,41 @@ INSTANTIATE_TEST_SUITE_P(
         ReadyCase{"GPS accuracy 39.9 m", Gps(39.9), kStillTilted, 3, true, {}, 0, 0},
         ReadyCase{"GPS accuracy 40 m", Gps(40), kStillTilted, 3, false, {}, 0, 0},
         ReadyCase{"GPS latitude 0", Gps(5, 0.0), kStillTilted, 3, false, {}, 0, 0},
-        ReadyCase{"11 GPS and 4 LBS fixes", Gps(50) + ", " + Counts({{0, {11, 4}}}), kStillTilted, 3, true, {}, 0,
+        ReadyCase{"11 GPS and 4 LBS fixes",
+                  Gps(50) + ", " + Counts({{0, {11, 4}}}),
+                  kStillTilted,
+                  3,
+                  true,
+                  {},
+                  0,
                   0},
-        ReadyCase{"10 GPS and 4 LBS fixes", Gps(50) + ", " + Counts({{0, {10, 4}}}), kStillTilted, 3, false, {9},
-                  0, 1},
-        ReadyCase{"11 GPS and 3 LBS fixes", Gps(50) + ", " + Counts({{0, {11, 3}}}), kStillTilted, 3, false, {9},
-                  0, 1},
-        ReadyCase{"error 9 at each new GPS count above 4",
-                  Gps(50) + ", " + Counts({{0, {3, 0}}, {1.6, {4, 0}}, {2.1, {5, 0}}, {2.6, {5, 0}}, {3.1, {6, 0}},
-                                           {4.1, {7, 0}}}),
-                  kStillTilted, 5, false, {9}, 0, 3}),
+        ReadyCase{"10 GPS and 4 LBS fixes",
+                  Gps(50) + ", " + Counts({{0, {10, 4}}}),
+                  kStillTilted,
+                  3,
+                  false,
+                  {9},
+                  0,
+                  1},
+        ReadyCase{"11 GPS and 3 LBS fixes",
+                  Gps(50) + ", " + Counts({{0, {11, 3}}}),
+                  kStillTilted,
+                  3,
+                  false,
+                  {9},
+                  0,
+                  1},
+        ReadyCase{
+            "error 9 at each new GPS count above 4",
+            Gps(50) + ", " +
+                Counts(
+                    {{0, {3, 0}}, {1.6, {4, 0}}, {2.1, {5, 0}}, {2.6, {5, 0}}, {3.1, {6, 0}}, {4.1, {7, 0}}}),
+            kStillTilted,
+            5,
+            false,
+            {9},
+            0,
+            3}),
     [](const ::testing::TestParamInfo<ReadyCase>& info) {
       std::string name = info.param.name;
       for (char& ch : name)
@@ -102,8 +127,8 @@ TEST_F(ReadyDetails, GpsWeakNoticeIsRequestedWithErrorNine) {
   StartApp(HostWith(Gps(50) + ", " + Counts({{0, {5, 0}}})), kStillTilted);
   RunFor(3);
   EXPECT_EQ(Count(HostErrors(), 9), 1);
-  EXPECT_TRUE(LoggedStartingWith(std::string("VireSessionManager notice: ") + VireSessionManager::kGpsWeakNotice,
-                                 LogType::Log))
+  EXPECT_TRUE(LoggedStartingWith(
+      std::string("VireSessionManager notice: ") + VireSessionManager::kGpsWeakNotice, LogType::Log))
       << "the weak-GPS notice is requested with error 9";
 }
 
@@ -117,13 +142,15 @@ TEST_F(ReadyDetails, NothingStartsWithoutTheFineLocationPermission) {
       << "the permission is asked once at start";
   engine_->permissions().SetAuthorized(platform::engine::Permissions::FineLocation, true);
   RunFor(3);
-  EXPECT_EQ(Manager().SessionStatus(), VireSessionStatus::Ready) << "granted later, the road to Ready goes on";
+  EXPECT_EQ(Manager().SessionStatus(), VireSessionStatus::Ready)
+      << "granted later, the road to Ready goes on";
 }
 
 TEST_F(ReadyDetails, LostTrackingWhileTrackingFallsBackToReady) {
   // SLAM lost from 6 s to 7 s after the session was (as if) localised.
-  StartApp(HostWith(Gps(5)),
-           R"({"engine": {"trajectory": [{"t": 0, "position": [351200, 3456780, 5.5], "yawDeg": 0, "pitchDeg": 5}],
+  StartApp(
+      HostWith(Gps(5)),
+      R"({"engine": {"trajectory": [{"t": 0, "position": [351200, 3456780, 5.5], "yawDeg": 0, "pitchDeg": 5}],
                           "trackingLoss": [{"from": 6, "to": 7}]}})");
   RunFor(3);
   ASSERT_EQ(Manager().SessionStatus(), VireSessionStatus::Ready);

@@ -41,8 +41,7 @@ class WorldTest : public ::testing::Test {
     AndroidBridge::Reset();
     VireSwitch::Init();
     ResourceManager::ResetStatics();
-    WorldControl::m_PreWorldInfos.clear();
-    WorldControl::m_InitWorldInfoListCalls = 0;
+    WorldControl::ResetStatics();
     VireLog::m_UseLog = true;
     logId_ = EngineLog::Global().Subscribe([this](const std::string& m, const std::string&, LogType type) {
       std::lock_guard lock(logMutex_);

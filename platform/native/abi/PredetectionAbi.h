@@ -77,8 +77,8 @@ struct LodVpsPreProInput {
   int32_t arPosInit;  // bool32
   int32_t arMode;
   int32_t arIndex;
-  double arX, arY, arZ;           // SLAM camera position, metres
-  double arQx, arQy, arQz, arQw;  // SLAM camera rotation
+  double arX, arY, arZ;                    // SLAM camera position, metres
+  double arQx, arQy, arQz, arQw;           // SLAM camera rotation
   double arGlobalX, arGlobalY, arGlobalZ;  // UTM position while tracking, else 0
   double arGlobalZone;
   double arGlobalQx, arGlobalQy, arGlobalQz, arGlobalQw;
@@ -103,7 +103,8 @@ struct LodVpsPreProOutput {
 };
 
 // 0 on success; writes the handle.
-int32_t predetectionInit(PredetectionHandle* handle, const PredetectionInitParams* params, int32_t paramsSize);
+int32_t predetectionInit(PredetectionHandle* handle, const PredetectionInitParams* params,
+                         int32_t paramsSize);
 int32_t predetectionProcess(PredetectionHandle handle, LodVpsPreProInput* input, int32_t inputSize,
                             LodVpsPreProOutput* output, int32_t outputSize, int32_t processMode);
 int32_t predetectionDestory();

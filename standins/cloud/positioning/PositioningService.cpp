@@ -197,9 +197,14 @@ std::shared_ptr<const standin::trevane::TrevaneScenario> PositioningService::Sce
 }
 
 business::BusinessService::TransferHandler PositioningService::TransferHandler() {
-  return [this](const Json& payload, const kit::KitRequest&) {
+  return [this](const Json& payload, const kit::KitRequest& request) {
     Received received;
     received.payload = payload;
+    const std::string contentType = request.header("Content-Type").value_or("");
+    if (contentType.rfind("application/json", 0) != 0) {
+      received.problems.push_back("Content-Type is not JSON: " + contentType);
+    }
+    if (!request.header("Authorization")) received.problems.push_back("no Authorization header");
     CheckPayload(payload, received.problems, received.timestampNs);
     std::string raw;
     std::optional<Json> answer = Decide(std::move(received), raw);

@@ -4,9 +4,11 @@
 // (TransferHandler, installed with BusinessService::SetTransferHandler) and a direct multipart/form-data
 // service on its own loopback port (StartDirect). Noise, latency, refusals and malformed answers can be set.
 //
-// What it checks: the payload's shape (the groups and their member types, every value a text or null, a
-// Base64 image), the direct form's method, Content-Type and part names; and the frame time stamp. Every
-// request is recorded with the problems found, for tests. A request with problems is answered as refused
+// What it checks: on the transfer door the JSON Content-Type and an Authorization header (the business
+// service checks their values and the signature), the payload's shape (the groups and their member types,
+// every value a text or null, a Base64 image), the direct form's method, Content-Type and part names; and the
+// frame time stamp. Every request is recorded with the problems found, for tests. A request with problems is
+// answered as refused
 // ("status" "failed", "information" naming the first problem; HTTP 400 on the direct door).
 //
 // Answer: {"pose": {"confidence", "t": [east, north, height], "r": [row-major 3x3]}, "status": "succeeded",

@@ -1,0 +1,303 @@
+// The coupling component (see the header).
+#include "session/TrevaneCoupling.h"
+
+#include <chrono>
+#include <cstring>
+#include <exception>
+#include <functional>
+#include <string_view>
+
+#include "foundation/PreferenceManager.h"
+#include "foundation/VireLog.h"
+#include "platform/engine/Engine.h"
+#include "platform/io/NumberText.h"
+#include "sdk/ARSession.h"
+#include "session/LODVPSPredetecionProvider.h"
+#include "session/QuorApi.h"
+#include "session/VireSessionManager.h"
+#include "ui/UIMessageBox.h"
+
+namespace Virelia::Trevane {
+
+using platform::io::NumberText;
+using QuorModule::RequestType;
+using Reason = TrevaneDataProvider::SLAMAskVpsReason;
+
+namespace {
+
+float FrameSeconds() {
+  return platform::engine::Engine::Current().clock().deltaTime();
+}
+
+// The session manager's snapshot-and-upload, once the request chain provides it; until then the
+// manager's request entry point, which refuses with a log line.
+template <class M>
+void RequestLocalization(M& manager, RequestType type) {
+  if constexpr (requires { manager.GetVpsLocalizationDataBySingleJpg(type); }) {
+    manager.GetVpsLocalizationDataBySingleJpg(type);
+  } else {
+    manager.MunualVpsRequest(type);
+  }
+}
+
+// The session manager's GPS and indoor-location test, once the request chain provides it; until then the
+// GPS readiness alone, with the same error text handed to the callback.
+template <class M>
+bool GpsAndLbsReady(const std::function<void(const std::string&)>& onError) {
+  if constexpr (requires { M::CheckGpsAndLbs(onError); }) {
+    return M::CheckGpsAndLbs(onError);
+  } else {
+    if (M::IsGpsReady()) return true;
+    onError("Gps or lbs is not ready.");
+    return false;
+  }
+}
+
+// Takes the pending reason in one atomic exchange, so an ask the engine thread writes after the take stays
+// pending for the next frame.
+Reason TakeReason() {
+  if (TrevaneDataProvider* provider = TrevaneDataProvider::Instance())
+    return provider->TakeSlamAskVpsReason();
+  return static_cast<Reason>(
+      TrevaneDataProvider::m_slamAskVpsReason.exchange(static_cast<std::int32_t>(Reason::UNDEFINE)));
+}
+
+std::string Coordinates(double x, double y, double z) {
+  return NumberText::Format(x) + " " + NumberText::Format(y) + " " + NumberText::Format(z);
+}
+
+}  // namespace
+
+std::string TrevaneCoupling::CouplingTypeName(CouplingType type) {
+  switch (type) {
+    case CouplingType::COUPLING_UNKNOW:
+      return "COUPLING_UNKNOW";
+    case CouplingType::COUPLING_USER:
+      return "COUPLING_USER";
+    case CouplingType::COUPLING_AUTO:
+      return "COUPLING_AUTO";
+    case CouplingType::COUPLING_SLAM:
+      return "COUPLING_SLAM";
+  }
+  return std::to_string(static_cast<std::int32_t>(type));
+}
+
+void TrevaneCoupling::Start() {
+  m_slamVpsCouplingData = SlamVpsCouplingData{};
+}
+
+void TrevaneCoupling::Update() {
+  if (PreferenceManager::m_CouplingSwitch()) UpdateCoupling();
+  // The frame-data capture of the debug overlay (m_SaveFrameData) is not carried here: the overlay has no
+  // capture entry yet.
+}
+
+void TrevaneCoupling::Notice(const std::string& text) const {
+  if (!PreferenceManager::m_ShowCouplingLog()) return;
+  if (UIMessageBox* box = UIMessageBox::Instance()) box->ShowNotice(text, kNoticeSeconds);
+}
+
+void TrevaneCoupling::UpdateCoupling(bool success, const QuorModule::LocalizationData& data) {
+  const auto started = std::chrono::steady_clock::now();
+  const bool couplingOn = PreferenceManager::m_CouplingSwitch();
+  const auto& noise = PreferenceManager::m_PosNoise;
+  if (success && couplingOn) {
+    if (data.requestType != RequestType::Coupling) {
+      m_CouplingTimer = noise.x;
+    }
+    if (data.requestType == RequestType::Coupling && m_Confidence < noise.z) {
+      m_CouplingTimer = noise.y;
+      Notice("VPS Confidence is Not Good Enough");
+      VireLog::TestLog("VPS Confidence is Not Good Enough");
+    } else {
+      double download = 0;
+      try {
+        TrevaneDataProvider* provider = TrevaneDataProvider::Instance();
+        if (provider == nullptr) throw std::runtime_error("no data provider in the scene");
+        download = static_cast<double>(provider->GetTimestamp());
+      } catch (const std::exception& e) {
+        VireLog::LogError(std::string("get timeStamp error: ") + e.what());
+        download = 0;
+      }
+      CouplingType type = CouplingType::COUPLING_USER;
+      if (data.requestType == RequestType::Coupling) {
+        type =
+            slamAskVpsReason != Reason::UNDEFINE ? CouplingType::COUPLING_SLAM : CouplingType::COUPLING_AUTO;
+      }
+      SetVPSCouplingData(m_slamVpsCouplingData, static_cast<double>(VireSessionManager::uploadTimestamps),
+                         download, VireSessionManager::vpsPoseWhenAlign,
+                         VireSessionManager::slamPoseWhenAlign, type);
+      if (m_slamVpsCouplingDataByte.empty()) {
+        m_slamVpsCouplingDataSize = static_cast<std::int32_t>(sizeof(SlamVpsCouplingData));
+        m_slamVpsCouplingDataByte.assign(static_cast<std::size_t>(m_slamVpsCouplingDataSize), 0);
+      }
+      StructToBytes(m_slamVpsCouplingData, m_slamVpsCouplingDataByte);
+      try {
+        OrvaneARSDK::ARSession::LoadEntityData(&m_slamVpsCouplingDataByte,
+                                               OrvaneARSDK::ARSession::AREntityType::ENTITY_SLAM_VPS);
+        ++m_RecordsSent;
+      } catch (const std::exception& e) {
+        // The record stays for the next answer; the engine keeps its previous coupling.
+        VireLog::LogError(std::string("TrevaneCoupling LoadEntityData error: ") + e.what());
+      }
+    }
+  } else if (data.requestType == RequestType::Coupling && couplingOn) {
+    quorSegRetry = true;
+    m_CouplingTimer = noise.y;
+  }
+  const auto elapsed = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started);
+  VireLog::TestLog("UpdateCoupling Elapsed: " + NumberText::Format(elapsed.count()) + "ms");
+}
+
+void TrevaneCoupling::SetVPSCouplingData(SlamVpsCouplingData& data, double uploadTimestamps,
+                                         double downloadTimestamps, const Posed& vpsPose,
+                                         const OrvaneARSDK::Pose& slamPose, CouplingType couplingType) {
+  data.uploadtTimestamps = uploadTimestamps / 1e9;
+  data.downloadTimestamps = downloadTimestamps / 1e9;
+  data.quorQuat = {vpsPose.rotation.w, vpsPose.rotation.x, vpsPose.rotation.y, vpsPose.rotation.z};
+  data.quorPos = {vpsPose.position.x, vpsPose.position.y, vpsPose.position.z};
+  data.slamQuat = {slamPose.rotation.w, slamPose.rotation.x, slamPose.rotation.y, slamPose.rotation.z};
+  data.slamPos = {slamPose.position.x, slamPose.position.y, slamPose.position.z};
+  data.couplingType = couplingType;
+  data.sourceType = VpsSourceType::VPS_QUOR;
+  data.vpsPosturetNoise = VPSNoise{};
+  data.vpsPositionNoise = VPSNoise{};
+  data.vpsKeyPoint.vpsInliner = 0;
+  data.vpsKeyPoint.vpsKeypoint = 0;
+  data.vpsKeyPoint.coefficientX = 0;
+  data.vpsKeyPoint.coefficientY = 0;
+  data.vpsKeyPoint.descriptorDim = 0;
+  data.vpsKeyPoint.vpsDescriptor = 0;
+  data.vpsKeyPoint.vpsSegmask = 0;
+
+  VireLog::TestLog("SetVPSCouplingData uploadTimestamps " + NumberText::Format(uploadTimestamps));
+  VireLog::TestLog("SetVPSCouplingData downloadTimestamps " + NumberText::Format(downloadTimestamps));
+  VireLog::TestLog("SetVPSCouplingData vpsPose  pos " +
+                   Coordinates(vpsPose.position.x, vpsPose.position.y, vpsPose.position.z));
+  VireLog::TestLog("SetVPSCouplingData slamPose  pos " +
+                   Coordinates(slamPose.position.x, slamPose.position.y, slamPose.position.z));
+  VireLog::TestLog("SetVPSCouplingData couplingType " + CouplingTypeName(couplingType));
+  VireLog::TestLog("SetVPSCouplingData Struct Size :" + std::to_string(sizeof(SlamVpsCouplingData)) + " " +
+                   std::to_string(sizeof(CouplingQuorOrientation)) + " " +
+                   std::to_string(sizeof(CouplingQuorPosition)) + " " +
+                   std::to_string(sizeof(CouplingSLAMOrientation)) + " " +
+                   std::to_string(sizeof(CouplingSLAMPosition)) + " " + std::to_string(sizeof(VPSNoise)) +
+                   " " + std::to_string(sizeof(VPSPointData)));
+}
+
+int TrevaneCoupling::StructToBytes(const SlamVpsCouplingData& data, std::vector<std::uint8_t>& bytes) {
+  if (bytes.size() != sizeof data) bytes.resize(sizeof data);
+  std::memcpy(bytes.data(), &data, sizeof data);
+  return 0;
+}
+
+bool TrevaneCoupling::CheckCouplingStatus() {
+  if (!VireSessionManager::isServiceAvailable()) {
+    VireLog::TestLog("Vps service is not available");
+    return false;
+  }
+  if (!VireSessionManager::m_VpsHasSucceed) {
+    VireLog::TestLog("Vps service has not succeed");
+    return false;
+  }
+  // The 3D recognition and occlusion gates read state that the recognition subsystem does not publish yet:
+  // nothing is recognised and no occlusion runs.
+  if (VireSessionManager::IsVpsProdetectionProcessing()) {
+    VireLog::TestLog("Vps Predetection is processing");
+    return false;
+  }
+  slamAskVpsReason = TakeReason();
+  return true;
+}
+
+bool TrevaneCoupling::CheckCouplingRequestCondition() {
+  if (slamAskVpsReason == Reason::UNDEFINE) {
+    if (quorSegRetry) {
+      VireLog::TestLog("CheckCouplingRequest: QUOR SemanticSeg Failed So Need Retry");
+      return true;
+    }
+    VireSessionManager* manager = VireSessionManager::Instance();
+    if (manager != nullptr && manager->SessionStatus() == VireSessionStatus::Tracking) {
+      VireLog::UpdateLog("CheckCouplingRequest: VireSessionStatus is Tracking");
+      return true;
+    }
+    return false;
+  }
+  const std::string name = TrevaneDataProvider::ReasonName(slamAskVpsReason);
+  VireLog::Log("CheckCouplingRequest: SLAM ask For QUOR Because of : " + name);
+  Notice("Trevane ASK For VPS： " + name);
+  m_CouplingTimer = 0;
+  // The reason was already taken from the provider in the gate's exchange: nothing to reset here, and an
+  // ask written since then stays pending.
+  return true;
+}
+
+void TrevaneCoupling::UpdateCoupling() {
+  if (!CheckCouplingStatus()) return;
+  if (!CheckCouplingRequestCondition()) return;
+  if (m_CouplingTimer > 0) {
+    m_CouplingTimer -= FrameSeconds();
+    return;
+  }
+  if (VireSessionManager::m_QuorApi != nullptr && VireSessionManager::m_QuorApi->IsInUploadingStatus()) {
+    VireLog::Log("coupling error: VireSessionManager.m_QuorApi.IsInUploadingStatus()");
+    AutoRequestFail("");
+    return;
+  }
+  const bool gpsReady = GpsAndLbsReady<VireSessionManager>([this](const std::string& text) {
+    VireLog::Log(text);
+    Notice(text);
+  });
+  if (!gpsReady) {
+    AutoRequestFail("coupling error: GPS/LBS is not Ready");
+    return;
+  }
+  m_CouplingTimer = PreferenceManager::m_PosNoise.x;
+  switch (PreferenceManager::m_PredectionType()) {
+    case PreferenceManager::PredectionType::VPSPredetection: {
+      quorSegRetry = false;
+      platform::engine::Handle<TrevaneCoupling> self(this);
+      LODVPSPredetecionProvider::Instance()->StartCheckLODVPSPredetection(
+          0, [self](int ret, const std::string& text) {
+            TrevaneCoupling* coupling = self.get();
+            if (coupling == nullptr) return;
+            if (ret == 1) {
+              coupling->AutoRequestSuccess();
+            } else {
+              coupling->AutoRequestFail(text);
+            }
+          });
+      break;
+    }
+    case PreferenceManager::PredectionType::QUORSemanticSeg:
+      // The semantic-segmentation pre-check has no provider in this build: the attempt fails clearly and is
+      // retried like any failed attempt.
+      quorSegRetry = false;
+      AutoRequestFail("coupling error: semantic segmentation is not available");
+      break;
+    default:
+      AutoRequestSuccess();
+      break;
+  }
+}
+
+void TrevaneCoupling::AutoRequestSuccess() {
+  Notice("Auto Request For Trevane");
+  VireLog::Log("Auto Request For Trevane");
+  ++m_RequestsStarted;
+  if (VireSessionManager* manager = VireSessionManager::Instance()) {
+    RequestLocalization(*manager, RequestType::Coupling);
+  }
+}
+
+void TrevaneCoupling::AutoRequestFail(const std::string& reason, std::int32_t type) {
+  (void)type;
+  m_CouplingTimer = kFailRetry;
+  quorSegRetry = true;
+  std::string text = "Auto Request For Trevane Failed";
+  if (!reason.empty()) text += "(" + reason + ")";
+  Notice(text);
+  VireLog::Log(text);
+}
+
+}  // namespace Virelia::Trevane

@@ -1,0 +1,148 @@
+// Automatic scans (one a second while not localised, at most 3 requests and 30 s of active frames, the
+// time-out notice) and the yaw judge (strictly more than 120 degrees asks the tracking engine's reason).
+// Frames are 0.25 s on the simulated clock.
+#include <string>
+
+#include "tests/session/CouplingFixture.h"
+
+namespace session_test {
+namespace {
+
+class AutoScanTest : public CouplingFixture {
+ protected:
+  void SetUp() override {
+    CouplingFixture::SetUp();
+    manager_->setSessionStatus(VireSessionStatus::Ready);
+    UILobby::m_ReadyToScan = true;
+    scan_ = &SceneObject::Create("AutoVpsScanCom")->AddComponent<AutoVpsScanCom>();
+  }
+
+  int CountLogged(const std::string& line) const {
+    int n = 0;
+    for (const auto& m : Logged(LogType::Log))
+      n += m == line ? 1 : 0;
+    return n;
+  }
+
+  AutoVpsScanCom* scan_ = nullptr;
+};
+
+TEST_F(AutoScanTest, ScansAtOnceThenOneSecondApart) {
+  Frame();
+  EXPECT_EQ(scan_->m_ScanCount, 1) << "the first active frame scans at once";
+  EXPECT_EQ(scan_->m_CouplingTimer, 1);
+  double last = engine_->clock().time();
+  for (int scans = 2; scans <= 4; ++scans) {
+    while (scan_->m_ScanCount < scans)
+      Frame();
+    EXPECT_GE(engine_->clock().time() - last, 1.0) << "automatic scans follow each other at least 1 s apart";
+    EXPECT_EQ(engine_->clock().time() - last, 1.25) << "1 s of frames, then the scan in the next frame";
+    last = engine_->clock().time();
+  }
+}
+
+TEST_F(AutoScanTest, UploadInFlightOrTrackingHoldsTheNextScan) {
+  Frame();
+  ASSERT_EQ(scan_->m_ScanCount, 1);
+  SetUploading(true);
+  for (int i = 0; i < 20; ++i)
+    Frame();
+  EXPECT_EQ(scan_->m_ScanCount, 1) << "no scan while an upload is in flight";
+  EXPECT_EQ(scan_->m_CouplingTimer, 1) << "the interval restarts after the upload";
+  SetUploading(false);
+  for (int i = 0; i < 5; ++i)
+    Frame();
+  EXPECT_EQ(scan_->m_ScanCount, 2) << "the next scan follows 1 s after the upload ended";
+
+  manager_->setSessionStatus(VireSessionStatus::Tracking);
+  for (int i = 0; i < 20; ++i)
+    Frame();
+  EXPECT_EQ(scan_->m_ScanCount, 2) << "no automatic scan while Tracking";
+  EXPECT_FALSE(AutoVpsScanCom::active);
+}
+
+TEST_F(AutoScanTest, NoScanOnceThreeRequestsWereSent) {
+  QuorApi::m_VpsRequestCount = 3;
+  for (int i = 0; i < 20; ++i)
+    Frame();
+  EXPECT_EQ(scan_->m_ScanCount, 0) << "after 3 requests of any type no automatic scan starts";
+  EXPECT_FALSE(AutoVpsScanCom::active);
+  EXPECT_EQ(scan_->m_TotalTime, 0) << "inactive frames do not count toward the 30 s";
+}
+
+TEST_F(AutoScanTest, StopsAfter30ActiveSecondsWithOneNotice) {
+  for (int i = 0; i < 120; ++i)
+    Frame();
+  EXPECT_EQ(scan_->m_TotalTime, 30);
+  const int scans = scan_->m_ScanCount;
+  EXPECT_EQ(scans, 24) << "one scan every 1.25 s during the first 30 s";
+  EXPECT_EQ(CountLogged(AutoVpsScanCom::kTimeoutNotice), 0);
+  for (int i = 0; i < 80; ++i)
+    Frame();
+  EXPECT_EQ(scan_->m_ScanCount, scans) << "after 30 s of activity no scan follows";
+  EXPECT_EQ(CountLogged(AutoVpsScanCom::kTimeoutNotice), 1) << "the time-out notice is requested once";
+  EXPECT_FALSE(AutoVpsScanCom::active);
+}
+
+TEST_F(AutoScanTest, NotReadyToScanOrSwitchedOffKeepsItInactive) {
+  UILobby::m_ReadyToScan = false;
+  for (int i = 0; i < 8; ++i)
+    Frame();
+  EXPECT_EQ(scan_->m_ScanCount, 0) << "no scan before the main screen is ready";
+  UILobby::m_ReadyToScan = true;
+  VireSwitch::switchData().autoVpsScan = 0;
+  for (int i = 0; i < 8; ++i)
+    Frame();
+  EXPECT_EQ(scan_->m_ScanCount, 0) << "no scan with the switch off";
+  EXPECT_EQ(scan_->m_TotalTime, 0);
+}
+
+TEST(AngleYawJudgerTest, YawErrorTakesTheShorterWayRound) {
+  struct Case {
+    double yawNew, yawOld;
+    float error;
+    bool asks;
+  };
+  const Case cases[] = {
+      {10, 350, 20, false},  {100, 340, 120, false},  // exactly 120: not above the bound
+      {101, 340, 121, true}, {340, 101, 121, true},  {200, 20, 180, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.yawNew) + " vs " + std::to_string(c.yawOld));
+    const float error = AngleYawJudger::YawError(c.yawNew, c.yawOld);
+    EXPECT_EQ(error, c.error);
+    EXPECT_EQ(error > AngleYawJudger::kMaxYawError, c.asks) << "only a yaw error above 120 degrees asks";
+  }
+}
+
+class AngleYawJudgerComponentTest : public CouplingFixture {
+ protected:
+  void SetUp() override {
+    CouplingFixture::SetUp();
+    judge_ = &SceneObject::Create("AngleYawJudger")->AddComponent<AngleYawJudger>();
+    manager_->setSessionStatus(VireSessionStatus::Tracking);
+  }
+  AngleYawJudger* judge_ = nullptr;
+};
+
+TEST_F(AngleYawJudgerComponentTest, OneCheckAFrameAndNoneBeforeAnAcceptedAnswer) {
+  EXPECT_EQ(AngleYawJudger::Instance(), judge_);
+  Frame();
+  judge_->update();
+  EXPECT_EQ(judge_->timer, 1) << "with yaw_old 0 the check never runs";
+  AngleYawJudger::yaw_old = 340;
+  Frame();
+  judge_->update();
+  judge_->update();
+  EXPECT_EQ(judge_->timer, 0.75f) << "two calls in one frame run the check once";
+  Frame();
+  judge_->update();
+  EXPECT_EQ(judge_->timer, 0.5f) << "the latch clears at the end of the frame";
+  manager_->setSessionStatus(VireSessionStatus::Ready);
+  Frame();
+  judge_->update();
+  EXPECT_EQ(judge_->timer, 1) << "outside Tracking the check waits a full second again";
+}
+
+}  // namespace
+}  // namespace session_test

@@ -1,0 +1,229 @@
+// The pre-detection provider against the pre-detection stand-in (loaded as a shared library): a
+// rejected frame reaches the handler with its tip, a passing frame leaves its JPEG and mask for the
+// request, a check refused while one runs (also between the job's end and the delivery), a failed
+// init answered without calling the library, and repeated checks each answered with their own frame.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <mutex>
+#include <thread>
+
+#include "foundation/VireLog.h"
+#include "foundation/VireSwitch.h"
+#include "platform/engine/Engine.h"
+#include "platform/engine/EngineLog.h"
+#include "platform/engine/Resources.h"
+#include "session/LODVPSPredetecionProvider.h"
+#include "session/VireSessionManager.h"
+#include "standins/trevane/scenario/SyntheticScene.h"
+
+namespace {
+
+using platform::engine::Vector3;
+
+constexpr int kW = 640, kH = 480;
+
+// A frame of the synthetic scene: a facade 35 m ahead, with a crowd 1.2 m ahead when asked for.
+std::vector<uint8_t> Render(bool crowd) {
+  using namespace standin::trevane;
+  SyntheticScene scene;
+  scene.buildings.push_back({-80, 35, 80, 35, 40});
+  if (crowd)
+    for (int i = -6; i <= 6; ++i)
+      scene.people.push_back({i * 0.45, 1.2, 0.25, 1.9});
+  SyntheticScene::Camera camera;
+  const Vec3 forward{0, std::cos(Radians(12)), std::sin(Radians(12))};
+  const Vec3 right{1, 0, 0};
+  camera.utmPose = {Quat::FromAxes(right, forward.Cross(right), forward), {0, 0, 1.6}};
+  camera.fx = camera.fy = 500;
+  camera.cx = kW / 2.0;
+  camera.cy = kH / 2.0;
+  camera.width = kW;
+  camera.height = kH;
+  std::vector<uint8_t> nv21(static_cast<size_t>(kW) * kH * 3 / 2);
+  scene.RenderNv21(camera, 1, nv21.data());
+  return nv21;
+}
+
+class PredetectionProviderTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    LODVPSPredetecionProvider::ResetStatics();
+    VireSessionManager::ResetStatics();
+    VireSwitch::Init();
+    VireLog::m_UseLog = true;
+    engine_ = std::make_unique<platform::engine::Engine>();
+    folder_ = std::filesystem::temp_directory_path() /
+              ("vessa_predet_provider_" + std::to_string(::getpid()) + "_" +
+               ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    std::filesystem::create_directories(folder_ / "LODVPSPredetection/Model");
+    engine_->resources().SetPersistentDataPath(folder_);
+    logId_ = platform::engine::EngineLog::Global().Subscribe(
+        [this](const std::string& m, const std::string&, platform::engine::LogType) {
+          std::lock_guard lock(logMutex_);
+          log_.push_back(m);
+        });
+    facade_ = Render(false);
+    crowd_ = Render(true);
+    LODVPSPredetecionProvider::hdFrameSource = [this] { return frame_; };
+    // 30 SLAM points 5 m away: the depth check passes.
+    LODVPSPredetecionProvider::pointSource = [] {
+      return std::optional<std::vector<Vector3>>(std::vector<Vector3>(30, Vector3{0, 0, 5}));
+    };
+  }
+  void TearDown() override {
+    engine_.reset();
+    platform::engine::EngineLog::Global().Unsubscribe(logId_);
+    LODVPSPredetecionProvider::ResetStatics();
+    VireSessionManager::ResetStatics();
+    VireLog::m_UseLog = false;
+    std::filesystem::remove_all(folder_);
+  }
+
+  void InstallModel() { std::ofstream(folder_ / "LODVPSPredetection/Model/lodvps_prepro.om") << "model"; }
+  void UseFrame(const std::vector<uint8_t>& bytes) {
+    frame_ = std::make_shared<VireSessionManager::ARCameraImageData>();
+    frame_->width = kW;
+    frame_->height = kH;
+    frame_->bytes = bytes;
+  }
+  // Runs frames until the job has ended (bounded), then one more so that the result is delivered.
+  void RunUntilReported() {
+    for (int i = 0; i < 20000 && !LODVPSPredetecionProvider::MyJobCompleted(); ++i)
+      std::this_thread::sleep_for(std::chrono::microseconds(200));
+    engine_->RunFrame();
+  }
+  bool Logged(const std::string& line) {
+    std::lock_guard lock(logMutex_);
+    return std::find(log_.begin(), log_.end(), line) != log_.end();
+  }
+
+  struct Answer {
+    int calls = 0;
+    int result = -100;
+    std::string tip;
+  };
+  LODVPSPredetecionProvider::Handler Into(Answer& a) {
+    return [&a](int result, const std::string& tip) {
+      ++a.calls;
+      a.result = result;
+      a.tip = tip;
+    };
+  }
+
+  std::unique_ptr<platform::engine::Engine> engine_;
+  std::filesystem::path folder_;
+  std::vector<uint8_t> facade_, crowd_;
+  std::shared_ptr<VireSessionManager::ARCameraImageData> frame_;
+  int logId_ = 0;
+  std::mutex logMutex_;
+  std::vector<std::string> log_;
+};
+
+TEST_F(PredetectionProviderTest, RejectedFrameReachesTheHandlerWithItsTip) {
+  InstallModel();
+  UseFrame(crowd_);
+  Answer a;
+  LODVPSPredetecionProvider::Instance()->StartCheckLODVPSPredetection(0, Into(a));
+  EXPECT_TRUE(VireSessionManager::IsVpsProdetectionProcessing()) << "a started check is processing";
+  EXPECT_EQ(a.calls, 0) << "the handler runs in a later frame, not during the start";
+  RunUntilReported();
+  ASSERT_EQ(a.calls, 1) << "the handler is called once";
+  EXPECT_EQ(a.result, 0);
+  EXPECT_EQ(a.tip, "启动VPS请远离人群。") << "a crowd gives tip code 2";
+  EXPECT_FALSE(VireSessionManager::IsVpsProdetectionProcessing()) << "delivery ends the check";
+  EXPECT_FALSE(VireSessionManager::outImgBytes.has_value()) << "a rejected frame leaves no JPEG";
+  EXPECT_TRUE(Logged("LODVPSPredetection callback!! 0 error msg: 启动VPS请远离人群。"));
+}
+
+TEST_F(PredetectionProviderTest, PassingFrameLeavesItsJpegAndMaskForTheRequest) {
+  InstallModel();
+  UseFrame(facade_);
+  Answer a;
+  LODVPSPredetecionProvider::Instance()->StartCheckLODVPSPredetection(0, Into(a));
+  RunUntilReported();
+  ASSERT_EQ(a.calls, 1);
+  EXPECT_EQ(a.result, 1) << "an upright facade with good depth passes";
+  EXPECT_EQ(a.tip, "");
+  ASSERT_TRUE(VireSessionManager::outImgBytes.has_value());
+  ASSERT_GT(VireSessionManager::outImgBytes->size(), 2u);
+  EXPECT_EQ((*VireSessionManager::outImgBytes)[0], 0xFF);
+  EXPECT_EQ((*VireSessionManager::outImgBytes)[1], 0xD8) << "the request gets a JPEG";
+  EXPECT_LE(VireSessionManager::outImgBytes->size(), static_cast<size_t>(kW) * kH);
+  ASSERT_TRUE(VireSessionManager::outMaskBytes.has_value());
+  EXPECT_EQ(VireSessionManager::outMaskBytes->size(), static_cast<size_t>(kW) * kH) << "and the mask";
+  const auto* provider = LODVPSPredetecionProvider::Instance();
+  EXPECT_EQ(provider->img_width, kW);
+  EXPECT_TRUE(provider->judgeMeanDepthFromSlam);
+  EXPECT_EQ(provider->inputPara.arGlobalQw, 1) << "not Tracking: UTM rotation (0, 0, 0, 1)";
+  EXPECT_EQ(provider->inputPara.arGlobalX, 0);
+}
+
+TEST_F(PredetectionProviderTest, NoSecondCheckUntilTheFirstIsDelivered) {
+  InstallModel();
+  UseFrame(crowd_);
+  Answer first, second;
+  auto* provider = LODVPSPredetecionProvider::Instance();
+  provider->StartCheckLODVPSPredetection(0, Into(first));
+  for (int i = 0; i < 20000 && !LODVPSPredetecionProvider::MyJobCompleted(); ++i)
+    std::this_thread::sleep_for(std::chrono::microseconds(200));
+  ASSERT_TRUE(LODVPSPredetecionProvider::MyJobCompleted());
+  // The job has ended but its result is not delivered yet: a new check must not start and take it.
+  UseFrame(facade_);
+  provider->StartCheckLODVPSPredetection(0, Into(second));
+  EXPECT_TRUE(Logged("Vps Predetection is processing")) << "a check between job end and delivery is refused";
+  engine_->RunFrame();
+  EXPECT_EQ(first.calls, 1);
+  EXPECT_EQ(first.tip, "启动VPS请远离人群。") << "the first check gets its own frame's answer";
+  engine_->RunFrame();
+  EXPECT_EQ(second.calls, 0) << "a refused check's handler is never called";
+}
+
+TEST_F(PredetectionProviderTest, FailedInitAnswersWithoutCallingTheLibraryAndIsRetried) {
+  UseFrame(facade_);
+  Answer a;
+  auto* provider = LODVPSPredetecionProvider::Instance();
+  provider->StartCheckLODVPSPredetection(0, Into(a));
+  ASSERT_EQ(a.calls, 1) << "a failed init is answered at once";
+  EXPECT_EQ(a.result, 0);
+  EXPECT_EQ(a.tip, "StartCheckLODVPSPredetection error!!!!!!! LODVPSPredetectionInit Failed");
+  EXPECT_FALSE(VireSessionManager::IsVpsProdetectionProcessing()) << "no check is left running";
+  EXPECT_TRUE(Logged("predetectionInit failed!"));
+  InstallModel();
+  Answer b;
+  provider->StartCheckLODVPSPredetection(0, Into(b));
+  RunUntilReported();
+  EXPECT_EQ(b.calls, 1);
+  EXPECT_EQ(b.result, 1) << "the next check initialises the library again";
+}
+
+TEST_F(PredetectionProviderTest, NoHdFrameRunsNoCheck) {
+  InstallModel();
+  Answer a;
+  LODVPSPredetecionProvider::Instance()->StartCheckLODVPSPredetection(0, Into(a));
+  engine_->RunFrame();
+  EXPECT_EQ(a.calls, 0) << "without an HD frame the handler is not called";
+  EXPECT_FALSE(VireSessionManager::IsVpsProdetectionProcessing());
+}
+
+TEST_F(PredetectionProviderTest, RepeatedChecksEachGetTheirOwnAnswer) {
+  InstallModel();
+  auto* provider = LODVPSPredetecionProvider::Instance();
+  for (int i = 0; i < 6; ++i) {
+    SCOPED_TRACE(i);
+    const bool crowd = i % 2 == 0;
+    UseFrame(crowd ? crowd_ : facade_);
+    Answer a;
+    provider->StartCheckLODVPSPredetection(0, Into(a));
+    // Frames run while the job works, as they do in the app.
+    for (int f = 0; f < 3; ++f)
+      engine_->RunFrame();
+    RunUntilReported();
+    ASSERT_EQ(a.calls, 1);
+    EXPECT_EQ(a.result, crowd ? 0 : 1) << "each check answers for its own frame";
+  }
+}
+
+}  // namespace

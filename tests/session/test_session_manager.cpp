@@ -1,0 +1,288 @@
+// The session manager's frame caches, host error codes, danger alert and SLAM session index, and the
+// background renderer's resume notice.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "AppSceneFixture.h"
+#include "platform/engine/StoredSettings.h"
+#include "session/ImageBytes.h"
+
+namespace session_test {
+namespace {
+
+const std::string kGoodGps =
+    R"("gps": {"tracks": [{"every": 0.2, "accuracy": 5, "until": 60, "points": [{"t": 0, "latitude": 31.2304, "longitude": 121.4737, "altitude": 4}]}]})";
+constexpr const char* kTilted =
+    R"({"engine": {"trajectory": [{"t": 0, "position": [351200, 3456780, 5.5], "yawDeg": 0, "pitchDeg": 5}]}})";
+
+class FrameCacheTest : public AppSceneFixture {};
+
+TEST_F(FrameCacheTest, SixFramesLeaveTheFiveNewestAndTheOldestIsFreed) {
+  StartApp(HostWith(""), kTilted);
+  RunFor(0.3);
+  std::vector<std::shared_ptr<VireSessionManager::ARCameraImageData>> entries;
+  for (int i = 0; i < 6; ++i) {
+    AppFrame();
+    auto entry = Manager().AcquireCameraHDImageBytes();
+    ASSERT_NE(entry, nullptr) << "a tracking frame has an HD image";
+    EXPECT_EQ(Manager().AcquireCameraHDImageBytes(), entry) << "one frame, one entry for every consumer";
+    entries.push_back(entry);
+    if (i == 5) {
+      std::vector<std::uint8_t> native(1440 * 1080 * 3 / 2);
+      ASSERT_EQ(VxStandin_CopyLastCameraImage(1, native.data(), static_cast<std::int64_t>(native.size())),
+                static_cast<std::int64_t>(native.size()));
+      ASSERT_TRUE(entry->bytes);
+      EXPECT_TRUE(*entry->bytes == native) << "the cached frame holds the engine's NV21 bytes";
+      EXPECT_EQ(std::memcmp(entry->intPtr(), native.data(), native.size()), 0)
+          << "the unmanaged copy holds the same bytes";
+    }
+  }
+  EXPECT_EQ(Manager().ARCameraHDImageDataDic().size(), 6u);
+  AppFrame();  // its end of frame trims
+  EXPECT_EQ(Manager().ARCameraHDImageDataDic().size(), 5u) << "the end-of-frame trim keeps 5 entries";
+  EXPECT_FALSE(entries[0]->bytes) << "the oldest entry is freed";
+  EXPECT_EQ(entries[0]->intPtr(), nullptr);
+  for (int i = 1; i < 6; ++i) {
+    ASSERT_TRUE(entries[i]->bytes);
+    EXPECT_EQ(entries[i]->bytes->size(), 1440u * 1080u * 3u / 2u);
+    EXPECT_EQ(entries[i]->width, 1440);
+  }
+  auto normal = Manager().AcquireCameraImageBytes();
+  ASSERT_NE(normal, nullptr);
+  EXPECT_EQ(normal->width, 640);
+  EXPECT_EQ(normal->height, 480);
+  EXPECT_EQ(Manager().ARCameraImageDataDic().size(), 1u);
+}
+
+TEST_F(FrameCacheTest, NothingIsCachedWhileSlamIsNotTracking) {
+  StartApp(HostWith(""), R"({"engine": {"tracking": [{"from": 0, "state": "STOPPED"}]}})");
+  RunFor(0.3);
+  EXPECT_EQ(Manager().AcquireCameraHDImageBytes(), nullptr);
+  EXPECT_EQ(Manager().AcquireCameraImageBytes(), nullptr);
+  EXPECT_TRUE(Manager().ARCameraHDImageDataDic().empty());
+  EXPECT_TRUE(Manager().ARCameraImageDataDic().empty());
+  EXPECT_TRUE(
+      LoggedStartingWith("VireSessionManager AcquireCameraHDImageBytes ARFrame.GetTrackingState() != "
+                         "ARTrackable.TrackingState.TRACKING",
+                         LogType::Error));
+}
+
+// Planes of a 4 x 2 image: Y rows and chroma rows padded to `stride`, chroma interleaved V/U (pixel stride 2)
+// or planar (pixel stride 1).
+struct PaddedImage {
+  std::vector<std::uint8_t> y, chroma, u, v;
+  VireSessionManager::Yuv420Planes planes;
+};
+
+PaddedImage Padded(int pixelStride, int stride) {
+  PaddedImage img;
+  img.y.assign(static_cast<std::size_t>(stride) * 2, 0xEE);
+  for (int r = 0; r < 2; ++r)
+    for (int c = 0; c < 4; ++c)
+      img.y[static_cast<std::size_t>(r * stride + c)] = static_cast<std::uint8_t>(10 * r + c);
+  img.planes.width = 4;
+  img.planes.height = 2;
+  img.planes.y = img.y.data();
+  img.planes.yRowStride = stride;
+  img.planes.uvPixelStride = pixelStride;
+  img.planes.uvRowStride = stride;
+  if (pixelStride == 2) {
+    img.chroma = {100, 200, 101, 201};  // V0 U0 V1 U1
+    img.chroma.resize(static_cast<std::size_t>(stride), 0xEE);
+    img.planes.v = img.chroma.data();
+    img.planes.u = img.chroma.data() + 1;
+  } else {
+    img.v = {100, 101};
+    img.u = {200, 201};
+    img.v.resize(static_cast<std::size_t>(stride), 0xEE);
+    img.u.resize(static_cast<std::size_t>(stride), 0xEE);
+    img.planes.v = img.v.data();
+    img.planes.u = img.u.data();
+  }
+  return img;
+}
+
+TEST(FrameCopy, PaddedAndPlanarLayoutsAreCopiedRowByRow) {
+  const std::vector<std::uint8_t> expected{0, 1, 2, 3, 10, 11, 12, 13, 100, 200, 101, 201};
+  for (auto [pixelStride, stride] : {std::pair{2, 4}, std::pair{2, 16}, std::pair{1, 8}}) {
+    PaddedImage img = Padded(pixelStride, stride);
+    auto bytes = VireSessionManager::CopyYuv420(img.planes);
+    ASSERT_TRUE(bytes) << "pixel stride " << pixelStride << " row stride " << stride;
+    EXPECT_EQ(*bytes, expected)
+        << "rows are read with their strides into the contiguous NV21 layout (pixel stride " << pixelStride
+        << ", row stride " << stride << ")";
+  }
+}
+
+TEST(FrameCopy, UnreadableLayoutsAreRefused) {
+  PaddedImage img = Padded(2, 4);
+  auto shortRows = img.planes;
+  shortRows.yRowStride = 3;
+  auto oddPixels = img.planes;
+  oddPixels.uvPixelStride = 3;
+  auto noChroma = img.planes;
+  noChroma.u = nullptr;
+  auto oddWidth = img.planes;
+  oddWidth.width = 3;
+  for (const auto& planes : {shortRows, oddPixels, noChroma, oddWidth})
+    EXPECT_FALSE(VireSessionManager::CopyYuv420(planes)) << "a layout the copy cannot read is no frame";
+}
+
+TEST(ImageBytesValue, YuvIsBetweenOneAndTwoBytesAPixel) {
+  auto bytes = std::make_shared<const std::vector<std::uint8_t>>(4);
+  const int px = 640 * 480;
+  EXPECT_TRUE(Virelia::Types::ImageBytes(bytes, 640, 480, px * 3 / 2, 640).IsYUV);
+  EXPECT_FALSE(Virelia::Types::ImageBytes(bytes, 640, 480, px * 3, 640).IsYUV);
+  EXPECT_FALSE(Virelia::Types::ImageBytes(bytes, 640, 480, px, 640).IsYUV);
+  EXPECT_FALSE(Virelia::Types::ImageBytes(bytes, 640, 480, 2 * px, 640).IsYUV);
+  Virelia::Types::ImageBytes value(bytes, 640, 480, px * 3 / 2, 640);
+  value.Release();
+  value.Release();
+  EXPECT_EQ(value.ImageHandle(), nullptr);
+  EXPECT_TRUE(value.IsAvailable) << "releasing keeps the other fields";
+  EXPECT_EQ(value.Width, 640);
+  EXPECT_FALSE(Virelia::Types::ImageBytes::Empty().IsAvailable);
+}
+
+class HostErrorTest : public AppSceneFixture {
+ protected:
+  // The app at Ready, with the error codes of the road to Ready forgotten.
+  void Ready() {
+    StartApp(HostWith(kGoodGps), kTilted);
+    RunFor(2.5);
+    ASSERT_EQ(Manager().SessionStatus(), VireSessionStatus::Ready);
+    ASSERT_TRUE(HostErrors().empty());
+  }
+};
+
+TEST_F(HostErrorTest, TwoFailuresSendOneErrorClosedFifteenSecondsAfterTheSecond) {
+  Ready();
+  Manager().SetError1();
+  RunFor(1);
+  Manager().SetError1();
+  RunFor(14.8);
+  EXPECT_EQ(HostErrors(), std::vector<int>{1}) << "a raise while error 1 is up sends nothing";
+  RunFor(0.4);
+  EXPECT_EQ(HostErrors(), (std::vector<int>{1, 11})) << "closed 15 s after the last raise";
+}
+
+TEST_F(HostErrorTest, TheCallerChoosesTheCloseDelay) {
+  for (float delay : {5.0f, 2.0f}) {
+    Ready();
+    Manager().SetError1();
+    Manager().closeAndroidErrorTime = delay;
+    RunFor(delay - 0.2);
+    EXPECT_EQ(HostErrors(), std::vector<int>{1}) << "delay " << delay;
+    RunFor(0.4);
+    EXPECT_EQ(HostErrors(), (std::vector<int>{1, 11})) << "closed " << delay << " s after the raise";
+    EXPECT_FLOAT_EQ(Manager().closeAndroidErrorTime, 15.0f) << "the delay falls back to 15 after a close";
+    TearDown();
+    SetUp();
+  }
+}
+
+TEST_F(HostErrorTest, ErrorTenAndOneReplaceEachOther) {
+  Ready();
+  Manager().SetError10();
+  RunFor(0.1);
+  Manager().SetError1();
+  RunFor(0.1);
+  EXPECT_EQ(HostErrors(), (std::vector<int>{10, 15, 1})) << "raising 1 first closes 10";
+  Manager().CheckAndroidErrorCode(0);
+  EXPECT_EQ(HostErrors(), (std::vector<int>{10, 15, 1, 11})) << "delay 0 closes at once";
+}
+
+TEST_F(HostErrorTest, WhileTrackingARaiseOnlyClosesTheOtherError) {
+  Ready();
+  Manager().SetError10();
+  RunFor(0.1);
+  Manager().setSessionStatus(VireSessionStatus::Tracking);
+  Manager().SetError1();
+  RunFor(0.1);
+  EXPECT_EQ(HostErrors(), (std::vector<int>{10, 15}));
+}
+
+TEST_F(HostErrorTest, DangerAlertStaysUpAtLeastTwoSeconds) {
+  Ready();
+  Manager().OnDangerAreaChecked(true);
+  Manager().OnDangerAreaChecked(false);
+  RunFor(1.9);
+  auto alerts = host_->MessagesOf("alertDangerous");
+  ASSERT_EQ(alerts.size(), 1u);
+  EXPECT_EQ(alerts[0].args.at(0).asInt(), 0);
+  EXPECT_EQ(alerts[0].args.at(1).toString().find("危险区域，请注意安全！") != std::string::npos, true);
+  RunFor(0.2);
+  alerts = host_->MessagesOf("alertDangerous");
+  ASSERT_EQ(alerts.size(), 2u) << "hidden once 2 s have passed";
+  EXPECT_EQ(alerts[1].args.at(0).asInt(), 1);
+}
+
+TEST_F(HostErrorTest, ANewDangerReportRestartsTheTwoSeconds) {
+  Ready();
+  Manager().OnDangerAreaChecked(true);
+  RunFor(1.5);
+  Manager().OnDangerAreaChecked(true);
+  Manager().OnDangerAreaChecked(false);
+  RunFor(1.8);
+  EXPECT_EQ(host_->MessagesOf("alertDangerous").size(), 2u) << "the alert is sent again, not yet hidden";
+  RunFor(0.4);
+  EXPECT_EQ(host_->MessagesOf("alertDangerous").size(), 3u);
+}
+
+class SlamIndexTest : public AppSceneFixture {};
+
+TEST_F(SlamIndexTest, EachStartUsesAndStoresTheNextIndex) {
+  const struct {
+    const char* stored;  // nullptr: none
+    int index;
+  } cases[] = {{"41", 42}, {"abc", 1}, {nullptr, 1}, {"7x", 1}};
+  for (const auto& c : cases) {
+    if (c.stored) engine_->settings().SetString("SlamIndex", c.stored);
+    auto& manager = SceneObject::Create("Manager")->AddComponent<VireSessionManager>();
+    (void)manager;
+    EXPECT_EQ(VireSessionManager::slam_index, c.index) << "stored " << (c.stored ? c.stored : "(none)");
+    EXPECT_EQ(engine_->settings().GetString("SlamIndex"), std::to_string(c.index));
+    TearDown();
+    SetUp();
+  }
+}
+
+class ResumeNoticeTest : public AppSceneFixture {};
+
+TEST_F(ResumeNoticeTest, VessaResumeAfterTheFirstImageAndAgainAfterAPause) {
+  LoadApp(HostWith(""), kTilted);
+  RunFor(0.5);
+  EXPECT_TRUE(host_->MessagesOf("vessaResume").empty()) << "no image is drawn before the session is enabled";
+  Foreground();
+  RunFor(0.5);
+  EXPECT_EQ(host_->MessagesOf("vessaResume").size(), 1u) << "once after the first camera image";
+  EXPECT_FALSE(OrvaneARSDK::VireBackgroundRender::timeFirstGetTexture.empty());
+  Background();
+  RunFor(0.3);
+  EXPECT_EQ(host_->MessagesOf("vessaResume").size(), 1u);
+  Foreground();
+  RunFor(0.5);
+  EXPECT_EQ(host_->MessagesOf("vessaResume").size(), 2u) << "again after the first image after the pause";
+}
+
+TEST_F(ResumeNoticeTest, VirtualWorldCameraIsShownOnlyWhileTracking) {
+  StartApp(HostWith(kGoodGps), kTilted);
+  RunFor(2.5);
+  SceneObject* vire = VireSessionManager::m_VireCamera();
+  ASSERT_NE(vire, nullptr);
+  auto* background = SceneObject::Find("ARCamera")->GetComponent<OrvaneARSDK::VireBackgroundRender>();
+  EXPECT_TRUE(background->refreshVireCamera());
+  EXPECT_FALSE(vire->activeSelf()) << "hidden while Ready";
+  Manager().setSessionStatus(VireSessionStatus::Tracking);
+  AppFrame();
+  EXPECT_TRUE(vire->activeSelf()) << "shown while Tracking";
+  Manager().setSessionStatus(VireSessionStatus::Ready);
+  AppFrame();
+  EXPECT_FALSE(vire->activeSelf()) << "hidden in the next drawn frame after Tracking ends";
+}
+
+}  // namespace
+}  // namespace session_test
