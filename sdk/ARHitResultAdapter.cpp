@@ -3,6 +3,7 @@
 
 #include "platform/native/TrevaneBindings.h"
 #include "sdk/NDKSession.h"
+#include "sdk/NativePoseRead.h"
 
 namespace OrvaneARInternal {
 
@@ -46,6 +47,23 @@ VxArTrackable* ARHitResultAdapter::GetTrackbaleHandle(const VxArHitResult* hit) 
   VxArTrackable* trackable = nullptr;
   TrevaneBindings::Get().VxArHitResult_acquireTrackable(m_ndkSession.SessionHandle(), hit, &trackable);
   return trackable;
+}
+
+OrvaneARSDK::Pose ARHitResultAdapter::GetHitPose(const VxArHitResult* hit) {
+  return ReadNativePose(m_ndkSession, [&](VxArPose* pose) {
+    TrevaneBindings::Get().VxArHitResult_getHitPose(m_ndkSession.SessionHandle(), hit, pose);
+  });
+}
+
+float ARHitResultAdapter::GetDistance(const VxArHitResult* hit) {
+  float distance = 0;
+  TrevaneBindings::Get().VxArHitResult_getDistance(m_ndkSession.SessionHandle(), hit, &distance);
+  return distance;
+}
+
+int32_t ARHitResultAdapter::AcquireNewAnchor(VxArHitResult* hit, VxArAnchor** anchor) {
+  *anchor = nullptr;
+  return TrevaneBindings::Get().VxArHitResult_acquireNewAnchor(m_ndkSession.SessionHandle(), hit, anchor);
 }
 
 void ARHitResultAdapter::Destroy(VxArHitResult* hit) {

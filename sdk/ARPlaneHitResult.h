@@ -1,15 +1,25 @@
-// ARPlaneHitResult: a hit test result on a plane; holds its native hit result through ARHitResult. The plane
-// queries (the plane, in extents, in polygon, front face) are added by the hit-result side of the SDK. Main
-// thread.
+// ARPlaneHitResult: a hit test result on a plane: the plane, and whether the hit lies in its extents or its
+// polygon. Holds its native hit result through ARHitResult. Main thread.
 #pragma once
+
+#include <memory>
 
 #include "sdk/ARHitResult.h"
 
 namespace OrvaneARSDK {
 
+class ARPlane;
+
 class ARPlaneHitResult : public ARHitResult {
  public:
   using ARHitResult::ARHitResult;
+
+  // The plane hit; none when the trackable is no plane.
+  std::shared_ptr<ARPlane> Plane() const;
+  bool IsHitInExtents() const;
+  bool IsHitInPolygon() const;
+  // Hits are only reported on a plane's front face.
+  bool IsHitOnFrontFace() const { return true; }
 };
 
 }  // namespace OrvaneARSDK

@@ -2,14 +2,17 @@
 // points, augmented images, objects, faces, bodies, hands). A wrapper holds one native trackable reference,
 // which it gives back when it goes (or earlier, when its session goes first); the session's
 // ARTrackableManager keeps exactly one wrapper per native trackable. The wrapper holds its session weakly, so
-// the cache forms no reference cycle with the NDKSession. The per-kind queries (state, parameters, anchors,
-// poses, extents) are added by the trackable side of the SDK. Main thread.
+// the cache forms no reference cycle with the NDKSession; once the session is gone the queries answer neutral
+// values (STOPPED, no parameters, no anchors). Main thread.
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <memory>
+#include <vector>
 
 #include "platform/native/abi/TrevaneAbi.h"
+#include "sdk/Pose.h"
 
 namespace OrvaneARInternal {
 class NDKSession;
@@ -17,6 +20,8 @@ class ARTrackableManager;
 }  // namespace OrvaneARInternal
 
 namespace OrvaneARSDK {
+
+class ARAnchor;
 
 class ARTrackable {
  public:
@@ -50,6 +55,19 @@ class ARTrackable {
   virtual ~ARTrackable();
   ARTrackable(const ARTrackable&) = delete;
   ARTrackable& operator=(const ARTrackable&) = delete;
+
+  // The engine's tracking state, unchecked.
+  virtual TrackingState GetTrackingState() const;
+  // The health values by type, in the engine's order. Raises ARFatalException("Unexpected array length!")
+  // when the engine's value and type arrays differ in length, std::invalid_argument on a repeated type.
+  std::map<ARParameterType, float> GetParameters() const;
+  int32_t getParameterCount() const;
+  // A new anchor at `pose` on this trackable; none (logged "failed to create anchor on trackbale") when the
+  // engine refuses it.
+  virtual std::shared_ptr<ARAnchor> CreateAnchor(const Pose& pose);
+  // Clears `anchors` and fills it with the anchors made on this trackable that are still attached; a null
+  // list raises std::invalid_argument.
+  virtual void GetAllAnchors(std::vector<std::shared_ptr<ARAnchor>>* anchors);
 
   // None once the reference was given back (the session went first).
   VxArTrackable* Handle() const { return m_trackableHandle; }

@@ -1,9 +1,9 @@
 // ARTrackbaleAdapter (so spelled): the native trackable and trackable-list calls for one NDKSession (the
-// session handle first). Stateless apart from its non-owning back reference. The per-kind queries (state,
-// parameters, anchors) are added by the trackable side of the SDK. Main thread.
+// session handle first). Stateless apart from its non-owning back reference. Main thread.
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "platform/native/abi/TrevaneAbi.h"
 
@@ -18,6 +18,16 @@ class ARTrackbaleAdapter {
   // The native type code (Plane 0x41520101, Point 0x41520102, ...), unchecked; BaseTrackable when the engine
   // leaves it.
   int32_t GetType(const VxArTrackable* trackable);
+  // TRACKING 0, PAUSED 1, STOPPED 2 (STOPPED when the engine leaves it), unchecked.
+  int32_t GetTrackingState(const VxArTrackable* trackable);
+  int32_t GetParameterCount(const VxArTrackable* trackable);
+  // The count values / types the engine holds (empty when it gives none).
+  std::vector<float> GetParameterValueArray(const VxArTrackable* trackable);
+  std::vector<int32_t> GetParameterTypeArray(const VxArTrackable* trackable);
+  // True on status 0, with the new anchor (the caller owns its reference) in `anchor`.
+  bool AcquireNewAnchor(VxArTrackable* trackable, VxArPose* pose, VxArAnchor** anchor);
+  // Fills a native anchor list with the anchors made on the trackable.
+  void GetAnchors(const VxArTrackable* trackable, VxArAnchorList* list);
   // Gives one native reference back; needs no session.
   static void Release(VxArTrackable* trackable);
 

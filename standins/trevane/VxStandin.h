@@ -49,9 +49,14 @@ int64_t VxStandin_GetCouplingRecordCount(void);
 // Size of the last entity data block of the type accepted (0: none yet).
 int64_t VxStandin_GetEntityDataSize(int32_t type);
 // Live handles of one family ("Session", "Config", "CameraConfig", "Frame", "Camera",
-// "CameraIntrinsics", "Pose", "Image", "ImageMetadata", "PointCloud", "LightEstimate", "SceneMesh"); null or
-// "" counts all families.
+// "CameraIntrinsics", "Pose", "Image", "ImageMetadata", "PointCloud", "LightEstimate", "SceneMesh", "Anchor",
+// "AnchorList", "Trackable", "TrackableList", "HitResult", "HitResultList"); null or "" counts all families.
+// A trackable's handle lives while its session does (the engine holds it) and after that while a caller
+// still holds a reference to it.
 int64_t VxStandin_CountLiveHandles(const char* family);
+// Trackable references handed to callers (acquired items, subsuming planes, hit trackables, and those held
+// by trackable lists and hit results) and not given back yet, over all sessions.
+int64_t VxStandin_CountTrackableReferences(void);
 // The last produced frame: 0, or -1 when no frame was produced yet.
 int32_t VxStandin_GetLastFrameTruth(VxStandinFrameTruth* out);
 // Ground-truth camera pose (UTM) of a frame time stamp of the current scenario.

@@ -1,7 +1,7 @@
-// Hit tests and trackable lists of ARFrame (and ARSession::GetAllPlanes) against a tracking engine that does
-// not offer trackables or hit tests: outside RUNNING and PAUSED they answer empty lists without any native
-// call; inside, they reach the engine and fail at the first function it lacks, naming it, and the session
-// keeps running. Also the argument checks that come before the gate.
+// The gates of the hit tests and trackable lists of ARFrame (and ARSession::GetAllPlanes): outside RUNNING
+// and PAUSED they answer empty (cleared) lists without asking the engine; inside, they reach the engine (the
+// built-in scenario's ground plane and points) and the session keeps running. Also the argument checks that
+// come before the gate, and that with an engine running the lists are read once per rendered frame.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -12,11 +12,11 @@
 
 #include "platform/engine/Engine.h"
 #include "platform/engine/Input.h"
-#include "platform/native/UnsupportedOperationError.h"
 #include "sdk/ARAugmentedImage.h"
 #include "sdk/ARFrame.h"
 #include "sdk/ARObject.h"
 #include "sdk/ARPlane.h"
+#include "sdk/ARPoint.h"
 #include "sdk/ARSessionAdapter.h"
 #include "sdk/NDKSession.h"
 #include "tests/sdk/SdkFixture.h"
@@ -25,7 +25,6 @@ namespace sdk_test {
 namespace {
 
 using namespace OrvaneARSDK;
-using platform::native::UnsupportedOperationError;
 
 constexpr const char* kClosedGateWarning = "GetTrackables test SessionStatus != ARSessionStatus.RUNNING";
 
@@ -33,8 +32,8 @@ constexpr const char* kClosedGateWarning = "GetTrackables test SessionStatus != 
 struct Query {
   const char* name;
   std::function<size_t()> run;
-  // The engine function the query reaches first once the gate lets it through.
-  const char* firstNativeCall;
+  // Whether the open gate answers something in the built-in scenario once its trackables appeared.
+  bool findsSomething;
   // Whether the closed gate logs the trackable warning (the hit tests answer silently).
   bool warnsWhenClosed;
 };
@@ -47,73 +46,64 @@ std::vector<std::shared_ptr<T>> Prefilled() {
 
 std::vector<Query> Queries() {
   return {
-      {"HitTest(x, y)", [] { return ARFrame::HitTest(100, 300).size(); }, "VxArHitResultList_create", false},
+      {"HitTest(x, y)", [] { return ARFrame::HitTest(100, 300).size(); }, false, false},
       {"HitTest(touch)",
        [] {
          platform::engine::Touch touch;
          touch.position = platform::engine::Vector2(100, 1620);
          return ARFrame::HitTest(touch).size();
        },
-       "VxArHitResultList_create", false},
+       false, false},
       {"HitTestArea",
        [] {
          return ARFrame::HitTestArea({100, 200, 300, 200, 300, 400}).size();
        },
-       "VxArHitResultList_create", false},
+       false, false},
       {"GetTrackables<ARPlane>(ALL)",
        [] {
          auto list = Prefilled<ARPlane>();
          ARFrame::GetTrackables(&list, ARTrackableQueryFilter::ALL);
          return list.size();
        },
-       "VxArTrackableList_create", true},
+       true, true},
       {"GetTrackables<ARObject>(NEW)",
        [] {
          auto list = Prefilled<ARObject>();
          ARFrame::GetTrackables(list, ARTrackableQueryFilter::NEW);
          return list.size();
        },
-       "VxArTrackableList_create", true},
+       false, true},
       {"GetTrackables<ARAugmentedImage>(UPDATED)",
        [] {
          auto list = Prefilled<ARAugmentedImage>();
          ARFrame::GetTrackables(&list, ARTrackableQueryFilter::UPDATED);
          return list.size();
        },
-       "VxArTrackableList_create", true},
-      {"GetPlanes(NEW)", [] { return ARFrame::GetPlanes(ARTrackableQueryFilter::NEW).size(); },
-       "VxArTrackableList_create", true},
-      {"GetUpdatedPlanes", [] { return ARFrame::GetUpdatedPlanes().size(); }, "VxArTrackableList_create",
-       true},
-      {"ARSession::GetAllPlanes", [] { return ARSession::GetAllPlanes().size(); }, "VxArTrackableList_create",
-       true},
+       false, true},
+      {"GetPlanes(NEW)", [] { return ARFrame::GetPlanes(ARTrackableQueryFilter::NEW).size(); }, false, true},
+      {"GetUpdatedPlanes", [] { return ARFrame::GetUpdatedPlanes().size(); }, false, true},
+      {"ARSession::GetAllPlanes", [] { return ARSession::GetAllPlanes().size(); }, true, true},
   };
 }
 
 class FrameTrackablesTest : public SdkFixture {
  protected:
-  // Runs `query` against the open gate and expects the engine's missing function to surface, by name.
-  static void ExpectMissingEngineFunction(const Query& query, ARSessionStatus state) {
-    try {
-      const size_t results = query.run();
-      ADD_FAILURE() << query.name << " in state " << int(state) << " must reach the engine, which lacks "
-                    << query.firstNativeCall << ", but answered " << results << " results";
-    } catch (const UnsupportedOperationError& e) {
-      EXPECT_EQ(e.functionName(), query.firstNativeCall)
-          << query.name << ": the error names the engine function the query called first";
-    }
+  // Frames until the built-in scenario's ground plane (frame 3) and points (frames 5 and 6) are there.
+  static void UpdateUntilTrackablesAppeared() {
+    for (int frame = 1; frame <= 6; ++frame)
+      ARSession::Update();
   }
 
-  // The session is still usable after a failed query: it keeps its state, the frame still answers, and the
-  // next frame comes (after a Resume when paused).
+  // The session is still usable after a query: it keeps its state, the frame still answers, and the next
+  // frame comes (after a Resume when paused).
   void ExpectSessionKeepsRunning(ARSessionStatus state, const char* after) {
-    ASSERT_EQ(ARSession::SessionStatus(), state) << "a failed " << after << " leaves the session state";
+    ASSERT_EQ(ARSession::SessionStatus(), state) << after << " leaves the session state";
     const int64_t before = ARFrame::GetTimestampNs();
-    EXPECT_GT(before, 0) << "the frame still answers after a failed " << after;
+    EXPECT_GT(before, 0) << "the frame still answers after " << after;
     if (state == ARSessionStatus::PAUSED) ARSession::Resume();
     ARSession::Update();
     EXPECT_EQ(ARSession::SessionStatus(), ARSessionStatus::RUNNING) << "the session updates after " << after;
-    EXPECT_GT(ARFrame::GetTimestampNs(), before) << "a new frame comes after a failed " << after;
+    EXPECT_GT(ARFrame::GetTimestampNs(), before) << "a new frame comes after " << after;
     if (state == ARSessionStatus::PAUSED) ARSession::Pause();
   }
 };
@@ -124,46 +114,46 @@ TEST_F(FrameTrackablesTest, ClosedGateAnswersEmptyListsWithoutAskingTheEngine) {
     for (const Query& query : Queries()) {
       log_->Clear();
       size_t results = 1;
-      // Any native call would fail here: the engine offers none of these functions.
       ASSERT_NO_THROW(results = query.run()) << query.name << " in state " << int(state);
       EXPECT_EQ(results, 0u) << query.name << " answers an empty (cleared) list outside RUNNING and PAUSED";
       EXPECT_EQ(log_->Warnings(kClosedGateWarning), query.warnsWhenClosed ? 1 : 0) << query.name;
       EXPECT_EQ(log_->lines().size(), query.warnsWhenClosed ? 1u : 0u)
           << query.name << " logs nothing else (a wrapper of no native trackable goes without a release)";
+      EXPECT_EQ(VxStandin_CountTrackableReferences(), 0) << query.name << " took no native trackable";
+      EXPECT_EQ(VxStandin_CountLiveHandles("TrackableList") + VxStandin_CountLiveHandles("HitResultList"), 0)
+          << query.name << " made no native list";
     }
   }
 }
 
 TEST_F(FrameTrackablesTest, OpenGateReachesTheEngineAndTheSessionKeepsRunning) {
   for (ARSessionStatus state : {ARSessionStatus::RUNNING, ARSessionStatus::PAUSED}) {
-    BringTo(state);
+    BringTo(ARSessionStatus::RUNNING);
+    UpdateUntilTrackablesAppeared();
+    if (state == ARSessionStatus::PAUSED) ARSession::Pause();
     for (const Query& query : Queries()) {
-      ExpectMissingEngineFunction(query, state);
+      log_->Clear();
+      size_t results = 0;
+      ASSERT_NO_THROW(results = query.run()) << query.name << " in state " << int(state);
+      if (query.findsSomething) {
+        EXPECT_GT(results, 0u) << query.name << " in state " << int(state);
+      }
+      EXPECT_EQ(log_->Warnings(kClosedGateWarning), 0) << query.name << ": the gate is open";
       ExpectSessionKeepsRunning(state, query.name);
     }
   }
 }
 
-TEST_F(FrameTrackablesTest, SessionListOfAllTrackablesReachesTheEngine) {
+TEST_F(FrameTrackablesTest, SessionListOfAllTrackablesNamesEveryKind) {
   BringTo(ARSessionStatus::RUNNING);
+  UpdateUntilTrackablesAppeared();
   std::vector<std::shared_ptr<ARTrackable>> trackables{std::make_shared<ARPlane>()};
-  try {
-    Native()->SessionAdapter().GetAllTrackables(trackables);
-    ADD_FAILURE() << "listing the session's trackables must reach the engine";
-  } catch (const UnsupportedOperationError& e) {
-    EXPECT_EQ(e.functionName(), "VxArTrackableList_create");
-  }
-  EXPECT_TRUE(trackables.empty()) << "the caller's list is cleared before the engine is asked";
+  Native()->SessionAdapter().GetAllTrackables(trackables);
+  ASSERT_EQ(trackables.size(), 4u) << "the caller's list is cleared, then the ground plane and three points";
+  EXPECT_NE(std::dynamic_pointer_cast<ARPlane>(trackables[0]), nullptr);
+  for (size_t i = 1; i < trackables.size(); ++i)
+    EXPECT_NE(std::dynamic_pointer_cast<ARPoint>(trackables[i]), nullptr) << "item " << i;
   ExpectSessionKeepsRunning(ARSessionStatus::RUNNING, "GetAllTrackables");
-}
-
-TEST_F(FrameTrackablesTest, FailedTrackableQueryLeavesTheCallersList) {
-  BringTo(ARSessionStatus::RUNNING);
-  auto planes = Prefilled<ARPlane>();
-  const auto kept = planes.front();
-  EXPECT_THROW(ARFrame::GetTrackables(&planes, ARTrackableQueryFilter::ALL), UnsupportedOperationError);
-  ASSERT_EQ(planes.size(), 1u) << "an engine error leaves the caller's list as it was";
-  EXPECT_EQ(planes.front(), kept);
 }
 
 TEST_F(FrameTrackablesTest, MissingTrackableListIsAnArgumentErrorInEveryState) {
@@ -191,22 +181,25 @@ TEST_F(FrameTrackablesTest, EmptyHitTestAreaIsLoggedAndAnswersNothing) {
   EXPECT_TRUE(log_->lines().empty()) << "the closed gate answers before the points are looked at";
 }
 
-// With an engine running, the trackable lists are read once per rendered frame; a read that failed must not
-// count as this frame's read, or later calls of the frame would answer empty lists instead of the error.
+// With an engine running, the trackable lists are read once per rendered frame: engine frames produced within
+// one rendered frame do not change what the calls of that rendered frame see.
 class FrameTrackablesInEngineTest : public FrameTrackablesTest {
  protected:
   platform::engine::Engine engine_;
 };
 
-TEST_F(FrameTrackablesInEngineTest, FailedReadIsNotTakenAsThisFramesLists) {
+TEST_F(FrameTrackablesInEngineTest, ListsAreReadOncePerRenderedFrame) {
   BringTo(ARSessionStatus::RUNNING);
   engine_.RunFrame();
-  for (int call = 0; call < 2; ++call)
-    EXPECT_THROW(ARFrame::GetPlanes(ARTrackableQueryFilter::ALL), UnsupportedOperationError)
-        << "call " << call << " of the same frame still asks the engine";
+  EXPECT_TRUE(ARFrame::GetPlanes(ARTrackableQueryFilter::ALL).empty()) << "no plane at engine frame 0";
+  for (int frame = 1; frame <= 3; ++frame)
+    ARSession::Update();
+  EXPECT_TRUE(ARFrame::GetPlanes(ARTrackableQueryFilter::ALL).empty())
+      << "the same rendered frame answers the lists it read";
   engine_.RunFrame();
-  EXPECT_THROW(ARFrame::GetPlanes(ARTrackableQueryFilter::NEW), UnsupportedOperationError)
-      << "and so does the next frame";
+  EXPECT_EQ(ARFrame::GetPlanes(ARTrackableQueryFilter::ALL).size(), 1u)
+      << "the next rendered frame reads anew";
+  EXPECT_EQ(ARFrame::GetPlanes(ARTrackableQueryFilter::NEW).size(), 1u);
   ExpectSessionKeepsRunning(ARSessionStatus::RUNNING, "GetPlanes");
 }
 

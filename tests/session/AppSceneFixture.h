@@ -30,6 +30,9 @@ class AppSceneFixture : public SessionFixture {
     ResetAppStatics();
     // The session manager sets the log facade from the logging switch; these tests read log lines.
     VireSwitch::switchData().vireLog = 1;
+    // A small screen: the camera image is converted to RGBA on the CPU every frame, and these tests look at
+    // behaviour, not pixels.
+    engine_->screen().SetResolution(360, 640);
   }
   void TearDown() override {
     SessionFixture::TearDown();

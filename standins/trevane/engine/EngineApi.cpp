@@ -12,6 +12,7 @@
 #include "standins/trevane/engine/Handles.h"
 #include "standins/trevane/engine/PluginBridge.h"
 #include "standins/trevane/engine/StandinSession.h"
+#include "standins/trevane/engine/TrackableWorld.h"
 
 using namespace platform::native;
 using namespace standin::trevane;
@@ -86,6 +87,7 @@ VxArStatus VxArSession_create(void* env, void* activity, VxArSession** outSessio
 void VxArSession_destroy(VxArSession* session) {
   if (Live(kFamilySession, session) == nullptr) return;
   EngineState::Get().ForgetSession(session->impl.get());
+  ForgetSessionTrackables(session->impl.get());
   session->impl->Shutdown();
   DeleteHandle(kFamilySession, session);
 }

@@ -22,6 +22,7 @@ struct FrameData {
   Rigid drift;     // SLAM-frame error transform: slamPose = drift * true SLAM pose
   double walkedMetres = 0;
   int32_t displayRotation = 0;
+  int32_t displayWidth = 0, displayHeight = 0;  // pixels; 0 until a display geometry was set
   bool displayGeometryChanged = false;
   int32_t mappingState = 1;
   int32_t alignState = 0;

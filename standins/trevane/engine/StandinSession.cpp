@@ -81,8 +81,8 @@ void StandinSession::Stop() {
 
 void StandinSession::SetDisplayGeometry(int32_t rotation, int32_t width, int32_t height) {
   std::lock_guard lock(mutex_);
-  (void)width;
-  (void)height;
+  displayWidth_ = width;
+  displayHeight_ = height;
   displayRotation_ = rotation & 3;
   displayChanged_ = true;
 }
@@ -251,6 +251,8 @@ int32_t StandinSession::ProduceFrame() {
     frame->slamPose = lastTrackedPose_;  // tracking lost: the last tracked pose holds
   }
   frame->displayRotation = displayRotation_;
+  frame->displayWidth = displayWidth_;
+  frame->displayHeight = displayHeight_;
   frame->displayGeometryChanged = displayChanged_;
   displayChanged_ = false;
   frame->mappingState = scripted ? scripted->first : sc.mappingState;

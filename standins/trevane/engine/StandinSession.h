@@ -60,6 +60,7 @@ class StandinSession {
   bool configured_ = false;
   ConfigValues config_;
   int32_t displayRotation_ = 0;
+  int32_t displayWidth_ = 0, displayHeight_ = 0;
   bool displayChanged_ = false;
   uint32_t textureId_ = 0;
   // Frame production.

@@ -57,6 +57,18 @@ const char* kDefaultScenario = R"({
       {"t": 30, "position": [351205, 3456805, 5.5], "yawDeg": 60, "pitchDeg": 3},
       {"t": 60, "position": [351220, 3456810, 5.5], "yawDeg": 90, "pitchDeg": 3}
     ],
+    "trackables": {
+      "planes": [
+        {"appearFrame": 3, "subsumedFrame": 10, "subsumedBy": 1, "center": [0, -1.4, -2.5],
+         "extentX": 1.0, "extentZ": 1.0, "growPerFrame": 0.1},
+        {"appearFrame": 10, "center": [0, -1.4, -3], "extentX": 3.0, "extentZ": 4.0}
+      ],
+      "points": [
+        {"appearFrame": 5, "position": [0.4, -0.3, -3]},
+        {"appearFrame": 5, "position": [-0.6, 0.2, -4]},
+        {"appearFrame": 6, "position": [0.1, 0.5, -6]}
+      ]
+    },
     "scene": {
       "groundZ": 4.0,
       "buildings": [{"from": [351170, 3456820], "to": [351230, 3456820], "height": 20},
@@ -193,6 +205,47 @@ std::shared_ptr<const TrevaneScenario> TrevaneScenario::Parse(const std::string&
           }
         }
         if (s->install.empty()) s->install.push_back({0, 0});
+      }
+    }
+    if (engine.contains("trackables")) {
+      const json& tr = engine.at("trackables");
+      if (tr.contains("planes")) {
+        s->planes.clear();
+        for (const json& p : tr.at("planes")) {
+          PlaneSpec plane;
+          ReadIf(p, "appearFrame", plane.appearFrame);
+          ReadIf(p, "growUntilFrame", plane.growUntilFrame);
+          ReadIf(p, "subsumedFrame", plane.subsumedFrame);
+          ReadIf(p, "subsumedBy", plane.subsumedBy);
+          if (p.contains("center")) plane.center = ReadVec3(p.at("center"), "center");
+          ReadIf(p, "yawDeg", plane.yawDeg);
+          ReadIf(p, "type", plane.type);
+          ReadIf(p, "label", plane.label);
+          ReadIf(p, "extentX", plane.extentX);
+          ReadIf(p, "extentZ", plane.extentZ);
+          ReadIf(p, "growPerFrame", plane.growPerFrame);
+          ReadIf(p, "polygonVertices", plane.polygonVertices);
+          if (plane.type < 0 || plane.type > 2)
+            throw std::runtime_error("engine: plane \"type\" must be 0, 1 or 2");
+          if (plane.polygonVertices < 3)
+            throw std::runtime_error("engine: \"polygonVertices\" must be at least 3");
+          if (!(plane.extentX > 0) || !(plane.extentZ > 0))
+            throw std::runtime_error("engine: plane extents must be positive");
+          s->planes.push_back(plane);
+        }
+        for (const PlaneSpec& plane : s->planes)
+          if (plane.subsumedFrame >= 0 &&
+              (plane.subsumedBy < 0 || plane.subsumedBy >= static_cast<int32_t>(s->planes.size())))
+            throw std::runtime_error("engine: a subsumed plane needs \"subsumedBy\" naming another plane");
+      }
+      if (tr.contains("points")) {
+        s->points.clear();
+        for (const json& p : tr.at("points")) {
+          PointSpec point;
+          ReadIf(p, "appearFrame", point.appearFrame);
+          point.position = ReadVec3(p.at("position"), "position");
+          s->points.push_back(point);
+        }
       }
     }
     if (engine.contains("scene")) {

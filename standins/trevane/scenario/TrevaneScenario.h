@@ -84,6 +84,30 @@ class TrevaneScenario {
   std::vector<InstallStep> install{{0, 0}};
   bool displayPoseFollowsRotation = false;
   int32_t pointCloudMaxPoints = 300;
+  // Trackables, in the SLAM frame (metres), timed by the session's frame index (0 for its first frame).
+  // A plane is listed from appearFrame on, grows by growPerFrame on each extent every frame up to
+  // growUntilFrame (-1: while it is not subsumed), and at subsumedFrame (-1: never) stops, merged into the
+  // plane at index subsumedBy. Its polygon is an ellipse of polygonVertices vertices inscribed in its
+  // extents. A point is listed from appearFrame on and never moves.
+  struct PlaneSpec {
+    int64_t appearFrame = 3;
+    int64_t growUntilFrame = -1;
+    int64_t subsumedFrame = -1;
+    int32_t subsumedBy = -1;
+    Vec3 center;
+    double yawDeg = 0;  // about the SLAM y axis
+    int32_t type = 0;   // 0 horizontal upward, 1 horizontal downward, 2 vertical (faces +z before yaw)
+    int32_t label = 2;  // semantic label (2 floor)
+    double extentX = 1, extentZ = 1;
+    double growPerFrame = 0;
+    int32_t polygonVertices = 8;
+  };
+  struct PointSpec {
+    int64_t appearFrame = 0;
+    Vec3 position;
+  };
+  std::vector<PlaneSpec> planes;
+  std::vector<PointSpec> points;
   SyntheticScene scene;
   // The site's reference point from the shared "site" section (degrees, metres): the GPS tag of the
   // camera metadata.

@@ -94,10 +94,10 @@ TEST_F(SessionTest, MissingFunctionFailsByNameWhileTheSessionKeepsRunning) {
   Start();
   ASSERT_EQ(Update(), VXAR_SUCCESS);
   try {
-    api().VxArSession_getAllTrackables(session_, kTrackableBase, nullptr);
+    api().VxArFace_getPose(session_, nullptr, nullptr);
     FAIL() << "an engine function the stand-in lacks must throw at its call";
   } catch (const UnsupportedOperationError& e) {
-    EXPECT_NE(std::string(e.what()).find("VxArSession_getAllTrackables"), std::string::npos) << e.what();
+    EXPECT_NE(std::string(e.what()).find("VxArFace_getPose"), std::string::npos) << e.what();
   }
   EXPECT_EQ(Update(), VXAR_SUCCESS) << "the session keeps producing frames after the failed call";
   EXPECT_EQ(TrackingState(), kTrackingStateTracking);

@@ -1,0 +1,689 @@
+// Trackables of the stand-in engine: the scenario's planes and feature points, listed per session from the
+// frame they appear in, with per-frame updated lists, plane geometry (extents, polygon, containment),
+// subsumption, anchors on a trackable, and hit tests against plane polygons and points.
+//
+// Handles are stable: the first time a session's frame reaches a trackable's appear frame the engine makes
+// its handle and keeps it, with its own hold, until the session is destroyed; the same pointer is handed out
+// for that trackable every time. Each acquire (a list's acquireItem, acquireSubsumedBy, a hit's
+// acquireTrackable) hands the caller one reference and VxArTrackable_release gives one back; a handle is
+// freed once the session has gone and no caller holds it. Trackable lists and hit results hold one reference
+// to each trackable they name. VxStandin_CountTrackableReferences counts the callers' references.
+//
+// A trackable's state is read at the session's last produced frame (frame index f): a plane is listed and
+// TRACKING while appearFrame <= f < subsumedFrame, STOPPED (and no longer listed) from subsumedFrame on. A
+// frame's updated list names, when the frame is tracked, the trackables that appear in it, the planes that
+// grow in it and the planes subsumed in it. Hit tests cast the ray through a screen point (x right, y up from
+// the bottom edge of the display) and answer the plane-polygon and point hits sorted by distance.
+// All functions are thread-safe (one lock).
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+#include "platform/native/abi/TrevanePrototypes.h"
+#include "standins/trevane/VxStandin.h"
+#include "standins/trevane/engine/Handles.h"
+#include "standins/trevane/engine/StandinSession.h"
+#include "standins/trevane/engine/TrackableWorld.h"
+
+using namespace platform::native;
+using namespace standin::trevane;
+
+struct VxArTrackable {
+  const StandinSession* owner = nullptr;  // key of its world; none once the session went
+  std::shared_ptr<const TrevaneScenario> scenario;
+  int32_t type = kTrackableInvalid;
+  int32_t index = 0;                  // into the scenario's planes or points
+  int64_t callerRefs = 0;             // references handed out and not yet given back
+  bool engineHeld = true;             // the session still holds it
+  VxArAnchorList* anchors = nullptr;  // anchors made on it (the list holds one reference each)
+};
+struct VxArTrackableList {
+  std::vector<VxArTrackable*> items;  // one reference each
+};
+struct VxArHitResult {
+  float distance = 0;
+  NDKPoseData pose{0, 0, 0, 1, 0, 0, 0};
+  VxArTrackable* trackable = nullptr;  // one reference
+};
+struct VxArHitResultList {
+  std::vector<VxArHitResult> items;  // each holds its trackable reference
+};
+
+namespace {
+
+constexpr const char* kFamilyTrackable = "Trackable";
+constexpr const char* kFamilyTrackableList = "TrackableList";
+constexpr const char* kFamilyHitResult = "HitResult";
+constexpr const char* kFamilyHitResultList = "HitResultList";
+constexpr double kImageWidth = 640, kImageHeight = 480;
+
+using PlaneSpec = TrevaneScenario::PlaneSpec;
+
+std::recursive_mutex g_mutex;
+
+// One session's trackables, made as its frames reach them (guarded by g_mutex).
+struct World {
+  std::shared_ptr<const TrevaneScenario> scenario;
+  std::vector<VxArTrackable*> planes;  // none until appeared
+  std::vector<VxArTrackable*> points;
+  int64_t reached = -1;  // highest frame index seen
+};
+std::map<const StandinSession*, World>& Worlds() {
+  static std::map<const StandinSession*, World> worlds;
+  return worlds;
+}
+int64_t& CallerRefs() {
+  static int64_t refs = 0;
+  return refs;
+}
+
+#define VX_INJECTED(name) \
+  if (auto injected = EngineState::Get().TakeInjected(name)) return *injected
+
+std::shared_ptr<StandinSession> SessionOf(const VxArSession* session) {
+  auto* live = Live(kFamilySession, const_cast<VxArSession*>(session));
+  return live != nullptr ? live->impl : nullptr;
+}
+VxArTrackable* LiveTrackable(const VxArTrackable* t) {
+  return Live(kFamilyTrackable, const_cast<VxArTrackable*>(t));
+}
+VxArTrackableList* LiveList(const VxArTrackableList* l) {
+  return Live(kFamilyTrackableList, const_cast<VxArTrackableList*>(l));
+}
+VxArHitResult* LiveHit(const VxArHitResult* h) {
+  return Live(kFamilyHitResult, const_cast<VxArHitResult*>(h));
+}
+VxArHitResultList* LiveHitList(const VxArHitResultList* l) {
+  return Live(kFamilyHitResultList, const_cast<VxArHitResultList*>(l));
+}
+
+void AddRef(VxArTrackable* t) {
+  ++t->callerRefs;
+  ++CallerRefs();
+}
+
+void FreeIfUnused(VxArTrackable* t) {
+  if (t->engineHeld || t->callerRefs > 0) return;
+  if (t->anchors != nullptr) VxArAnchorList_destroy(t->anchors);
+  DeleteHandle(kFamilyTrackable, t);
+}
+
+void ReleaseRef(VxArTrackable* t) {
+  if (t == nullptr || LiveTrackable(t) == nullptr || t->callerRefs <= 0) return;
+  --t->callerRefs;
+  --CallerRefs();
+  FreeIfUnused(t);
+}
+
+// The world of a session, brought up to frame `frame` (its trackables that appeared by then exist).
+World* WorldAt(const StandinSession* session, const std::shared_ptr<const TrevaneScenario>& scenario,
+               int64_t frame) {
+  auto [it, made] = Worlds().try_emplace(session);
+  World& w = it->second;
+  if (made) {
+    w.scenario = scenario;
+    w.planes.assign(scenario->planes.size(), nullptr);
+    w.points.assign(scenario->points.size(), nullptr);
+  }
+  if (frame <= w.reached) return &w;
+  w.reached = frame;
+  auto make = [&](std::vector<VxArTrackable*>& slots, int32_t type, auto appearOf) {
+    for (size_t i = 0; i < slots.size(); ++i)
+      if (slots[i] == nullptr && appearOf(i) <= frame)
+        slots[i] =
+            NewHandle<VxArTrackable>(kFamilyTrackable, session, w.scenario, type, static_cast<int32_t>(i));
+  };
+  make(w.planes, kTrackablePlane, [&](size_t i) { return w.scenario->planes[i].appearFrame; });
+  make(w.points, kTrackablePoint, [&](size_t i) { return w.scenario->points[i].appearFrame; });
+  return &w;
+}
+
+// The session's world at its last produced frame; none for a dead session or before its first frame.
+World* CurrentWorld(const VxArSession* session) {
+  auto s = SessionOf(session);
+  if (s == nullptr) return nullptr;
+  int32_t status = 0;
+  auto frame = s->lastFrame(&status);
+  return WorldAt(s.get(), frame ? frame->scenario : s->scenario(), frame ? frame->index : -1);
+}
+
+const PlaneSpec* PlaneOf(const VxArTrackable* t) {
+  return t != nullptr && t->type == kTrackablePlane ? &t->scenario->planes[static_cast<size_t>(t->index)]
+                                                    : nullptr;
+}
+const TrevaneScenario::PointSpec* PointOf(const VxArTrackable* t) {
+  return t != nullptr && t->type == kTrackablePoint ? &t->scenario->points[static_cast<size_t>(t->index)]
+                                                    : nullptr;
+}
+
+bool Subsumed(const PlaneSpec& p, int64_t f) {
+  return p.subsumedFrame >= 0 && f >= p.subsumedFrame;
+}
+bool Listed(const VxArTrackable* t, int64_t f) {
+  if (const PlaneSpec* p = PlaneOf(t)) return p->appearFrame <= f && !Subsumed(*p, f);
+  if (const auto* q = PointOf(t)) return q->appearFrame <= f;
+  return false;
+}
+
+// Last frame in which the plane grows.
+int64_t GrowthEnd(const PlaneSpec& p) {
+  int64_t end = p.growUntilFrame >= 0 ? p.growUntilFrame : INT64_MAX;
+  if (p.subsumedFrame >= 0) end = std::min(end, p.subsumedFrame - 1);
+  return end;
+}
+bool UpdatedIn(const VxArTrackable* t, int64_t f) {
+  if (const PlaneSpec* p = PlaneOf(t))
+    return f == p->appearFrame || f == p->subsumedFrame ||
+           (p->growPerFrame != 0 && f > p->appearFrame && f <= GrowthEnd(*p));
+  if (const auto* q = PointOf(t)) return f == q->appearFrame;
+  return false;
+}
+
+struct PlaneGeometry {
+  Rigid pose;        // plane frame in the SLAM frame: y the normal, x and z in the plane
+  double hx, hz;     // half extents
+  int32_t vertices;  // of the polygon
+};
+PlaneGeometry GeometryAt(const PlaneSpec& p, int64_t f) {
+  Quat q = Quat::AxisAngle({0, 1, 0}, Radians(p.yawDeg));
+  if (p.type == 1) q = q * Quat::AxisAngle({1, 0, 0}, kPi);
+  if (p.type == 2) q = q * Quat::AxisAngle({1, 0, 0}, kPi / 2);
+  const int64_t grown = std::max<int64_t>(0, std::min(f, GrowthEnd(p)) - p.appearFrame);
+  const double g = p.growPerFrame * static_cast<double>(grown);
+  return {{q.Normalized(), p.center}, (p.extentX + g) / 2, (p.extentZ + g) / 2, p.polygonVertices};
+}
+// Vertex i of the polygon, (x, z) in the plane frame, counter-clockwise seen from the normal's side.
+void Vertex(const PlaneGeometry& g, int32_t i, double* x, double* z) {
+  const double a = 2 * kPi * i / g.vertices;
+  *x = g.hx * std::cos(a);
+  *z = -g.hz * std::sin(a);
+}
+bool InPolygon(const PlaneGeometry& g, double px, double pz) {
+  bool inside = false;
+  for (int32_t i = 0, j = g.vertices - 1; i < g.vertices; j = i++) {
+    double xi, zi, xj, zj;
+    Vertex(g, i, &xi, &zi);
+    Vertex(g, j, &xj, &zj);
+    if ((zi > pz) != (zj > pz) && px < (xj - xi) * (pz - zi) / (zj - zi) + xi) inside = !inside;
+  }
+  return inside;
+}
+
+int64_t FrameIndexOf(const VxArTrackable* t) {
+  if (t->owner == nullptr) return -1;
+  auto it = Worlds().find(t->owner);
+  return it != Worlds().end() ? it->second.reached : -1;
+}
+int32_t TrackingStateOf(const VxArTrackable* t) {
+  const int64_t f = FrameIndexOf(t);
+  return t->engineHeld && Listed(t, f) ? kTrackingStateTracking : kTrackingStateStopped;
+}
+
+NDKPoseData ToRaw(const Rigid& r) {
+  return {static_cast<float>(r.q.x), static_cast<float>(r.q.y), static_cast<float>(r.q.z),
+          static_cast<float>(r.q.w), static_cast<float>(r.t.x), static_cast<float>(r.t.y),
+          static_cast<float>(r.t.z)};
+}
+Rigid FromRaw(const NDKPoseData& p) {
+  return {{p.Qx, p.Qy, p.Qz, p.Qw}, {p.Tx, p.Ty, p.Tz}};
+}
+
+// The plane's geometry at its session's frame, with a live pose handle's position in its frame.
+bool LocalPoint(const VxArTrackable* plane, const VxArPose* pose, PlaneGeometry* g, Vec3* local) {
+  const PlaneSpec* p = PlaneOf(LiveTrackable(plane));
+  const auto* livePose = Live(kFamilyPose, const_cast<VxArPose*>(pose));
+  if (p == nullptr || livePose == nullptr) return false;
+  *g = GeometryAt(*p, FrameIndexOf(plane));
+  *local = g->pose.Inverse().Apply(FromRaw(livePose->raw).t);
+  return true;
+}
+
+// Appends the hits of the ray through screen point (x, y up from the bottom) of a frame to `out`.
+void CastRay(const World& w, const FrameData& frame, float xPx, float yPx, std::vector<VxArHitResult>& out) {
+  const TrevaneScenario& sc = *frame.scenario;
+  const bool display = frame.displayWidth > 0 && frame.displayHeight > 0;
+  const double u = display ? xPx * kImageWidth / frame.displayWidth : xPx;
+  const double vTop =
+      display ? (frame.displayHeight - yPx) * kImageHeight / frame.displayHeight : kImageHeight - yPx;
+  Vec3 d{(u - sc.cx) / sc.fx, -(vTop - sc.cy) / sc.fy, -1};
+  d = frame.slamPose.q.Rotate(d * (1 / d.Norm()));
+  const Vec3 o = frame.slamPose.t;
+  const int64_t f = frame.index;
+  for (VxArTrackable* t : w.planes) {
+    if (t == nullptr || !Listed(t, f)) continue;
+    const PlaneGeometry g = GeometryAt(*PlaneOf(t), f);
+    const Vec3 n = g.pose.q.Rotate({0, 1, 0});
+    const double denom = n.Dot(d);
+    if (std::abs(denom) < 1e-9) continue;
+    const double along = n.Dot(g.pose.t - o) / denom;
+    if (!(along > 0)) continue;
+    const Vec3 hit = o + d * along;
+    const Vec3 local = g.pose.Inverse().Apply(hit);
+    if (!InPolygon(g, local.x, local.z)) continue;
+    AddRef(t);
+    out.push_back({static_cast<float>(along), ToRaw({g.pose.q, hit}), t});
+  }
+  for (VxArTrackable* t : w.points) {
+    if (t == nullptr || !Listed(t, f)) continue;
+    const Vec3 v = PointOf(t)->position - o;
+    const double along = v.Dot(d);
+    if (!(along > 0)) continue;
+    // Points are hit within a cone around the ray: 5 cm, plus 1 cm per metre away.
+    if ((v - d * along).Norm() > 0.05 + 0.01 * along) continue;
+    AddRef(t);
+    out.push_back({static_cast<float>(v.Norm()), ToRaw({{}, PointOf(t)->position}), t});
+  }
+}
+
+void SortByDistance(std::vector<VxArHitResult>& hits) {
+  std::stable_sort(hits.begin(), hits.end(),
+                   [](const VxArHitResult& a, const VxArHitResult& b) { return a.distance < b.distance; });
+}
+
+// A new anchor at `pose` on trackable `t`, which keeps a reference in its anchor list.
+VxArStatus NewAnchorOn(VxArSession* session, VxArTrackable* t, const NDKPoseData& raw,
+                       VxArAnchor** outAnchor) {
+  VxArPose* pose = NewHandle<VxArPose>(kFamilyPose, raw);
+  const VxArStatus status = VxArSession_acquireNewAnchor(session, pose, outAnchor);
+  DeleteHandle(kFamilyPose, pose);
+  if (status != VXAR_SUCCESS) return status;
+  if (t->anchors == nullptr) VxArAnchorList_create(session, &t->anchors);
+  VxArAnchorList_addItem(session, t->anchors, *outAnchor);
+  return VXAR_SUCCESS;
+}
+
+}  // namespace
+
+namespace standin::trevane {
+
+void ForgetSessionTrackables(const StandinSession* session) {
+  std::lock_guard lock(g_mutex);
+  auto it = Worlds().find(session);
+  if (it == Worlds().end()) return;
+  std::vector<VxArTrackable*> all = it->second.planes;
+  all.insert(all.end(), it->second.points.begin(), it->second.points.end());
+  Worlds().erase(it);
+  for (VxArTrackable* t : all) {
+    if (t == nullptr) continue;
+    t->owner = nullptr;
+    t->engineHeld = false;
+    FreeIfUnused(t);
+  }
+}
+
+}  // namespace standin::trevane
+
+extern "C" {
+
+int64_t VxStandin_CountTrackableReferences(void) {
+  std::lock_guard lock(g_mutex);
+  return CallerRefs();
+}
+
+// ---- Lists of the session and the frame -----------------------------------------------------------
+
+void VxArSession_getAllTrackables(const VxArSession* session, int32_t filterType,
+                                  VxArTrackableList* outList) {
+  std::lock_guard lock(g_mutex);
+  World* w = CurrentWorld(session);
+  VxArTrackableList* list = LiveList(outList);
+  if (w == nullptr || list == nullptr) return;
+  for (auto* slots : {&w->planes, &w->points})
+    for (VxArTrackable* t : *slots)
+      if (t != nullptr && Listed(t, w->reached) && (filterType == kTrackableBase || filterType == t->type)) {
+        AddRef(t);
+        list->items.push_back(t);
+      }
+}
+
+void VxArFrame_getUpdatedTrackables(const VxArSession* session, const VxArFrame* frame, int32_t filterType,
+                                    VxArTrackableList* outList) {
+  std::lock_guard lock(g_mutex);
+  auto s = SessionOf(session);
+  auto* liveFrame = Live(kFamilyFrame, const_cast<VxArFrame*>(frame));
+  VxArTrackableList* list = LiveList(outList);
+  if (s == nullptr || liveFrame == nullptr || !liveFrame->data || list == nullptr) return;
+  const FrameData& data = *liveFrame->data;
+  World* w = WorldAt(s.get(), data.scenario, data.index);
+  if (data.trackingState != kTrackingStateTracking) return;
+  for (auto* slots : {&w->planes, &w->points})
+    for (VxArTrackable* t : *slots)
+      if (t != nullptr && UpdatedIn(t, data.index) &&
+          (filterType == kTrackableBase || filterType == t->type)) {
+        AddRef(t);
+        list->items.push_back(t);
+      }
+}
+
+void VxArTrackableList_create(const VxArSession*, VxArTrackableList** outList) {
+  if (outList == nullptr) return;
+  *outList = NewHandle<VxArTrackableList>(kFamilyTrackableList);
+}
+
+void VxArTrackableList_destroy(VxArTrackableList* list) {
+  std::lock_guard lock(g_mutex);
+  if (LiveList(list) == nullptr) return;
+  for (VxArTrackable* t : list->items)
+    ReleaseRef(t);
+  DeleteHandle(kFamilyTrackableList, list);
+}
+
+void VxArTrackableList_getSize(const VxArSession*, const VxArTrackableList* list, int32_t* outSize) {
+  std::lock_guard lock(g_mutex);
+  if (outSize == nullptr) return;
+  const VxArTrackableList* live = LiveList(list);
+  *outSize = live != nullptr ? static_cast<int32_t>(live->items.size()) : 0;
+}
+
+void VxArTrackableList_acquireItem(const VxArSession*, const VxArTrackableList* list, int32_t index,
+                                   VxArTrackable** outTrackable) {
+  std::lock_guard lock(g_mutex);
+  if (outTrackable == nullptr) return;
+  *outTrackable = nullptr;
+  const VxArTrackableList* live = LiveList(list);
+  if (live == nullptr || index < 0 || index >= static_cast<int32_t>(live->items.size())) return;
+  VxArTrackable* t = live->items[static_cast<size_t>(index)];
+  AddRef(t);
+  *outTrackable = t;
+}
+
+// ---- Trackable ------------------------------------------------------------------------------------
+
+void VxArTrackable_getType(const VxArSession*, const VxArTrackable* trackable, int32_t* outType) {
+  std::lock_guard lock(g_mutex);
+  const VxArTrackable* t = LiveTrackable(trackable);
+  if (outType != nullptr && t != nullptr) *outType = t->type;
+}
+
+void VxArTrackable_getTrackingState(const VxArSession* session, const VxArTrackable* trackable,
+                                    int32_t* outState) {
+  std::lock_guard lock(g_mutex);
+  CurrentWorld(session);
+  const VxArTrackable* t = LiveTrackable(trackable);
+  if (outState != nullptr && t != nullptr) *outState = TrackingStateOf(t);
+}
+
+// Planes and points carry no health parameters.
+void VxArTrackable_getParameterCount(const VxArSession*, const VxArTrackable* trackable, int32_t* outCount) {
+  std::lock_guard lock(g_mutex);
+  if (outCount != nullptr && LiveTrackable(trackable) != nullptr) *outCount = 0;
+}
+
+void VxArTrackable_getParameterValueArray(const VxArSession*, const VxArTrackable*, const float** outValues) {
+  if (outValues != nullptr) *outValues = nullptr;
+}
+
+void VxArTrackable_getParameterTypeArray(const VxArSession*, const VxArTrackable*, const int32_t** outTypes) {
+  if (outTypes != nullptr) *outTypes = nullptr;
+}
+
+VxArStatus VxArTrackable_acquireNewAnchor(VxArSession* session, VxArTrackable* trackable,
+                                          const VxArPose* pose, VxArAnchor** outAnchor) {
+  VX_INJECTED("VxArTrackable_acquireNewAnchor");
+  std::lock_guard lock(g_mutex);
+  if (outAnchor == nullptr) return VXAR_ERROR_INVALID_ARGUMENT;
+  *outAnchor = nullptr;
+  CurrentWorld(session);
+  VxArTrackable* t = LiveTrackable(trackable);
+  const auto* livePose = Live(kFamilyPose, const_cast<VxArPose*>(pose));
+  if (SessionOf(session) == nullptr || t == nullptr || livePose == nullptr)
+    return VXAR_ERROR_INVALID_ARGUMENT;
+  if (TrackingStateOf(t) != kTrackingStateTracking) return VXAR_ERROR_NOT_TRACKING;
+  return NewAnchorOn(session, t, livePose->raw, outAnchor);
+}
+
+void VxArTrackable_getAnchors(const VxArSession* session, const VxArTrackable* trackable,
+                              VxArAnchorList* outList) {
+  std::lock_guard lock(g_mutex);
+  const VxArTrackable* t = LiveTrackable(trackable);
+  if (t == nullptr || t->anchors == nullptr) return;
+  int32_t size = 0;
+  VxArAnchorList_getSize(session, t->anchors, &size);
+  for (int32_t i = 0; i < size; ++i) {
+    VxArAnchor* anchor = nullptr;
+    VxArAnchorList_acquireItem(session, t->anchors, i, &anchor);
+    int32_t state = kTrackingStateStopped;
+    VxArAnchor_getTrackingState(session, anchor, &state);
+    if (state != kTrackingStateStopped) VxArAnchorList_addItem(session, outList, anchor);  // detached ones go
+    VxArAnchor_release(anchor);
+  }
+}
+
+void VxArTrackable_release(VxArTrackable* trackable) {
+  std::lock_guard lock(g_mutex);
+  ReleaseRef(trackable);
+}
+
+// ---- Plane, Point ---------------------------------------------------------------------------------
+
+void VxArPlane_getType(const VxArSession*, const VxArTrackable* plane, int32_t* outType) {
+  std::lock_guard lock(g_mutex);
+  if (const PlaneSpec* p = PlaneOf(LiveTrackable(plane)); p != nullptr && outType != nullptr)
+    *outType = p->type;
+}
+
+void VxArPlane_getLabel(const VxArSession*, const VxArTrackable* plane, int32_t* outLabel) {
+  std::lock_guard lock(g_mutex);
+  if (const PlaneSpec* p = PlaneOf(LiveTrackable(plane)); p != nullptr && outLabel != nullptr)
+    *outLabel = p->label;
+}
+
+void VxArPlane_getCenterPose(const VxArSession* session, const VxArTrackable* plane, VxArPose* outPose) {
+  std::lock_guard lock(g_mutex);
+  CurrentWorld(session);
+  const PlaneSpec* p = PlaneOf(LiveTrackable(plane));
+  auto* pose = Live(kFamilyPose, outPose);
+  if (p != nullptr && pose != nullptr) pose->raw = ToRaw(GeometryAt(*p, FrameIndexOf(plane)).pose);
+}
+
+void VxArPlane_getExtentX(const VxArSession* session, const VxArTrackable* plane, float* outX) {
+  std::lock_guard lock(g_mutex);
+  CurrentWorld(session);
+  const PlaneSpec* p = PlaneOf(LiveTrackable(plane));
+  if (p != nullptr && outX != nullptr) *outX = static_cast<float>(2 * GeometryAt(*p, FrameIndexOf(plane)).hx);
+}
+
+void VxArPlane_getExtentZ(const VxArSession* session, const VxArTrackable* plane, float* outZ) {
+  std::lock_guard lock(g_mutex);
+  CurrentWorld(session);
+  const PlaneSpec* p = PlaneOf(LiveTrackable(plane));
+  if (p != nullptr && outZ != nullptr) *outZ = static_cast<float>(2 * GeometryAt(*p, FrameIndexOf(plane)).hz);
+}
+
+void VxArPlane_acquireSubsumedBy(const VxArSession* session, const VxArTrackable* plane,
+                                 VxArTrackable** outPlane) {
+  std::lock_guard lock(g_mutex);
+  if (outPlane == nullptr) return;
+  *outPlane = nullptr;
+  CurrentWorld(session);
+  const VxArTrackable* t = LiveTrackable(plane);
+  const PlaneSpec* p = PlaneOf(t);
+  if (p == nullptr || t->owner == nullptr || !Subsumed(*p, FrameIndexOf(t))) return;
+  VxArTrackable* by = Worlds().at(t->owner).planes[static_cast<size_t>(p->subsumedBy)];
+  if (by == nullptr) return;
+  AddRef(by);
+  *outPlane = by;
+}
+
+void VxArPlane_getPolygonSize(const VxArSession*, const VxArTrackable* plane, int32_t* outFloatCount) {
+  std::lock_guard lock(g_mutex);
+  if (outFloatCount == nullptr) return;
+  const PlaneSpec* p = PlaneOf(LiveTrackable(plane));
+  *outFloatCount = p != nullptr ? 2 * p->polygonVertices : 0;
+}
+
+void VxArPlane_getPolygon(const VxArSession* session, const VxArTrackable* plane, float* outPolygonXz) {
+  std::lock_guard lock(g_mutex);
+  CurrentWorld(session);
+  const PlaneSpec* p = PlaneOf(LiveTrackable(plane));
+  if (p == nullptr || outPolygonXz == nullptr) return;
+  const PlaneGeometry g = GeometryAt(*p, FrameIndexOf(plane));
+  for (int32_t i = 0; i < g.vertices; ++i) {
+    double x, z;
+    Vertex(g, i, &x, &z);
+    outPolygonXz[2 * i] = static_cast<float>(x);
+    outPolygonXz[2 * i + 1] = static_cast<float>(z);
+  }
+}
+
+void VxArPlane_isPoseInExtents(const VxArSession* session, const VxArTrackable* plane, const VxArPose* pose,
+                               int32_t* outInside) {
+  std::lock_guard lock(g_mutex);
+  if (outInside == nullptr) return;
+  *outInside = 0;
+  CurrentWorld(session);
+  PlaneGeometry g;
+  Vec3 local;
+  if (LocalPoint(plane, pose, &g, &local))
+    *outInside = std::abs(local.x) <= g.hx && std::abs(local.z) <= g.hz;
+}
+
+void VxArPlane_isPoseInPolygon(const VxArSession* session, const VxArTrackable* plane, const VxArPose* pose,
+                               int32_t* outInside) {
+  std::lock_guard lock(g_mutex);
+  if (outInside == nullptr) return;
+  *outInside = 0;
+  CurrentWorld(session);
+  PlaneGeometry g;
+  Vec3 local;
+  if (LocalPoint(plane, pose, &g, &local)) *outInside = InPolygon(g, local.x, local.z);
+}
+
+void VxArPoint_getPose(const VxArSession*, const VxArTrackable* point, VxArPose* outPose) {
+  std::lock_guard lock(g_mutex);
+  const auto* q = PointOf(LiveTrackable(point));
+  auto* pose = Live(kFamilyPose, outPose);
+  if (q != nullptr && pose != nullptr) pose->raw = ToRaw({{}, q->position});
+}
+
+void VxArPoint_getOrientationMode(const VxArSession*, const VxArTrackable* point, int32_t* outMode) {
+  std::lock_guard lock(g_mutex);
+  if (PointOf(LiveTrackable(point)) != nullptr && outMode != nullptr)
+    *outMode = 0;  // initialised to identity
+}
+
+// ---- Hit tests ------------------------------------------------------------------------------------
+
+void VxArFrame_hitTest(const VxArSession* session, const VxArFrame* frame, float xPx, float yPx,
+                       VxArHitResultList* outList) {
+  std::lock_guard lock(g_mutex);
+  auto s = SessionOf(session);
+  auto* liveFrame = Live(kFamilyFrame, const_cast<VxArFrame*>(frame));
+  VxArHitResultList* list = LiveHitList(outList);
+  if (s == nullptr || liveFrame == nullptr || !liveFrame->data || list == nullptr) return;
+  const FrameData& data = *liveFrame->data;
+  if (data.trackingState != kTrackingStateTracking) return;
+  World* w = WorldAt(s.get(), data.scenario, data.index);
+  std::vector<VxArHitResult> hits;
+  CastRay(*w, data, xPx, yPx, hits);
+  SortByDistance(hits);
+  list->items.insert(list->items.end(), hits.begin(), hits.end());
+}
+
+VxArStatus VxArFrame_hitTestArea(const VxArSession* session, const VxArFrame* frame, const float* points,
+                                 int32_t count, VxArHitResultList* outList) {
+  VX_INJECTED("VxArFrame_hitTestArea");
+  std::lock_guard lock(g_mutex);
+  auto s = SessionOf(session);
+  auto* liveFrame = Live(kFamilyFrame, const_cast<VxArFrame*>(frame));
+  VxArHitResultList* list = LiveHitList(outList);
+  if (s == nullptr || liveFrame == nullptr || !liveFrame->data || list == nullptr || points == nullptr ||
+      count < 2 || count % 2 != 0)
+    return VXAR_ERROR_INVALID_ARGUMENT;
+  const FrameData& data = *liveFrame->data;
+  if (data.trackingState != kTrackingStateTracking) return VXAR_ERROR_NOT_TRACKING;
+  World* w = WorldAt(s.get(), data.scenario, data.index);
+  std::vector<VxArHitResult> hits;
+  for (int32_t i = 0; i < count; i += 2)
+    CastRay(*w, data, points[i], points[i + 1], hits);
+  SortByDistance(hits);
+  list->items.insert(list->items.end(), hits.begin(), hits.end());
+  return VXAR_SUCCESS;
+}
+
+void VxArHitResultList_create(const VxArSession*, VxArHitResultList** outList) {
+  if (outList == nullptr) return;
+  *outList = NewHandle<VxArHitResultList>(kFamilyHitResultList);
+}
+
+void VxArHitResultList_destroy(VxArHitResultList* list) {
+  std::lock_guard lock(g_mutex);
+  if (LiveHitList(list) == nullptr) return;
+  for (VxArHitResult& hit : list->items)
+    ReleaseRef(hit.trackable);
+  DeleteHandle(kFamilyHitResultList, list);
+}
+
+void VxArHitResultList_getSize(const VxArSession*, const VxArHitResultList* list, int32_t* outSize) {
+  std::lock_guard lock(g_mutex);
+  if (outSize == nullptr) return;
+  const VxArHitResultList* live = LiveHitList(list);
+  *outSize = live != nullptr ? static_cast<int32_t>(live->items.size()) : 0;
+}
+
+void VxArHitResultList_getItem(const VxArSession*, const VxArHitResultList* list, int32_t index,
+                               VxArHitResult* outHit) {
+  std::lock_guard lock(g_mutex);
+  const VxArHitResultList* live = LiveHitList(list);
+  VxArHitResult* hit = LiveHit(outHit);
+  if (live == nullptr || hit == nullptr || index < 0 || index >= static_cast<int32_t>(live->items.size()))
+    return;
+  const VxArHitResult& item = live->items[static_cast<size_t>(index)];
+  if (item.trackable != nullptr) AddRef(item.trackable);
+  ReleaseRef(hit->trackable);
+  *hit = item;
+}
+
+void VxArHitResult_create(const VxArSession*, VxArHitResult** outHit) {
+  if (outHit == nullptr) return;
+  *outHit = NewHandle<VxArHitResult>(kFamilyHitResult);
+}
+
+void VxArHitResult_destroy(VxArHitResult* hit) {
+  std::lock_guard lock(g_mutex);
+  if (LiveHit(hit) == nullptr) return;
+  ReleaseRef(hit->trackable);
+  DeleteHandle(kFamilyHitResult, hit);
+}
+
+void VxArHitResult_getDistance(const VxArSession*, const VxArHitResult* hit, float* outDistance) {
+  std::lock_guard lock(g_mutex);
+  if (const VxArHitResult* live = LiveHit(hit); live != nullptr && outDistance != nullptr)
+    *outDistance = live->distance;
+}
+
+void VxArHitResult_getHitPose(const VxArSession*, const VxArHitResult* hit, VxArPose* outPose) {
+  std::lock_guard lock(g_mutex);
+  const VxArHitResult* live = LiveHit(hit);
+  auto* pose = Live(kFamilyPose, outPose);
+  if (live != nullptr && pose != nullptr) pose->raw = live->pose;
+}
+
+void VxArHitResult_acquireTrackable(const VxArSession*, const VxArHitResult* hit,
+                                    VxArTrackable** outTrackable) {
+  std::lock_guard lock(g_mutex);
+  if (outTrackable == nullptr) return;
+  *outTrackable = nullptr;
+  const VxArHitResult* live = LiveHit(hit);
+  if (live == nullptr || live->trackable == nullptr) return;
+  AddRef(live->trackable);
+  *outTrackable = live->trackable;
+}
+
+VxArStatus VxArHitResult_acquireNewAnchor(VxArSession* session, VxArHitResult* hit, VxArAnchor** outAnchor) {
+  VX_INJECTED("VxArHitResult_acquireNewAnchor");
+  std::lock_guard lock(g_mutex);
+  if (outAnchor == nullptr) return VXAR_ERROR_INVALID_ARGUMENT;
+  *outAnchor = nullptr;
+  CurrentWorld(session);
+  VxArHitResult* live = LiveHit(hit);
+  if (SessionOf(session) == nullptr || live == nullptr || live->trackable == nullptr)
+    return VXAR_ERROR_INVALID_ARGUMENT;
+  if (TrackingStateOf(live->trackable) != kTrackingStateTracking) return VXAR_ERROR_NOT_TRACKING;
+  return NewAnchorOn(session, live->trackable, live->pose, outAnchor);
+}
+
+}  // extern "C"
