@@ -9,6 +9,18 @@
 
 class DetectManager {
  public:
+  // The orchestrator, made on first use.
+  static DetectManager* Instance();
+
+  static inline bool Active = false;  // recognition was started by a region report
+
+  // A region report: marks recognition active and, when in range, remembers type as the current region.
+  void Check(bool inRange, const std::string& type);
+  // Stops recognition and forgets the current region.
+  void resetALL();
+
+  std::string currentType;  // the current region, "" when none
+
   // Adds or replaces the entry; while the cloud service is off the value is taken relative to
   // ResourceManager::RESOURCES_URL.
   static void AddDetectListDic(const std::string& key, const std::string& value);

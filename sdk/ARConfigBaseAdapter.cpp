@@ -102,31 +102,21 @@ void ARConfigBaseAdapter::UpdateNDKConfigWithVessaConfig(VxArConfig* handle, con
 void ARConfigBaseAdapter::UpdateVessaConfigWithNDKConfig(const VxArConfig* handle, ARConfigBase& config) {
   const auto& api = TrevaneBindings::Get();
   VxArSession* session = m_ndkSession.SessionHandle();
-  int32_t value = 0;
-  api.VxArConfig_getCameraLensFacing(session, handle, &value);
-  config.SetCameraLensFacing(static_cast<ARConfigCameraLensFacing>(value));
-  value = 0;
-  api.VxArConfig_getLightEstimationMode(session, handle, &value);
-  config.SetLightingMode(static_cast<ARConfigLightingMode>(value));
-  value = 0;
-  api.VxArConfig_getPlaneFindingMode(session, handle, &value);
-  config.SetPlaneFindingMode(static_cast<ARConfigPlaneFindingMode>(value));
-  value = 0;
-  api.VxArConfig_getUpdateMode(session, handle, &value);
-  config.SetUpdateMode(static_cast<ARConfigUpdateMode>(value));
-  value = 0;
-  api.VxArConfig_getImageInputMode(session, handle, &value);
-  config.SetImageInputMode(value);
+  // Each mode reads into a zeroed value, so an engine that leaves one unwritten yields its default (0).
+  auto read = [&](const auto& getter) {
+    int32_t value = 0;
+    getter(session, handle, &value);
+    return value;
+  };
+  config.SetCameraLensFacing(static_cast<ARConfigCameraLensFacing>(read(api.VxArConfig_getCameraLensFacing)));
+  config.SetLightingMode(static_cast<ARConfigLightingMode>(read(api.VxArConfig_getLightEstimationMode)));
+  config.SetPlaneFindingMode(static_cast<ARConfigPlaneFindingMode>(read(api.VxArConfig_getPlaneFindingMode)));
+  config.SetUpdateMode(static_cast<ARConfigUpdateMode>(read(api.VxArConfig_getUpdateMode)));
+  config.SetImageInputMode(read(api.VxArConfig_getImageInputMode));
   if (!IsMakerEngine()) return;
-  value = 0;
-  api.VxArConfig_getHandFindingMode(session, handle, &value);
-  config.SetHandFindingMode(static_cast<ARConfigHandFindingMode>(value));
-  value = 0;
-  api.VxArConfig_getPowerMode(session, handle, &value);
-  config.SetPowerMode(static_cast<ARConfigPowerMode>(value));
-  value = 0;
-  api.VxArConfig_getFocusMode(session, handle, &value);
-  config.SetFocusMode(static_cast<ARConfigFocusMode>(value));
+  config.SetHandFindingMode(static_cast<ARConfigHandFindingMode>(read(api.VxArConfig_getHandFindingMode)));
+  config.SetPowerMode(static_cast<ARConfigPowerMode>(read(api.VxArConfig_getPowerMode)));
+  config.SetFocusMode(static_cast<ARConfigFocusMode>(read(api.VxArConfig_getFocusMode)));
   uint64_t items = 0;
   api.VxArConfig_getEnableItem(session, handle, &items);
   config.EnableDepth = (items & ARConfigBase::EnableItem_Depth) != 0;
@@ -135,9 +125,8 @@ void ARConfigBaseAdapter::UpdateVessaConfigWithNDKConfig(const VxArConfig* handl
   config.EnableHealth = (items & ARConfigBase::EnableItem_Health) != 0;
   config.EnableObjectRecognition = (items & ARConfigBase::EnableItem_Object_Recognition) != 0;
   config.EnableVpsScene = (items & ARConfigBase::EnableItem_VPS_SCENE) != 0;
-  value = 0;
-  api.VxArConfig_getSemanticMode(session, handle, &value);
-  config.SemanticPlaneMode = (value & ARConfigBase::EnableSemanticPlaneMode) != 0;
+  config.SemanticPlaneMode =
+      (read(api.VxArConfig_getSemanticMode) & ARConfigBase::EnableSemanticPlaneMode) != 0;
 }
 
 }  // namespace OrvaneARInternal

@@ -38,6 +38,13 @@ bool Filled(const Text& text) {
   return text && !text->empty();
 }
 
+// A pose as the service reads it: position then rotation; callers append their extra keys after these.
+Json PoseJson(const Text& x, const Text& y, const Text& z, const Text& qx, const Text& qy, const Text& qz,
+              const Text& qw) {
+  return Json{{"x", Value(x)},   {"y", Value(y)},   {"z", Value(z)},  {"qx", Value(qx)},
+              {"qy", Value(qy)}, {"qz", Value(qz)}, {"qw", Value(qw)}};
+}
+
 // Unset or empty: no yaw (0); anything else must be a number.
 double ParseYaw(const Text& azimuth) {
   if (!Filled(azimuth)) return 0.0;
@@ -272,31 +279,16 @@ Json QuorApi::BuildPayload(const QuorData& d, double& yaw) {
                                {"r2", Value(d.distortion_r2)}};
   auto one = [](Json object) { return Json::array({std::move(object)}); };
   if (Filled(d.gpose_x) && Filled(d.gpose_y) && Filled(d.gpose_z)) {
-    payload["gpose"] = one(Json{{"x", Value(d.gpose_x)},
-                                {"y", Value(d.gpose_y)},
-                                {"z", Value(d.gpose_z)},
-                                {"qx", Value(d.gpose_qx)},
-                                {"qy", Value(d.gpose_qy)},
-                                {"qz", Value(d.gpose_qz)},
-                                {"qw", Value(d.gpose_qw)}});
+    payload["gpose"] =
+        one(PoseJson(d.gpose_x, d.gpose_y, d.gpose_z, d.gpose_qx, d.gpose_qy, d.gpose_qz, d.gpose_qw));
   }
-  payload["slam2"] = one(Json{{"x", Value(d.slam2_x)},
-                              {"y", Value(d.slam2_y)},
-                              {"z", Value(d.slam2_z)},
-                              {"qx", Value(d.slam2_qx)},
-                              {"qy", Value(d.slam2_qy)},
-                              {"qz", Value(d.slam2_qz)},
-                              {"qw", Value(d.slam2_qw)},
-                              {"index", Value(d.slam2_index)}});
-  payload["slam"] = one(Json{{"x", Value(d.slam_x)},
-                             {"y", Value(d.slam_y)},
-                             {"z", Value(d.slam_z)},
-                             {"qx", Value(d.slam_qx)},
-                             {"qy", Value(d.slam_qy)},
-                             {"qz", Value(d.slam_qz)},
-                             {"qw", Value(d.slam_qw)},
-                             {"mode", Value(d.slam_mode)},
-                             {"index", Value(d.slam_index)}});
+  Json slam2 = PoseJson(d.slam2_x, d.slam2_y, d.slam2_z, d.slam2_qx, d.slam2_qy, d.slam2_qz, d.slam2_qw);
+  slam2["index"] = Value(d.slam2_index);
+  payload["slam2"] = one(std::move(slam2));
+  Json slam = PoseJson(d.slam_x, d.slam_y, d.slam_z, d.slam_qx, d.slam_qy, d.slam_qz, d.slam_qw);
+  slam["mode"] = Value(d.slam_mode);
+  slam["index"] = Value(d.slam_index);
+  payload["slam"] = one(std::move(slam));
   yaw = ParseYaw(d.imu_azimuth);
   payload["imu"] = one(Json{{"azimuth", Value(d.imu_azimuth)},
                             {"pitch", Value(d.imu_pitch)},

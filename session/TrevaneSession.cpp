@@ -8,6 +8,8 @@
 #include "platform/engine/Input.h"
 #include "platform/engine/Screen.h"
 #include "platform/io/NumberText.h"
+#include "recognition/DetectManager.h"
+#include "recognition/RgbOcclusionProvider.h"
 #include "sdk/ARCameraPermissionDeniedException.h"
 #include "sdk/ARDebug.h"
 #include "sdk/ARSession.h"
@@ -213,7 +215,23 @@ void TrevaneSession::OnApplicationPause(bool paused) {
 void TrevaneSession::Pause() {
   VireLog::Log("TrevaneSession OnApplicationPause time: " + LocalTimeText());
   OrvaneARSDK::VireBackgroundRender::timeFirstGetTexture = "";
-  // Occlusion and recognition stop and reset here once those subsystems are in the scene.
+  if (RgbOcclusionProvider::Active) {
+    try {
+      RgbOcclusionProvider::Instance()->StopCheckRGBOcclusion();
+    } catch (const std::exception& e) {
+      VireLog::LogError(std::string("TrevaneSession OnApplicationPause StopCheckRGBOcclusion error: ") +
+                        e.what());
+    }
+  }
+  if (DetectManager::Active) {
+    try {
+      DetectManager::Instance()->resetALL();
+    } catch (const std::exception& e) {
+      VireLog::LogError(
+          std::string("TrevaneSession OnApplicationPause DetectManager.Instance.resetALL error: ") +
+          e.what());
+    }
+  }
   try {
     ARSession::Pause();
     VireLog::Log("TrevaneSession OnApplicationPause ARSession paused");

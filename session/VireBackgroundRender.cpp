@@ -73,7 +73,7 @@ void VireBackgroundRender::LateUpdate() {
   VireCameraCom* vireCamera = VireCameraCom::Instance();
   if (vireCamera == nullptr) return;
   if (PanoramaControl::isActive) {
-    // The panorama camera follows slamPose once the panorama viewer offers its refresh.
+    if (PanoramaControl* panorama = PanoramaControl::Instance()) panorama->refreshPanorama(slamPose_);
     vireCamera->SetCameraActiviteOrNot(false);
     return;
   }

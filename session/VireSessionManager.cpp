@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cstring>
 #include <exception>
+#include <fstream>
 #include <string>
 #include <system_error>
 
@@ -18,19 +19,29 @@
 #include "platform/engine/Engine.h"
 #include "platform/engine/EngineLog.h"
 #include "platform/engine/Permissions.h"
+#include "platform/engine/Resources.h"
 #include "platform/engine/StoredSettings.h"
 #include "platform/render/Camera.h"
+#include "recognition/DetectManager.h"
+#include "recognition/RgbOcclusionChecker.h"
+#include "recognition/RgbOcclusionProvider.h"
 #include "sdk/ARCameraImageBytes.h"
 #include "sdk/ARFrame.h"
 #include "sdk/ARSession.h"
+#include "session/AngleYawJudger.h"
 #include "session/LocalTimeText.h"
 #include "session/QuorApi.h"
 #include "session/QuorParam.h"
 #include "session/TrevaneDataProvider.h"
+#include "ui/FPSCounter.h"
 #include "ui/UIDebug.h"
 #include "ui/UILobby.h"
 #include "ui/UIMessageBox.h"
+#include "world/ClickMethodControl.h"
+#include "world/DangerAreaChecker.h"
+#include "world/ObjectVisibleControl.h"
 #include "world/ResourceManager.h"
+#include "world/YawJudgerVisibleControl.h"
 
 using platform::engine::Engine;
 using Virelia::Trevane::SlamSessionStatus;
@@ -125,22 +136,45 @@ void VireSessionManager::Awake() {
   RegisterMethod("StartError10", &VireSessionManager::StartError10);
 
   VireLog::m_UseLog = VireSwitch::switchData().vireLog == 1;
-  // With the switch on, the engine-log file writer (HandleLog) subscribes here; it comes with the
-  // localisation-answer and log-file work.
+  if (VireLog::m_UseLog) {
+    logFolder_ = Engine::Current().resources().persistentDataPath().string();
+    logHandlerId_ = platform::engine::EngineLog::Global().Subscribe(
+        [this](const std::string& message, const std::string& stackTrace, platform::engine::LogType type) {
+          HandleLog(message, stackTrace, type);
+        });
+  }
   VireLog::Log("VireSessionManager Awake time: " + Virelia::Trevane::LocalTimeText());
 
-  // Relays whose receivers exist already; the occlusion, region, yaw, click and danger checkers of the
-  // content and recognition subsystems hook in through their own callbacks when they land.
+  RgbOcclusionChecker::callback = [](bool inRange) {
+    VireSessionManager* manager = Instance();
+    if (manager == nullptr || manager->SessionStatus() != VireSessionStatus::Tracking) return;
+    if (!PreferenceManager::m_autoCheckRgbOcclusion || !inRange) return;
+    RgbOcclusionProvider::checkRgbOcclusionInRange = true;
+    if (!PreferenceManager::checkRgbOcclusionConfig) {
+      if (RgbOcclusionProvider* provider = RgbOcclusionProvider::Instance())
+        provider->StartCheckRGBOcclusion();
+    }
+  };
   StaticEventCall::UIDebugLogCall = [](const std::string& msg) {
     if (UIDebug* debug = UIDebug::Instance()) debug->Log(msg);
+  };
+  ObjectVisibleControl::callback = [](bool inRange, const std::string& type) {
+    DetectManager::Instance()->Check(inRange, type);
+  };
+  YawJudgerVisibleControl::callback = [] {
+    if (AngleYawJudger* judger = AngleYawJudger::Instance()) judger->update();
   };
   StaticEventCall::UIMessageBoxCall = [](const std::string& msg) {
     if (UIMessageBox* box = UIMessageBox::Instance())
       box->ShowMessageBox(UIMessageBox::Type::Normal, msg, nullptr);
   };
   StaticEventCall::OnClickCall = [](const std::string& method, const std::string& args,
-                                    platform::engine::SceneObject*) {
+                                    platform::engine::SceneObject* clicked) {
     VireLog::Log("StaticEventCall.OnClickCall method: " + method + " args: " + args);
+    ClickMethodControl::OnClick(method, args, clicked);
+  };
+  DangerAreaChecker::callback = [](bool inDanger) {
+    if (VireSessionManager* manager = Instance()) manager->OnDangerAreaChecked(inDanger);
   };
 
   if (AndroidModelManager* copier = AndroidModelManager::Instance()) copier->CopyFileAsyncOnAndroid();
@@ -160,7 +194,7 @@ void VireSessionManager::Awake() {
   QuorParam::SetData();
   const int service = VireSwitch::switchData().vpsService;
   if (service >= 0 && service <= 2) PreferenceManager::m_DefaultQuorServiceIndex = service;
-  // The debug tools' frame-rate counter (showFps) comes with the debug overlay tools.
+  if (VireSwitch::switchData().showFps == 1) gameObject().AddComponent<::FPSCounter>();
   if (ResourceManager* resources = ResourceManager::Instance()) {
     resources->LoadMaterials();
     resources->LoadAtlas();
@@ -418,6 +452,36 @@ void VireSessionManager::ShowAlertDangerous() {
 
 void VireSessionManager::HideAlertDangerous() {
   m_needToHideDangerous = true;
+}
+
+void VireSessionManager::HandleLog(const std::string& message, const std::string& stackTrace,
+                                   platform::engine::LogType type) {
+  using platform::engine::LogType;
+  const char* file = nullptr;
+  switch (type) {
+    case LogType::Log:
+      file = "/log.txt";
+      break;
+    case LogType::Error:
+      file = "/error.txt";
+      break;
+    case LogType::Exception:
+      file = "/exception.txt";
+      break;
+    case LogType::Assert:
+      file = "/assert.txt";
+      break;
+    case LogType::Warning:
+      return;
+  }
+  if (file == nullptr) return;
+  // Seconds precision: the entry stamp drops the hundredths of the log-line time text.
+  std::string time = Virelia::Trevane::LocalTimeText();
+  if (time.size() > 3) time.resize(time.size() - 3);
+  std::lock_guard lock(logFileMutex_);
+  std::ofstream out(logFolder_ + file, std::ios::app);
+  out << "log (" << time << ") ==> " << message << "\n"
+      << "trace ==>" << stackTrace << "\n";
 }
 
 void VireSessionManager::OnDangerAreaChecked(bool inDanger) {

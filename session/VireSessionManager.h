@@ -22,6 +22,7 @@
 
 #include "foundation/Posed.h"
 #include "platform/engine/Component.h"
+#include "platform/engine/EngineLog.h"
 #include "platform/engine/Handle.h"
 #include "platform/engine/SceneObject.h"
 #include "platform/engine/Vector3.h"
@@ -141,6 +142,12 @@ class VireSessionManager : public platform::engine::Component {
   // The danger-area checker's report: true raises the alert, false lets it go after its 2 s.
   void OnDangerAreaChecked(bool inDanger);
 
+  // --- Engine log files ---
+  // Appends one entry for a log line to the file of its type in the persistent data folder ("/log.txt",
+  // "/error.txt", "/exception.txt", "/assert.txt"); warnings are not written. Subscribed to the engine
+  // log at creation while file logging is on. Any thread that logs (one lock for the files).
+  void HandleLog(const std::string& message, const std::string& stackTrace, platform::engine::LogType type);
+
   // --- SLAM following and the road to Ready ---
   void checkSlamSessionStatus();
   void StartSession();
@@ -213,6 +220,8 @@ class VireSessionManager : public platform::engine::Component {
   ImageCache ARCameraImageDataDic_;
   ImageCache ARCameraHDImageDataDic_;
   int logHandlerId_ = 0;
+  std::string logFolder_;  // persistent data folder, read at creation for the log writer
+  static inline std::mutex logFileMutex_;
   int deviceChangeId_ = 0;
   bool loggedNoLocationProvider_ = false;
 };

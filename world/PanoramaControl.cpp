@@ -41,6 +41,10 @@ void PanoramaControl::hide() {
   isActive = false;
 }
 
+void PanoramaControl::refreshPanorama(const OrvaneARSDK::Pose& pose) {
+  lastRefreshPose = pose;
+}
+
 void PanoramaControl::OnDestroy() {
   if (_instance.get() == this) {
     _instance = {};

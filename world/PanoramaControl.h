@@ -10,6 +10,7 @@
 
 #include "platform/engine/Component.h"
 #include "platform/engine/Handle.h"
+#include "sdk/Pose.h"
 
 class PanoramaControl : public platform::engine::Component {
  public:
@@ -28,10 +29,14 @@ class PanoramaControl : public platform::engine::Component {
   void downPanoramatexture(const std::string& url);
   // Drops the held picture.
   void releasePanoramaTexture();
+  // Turns the panorama camera to the SLAM pose (metres, SLAM frame); called at the end of every frame
+  // while a panorama is on screen. Here it keeps the pose until the panorama camera exists.
+  void refreshPanorama(const OrvaneARSDK::Pose& pose);
 
   void OnDestroy() override;
 
-  std::string pic_url;       // the URL last given to showPanoramaNew
+  std::string pic_url;                // the URL last given to showPanoramaNew
+  OrvaneARSDK::Pose lastRefreshPose;  // the pose of the last refresh
   std::string download_url;  // the URL of the last download ahead of use (until the download is built)
 
  private:

@@ -1,0 +1,30 @@
+// Occlusion of virtual content by people and real objects. Here the class-wide flags and the start and
+// stop operations the session reaches; the masks, the depth library and the post-process come with the
+// occlusion work.
+//
+// Threads: main thread.
+#pragma once
+
+#include "platform/engine/Component.h"
+#include "platform/engine/Handle.h"
+
+class RgbOcclusionProvider : public platform::engine::Component {
+ public:
+  static constexpr bool kCloneable = false;
+
+  // The provider; on first use creates the object "RgbOcclusionProvider" with the component.
+  static RgbOcclusionProvider* Instance();
+
+  static inline bool Active = false;                    // occlusion is running
+  static inline bool checkRgbOcclusionInRange = false;  // a checker reported the camera in range
+
+  // Marks occlusion running.
+  void StartCheckRGBOcclusion();
+  // Marks occlusion ended.
+  void StopCheckRGBOcclusion();
+
+  void OnDestroy() override;
+
+ private:
+  static inline platform::engine::Handle<RgbOcclusionProvider> _instance;
+};

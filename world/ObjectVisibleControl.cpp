@@ -1,0 +1,2 @@
+// The region marker; all of its state is the class-wide callback in the header.
+#include "world/ObjectVisibleControl.h"
