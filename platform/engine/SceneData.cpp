@@ -72,15 +72,15 @@ void SceneData::Fill(SceneObject& object, const Json& tree) {
   }
   ComponentRegistry& registry = ComponentRegistry::Global();
   if (auto it = tree.find("components"); it != tree.end() && it->is_array()) {
-    for (const auto& spec : *it) {
-      const std::string type = spec.is_object() ? spec.value("type", std::string()) : std::string();
+    for (const auto& entry : *it) {
+      const std::string type = entry.is_object() ? entry.value("type", std::string()) : std::string();
       Component* c = registry.AddComponent(object, type);
       if (!c) {
         log.LogWarning("SceneData: unknown component type '" + type + "' on '" + object.name() + "' skipped");
         continue;
       }
-      if (auto f = spec.find("fields"); f != spec.end()) registry.SetFields(*c, *f);
-      if (auto e = spec.find("enabled"); e != spec.end() && e->is_boolean()) c->SetEnabled(e->get<bool>());
+      if (auto f = entry.find("fields"); f != entry.end()) registry.SetFields(*c, *f);
+      if (auto e = entry.find("enabled"); e != entry.end() && e->is_boolean()) c->SetEnabled(e->get<bool>());
     }
   }
   if (auto it = tree.find("children"); it != tree.end() && it->is_array()) {

@@ -216,7 +216,7 @@ TEST_F(QuorApiTest, CloudPayloadArrivesAsTheGoldenBodyAndTheAnswerIsTheGroundTru
   const std::vector<Json> transfers = business_.AcceptedTransfers("QUOR");
   ASSERT_EQ(transfers.size(), 1u) << "one request makes exactly one signed transfer";
   EXPECT_EQ(transfers[0].dump(), kGoldenPayload)
-      << "payload keys, order, nulls and Base64 image as specified";
+      << "payload keys, order, nulls and Base64 image as the service expects them";
   const auto received = positioning_.received();
   ASSERT_EQ(received.size(), 1u);
   EXPECT_TRUE(received[0].problems.empty()) << "the stand-in finds the payload well formed: "
