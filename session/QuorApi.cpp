@@ -11,6 +11,8 @@
 #include "foundation/PreferenceManager.h"
 #include "foundation/VireLog.h"
 #include "platform/engine/Handle.h"
+#include "platform/engine/Quaternion.h"
+#include "platform/engine/Vector3.h"
 #include "platform/io/HttpClient.h"
 #include "platform/io/HttpResult.h"
 #include "platform/io/NumberText.h"
@@ -83,47 +85,14 @@ std::string TextMember(const Json& object, const char* name) {
   return value.get<std::string>();
 }
 
-// A rotation matrix (rows, single precision) as a unit quaternion (x, y, z, w), by the trace method with
-// the largest diagonal element chosen for numerical stability.
+// A rotation matrix (rows, single precision) as a unit quaternion (x, y, z, w): the matrix's columns are the
+// rotated axes, which the engine's quaternion turns into a rotation with the stable trace method.
 Quaterniond MatrixToQuaternion(const std::array<float, 9>& m) {
-  const float m00 = m[0], m01 = m[1], m02 = m[2];
-  const float m10 = m[3], m11 = m[4], m12 = m[5];
-  const float m20 = m[6], m21 = m[7], m22 = m[8];
-  float x = 0, y = 0, z = 0, w = 1;
-  const float trace = m00 + m11 + m22;
-  if (trace > 0.0f) {
-    const float s = std::sqrt(trace + 1.0f) * 2.0f;
-    w = 0.25f * s;
-    x = (m21 - m12) / s;
-    y = (m02 - m20) / s;
-    z = (m10 - m01) / s;
-  } else if (m00 > m11 && m00 > m22) {
-    const float s = std::sqrt(1.0f + m00 - m11 - m22) * 2.0f;
-    w = (m21 - m12) / s;
-    x = 0.25f * s;
-    y = (m01 + m10) / s;
-    z = (m02 + m20) / s;
-  } else if (m11 > m22) {
-    const float s = std::sqrt(1.0f + m11 - m00 - m22) * 2.0f;
-    w = (m02 - m20) / s;
-    x = (m01 + m10) / s;
-    y = 0.25f * s;
-    z = (m12 + m21) / s;
-  } else {
-    const float s = std::sqrt(1.0f + m22 - m00 - m11) * 2.0f;
-    w = (m10 - m01) / s;
-    x = (m02 + m20) / s;
-    y = (m12 + m21) / s;
-    z = 0.25f * s;
-  }
-  const float norm = std::sqrt(x * x + y * y + z * z + w * w);
-  if (norm > 0.0f && std::isfinite(norm)) {
-    x /= norm;
-    y /= norm;
-    z /= norm;
-    w /= norm;
-  }
-  return Quaterniond(x, y, z, w);
+  using platform::engine::Quaternion;
+  using platform::engine::Vector3;
+  const Quaternion q =
+      Quaternion::FromAxes(Vector3(m[0], m[3], m[6]), Vector3(m[1], m[4], m[7]), Vector3(m[2], m[5], m[8]));
+  return Quaterniond(q.x, q.y, q.z, q.w);
 }
 
 void ParseNewFormat(bool http_error, const std::string& text, LocalizationData& result) {
