@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "foundation/SharedHandlerList.h"
 #include "platform/engine/Component.h"
 #include "platform/engine/Routine.h"
 #include "platform/engine/Screen.h"
@@ -20,25 +21,8 @@ class DeviceChanged : public platform::engine::Component {
  public:
   using Handler = std::function<void(int width, int height)>;
 
-  // The screen-change event: Subscribe returns an id for Unsubscribe.
-  class DeviceChangeEvent {
-   public:
-    int Subscribe(Handler handler);
-    void Unsubscribe(int id);
-    // Calls every subscribed handler with (width, height).
-    void Raise(int width, int height) const;
-    bool empty() const;
-    void Clear();
-
-   private:
-    struct Entry {
-      int id;
-      Handler handler;
-    };
-    using List = std::vector<Entry>;
-    std::atomic<std::shared_ptr<const List>> handlers_{std::make_shared<const List>()};
-    std::atomic<int> nextId_{1};
-  };
+  // The screen-change event, raised with (width, height): Subscribe returns an id for Unsubscribe.
+  using DeviceChangeEvent = SharedHandlerList<int, int>;
 
   static DeviceChangeEvent OnDeviceChange;
   // Seconds between two checks.

@@ -49,39 +49,6 @@ void LogStepError(const char* step, const std::exception& e) {
 
 TrevaneSession::SessionSetEnabledEvent TrevaneSession::OnSessionSetEnabled;
 
-int TrevaneSession::SessionSetEnabledEvent::Subscribe(Handler handler) {
-  const int id = nextId_.fetch_add(1);
-  auto current = handlers_.load();
-  while (true) {
-    auto next = std::make_shared<List>(*current);
-    next->push_back({id, handler});
-    if (handlers_.compare_exchange_weak(current, std::shared_ptr<const List>(std::move(next)))) return id;
-  }
-}
-
-void TrevaneSession::SessionSetEnabledEvent::Unsubscribe(int id) {
-  auto current = handlers_.load();
-  while (true) {
-    auto next = std::make_shared<List>(*current);
-    std::erase_if(*next, [id](const Entry& e) { return e.id == id; });
-    if (handlers_.compare_exchange_weak(current, std::shared_ptr<const List>(std::move(next)))) return;
-  }
-}
-
-void TrevaneSession::SessionSetEnabledEvent::Raise(bool tag) const {
-  const auto list = handlers_.load();
-  for (const auto& entry : *list)
-    entry.handler(tag);
-}
-
-bool TrevaneSession::SessionSetEnabledEvent::empty() const {
-  return handlers_.load()->empty();
-}
-
-void TrevaneSession::SessionSetEnabledEvent::Clear() {
-  handlers_.store(std::make_shared<const List>());
-}
-
 // --- Online intrinsics ------------------------------------------------------------------------------------
 
 OrvaneARSDK::ARCameraIntrinsics TrevaneSession::onlineARCameraIntrinsics() {

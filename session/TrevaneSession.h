@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "foundation/SharedHandlerList.h"
 #include "platform/engine/Component.h"
 #include "platform/engine/Handle.h"
 #include "sdk/ARCameraIntrinsics.h"
@@ -31,26 +32,8 @@ class TrevaneSession : public platform::engine::Component {
   static constexpr bool kCloneable = false;
   static constexpr float kQuitDelay = 0.5f;  // seconds from a fatal error (or the back key) to the quit
 
-  // The event raised with true once the session has been opened. Subscribing and unsubscribing swap the
-  // whole handler list with compare-and-swap, so a raise sees a consistent list. Any thread.
-  class SessionSetEnabledEvent {
-   public:
-    using Handler = std::function<void(bool)>;
-    int Subscribe(Handler handler);
-    void Unsubscribe(int id);
-    void Raise(bool tag) const;
-    bool empty() const;
-    void Clear();
-
-   private:
-    struct Entry {
-      int id;
-      Handler handler;
-    };
-    using List = std::vector<Entry>;
-    std::atomic<std::shared_ptr<const List>> handlers_{std::make_shared<const List>()};
-    std::atomic<int> nextId_{1};
-  };
+  // The event raised with true once the session has been opened; any thread may subscribe.
+  using SessionSetEnabledEvent = SharedHandlerList<bool>;
 
   // The scene's driver, or nullptr while the scene holds none.
   static TrevaneSession* Instance() { return _instance.get(); }
