@@ -4,6 +4,7 @@
 
 #include "standins/cloud/business/BusinessService.h"
 #include "standins/cloud/content/ContentServer.h"
+#include "standins/cloud/positioning/PositioningService.h"
 #include "world/ResourceManager.h"
 
 namespace vessa::app {
@@ -15,7 +16,8 @@ SimCloud::~SimCloud() {
 }
 
 void SimCloud::Start(const std::string& outsideBusinessUrl, const std::string& apiKey,
-                     const std::string& accessToken, const std::string& contentRoot) {
+                     const std::string& accessToken, const std::string& contentRoot,
+                     const std::string& scenarioText, const SimPositioning& positioning) {
   std::filesystem::path root;
   if (!contentRoot.empty() && std::filesystem::is_directory(contentRoot)) root = contentRoot;
   content_ = std::make_unique<standins::cloud::content::ContentServer>(root);
@@ -31,9 +33,24 @@ void SimCloud::Start(const std::string& outsideBusinessUrl, const std::string& a
   } else {
     businessUrl_ = outsideBusinessUrl;
   }
+  if (!scenarioText.empty()) {
+    namespace pos = standins::cloud::positioning;
+    pos::PositioningOptions options;
+    options.positionNoiseMetres = positioning.positionNoiseMetres;
+    options.yawNoiseDeg = positioning.yawNoiseDeg;
+    options.seed = positioning.seed;
+    options.latencySeconds = positioning.latencySeconds;
+    options.confidence = static_cast<float>(positioning.confidence);
+    positioning_ = std::make_unique<pos::PositioningService>(
+        pos::PositioningService::ScenarioFromJson(scenarioText), options);
+    if (business_) positioning_->Attach(*business_);
+    positioning_->StartDirect();
+    positioningUrl_ = positioning_->directUrl();
+  }
 }
 
 void SimCloud::Stop() {
+  if (positioning_) positioning_->StopDirect();
   if (business_) business_->Stop();
   if (content_) content_->Stop();
 }
@@ -41,6 +58,10 @@ void SimCloud::Stop() {
 std::string SimCloud::Routed(const std::string& url) const {
   const std::string business = kConfiguredBusiness;
   const std::string content = kConfiguredContent;
+  const std::string positioning = kConfiguredPositioning;
+  if (!positioningUrl_.empty() && url.compare(0, positioning.size(), positioning) == 0 &&
+      (url.size() == positioning.size() || url[positioning.size()] == '/'))
+    return positioningUrl_;
   if (!contentUrl_.empty() && url.compare(0, content.size(), content) == 0)
     return contentUrl_ + url.substr(content.size());
   // The business entry is a base address: exactly the authority, or the authority and a path.
@@ -58,6 +79,8 @@ bool SimCloud::Route() {
   copy->CloudServiceUrl2 = Routed(copy->CloudServiceUrl2);
   for (auto& r : copy->ResourcesUrl)
     r.url = Routed(r.url);
+  for (auto& q : copy->QuorServices)
+    q.url = Routed(q.url);
   copy->GpsParamUrl = Routed(copy->GpsParamUrl);
   copy->DetectBinFileUrl = Routed(copy->DetectBinFileUrl);
   routed_ = copy.get();

@@ -1,6 +1,8 @@
-// The cloud the main job's system talks to: the embedded business-service and content stand-ins on free
-// ports of 127.0.0.1, or an outside business service given by its address (--cloud-url; the content
-// stand-in still serves content). The built-in configuration names the stand-ins at fixed addresses; once
+// The cloud the main job's system talks to: the embedded business-service, positioning and content
+// stand-ins on free ports of 127.0.0.1, or an outside business service given by its address (--cloud-url;
+// the content stand-in still serves content and the positioning stand-in its direct door). The positioning
+// stand-in answers from the visit's ground truth, through the business service's signed transfer and
+// through its direct door. The built-in configuration names the stand-ins at fixed addresses; once
 // the system has read it, Route() replaces the published configuration with a copy whose business and
 // content addresses are the ones actually serving, so the system reaches its peers exactly as it would the
 // configured ones: by HTTP, through the addresses of its configuration.
@@ -11,11 +13,16 @@
 #include <memory>
 #include <string>
 
+#include "app/SimScenario.h"
+
 namespace standins::cloud::business {
 class BusinessService;
 }
 namespace standins::cloud::content {
 class ContentServer;
+}
+namespace standins::cloud::positioning {
+class PositioningService;
 }
 
 namespace vessa::app {
@@ -25,6 +32,9 @@ class SimCloud {
   // The authority of the configuration's business and content entries that Route() rewrites.
   static constexpr const char* kConfiguredBusiness = "http://127.0.0.1:47100";
   static constexpr const char* kConfiguredContent = "http://127.0.0.1:47101/";
+  // The authority of the configuration's positioning entries: routed to the positioning stand-in's direct
+  // door (its path included), whatever path the entry names.
+  static constexpr const char* kConfiguredPositioning = "http://127.0.0.1:47102";
 
   SimCloud();
   ~SimCloud();  // Stop()
@@ -34,14 +44,19 @@ class SimCloud {
   // Starts the content stand-in serving `contentRoot` (may be empty) and, unless `outsideBusinessUrl` is
   // given, the business stand-in accepting `apiKey` ("" accepts any) and the host's access token. Throws
   // std::runtime_error when a server cannot bind.
+  // With `scenarioText` (the visit's file) the positioning stand-in starts too, answering from its
+  // "engine" trajectory as `positioning` says.
   void Start(const std::string& outsideBusinessUrl, const std::string& apiKey, const std::string& accessToken,
-             const std::string& contentRoot);
+             const std::string& contentRoot, const std::string& scenarioText = "",
+             const SimPositioning& positioning = {});
   void Stop();
 
   std::string businessUrl() const { return businessUrl_; }  // no trailing slash
   std::string contentUrl() const { return contentUrl_; }    // with a trailing slash
   bool embedded() const { return business_ != nullptr; }
   standins::cloud::business::BusinessService* business() { return business_.get(); }
+  standins::cloud::positioning::PositioningService* positioning() { return positioning_.get(); }
+  std::string positioningUrl() const { return positioningUrl_; }  // the direct door ("" when not started)
 
   // Publishes the routed copy of the system's configuration when a new one has appeared since the last
   // call; true when it replaced one. Call after each frame.
@@ -52,7 +67,9 @@ class SimCloud {
  private:
   std::unique_ptr<standins::cloud::business::BusinessService> business_;
   std::unique_ptr<standins::cloud::content::ContentServer> content_;
+  std::unique_ptr<standins::cloud::positioning::PositioningService> positioning_;
   std::string businessUrl_;
+  std::string positioningUrl_;
   std::string contentUrl_;
   const void* routed_ = nullptr;  // the configuration published by the last Route()
 };

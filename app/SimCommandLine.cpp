@@ -65,6 +65,8 @@ std::optional<SimOptions> SimCommandLine::Parse(const std::vector<std::string>& 
       options.realtime = true;
     } else if (a == "--log") {
       options.log = true;
+    } else if (a == "--no-coupling") {
+      options.coupling = false;
     } else if (a == "--help" || a == "-h") {
       options.help = true;
     } else if (a == "--scenario") {
@@ -93,6 +95,7 @@ std::optional<SimOptions> SimCommandLine::Parse(const std::vector<std::string>& 
 void SimCommandLine::PrintUsage(std::ostream& out) {
   out << "usage: vessa-sim [--scenario FILE] [--realtime] [--data DIR] [--out DIR] [--cloud-url URL] "
          "[--log]\n"
+         "                 [--no-coupling]\n"
          "  --scenario FILE  the visit to play (default: "
       << DefaultScenarioPath()
       << ")\n"
@@ -101,6 +104,7 @@ void SimCommandLine::PrintUsage(std::ostream& out) {
          "  --out DIR        write the summary as DIR/summary.json\n"
          "  --cloud-url URL  use the business service at URL instead of the embedded stand-in\n"
          "  --log            print the engine log to stderr\n"
+         "  --no-coupling    switch SLAM-VPS coupling off (to compare a run without it)\n"
          "exit status: 0 when the scenario's expectations hold, 1 when one does not, 2 for a bad command\n"
          "line or a run that cannot start\n";
 }

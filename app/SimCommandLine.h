@@ -16,6 +16,7 @@ struct SimOptions {
   std::string outDir;     // --out DIR: where the summary JSON is written (default: not written)
   std::string cloudUrl;   // --cloud-url URL: an outside business service instead of the embedded one
   bool log = false;       // --log: engine log lines to stderr
+  bool coupling = true;   // --no-coupling: the coupling switch off (cloud poses are not fed back to tracking)
   bool help = false;      // --help / -h: print the usage and exit 0
 };
 

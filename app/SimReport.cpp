@@ -10,6 +10,62 @@
 
 namespace vessa::app {
 
+namespace {
+
+// The coupling types by their record values.
+const char* CouplingTypeName(std::int32_t type) {
+  switch (type) {
+    case 1:
+      return "user";
+    case 2:
+      return "auto";
+    case 3:
+      return "slam";
+    default:
+      return "unknown";
+  }
+}
+
+constexpr std::int32_t kCouplingTypes[] = {1, 2, 3, 0};
+
+int CountOfType(const std::vector<SimCouplingRecord>& records, std::int32_t type) {
+  int n = 0;
+  for (const auto& r : records)
+    if (r.type == type || (type == 0 && (r.type < 1 || r.type > 3))) ++n;
+  return n;
+}
+
+std::string ErrorLine(const SimErrorStats& e, const char* what) {
+  return fmt::format(
+      "position mean {:.3f} m, worst {:.3f} m at {:.3f} s; yaw mean {:.2f} deg, worst {:.2f} deg at {:.3f} s "
+      "({} {})",
+      e.positionMean, e.positionWorst, e.positionWorstAt, e.yawMean, e.yawWorst, e.yawWorstAt, e.samples,
+      what);
+}
+
+SimReport::Json ErrorJson(const SimErrorStats& e) {
+  using Json = SimReport::Json;
+  Json j;
+  j["samples"] = e.samples;
+  const bool any = e.samples > 0;
+  j["position"] = {{"mean", any ? Json(e.positionMean) : Json(nullptr)},
+                   {"worst", any ? Json(e.positionWorst) : Json(nullptr)},
+                   {"worstAt", any ? Json(e.positionWorstAt) : Json(nullptr)}};
+  j["yaw"] = {{"mean", any ? Json(e.yawMean) : Json(nullptr)},
+              {"worst", any ? Json(e.yawWorst) : Json(nullptr)},
+              {"worstAt", any ? Json(e.yawWorstAt) : Json(nullptr)}};
+  j["first"] = e.first
+                   ? Json{{"t", e.first->t}, {"position", e.first->positionMetres}, {"yaw", e.first->yawDeg}}
+                   : Json(nullptr);
+  Json series = Json::array();
+  for (const auto& s : e.series)
+    series.push_back({{"t", s.t}, {"position", s.positionMetres}, {"yaw", s.yawDeg}});
+  j["series"] = std::move(series);
+  return j;
+}
+
+}  // namespace
+
 SimReport::SimReport(std::ostream& out, bool interactive) : out_(out), interactive_(interactive) {}
 
 void SimReport::EndProgress() {
@@ -91,6 +147,34 @@ void SimReport::Summary(const SimSummary& s) {
     out_ << fmt::format("time to Ready  {:.3f} s (frame {})\n", *s.readyTime, *s.readyFrame);
   else
     out_ << "time to Ready  not reached\n";
+  if (s.trackingTime)
+    out_ << fmt::format("time to Tracking {:.3f} s (frame {})\n", *s.trackingTime, *s.trackingFrame);
+  else
+    out_ << "time to Tracking not reached\n";
+  if (s.alignment.samples > 0)
+    out_ << "alignment      " << ErrorLine(s.alignment, "frames shown at Tracking") << "\n";
+  else
+    out_ << "alignment      not measured: the virtual world was never shown at Tracking\n";
+  if (s.alignment.first)
+    out_ << fmt::format("first aligned  position {:.3f} m, yaw {:.2f} deg at {:.3f} s\n",
+                        s.alignment.first->positionMetres, s.alignment.first->yawDeg, s.alignment.first->t);
+  if (s.slamDrift.samples > 0) out_ << "slam drift     " << ErrorLine(s.slamDrift, "frames") << "\n";
+  {
+    std::string types;
+    for (std::int32_t type : kCouplingTypes)
+      if (const int n = CountOfType(s.couplingRecords, type); n > 0)
+        types += fmt::format("{}{} {}", types.empty() ? "" : ", ", CouplingTypeName(type), n);
+    out_ << fmt::format("coupling       {}, {} record{}{}\n", s.coupling ? "on" : "off",
+                        s.couplingRecords.size(), s.couplingRecords.size() == 1 ? "" : "s",
+                        types.empty() ? "" : " (" + types + ")");
+  }
+  if (s.autoScans)
+    out_ << fmt::format("auto scans     {}\n", *s.autoScans);
+  else
+    out_ << "auto scans     no automatic-scan component in the scene\n";
+  out_ << fmt::format("localisations  {} request{} received by the positioning stand-in\n",
+                      s.localisationRequests, s.localisationRequests == 1 ? "" : "s");
+  out_ << s.contentText;
   out_ << fmt::format("host messages  {}\n", s.hostMessages);
   if (s.hostErrors.empty()) {
     out_ << "host errors    none\n";
@@ -131,6 +215,40 @@ SimReport::Json SimReport::ToJson(const SimSummary& s) {
   ready["frame"] = s.readyFrame ? Json(*s.readyFrame) : Json(nullptr);
   ready["before"] = s.readyBefore ? Json(*s.readyBefore) : Json(nullptr);
   j["ready"] = std::move(ready);
+  Json tracking;
+  tracking["reached"] = s.trackingTime.has_value();
+  tracking["t"] = s.trackingTime ? Json(*s.trackingTime) : Json(nullptr);
+  tracking["frame"] = s.trackingFrame ? Json(*s.trackingFrame) : Json(nullptr);
+  tracking["before"] = s.trackingBefore ? Json(*s.trackingBefore) : Json(nullptr);
+  j["tracking"] = std::move(tracking);
+  j["alignment"] = ErrorJson(s.alignment);
+  j["slamDrift"] = ErrorJson(s.slamDrift);
+  {
+    Json coupling;
+    coupling["switch"] = s.coupling;
+    coupling["records"] = s.couplingRecords.size();
+    Json types = Json::object();
+    for (std::int32_t type : kCouplingTypes)
+      types[CouplingTypeName(type)] = CountOfType(s.couplingRecords, type);
+    coupling["types"] = std::move(types);
+    Json list = Json::array();
+    for (const auto& r : s.couplingRecords)
+      list.push_back({{"t", r.t}, {"type", r.type}, {"name", CouplingTypeName(r.type)}});
+    coupling["list"] = std::move(list);
+    j["coupling"] = std::move(coupling);
+  }
+  j["autoScans"] = s.autoScans ? Json(*s.autoScans) : Json(nullptr);
+  j["localisationRequests"] = s.localisationRequests;
+  {
+    Json path = Json::array();
+    for (const auto& p : s.path)
+      path.push_back({{"t", p.t},
+                      {"truth", {p.truth[0], p.truth[1]}},
+                      {"tracked", {p.tracked[0], p.tracked[1]}},
+                      {"aligned", p.aligned ? Json{(*p.aligned)[0], (*p.aligned)[1]} : Json(nullptr)}});
+    j["path"] = std::move(path);
+  }
+  j["content"] = s.content;
   j["hostMessages"] = s.hostMessages;
   Json errors = Json::array();
   for (const auto& e : s.hostErrors)

@@ -9,6 +9,7 @@
 // Main thread.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <filesystem>
 #include <iosfwd>
@@ -17,6 +18,8 @@
 #include <vector>
 
 #include <nlohmann/json.hpp>
+
+#include "app/SimAlignment.h"
 
 namespace standins::host {
 struct HostMessage;
@@ -31,6 +34,20 @@ struct SimHostError {
   std::int64_t frame = 0;  // engine frame after which the main job saw it
 };
 
+// One coupling record the tracking engine accepted.
+struct SimCouplingRecord {
+  double t = 0;           // scenario seconds of the frame after which the main job saw it
+  std::int32_t type = 0;  // the record's coupling type (1 user scan, 2 timer, 3 engine ask)
+};
+
+// One point of the visit's path (UTM metres, east and north), taken once a second.
+struct SimPathPoint {
+  double t = 0;                     // scenario seconds
+  std::array<double, 2> truth{};    // ground-truth camera
+  std::array<double, 2> tracked{};  // the engine's SLAM camera through the SLAM frame's UTM origin
+  std::optional<std::array<double, 2>> aligned;  // the virtual-world camera, while it is shown
+};
+
 struct SimSummary {
   std::string scenario;  // scenario file
   std::string site;      // site.name
@@ -41,9 +58,23 @@ struct SimSummary {
   double seconds = 0;         // scenario seconds run
   double meanFrameMs = 0;     // real cost of a frame (the frame's own work, without pacing)
   double maxFrameMs = 0;
-  std::optional<double> readyTime;         // scenario seconds of the first frame at Ready
-  std::optional<std::int64_t> readyFrame;  // that frame
-  std::optional<double> readyBefore;       // the scenario's bound, when it sets one
+  std::optional<double> readyTime;            // scenario seconds of the first frame at Ready
+  std::optional<std::int64_t> readyFrame;     // that frame
+  std::optional<double> readyBefore;          // the scenario's bound, when it sets one
+  std::optional<double> trackingTime;         // scenario seconds of the first frame at Tracking
+  std::optional<std::int64_t> trackingFrame;  // that frame
+  std::optional<double> trackingBefore;       // the scenario's bound, when it sets one
+  bool coupling = true;                       // the coupling switch of the run (--no-coupling: off)
+  std::vector<SimCouplingRecord> couplingRecords;
+  std::optional<int> autoScans;  // automatic scans started (none: no automatic-scan component in the scene)
+  int localisationRequests = 0;  // requests the positioning stand-in received (0 with an outside service)
+  // The virtual-world camera against ground truth, at every frame in which it was shown at Tracking.
+  SimErrorStats alignment;
+  // The engine's tracked SLAM pose against ground truth (its drift), at every frame.
+  SimErrorStats slamDrift;
+  std::vector<SimPathPoint> path;
+  nlohmann::ordered_json content;  // the content placed and the taps made (null: not gathered)
+  std::string contentText;         // the same as summary lines
   std::size_t hostMessages = 0;
   std::vector<SimHostError> hostErrors;
   std::vector<std::string> hostThreadFailures;  // failures inside the host stand-in's threads

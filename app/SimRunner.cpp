@@ -2,18 +2,23 @@
 
 #include <array>
 #include <chrono>
+#include <cmath>
 #include <cstdlib>
 #include <deque>
 #include <filesystem>
 #include <mutex>
 #include <ostream>
+#include <sstream>
 #include <stdexcept>
 #include <thread>
 
 #include <fmt/format.h>
 
+#include "app/SimAlignment.h"
 #include "app/SimCloud.h"
+#include "app/SimContent.h"
 #include "app/SimScenario.h"
+#include "app/SimSvg.h"
 #include "foundation/APITest.h"
 #include "foundation/AndroidBridge.h"
 #include "foundation/PreferenceManager.h"
@@ -24,15 +29,25 @@
 #include "platform/engine/Permissions.h"
 #include "platform/engine/Resources.h"
 #include "platform/engine/SceneManager.h"
+#include "platform/engine/Screen.h"
+#include "platform/engine/WorkerPool.h"
+#include "platform/io/HttpClient.h"
 #include "sdk/ARSession.h"
 #include "sdk/ARSessionAdapter.h"
 #include "sdk/AndroidPermissionsRequest.h"
+#include "session/AngleYawJudger.h"
+#include "session/AutoVpsScanCom.h"
+#include "session/LODVPSPredetecionProvider.h"
+#include "session/QUORSemanticProvider.h"
+#include "session/QuorApi.h"
+#include "session/TrevaneCoupling.h"
 #include "session/TrevaneDataProvider.h"
 #include "session/TrevaneSession.h"
 #include "session/VireCameraCom.h"
 #include "session/VireConversion.h"
 #include "session/VireSessionManager.h"
 #include "session/VireSessionStatus.h"
+#include "standins/cloud/positioning/PositioningService.h"
 #include "standins/host/HostApp.h"
 #include "standins/host/HostScenario.h"
 #include "standins/trevane/VxStandin.h"
@@ -137,6 +152,13 @@ void StartAsANewAppRun() {
   Virelia::Trevane::TrevaneSession::ResetStatics();
   VireCameraCom::ResetStatics();
   UILobby::ResetStatics();
+  Virelia::Trevane::TrevaneCoupling::ResetStatics();
+  AutoVpsScanCom::ResetStatics();
+  AngleYawJudger::yaw_old = 0.0;
+  QuorApi::m_VpsRequestCount = 0;
+  QuorApi::curVpsData.reset();
+  LODVPSPredetecionProvider::ResetStatics();
+  QUORSemanticProvider::ResetStatics();
   AndroidBridge::Reset();
   APITest::ResetStatics();
   OrvaneARInternal::ARSessionAdapter::ResetNotifyState();
@@ -170,8 +192,16 @@ int SimRunner::Run(std::ostream& out, bool interactive) {
   } catch (const std::exception& e) {
     return cannotStart(e.what());
   }
+  std::vector<SimTapPlan> taps;
+  try {
+    taps = SimContent::ReadTaps(scenario.document);
+  } catch (const std::exception& e) {
+    return cannotStart(e.what());
+  }
   summary_.site = scenario.siteName;
   summary_.readyBefore = scenario.readyBefore;
+  summary_.trackingBefore = scenario.trackingBefore;
+  summary_.coupling = options_.coupling;
 
   // --- The data folder ---
   std::unique_ptr<TemporaryFolder> temporary;
@@ -188,6 +218,10 @@ int SimRunner::Run(std::ostream& out, bool interactive) {
   }
 
   StartAsANewAppRun();
+  // The comparison run: cloud poses align the view but are never fed back into tracking.
+  if (!options_.coupling) VireSwitch::switchData().vpsCoupling = 0;
+  // --log shows the system's own log lines too (they are off unless the logging switch is on).
+  if (options_.log) VireSwitch::switchData().vireLog = 1;
 
   // --- The tracking engine: the visit's engine section, frames stepped at the app's frame time ---
   const double frameTime = platform::engine::EngineClock::kDefaultFrameTime;
@@ -198,9 +232,16 @@ int SimRunner::Run(std::ostream& out, bool interactive) {
 
   // --- The cloud ---
   SimCloud cloud;
+  // The sample site's content, once the build has made it; else the main job's own folder.
+  const std::filesystem::path siteRoot = std::filesystem::path(VESSA_BINARY_DIR) / "site";
+  const bool haveSite = std::filesystem::exists(siteRoot / "site.stamp");
+  const std::filesystem::path contentRoot =
+      haveSite ? siteRoot : std::filesystem::path(VESSA_SOURCE_DIR) / "assets/sim/content";
   try {
-    cloud.Start(options_.cloudUrl, hostScenario.apiKey, hostScenario.account.token,
-                std::string(VESSA_SOURCE_DIR) + "/assets/sim/content");
+    cloud.Start(options_.cloudUrl, hostScenario.apiKey, hostScenario.account.token, contentRoot.string(),
+                scenario.text, scenario.positioning);
+    if (haveSite && cloud.embedded())
+      cloud.business()->ServeSite(siteRoot / "resources.json", cloud.contentUrl());
   } catch (const std::exception& e) {
     return cannotStart(std::string("cannot start the cloud stand-ins: ") + e.what());
   }
@@ -215,6 +256,8 @@ int SimRunner::Run(std::ostream& out, bool interactive) {
   engine.log().SetEchoToStderr(options_.log);
   platform::engine::EngineLog::Global().SetEchoToStderr(options_.log);
   engine.resources().SetPersistentDataPath(dataDir);
+  if (scenario.screenWidth && scenario.screenHeight)
+    engine.screen().SetResolution(*scenario.screenWidth, *scenario.screenHeight);
 
   standins::host::HostApp host(std::move(hostScenario),
                                standins::host::HostAppOptions{[&engine] { return engine.clock().time(); }});
@@ -254,6 +297,89 @@ int SimRunner::Run(std::ostream& out, bool interactive) {
   const double progressEvery = interactive ? 0.5 : 5.0;  // scenario seconds between progress lines
   bool hostSettled = true;
 
+  // The content placed and the taps the visit makes (after each frame).
+  SimContent content(std::move(taps));
+
+  // What the run measures after each frame: the virtual-world camera against ground truth while it is
+  // shown at Tracking, the engine's drift, the coupling records it accepted and the path once a second.
+  SimErrorAccumulator alignment;
+  SimErrorAccumulator drift;
+  std::int64_t couplingsSeen = 0;
+  double nextPathPoint = 0;
+  SimVec3 slamOriginPosition{};
+  SimQuat slamOriginRotation{0, 0, 0, 1};
+  VxStandin_GetSlamOrigin(slamOriginPosition.data(), slamOriginRotation.data());
+  auto measure = [&](bool tracking) {
+    VxStandinFrameTruth truth{};
+    if (VxStandin_GetLastFrameTruth(&truth) != 0) return;
+    const double t = truth.scenarioSeconds;
+    const SimVec3 truthPosition{truth.utmPosition[0], truth.utmPosition[1], truth.utmPosition[2]};
+    const SimUtmCamera truthCamera = SimAlignment::FromGroundTruth(
+        truthPosition,
+        {truth.utmRotation[0], truth.utmRotation[1], truth.utmRotation[2], truth.utmRotation[3]});
+    SimErrorSample slamError;
+    slamError.t = t;
+    slamError.positionMetres =
+        std::hypot(truth.driftPosition[0], truth.driftPosition[1], truth.driftPosition[2]);
+    slamError.yawDeg = std::abs(truth.driftYawDeg);
+    drift.Add(slamError);
+
+    std::optional<SimUtmCamera> seen;
+    VireCameraCom* camera = VireCameraCom::Instance();
+    if (tracking && camera != nullptr && camera->gameObject().activeInHierarchy()) {
+      const auto& transform = camera->transform();
+      const auto p = transform.position();
+      const auto f = transform.forward();
+      const auto offset = ResourceManager::m_PositionOffset.offset;
+      seen = SimAlignment::FromScene({p.x, p.y, p.z}, {f.x, f.y, f.z}, {offset.x, offset.y});
+      alignment.Add(SimAlignment::Compare(t, *seen, truthCamera));
+    }
+    if (t + 1e-9 >= nextPathPoint) {
+      SimPathPoint point;
+      point.t = t;
+      point.truth = {truthPosition[0], truthPosition[1]};
+      const SimVec3 tracked =
+          SimAlignment::SlamToUtm({truth.slamPosition[0], truth.slamPosition[1], truth.slamPosition[2]},
+                                  slamOriginPosition, slamOriginRotation);
+      point.tracked = {tracked[0], tracked[1]};
+      if (seen) point.aligned = std::array<double, 2>{seen->position[0], seen->position[1]};
+      summary_.path.push_back(point);
+      nextPathPoint += 1.0;
+    }
+    const std::int64_t couplings = VxStandin_GetCouplingRecordCount();
+    if (couplings > couplingsSeen) {
+      platform::native::SlamVpsCouplingRecord record{};
+      VxStandin_GetLastCouplingRecord(&record);
+      // One record a localisation answer: more than one in a frame is not expected, but each is counted.
+      for (; couplingsSeen < couplings; ++couplingsSeen)
+        summary_.couplingRecords.push_back({t, record.couplingType});
+      report.Notice(
+          fmt::format("coupling record {} (type {}) at {:.3f} s", couplings, record.couplingType, t));
+    }
+  };
+
+  // On the simulated clock frames run as fast as they can, so work off the main thread (HTTP requests to
+  // the stand-ins, worker jobs such as the pre-detection) would take as many frames as the machine is slow.
+  // Between frames the run waits for that work to end, so each of it takes the same scenario time on any
+  // machine: its answer is there at the next frame. Work that does not settle within kSettleLimit (an
+  // outside service that hangs) ends the waiting for the rest of the run.
+  constexpr auto kSettleLimit = std::chrono::seconds(2);
+  bool waitForWork = !options_.realtime;
+  auto settle = [&] {
+    if (!waitForWork) return;
+    const auto deadline = Clock::now() + kSettleLimit;
+    while (platform::io::HttpClient::PendingInProcess() > 0 || engine.workers().queued() > 0 ||
+           engine.workers().running() > 0) {
+      if (Clock::now() >= deadline) {
+        waitForWork = false;
+        report.Notice(
+            "work off the main thread did not end within 2 s; the following frames do not wait for it");
+        return;
+      }
+      std::this_thread::sleep_for(std::chrono::microseconds(200));
+    }
+  };
+
   auto frame = [&] {
     if (!host.Sync()) {
       hostSettled = false;
@@ -261,6 +387,7 @@ int SimRunner::Run(std::ostream& out, bool interactive) {
     }
     const auto frameStart = Clock::now();
     engine.RunFrame();
+    content.AfterFrame(engine);
     const std::chrono::duration<double, std::milli> cost = Clock::now() - frameStart;
     busy += cost;
     if (cost.count() > maxFrameMs) maxFrameMs = cost.count();
@@ -269,6 +396,7 @@ int SimRunner::Run(std::ostream& out, bool interactive) {
     const auto frameNumber = engine.clock().frameCount();
     for (const auto& m : inbox.Take())
       report.HostMessage(frameNumber, m);
+    settle();
   };
 
   while (engine.clock().time() + 1e-9 < scenario.duration && !lifecycle.quitRequested() && hostSettled) {
@@ -286,22 +414,43 @@ int SimRunner::Run(std::ostream& out, bool interactive) {
     }
     const bool haveManager = VireSessionManager::Instance() != nullptr;
     everHadManager = everHadManager || haveManager;
-    if (haveManager && !summary_.readyTime &&
-        VireSessionManager::Instance()->SessionStatus() != VireSessionStatus::None) {
+    const VireSessionStatus status =
+        haveManager ? VireSessionManager::Instance()->SessionStatus() : VireSessionStatus::None;
+    if (haveManager && !summary_.readyTime && status != VireSessionStatus::None) {
       summary_.readyTime = engine.clock().time();
       summary_.readyFrame = engine.clock().frameCount();
       report.Notice(fmt::format("Ready at {:.3f} s (frame {})", *summary_.readyTime, *summary_.readyFrame));
     }
+    if (haveManager && !summary_.trackingTime && status == VireSessionStatus::Tracking) {
+      summary_.trackingTime = engine.clock().time();
+      summary_.trackingFrame = engine.clock().frameCount();
+      report.Notice(
+          fmt::format("Tracking at {:.3f} s (frame {})", *summary_.trackingTime, *summary_.trackingFrame));
+    }
+    measure(status == VireSessionStatus::Tracking);
     if (engine.clock().time() + 1e-9 >= nextProgress) {
       report.Progress(engine.clock().frameCount(), engine.clock().time(), scenario.duration,
                       StatusText(haveManager));
       nextProgress += progressEvery;
     }
   }
+  if (auto* scans = platform::engine::EngineObject::FindObjectOfType<AutoVpsScanCom>(true))
+    summary_.autoScans = scans->m_ScanCount;
   // The host ends the app: the quit arrives with one more frame (OnApplicationQuit, settings saved).
   if (!lifecycle.quitRequested()) lifecycle.SimulateQuit();
   frame();
 
+  content.Finish(engine);
+  summary_.content = content.ToJson();
+  {
+    std::ostringstream lines;
+    content.Print(lines);
+    summary_.contentText = lines.str();
+  }
+  summary_.alignment = alignment.stats();
+  summary_.slamDrift = drift.stats();
+  if (auto* positioning = cloud.positioning())
+    summary_.localisationRequests = static_cast<int>(positioning->received().size());
   summary_.frames = engine.clock().frameCount();
   summary_.seconds = engine.clock().time();
   summary_.meanFrameMs = summary_.frames > 0 ? busy.count() / static_cast<double>(summary_.frames) : 0.0;
@@ -313,6 +462,15 @@ int SimRunner::Run(std::ostream& out, bool interactive) {
   summary_.expectationsChecked = summary_.missingParts.empty();
   if (summary_.expectationsChecked) {
     summary_.expectationFailures = host.CheckExpectations();
+    if (scenario.trackingBefore) {
+      if (!summary_.trackingTime)
+        summary_.expectationFailures.push_back(
+            fmt::format("Tracking reached by {:.3f} s: never reached", *scenario.trackingBefore));
+      else if (*summary_.trackingTime > *scenario.trackingBefore + 1e-9)
+        summary_.expectationFailures.push_back(
+            fmt::format("Tracking reached by {:.3f} s: reached at {:.3f} s", *scenario.trackingBefore,
+                        *summary_.trackingTime));
+    }
     if (scenario.readyBefore) {
       if (!summary_.readyTime)
         summary_.expectationFailures.push_back(
@@ -347,6 +505,13 @@ int SimRunner::Run(std::ostream& out, bool interactive) {
     }
     report.Notice("summary written to " +
                   (std::filesystem::path(options_.outDir) / SimReport::kSummaryFile).string());
+    if (!SimSvg::Write(SimSvgInput{summary_.site, summary_.path, content.worlds(), content.taps()},
+                       options_.outDir, error)) {
+      report.Notice(error);
+      summary_.exitStatus = 2;
+      return 2;
+    }
+    report.Notice("visit drawn in " + (std::filesystem::path(options_.outDir) / SimSvg::kFile).string());
   }
   return summary_.exitStatus;
 }

@@ -50,6 +50,19 @@ SimScenario SimScenario::FromText(const std::string& text, const std::string& or
     if (!sim->is_object()) throw std::runtime_error(origin + " sim: expected an object");
     if (auto duration = sim->find("duration"); duration != sim->end())
       s.duration = PositiveSeconds(*duration, origin, "sim.duration", false);
+    if (auto screen = sim->find("screen"); screen != sim->end()) {
+      if (!screen->is_object()) throw std::runtime_error(origin + " sim.screen: expected an object");
+      auto pixels = [&](const char* key) {
+        auto v = screen->find(key);
+        if (v == screen->end() || !v->is_number_integer() || v->get<std::int64_t>() < 1 ||
+            v->get<std::int64_t>() > 16384)
+          throw std::runtime_error(origin + " sim.screen." + key +
+                                   ": expected a whole number of pixels, 1 to 16384");
+        return static_cast<int>(v->get<std::int64_t>());
+      };
+      s.screenWidth = pixels("width");
+      s.screenHeight = pixels("height");
+    }
   }
   if (auto expect = d.find("expect"); expect != d.end()) {
     if (!expect->is_object()) throw std::runtime_error(origin + " expect: expected an object");
@@ -59,8 +72,42 @@ SimScenario SimScenario::FromText(const std::string& text, const std::string& or
       if (before == ready->end()) throw std::runtime_error(origin + " expect.ready.before: missing");
       s.readyBefore = PositiveSeconds(*before, origin, "expect.ready.before", true);
     }
+    if (auto tracking = expect->find("tracking"); tracking != expect->end()) {
+      if (!tracking->is_object()) throw std::runtime_error(origin + " expect.tracking: expected an object");
+      auto before = tracking->find("before");
+      if (before == tracking->end()) throw std::runtime_error(origin + " expect.tracking.before: missing");
+      s.trackingBefore = PositiveSeconds(*before, origin, "expect.tracking.before", true);
+    }
     if (auto messages = expect->find("hostMessages"); messages != expect->end() && messages->is_array())
       s.hostExpectations = static_cast<int>(messages->size());
+  }
+  if (auto cloud = d.find("cloud"); cloud != d.end()) {
+    if (!cloud->is_object()) throw std::runtime_error(origin + " cloud: expected an object");
+    if (auto pos = cloud->find("positioning"); pos != cloud->end()) {
+      if (!pos->is_object()) throw std::runtime_error(origin + " cloud.positioning: expected an object");
+      auto number = [&](const char* key, double& into) {
+        auto v = pos->find(key);
+        if (v == pos->end()) return;
+        if (!v->is_number() || !std::isfinite(v->get<double>()) || v->get<double>() < 0)
+          throw std::runtime_error(origin + " cloud.positioning." + key + ": expected a number of 0 or more");
+        into = v->get<double>();
+      };
+      number("positionNoiseMetres", s.positioning.positionNoiseMetres);
+      number("yawNoiseDeg", s.positioning.yawNoiseDeg);
+      number("latencySeconds", s.positioning.latencySeconds);
+      if (auto v = pos->find("confidence"); v != pos->end()) {
+        if (!v->is_number() || !std::isfinite(v->get<double>()) || v->get<double>() < 0 ||
+            v->get<double>() > 1)
+          throw std::runtime_error(origin + " cloud.positioning.confidence: expected a number from 0 to 1");
+        s.positioning.confidence = v->get<double>();
+      }
+      if (auto v = pos->find("seed"); v != pos->end()) {
+        if (!v->is_number_unsigned() || v->get<std::uint64_t>() > 0xFFFFFFFFull)
+          throw std::runtime_error(origin +
+                                   " cloud.positioning.seed: expected a whole number from 0 to 4294967295");
+        s.positioning.seed = static_cast<std::uint32_t>(v->get<std::uint64_t>());
+      }
+    }
   }
   if (auto engine = d.find("engine"); engine != d.end()) s.hasEngine = true;
   return s;

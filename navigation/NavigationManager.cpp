@@ -1,9 +1,13 @@
 #include "navigation/NavigationManager.h"
 
+#include <exception>
+#include <stdexcept>
+
 #include "foundation/APITest.h"
 #include "foundation/AndroidBridge.h"
 #include "foundation/VireLog.h"
 #include "platform/engine/SceneObject.h"
+#include "platform/io/Json.h"
 #include "ui/UIDebug.h"
 
 NavigationManager* NavigationManager::Instance() {
@@ -50,4 +54,78 @@ void NavigationManager::RegisterNavigationListener(NavigationListener listener) 
 void NavigationManager::OnDestroy() {
   // A new manager (a new app run) starts idle.
   if (_instance.get() == this) m_IsNavigating = false;
+}
+
+namespace {
+
+using platform::io::Json;
+using platform::io::ordered_json;
+
+const ordered_json& Required(const ordered_json& object, const char* key) {
+  if (!object.is_object() || !object.contains(key))
+    throw std::runtime_error(std::string("missing \"") + key + "\"");
+  return object.at(key);
+}
+
+double Number(const ordered_json& value, const char* key) {
+  if (value.is_number()) return value.get<double>();
+  const std::string text = Json::AsText(value);
+  std::size_t used = 0;
+  const double parsed = std::stod(text, &used);  // throws for no number at all
+  if (used != text.size()) throw std::runtime_error(std::string("\"") + key + "\" is not a number: " + text);
+  return parsed;
+}
+
+}  // namespace
+
+bool NavigationManager::LoadNavigationJsonNew(const std::string& origin,
+                                              const std::function<void(int)>& callback) {
+  try {
+    const ordered_json page = Json::Parse(origin);
+    const ordered_json& list = Required(page, "poiList");
+    if (!list.is_array()) throw std::runtime_error("\"poiList\" is not a list");
+    for (const ordered_json& poi : list) {
+      NavigationInfoNew info;
+      info.title = Json::AsText(Required(poi, "title"));
+      info.utmX = Number(Required(poi, "utmX"), "utmX");
+      info.utmY = Number(Required(poi, "utmY"), "utmY");
+      info.utmZ = Number(Required(poi, "utmZ"), "utmZ");
+      info.titleKeyword = Json::AsText(Required(poi, "titleKeyword"));
+      info.objectID = Json::AsText(Required(Required(poi, "otherAttrs"), "objectId"));
+      const ordered_json& content = Required(poi, "poiContent");
+      if (content.is_object() && content.contains("description"))
+        info.description = Json::AsText(content.at("description"));
+      VireLog::Log("LoadNavigationJsonNew objectID: " + info.objectID);
+      if (content.is_object() && content.contains("imageList") && content.at("imageList").is_array()) {
+        for (const ordered_json& image : content.at("imageList")) {
+          info.identifier = Json::AsText(Required(image, "identifier"));
+          if (info.identifier == "backGroundImage")
+            info.backGroundImageUrl =
+                Json::AsText(Required(Required(image, "originalImageFile"), "downloadURL"));
+          else if (info.identifier == "fullScreenImage")
+            info.fullScreenImageUrl =
+                Json::AsText(Required(Required(image, "originalImageFile"), "downloadURL"));
+        }
+      }
+      if (content.is_object() && content.contains("audioList") && content.at("audioList").is_array()) {
+        for (const ordered_json& audio : content.at("audioList")) {
+          info.AudiodownloadURL = Json::AsText(Required(Required(audio, "originalAudioFile"), "downloadURL"));
+          VireLog::Log("LoadNavigationJsonNew audio: " + info.AudiodownloadURL);
+        }
+      }
+      m_NavigationDicNew.try_emplace(info.objectID, std::move(info));
+    }
+    if (page.contains("nextStartIndex")) {
+      const std::string next = Json::AsText(page.at("nextStartIndex"));
+      if (!next.empty()) {
+        const int index = static_cast<int>(Number(page.at("nextStartIndex"), "nextStartIndex"));
+        if (callback) callback(index);
+        return false;
+      }
+    }
+    return true;
+  } catch (const std::exception& e) {
+    VireLog::LogError(std::string("ERROR! ") + e.what());
+    return true;
+  }
 }

@@ -10,6 +10,7 @@
 
 #include <atomic>
 #include <functional>
+#include <map>
 #include <string>
 
 #include "foundation/Vector3d.h"
@@ -43,6 +44,27 @@ class NavigationManager : public platform::engine::Component {
   // Ends the navigation and tells the host.
   void NavigationInterrupt();
   void RegisterNavigationListener(NavigationListener listener);
+
+  // One point of interest of the cloud list (UTM metres).
+  struct NavigationInfoNew {
+    std::string title;
+    double utmX = 0, utmY = 0, utmZ = 0;
+    std::string titleKeyword;
+    std::string objectID;
+    std::string description;
+    std::string identifier;  // of the last picture entry read
+    std::string backGroundImageUrl;
+    std::string fullScreenImageUrl;
+    std::string AudiodownloadURL;
+  };
+  // The cloud point-of-interest list, by object id (the first entry read for an id stays). Main thread.
+  static inline std::map<std::string, NavigationInfoNew> m_NavigationDicNew;
+  // Reads one page of the cloud point-of-interest list into m_NavigationDicNew. While the page names a
+  // next start index it calls `callback` with it and answers false; on the last page, and when the text
+  // cannot be read (logged as "ERROR! " + the reason; entries read before stay), it answers true.
+  static bool LoadNavigationJsonNew(const std::string& origin, const std::function<void(int)>& callback);
+  // Empties the cloud point-of-interest list.
+  static void ResetNavigationDicNew() { m_NavigationDicNew.clear(); }
 
   void OnDestroy() override;
 

@@ -27,6 +27,7 @@ class ARAnchor {
 
   // The anchor's engine pose (left-handed, metres); identity once the session is gone.
   Pose GetPose() const;
+  Pose GetPoseInVessa() const { return GetPose(); }
   // TRACKING 0, PAUSED 1, STOPPED 2; STOPPED once the session is gone.
   int32_t GetTrackingState() const;
   // Leaves the session's anchor cache, then has the engine stop tracking it. The wrapper keeps its handle.

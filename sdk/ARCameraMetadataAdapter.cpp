@@ -32,8 +32,10 @@ void ARCameraMetadataAdapter::GetValues(const VxArImageMetadata* metadata, ARCam
     return;
   }
   if (entry.Count < 1) return;
+  // Only the type byte is the type: the three bytes after it are padding the NDK leaves undefined.
+  const auto type = static_cast<NdkCameraMetadataType>(entry.Type);
   for (int i = 0; i < entry.Count; ++i) {
-    switch (entry.Type) {
+    switch (type) {
       case NdkCameraMetadataType::Byte:
         resultList.emplace_back(MarshalingHelper::GetValueOfUnmanagedArrayElement<int8_t>(entry.Value, i));
         break;

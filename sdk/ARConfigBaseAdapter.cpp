@@ -3,6 +3,7 @@
 #include "sdk/ARConfigBaseAdapter.h"
 
 #include "platform/native/TrevaneBindings.h"
+#include "sdk/ARAugmentedImageDatabaseAdapter.h"
 #include "sdk/ARConfigBase.h"
 #include "sdk/ARDebug.h"
 #include "sdk/ARExceptionAdapter.h"
@@ -84,11 +85,8 @@ void ARConfigBaseAdapter::UpdateNDKConfigWithVessaConfig(VxArConfig* handle, con
   if ((I(config.GetARType()) & I(NDKARType::HAND_AR)) != 0)
     api.VxArConfig_setHandFindingMode(session, handle, I(config.GetHandFindingMode()));
   if (auto database = config.GetAugImgDataBaseHandle()) {
-    const std::vector<uint8_t>& bytes = database->GetRawData();
-    VxArAugmentedImageDatabase* native = nullptr;
-    const int32_t status = api.VxArAugmentedImageDatabase_deserialize(
-        session, bytes.data(), static_cast<int64_t>(bytes.size()), &native);
-    ARExceptionAdapter::ExtractException(status);
+    VxArAugmentedImageDatabase* native =
+        ARAugmentedImageDatabaseAdapter(m_ndkSession).CreateAugImgDatabaseFromBytes(database->GetRawData());
     api.VxArConfig_setAugmentedImageDatabase(session, handle, native);
     // A config rewritten with another database gives the previous one back.
     auto [it, inserted] = databases_.try_emplace(handle, native);

@@ -13,17 +13,6 @@
 
 namespace {
 
-// The world content is loaded, once the world control publishes it; until then taken as loaded, so that
-// the resource-loading test below alone holds scans back.
-template <class W>
-bool WorldResourceLoaded() {
-  if constexpr (requires { W::m_IsResourceLoaded; }) {
-    return static_cast<bool>(W::m_IsResourceLoaded);
-  } else {
-    return true;
-  }
-}
-
 bool Uploading() {
   return VireSessionManager::m_QuorApi != nullptr && VireSessionManager::m_QuorApi->IsInUploadingStatus();
 }
@@ -37,7 +26,7 @@ bool AutoVpsScanCom::IsActive() const {
   if (manager == nullptr || manager->SessionStatus() == VireSessionStatus::Tracking) return false;
   if (!VireSessionManager::IsGpsReady()) return false;
   if (!VireSessionManager::isServiceAvailable()) return false;
-  if (!WorldResourceLoaded<WorldControl>()) return false;
+  if (!WorldControl::m_IsResourceLoaded) return false;
   if (ResourceManager* resources = ResourceManager::Instance();
       resources != nullptr && resources->IsloadingResource())
     return false;

@@ -17,6 +17,7 @@
 #include "platform/engine/WorkerPool.h"
 #include "sdk/ARFrame.h"
 #include "sdk/ARPointCloud.h"
+#include "session/QuorParam.h"
 #include "session/TrevaneDataProvider.h"
 #include "session/VireConversion.h"
 
@@ -26,26 +27,6 @@ using platform::engine::Vector3;
 
 double Ms(std::chrono::steady_clock::time_point since) {
   return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - since).count();
-}
-
-// The session manager's depth check when it has one; until then the same rule here: more than 20
-// points, and fewer than 80 % of them nearer than 1.5 m (points beyond 50 m do not count as near).
-template <class Manager>
-bool JudgeMeanDepth(const std::vector<Vector3>& points, const Vector3& camera) {
-  if constexpr (requires { Manager::judgeMeanDepthFromSLAM(points, camera); }) {
-    return Manager::judgeMeanDepthFromSLAM(points, camera);
-  } else {
-    if (points.size() <= 20) {
-      VireLog::Log("judgeMeanDepthFromSLAM point_num: " + std::to_string(points.size()));
-      return false;
-    }
-    int near = 0;
-    for (const Vector3& p : points) {
-      const float d = (p - camera).magnitude();
-      if (d < 1.5f && d <= 50.0f) ++near;
-    }
-    return static_cast<float>(near) / static_cast<float>(points.size()) < 0.8f;
-  }
 }
 
 std::string Bool(bool b) {
@@ -203,7 +184,7 @@ bool LODVPSPredetecionProvider::SetLODVPSPredetectionData() {
       VireLog::LogError("VireSessionManager ARFrame.AcquirePointCloud() pointcloud == null");
     } else {
       pointList = std::move(*points);
-      judgeMeanDepthFromSlam = JudgeMeanDepth<VireSessionManager>(pointList, slam.position);
+      judgeMeanDepthFromSlam = VireSessionManager::judgeMeanDepthFromSLAM(pointList, slam.position);
     }
   } catch (const std::exception& e) {
     VireLog::LogError(std::string("VireSessionManager ARFrame.AcquirePointCloud() error: ") + e.what());
@@ -217,6 +198,18 @@ bool LODVPSPredetecionProvider::SetLODVPSPredetectionData() {
   const std::size_t block = static_cast<std::size_t>(img_width) * img_height;
   job->jpg.assign(block, 0);
   job->mask.assign(block, 0);
+
+  // The thresholds of this check: the set the session manager stored at its creation.
+  const QuorParam::Data& thresholds = QuorParam::quor_param;
+  pitchThre = thresholds.imu_pose.pitch_thre;
+  rollThre = thresholds.imu_pose.roll_thre;
+  distanceThre = thresholds.slam_mean_distance.distance_thre;
+  peopleThre = thresholds.sematic_info.people_thre;
+  plantThre = thresholds.sematic_info.plant_thre;
+  buildThre = thresholds.sematic_info.build_thre;
+  edgeThre = thresholds.sematic_info.edge_thre;
+  peoplePlantThre = thresholds.sematic_info.people_plant_thre;
+  grayRatioThre = thresholds.sematic_info.grayRatio;
 
   inputPara = {};
   inputPara.serverMode = serverMode();

@@ -29,30 +29,6 @@ float FrameSeconds() {
   return platform::engine::Engine::Current().clock().deltaTime();
 }
 
-// The session manager's snapshot-and-upload, once the request chain provides it; until then the
-// manager's request entry point, which refuses with a log line.
-template <class M>
-void RequestLocalization(M& manager, RequestType type) {
-  if constexpr (requires { manager.GetVpsLocalizationDataBySingleJpg(type); }) {
-    manager.GetVpsLocalizationDataBySingleJpg(type);
-  } else {
-    manager.MunualVpsRequest(type);
-  }
-}
-
-// The session manager's GPS and indoor-location test, once the request chain provides it; until then the
-// GPS readiness alone, with the same error text handed to the callback.
-template <class M>
-bool GpsAndLbsReady(const std::function<void(const std::string&)>& onError) {
-  if constexpr (requires { M::CheckGpsAndLbs(onError); }) {
-    return M::CheckGpsAndLbs(onError);
-  } else {
-    if (M::IsGpsReady()) return true;
-    onError("Gps or lbs is not ready.");
-    return false;
-  }
-}
-
 // Takes the pending reason in one atomic exchange, so an ask the engine thread writes after the take stays
 // pending for the next frame.
 Reason TakeReason() {
@@ -244,7 +220,7 @@ void TrevaneCoupling::UpdateCoupling() {
     AutoRequestFail("");
     return;
   }
-  const bool gpsReady = GpsAndLbsReady<VireSessionManager>([this](const std::string& text) {
+  const bool gpsReady = VireSessionManager::CheckGpsAndLbs([this](const std::string& text) {
     VireLog::Log(text);
     Notice(text);
   });
@@ -286,7 +262,7 @@ void TrevaneCoupling::AutoRequestSuccess() {
   VireLog::Log("Auto Request For Trevane");
   ++m_RequestsStarted;
   if (VireSessionManager* manager = VireSessionManager::Instance()) {
-    RequestLocalization(*manager, RequestType::Coupling);
+    manager->GetVpsLocalizationDataBySingleJpg(RequestType::Coupling);
   }
 }
 

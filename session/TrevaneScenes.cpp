@@ -11,6 +11,8 @@
 #include "platform/render/CpuShaders.h"
 #include "platform/render/Material.h"
 #include "platform/render/RenderComponentTypes.h"
+#include "session/AngleYawJudger.h"
+#include "session/AutoVpsScanCom.h"
 #include "session/BackGroundRenderSwitch.h"
 #include "session/HandsetAngleVerticalPlacedChecker.h"
 #include "session/OstaroStartManager.h"
@@ -44,6 +46,8 @@ void TrevaneScenes::RegisterComponentTypes() {
       .Field("vireCam", &BackGroundRenderSwitch::vireCamName)
       .Field("bgCam", &BackGroundRenderSwitch::bgCamName);
   registry.Register<HandsetAngleVerticalPlacedChecker>("HandsetAngleVerticalPlacedChecker");
+  registry.Register<AutoVpsScanCom>("AutoVpsScanCom");
+  registry.Register<AngleYawJudger>("AngleYawJudger");
 }
 
 Json TrevaneScenes::StartSceneData() {
@@ -80,7 +84,10 @@ Json TrevaneScenes::ArSceneData() {
                                             Json{{"vireCam", "VireCamera"}, {"bgCam", "ARCamera"}})})}};
   Json postureCheck{{"name", "HandsetAngleVerticalPlacedChecker"},
                     {"components", Json::array({component("HandsetAngleVerticalPlacedChecker")})}};
-  return Json{{"objects", Json::array({session, arCamera, vireCamera, backgroundSwitch, postureCheck})}};
+  Json autoScan{{"name", "AutoVpsScanCom"}, {"components", Json::array({component("AutoVpsScanCom")})}};
+  Json yawCheck{{"name", "AngleYawJudger"}, {"components", Json::array({component("AngleYawJudger")})}};
+  return Json{{"objects", Json::array({session, arCamera, vireCamera, backgroundSwitch, postureCheck,
+                                       autoScan, yawCheck})}};
 }
 
 void TrevaneScenes::Register(platform::engine::SceneManager& scenes) {

@@ -10,30 +10,44 @@
 
 #include "foundation/AndroidBridge.h"
 #include "foundation/AndroidModelManager.h"
+#include "foundation/CloudServiceApi.h"
 #include "foundation/DeviceChanged.h"
+#include "foundation/GlobalStatic.h"
 #include "foundation/PreferenceManager.h"
 #include "foundation/StaticEventCall.h"
 #include "foundation/VireLog.h"
 #include "foundation/VireSwitch.h"
 #include "foundation/VxApiProvider.h"
+#include "navigation/NavigationManager.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/EngineLog.h"
 #include "platform/engine/Permissions.h"
 #include "platform/engine/Resources.h"
 #include "platform/engine/StoredSettings.h"
+#include "platform/engine/Transform.h"
+#include "platform/io/NumberText.h"
 #include "platform/render/Camera.h"
 #include "recognition/DetectManager.h"
 #include "recognition/RgbOcclusionChecker.h"
 #include "recognition/RgbOcclusionProvider.h"
 #include "sdk/ARCameraImageBytes.h"
 #include "sdk/ARFrame.h"
+#include "sdk/ARPointCloud.h"
 #include "sdk/ARSession.h"
 #include "session/AngleYawJudger.h"
+#include "session/LODVPSPredetecionProvider.h"
 #include "session/LocalTimeText.h"
+#include "session/QUORSemanticProvider.h"
 #include "session/QuorApi.h"
 #include "session/QuorParam.h"
+#include "session/TrevaneCoupling.h"
 #include "session/TrevaneDataProvider.h"
+#include "session/VireCameraCom.h"
+#include "session/VireConversion.h"
+#include "session/VireliaUtil.h"
 #include "ui/FPSCounter.h"
+#include "ui/MessageCode.h"
+#include "ui/UIButtons.h"
 #include "ui/UIDebug.h"
 #include "ui/UILobby.h"
 #include "ui/UIMessageBox.h"
@@ -41,6 +55,7 @@
 #include "world/DangerAreaChecker.h"
 #include "world/ObjectVisibleControl.h"
 #include "world/ResourceManager.h"
+#include "world/WorldControl.h"
 #include "world/YawJudgerVisibleControl.h"
 
 using platform::engine::Engine;
@@ -186,6 +201,7 @@ void VireSessionManager::Awake() {
   SetFarClip(m_ARCamera_.get(), farClip);
   m_VireCamera_ = platform::engine::SceneObject::Find("VireCamera");
   SetFarClip(m_VireCamera_.get(), farClip);
+  WorldControl::visible_range = farClip;
   if (!m_ARCamera_ || !m_VireCamera_)
     VireLog::LogError("VireSessionManager Awake error: the scene lacks \"ARCamera\" or \"VireCamera\"");
 
@@ -289,22 +305,10 @@ platform::engine::Routine VireSessionManager::ReadyRoutine() {
   VireLog::Log("VireSessionManager SessionStatus: Ready");
 }
 
-namespace {
-
-// The main screen is shown through its published instance; while the screen's component is not in the
-// tree yet there is nothing to show.
-template <class Lobby>
-void ShowLobby() {
-  if constexpr (requires { Lobby::Instance()->Show(); }) {
-    if (auto* lobby = Lobby::Instance()) lobby->Show();
-  }
-}
-
-}  // namespace
-
 void VireSessionManager::OnLoginSuccess() {
   VireLog::Log("VireSessionManager OnLoginSuccess");
-  ShowLobby<UILobby>();
+  // The main screen is made from its template on first use; without a template there is nothing to show.
+  if (UILobby* lobby = UILobby::Instance()) lobby->Show();
 }
 
 bool VireSessionManager::IsReadyToDoPositioning() {
@@ -354,11 +358,6 @@ bool VireSessionManager::IsReadyToDoPositioning() {
     Notice(kGpsWeakNotice);
   }
   return false;
-}
-
-void VireSessionManager::MunualVpsRequest(Virelia::QuorModule::RequestType type) {
-  VireLog::Log("VireSessionManager MunualVpsRequest refused: localisation requests are not available (type " +
-               std::to_string(static_cast<int>(type)) + ")");
 }
 
 void VireSessionManager::Notice(const std::string& text) {
@@ -580,10 +579,16 @@ std::shared_ptr<VireSessionManager::ARCameraImageData> VireSessionManager::Acqui
   const std::int64_t key = OrvaneARSDK::ARFrame::GetTimestampNs();
   if (auto found = cache.find(key); found != cache.end()) return found->second;
 
-  std::unique_ptr<OrvaneARSDK::ARCameraImageBytes> image =
-      hd ? OrvaneARSDK::ARFrame::AcquireCameraHDImageBytes()
-         : OrvaneARSDK::ARFrame::AcquireCameraImageBytes();
   const char* unavailable = hd ? "image1440 is not Available" : "image640 is not Available";
+  std::unique_ptr<OrvaneARSDK::ARCameraImageBytes> image;
+  try {
+    image = hd ? OrvaneARSDK::ARFrame::AcquireCameraHDImageBytes()
+               : OrvaneARSDK::ARFrame::AcquireCameraImageBytes();
+  } catch (const std::exception& e) {
+    // An engine that refuses the image this frame (an SDK error) means there is no frame to hand out.
+    VireLog::LogError(std::string(unavailable) + ": " + e.what());
+    return nullptr;
+  }
   if (!image || !image->IsAvailable()) {
     VireLog::LogError(unavailable);
     return nullptr;
@@ -617,4 +622,598 @@ void VireSessionManager::ReleaseCameraImageBytesDic(int maxCount) {
     oldest->second->bytes.reset();
     cache->erase(oldest);
   }
+}
+
+// --- Localisation requests --------------------------------------------------------------------------------
+
+namespace {
+
+using platform::io::NumberText;
+using Virelia::QuorModule::LocalizationData;
+using Virelia::QuorModule::LocalizationStatus;
+using Virelia::QuorModule::QuorData;
+using Virelia::QuorModule::RequestType;
+
+QuorApi* Client() {
+  return VireSessionManager::m_QuorApi != nullptr ? VireSessionManager::m_QuorApi : QuorApi::Instance();
+}
+
+// The 64-bit integer of a record's text; 0 when there is none or it does not read.
+std::int64_t Int64Of(const std::optional<std::string>& text) {
+  if (!text || text->empty()) return 0;
+  std::int64_t value = 0;
+  const auto [end, ec] = std::from_chars(text->data(), text->data() + text->size(), value);
+  return ec == std::errc() && end == text->data() + text->size() ? value : 0;
+}
+
+bool HasZeroCoordinate(const LocalizationData& answer) {
+  return answer.UtmPosition.x == 0.0 || answer.UtmPosition.y == 0.0 || answer.UtmPosition.z == 0.0;
+}
+
+void DebugLog(const std::string& text) {
+  if (UIDebug* debug = UIDebug::Instance()) debug->Log(text);
+}
+
+}  // namespace
+
+void VireSessionManager::ShowWaiting() {
+  if (UIButtons* buttons = UIButtons::Instance()) buttons->ShowVpsWaittingUI();
+}
+
+void VireSessionManager::HideWaiting() {
+  if (UIButtons* buttons = UIButtons::Instance()) buttons->HideVpsWaittingUI();
+}
+
+void VireSessionManager::EndWithoutRequest(RequestType type) {
+  // A manual scan that ends before anything is sent takes its waiting strip down; an automatic scan leaves
+  // it to its own time-out, as it does for a refused pre-detection.
+  if (type == RequestType::MunualClick) HideWaiting();
+}
+
+void VireSessionManager::MunualVpsRequest(RequestType type) {
+  std::string error;
+  const SlamSessionStatus slam = SlamStatus();
+  const OrvaneARSDK::Pose pose = OrvaneARSDK::ARFrame::GetPose();
+  if (!isServiceAvailable()) {
+    error = kServiceNotAvailableText;
+    Notice(error);
+  } else if (slam != SlamSessionStatus::Tracking) {
+    error = kSlamNotTrackingText;
+  } else if (pose.position.x == 0.0f && pose.position.y == 0.0f && pose.position.z == 0.0f) {
+    error = kSlamAtOriginText;
+  } else if (Client()->IsInUploadingStatus()) {
+    error = kUploadingText;
+  } else if (ResourceManager::Instance()->IsloadingResource()) {
+    error = kDownloadingText;
+    Notice(error);
+  } else if (_sessionStatus != VireSessionStatus::Ready && _sessionStatus != VireSessionStatus::Tracking) {
+    error = kNotReadyText;
+  }
+  // Always asked, so that a GPS problem is shown even when an earlier check already stops the request.
+  if (!CheckGpsAndLbs([this](const std::string& text) { Notice(text); })) error = kGpsOrLbsText;
+
+  if (!error.empty()) {
+    VireLog::Log(kStopPrefix + error);
+    return;
+  }
+  if (IsVpsProdetectionProcessing()) {
+    VireLog::TestLog(kPredetectionRunningText);
+    return;
+  }
+  ShowWaiting();
+  const platform::engine::Handle<VireSessionManager> self(this);
+  switch (PreferenceManager::m_PredectionType()) {
+    case PreferenceManager::PredectionType::VPSPredetection:
+      LODVPSPredetecionProvider::Instance()->StartCheckLODVPSPredetection(
+          0, [self, type](int result, const std::string& tip) {
+            VireSessionManager* manager = self.get();
+            if (manager == nullptr) return;
+            if (result == 1) {
+              manager->StartScan(type);
+              manager->CloseError1();
+              manager->CloseError10();
+              manager->closeAndroidErrorTime = 15;
+              return;
+            }
+            // An automatic scan leaves the strip to its own time-out.
+            if (type == RequestType::MunualClick) manager->HideWaiting();
+            if (!tip.empty()) manager->Notice(tip);
+            manager->SetError1();
+            manager->closeAndroidErrorTime = 5;
+          });
+      break;
+    case PreferenceManager::PredectionType::QUORSemanticSeg:
+      RunSemanticPreCheck(type);
+      break;
+    default:
+      StartScan(type);
+      break;
+  }
+}
+
+void VireSessionManager::RunSemanticPreCheck(RequestType type) {
+  std::string error;
+  try {
+    platform::engine::Vector3 angles;
+    if (platform::engine::SceneObject* camera = m_ARCamera()) angles = camera->transform().eulerAngles();
+    const double pitch = angles.x;
+    const double roll = angles.z;
+
+    std::shared_ptr<OrvaneARSDK::ARPointCloud> cloud = OrvaneARSDK::ARFrame::AcquirePointCloud();
+    if (!cloud) {
+      VireLog::LogError("VireSessionManager ARFrame.AcquirePointCloud() pointcloud == null");
+      EndWithoutRequest(type);
+      return;
+    }
+    cloud->GetPoints(&pointList);
+    cloud->Release();
+    const OrvaneARSDK::Pose pose = OrvaneARSDK::ARFrame::GetPose();
+
+    if (!judgeMeanDepthFromSLAM(pointList, pose.position)) {
+      error = kTooCloseText;
+      SetError10();
+    } else if (!judgeIMUPosture(pitch, roll)) {
+      error =
+          "The camera is not in the right position. Please put the camera in the right position and let the "
+          "lens "
+          "face the front; roll: " +
+          NumberText::Format(roll) + " pitch: " + NumberText::Format(pitch);
+      SetError1();
+    } else {
+      Virelia::VxApi::VxLbsEvent lbs;
+      if (auto* location = Virelia::VxApi::VxApiProvider::Instance()) lbs = location->GetLbs();
+      const int env = lbs.mEnv;
+      const platform::engine::Handle<VireSessionManager> self(this);
+      QUORSemanticProvider::Instance()->StartQUORSemanticSeg(
+          [self, type, env](int ret, int ret2, const QUORSemanticAPI::OutputSegResult& result) {
+            VireSessionManager* manager = self.get();
+            if (manager == nullptr) return;
+            std::string text;
+            if (ret < 0 || ret2 != 0) {
+              text = "QUORSegmentationMaskProcess Failed! (ret: " + std::to_string(ret) +
+                     " ret2: " + std::to_string(ret2) + ")";
+            } else {
+              VireLog::Log("QUORSegmentationMaskProcess Successfully!");
+              if (judgeSematic(result, env, [&text](const std::string& reason) { text = reason; })) {
+                outMaskBytes = result.outMaskBytes;
+                outImgBytes = result.outImgBytes;
+                manager->StartScan(type);
+                manager->closeAndroidErrorTime = 2;
+              } else {
+                VireLog::Log("QUORSemanticSeg judgeSematic failed");
+              }
+            }
+            if (!text.empty()) {
+              manager->Notice(text);
+              manager->SetError1();
+              manager->EndWithoutRequest(type);
+            }
+          });
+    }
+  } catch (const std::exception& e) {
+    VireLog::LogError(std::string("VireSessionManager ARFrame.AcquirePointCloud() error: ") + e.what());
+  }
+  if (!error.empty()) {
+    Notice(error);
+    EndWithoutRequest(type);
+  }
+}
+
+bool VireSessionManager::CheckGpsAndLbs(const TextCallback& errorCallback) {
+  if (!PreferenceManager::m_GpsLbsSwitch()) return true;
+  Virelia::VxApi::VxLbsEvent lbs;
+  Virelia::VxApi::VxGPSLocation gps;
+  if (auto* location = Virelia::VxApi::VxApiProvider::Instance()) {
+    lbs = location->GetLbs();
+    gps = location->GetGPSPosition();
+  }
+  std::string text;
+  if (!IsGpsReady()) {
+    text = "GPS/LBS ACC太大>40m,acc: " + NumberText::Format(gps.mAccuracy);
+  } else if (lbs.mEnv != 0 && gps.mLatitude != 0.0 && gps.mLongitude != 0.0 && gps.mAccuracy != 0.0f) {
+    return true;
+  } else {
+    text = lbs.mEnv == 0 ? "无法判断室内室外" : "gps error: 经纬度为0.";
+  }
+  if (errorCallback && !text.empty()) errorCallback(text);
+  return false;
+}
+
+bool VireSessionManager::judgeMeanDepthFromSLAM(const std::vector<platform::engine::Vector3>& points,
+                                                const platform::engine::Vector3& cameraPosition) {
+  const QuorParam::SlamMeanDistance& thresholds = QuorParam::quor_param.slam_mean_distance;
+  const std::size_t count = points.size();
+  if (static_cast<double>(count) <= thresholds.number_thre) {
+    VireLog::Log("judgeMeanDepthFromSLAM point_num: " + std::to_string(count));
+    return false;
+  }
+  std::size_t near = 0;
+  for (const platform::engine::Vector3& point : points) {
+    const double distance = (point - cameraPosition).magnitude();
+    if (distance < thresholds.distance_thre && distance <= thresholds.outlier_thre) ++near;
+  }
+  const float ratio = static_cast<float>(near) / static_cast<float>(count);
+  return ratio < static_cast<float>(thresholds.distanceRatioThre);
+}
+
+bool VireSessionManager::judgeIMUPosture(double pitch, double roll) {
+  const double P = QuorParam::quor_param.imu_pose.pitch_thre;
+  const double R = QuorParam::quor_param.imu_pose.roll_thre;
+  if (P < pitch && pitch <= 360.0 - P) return false;
+  for (const double k : {90.0, 180.0, 270.0, 360.0}) {
+    if (R + (k - 90.0) < roll && roll <= k - R) return false;
+  }
+  return true;
+}
+
+bool VireSessionManager::judgeSematic(const QUORSemanticAPI::OutputSegResult& result, int env,
+                                      const TextCallback& errorCallback) {
+  const QuorParam::SematicInfo& t = QuorParam::quor_param.sematic_info;
+  auto fail = [&errorCallback](const std::string& text) {
+    if (errorCallback && !text.empty()) errorCallback(text);
+    return false;
+  };
+  if (result.grayRatio > t.grayRatio) return fail("QUOR无法启动，请移动到明亮处再次尝试。");
+  // The first crowd condition that holds, by its text; "" when none does.
+  auto crowd = [&]() -> std::string {
+    if (result.nPeopleRatio > t.people_thre) return "启动VPS请远离人群";
+    if (result.nTreeRatio > t.plant_thre) return "启动VPS请远离树木";
+    if (result.nPeopleRatio + result.nTreeRatio > t.people_plant_thre) return "启动VPS请远离人群和树木";
+    return {};
+  };
+  if (env == 0 || env == 2) {
+    if (const std::string text = crowd(); !text.empty()) return fail(text);
+  } else if (env == 1) {
+    // Outdoors a crowd in front of a building still leaves enough of the building to localise on.
+    if (const std::string text = crowd(); !text.empty() && result.nBuildingRatio <= t.build_thre)
+      return fail(text);
+  } else {
+    return true;
+  }
+  if (result.nEdgeRatio > t.edge_thre) return true;
+  return fail("启动VPS请不要面向弱纹理");
+}
+
+void VireSessionManager::StartScan(RequestType type) {
+  GetVpsLocalizationDataBySingleJpg(type);
+}
+
+void VireSessionManager::GetVpsLocalizationDataBySingleJpg(RequestType type) {
+  using Virelia::Trevane::ImageTime;
+  using Virelia::Trevane::SlamCameraIntrinsics;
+  namespace vx = Virelia::VxApi;
+
+  slamPoseWhenAlign = OrvaneARSDK::ARFrame::GetPose();
+  uploadTimestamps = OrvaneARSDK::ARFrame::GetTimestampNs();
+  vx::VxApiProvider* location = vx::VxApiProvider::Instance();
+  TrevaneDataProvider* data = TrevaneDataProvider::Instance();
+  vx::VxLbsEvent lbs;
+  vx::VxGPSLocation gps;
+  vx::VxSensorEvent rv, mag, gravity;
+  vx::VxOrientation orientation;
+  OrvaneARSDK::Pose slamPose2 = OrvaneARSDK::Pose::identity();
+  int lbsVersion = 0;
+  SlamCameraIntrinsics intrinsics;
+  platform::engine::Vector3 metadata;
+  ImageTime imageTime;
+  if (location != nullptr) {
+    lbs = location->GetLbs();
+    gps = location->GetGPSPosition();
+  }
+  if (data != nullptr) {
+    intrinsics = data->GetCameraIntrinsics();
+    metadata = data->VerificationData6();
+  }
+  if (location != nullptr) {
+    rv = location->GetRV();
+    orientation = location->GetVxOrientation();
+  }
+  if (data != nullptr) imageTime = data->GetImageTime();
+  if (location != nullptr) {
+    lbsVersion = location->GetLbsVersion();
+    VireLog::Log("GetLbsVersion ret: " + std::to_string(lbsVersion));
+    slamPose2 = location->GetLastGpsSlamPose();
+    mag = location->GetMAGNETIC_FIELD();
+    gravity = location->GetGRAVITY();
+  }
+
+  // A pre-check took its own frame: the request carries that frame's values, not the live ones.
+  const PreferenceManager::PredectionType preCheck = PreferenceManager::m_PredectionType();
+  if (preCheck == PreferenceManager::PredectionType::QUORSemanticSeg) {
+    const QUORSemanticProvider& taken = *QUORSemanticProvider::Instance();
+    slamPoseWhenAlign = taken.slam;
+    uploadTimestamps = taken.time_stamp;
+    lbs = taken.lbs;
+    gps = taken.gps;
+    intrinsics = taken.camera_intrinsics;
+    metadata = taken.camera_Metadata;
+    rv = taken.rotationVector;
+    orientation = taken.mOrientation;
+    imageTime = taken.mImageTime;
+    lbsVersion = taken.lbs_version;
+    slamPose2 = taken.slamPose2;
+    mag = taken.mag;
+    gravity = taken.gravity;
+  } else if (preCheck == PreferenceManager::PredectionType::VPSPredetection) {
+    const LODVPSPredetecionProvider& taken = *LODVPSPredetecionProvider::Instance();
+    slamPoseWhenAlign = taken.slam;
+    uploadTimestamps = taken.time_stamp;
+    lbs = taken.lbs;
+    gps = taken.gps;
+    intrinsics = taken.camera_intrinsics;
+    metadata = taken.camera_Metadata;
+    rv = taken.rv;
+    orientation = taken.mOrientation;
+    imageTime = taken.mImageTime;
+    lbsVersion = taken.lbs_version;
+    slamPose2 = taken.slamPose2;
+    mag = taken.mag;
+    gravity = taken.gravity;
+    const OrvaneARSDK::Pose& p = slamPoseWhenAlign;
+    VireLog::Log(
+        "VireSessionManager LODVPSPredetection uploadTimestamps: " + std::to_string(uploadTimestamps) +
+        " slamPoseWhenAlign: " + NumberText::Format(p.position.x) + " " + NumberText::Format(p.position.y) +
+        " " + NumberText::Format(p.position.z) + " " + NumberText::Format(p.rotation.x) + " " +
+        NumberText::Format(p.rotation.y) + " " + NumberText::Format(p.rotation.z) + " " +
+        NumberText::Format(p.rotation.w));
+    imageTime.timeStamp = std::to_string(taken.time_stamp);
+  }
+
+  std::vector<std::uint8_t> jpeg;
+  if (outImgBytes) {
+    jpeg = std::move(*outImgBytes);
+    outImgBytes.reset();
+    VireLog::TestLog("GetVpsLocalizationDataBySingleJpg outImgBytes != null,len : " +
+                     std::to_string(jpeg.size()));
+  } else {
+    std::shared_ptr<ARCameraImageData> frame = AcquireCameraHDImageBytes();
+    if (!frame || !frame->bytes) {
+      DebugLog(kNoImageText);
+      EndWithoutRequest(type);
+      return;
+    }
+    jpeg = GlobalStatic::YuvToJpeg(*frame->bytes, frame->width, frame->height);
+  }
+
+  QuorApi* client = Client();
+  client->ClearQuorData();
+  auto record = std::make_shared<QuorData>();
+  record->image_bytes = std::move(jpeg);
+  record->mask_bytes = std::move(outMaskBytes);
+  outMaskBytes.reset();
+  record->image_timeStamp = record->imgDetail_timestamp = imageTime.timeStamp;
+  record->image_utcTime = record->imgDetail_utcTime = imageTime.utcTime;
+  record->imgDetail_aperture = NumberText::Format(metadata.x);
+  record->imgDetail_iso = NumberText::Format(metadata.y);
+  record->imgDetail_exposureTime = NumberText::Format(metadata.z);
+  record->user_id = m_UserID;
+  record->user_vpsType = QuorApi::DEFAULT_VPS_TYPE();
+  // Only a coupling request while Tracking asks the service to refine a pose it already knows.
+  const bool tracking = _sessionStatus == VireSessionStatus::Tracking;
+  record->user_vpsMode = tracking && type == RequestType::Coupling ? "TrackingMode" : "FullMode";
+  record->user_intfVersion = "sfsfs";
+  record->user_slamSession = "haha";
+  // An engine that reports fewer than five coefficients leaves the missing ones unset (null to the service).
+  auto distortion = [&intrinsics](std::size_t i) -> QuorData::Text {
+    if (i >= intrinsics.ARDistortion.size()) return std::nullopt;
+    return NumberText::Format(intrinsics.ARDistortion[i]);
+  };
+  record->distortion_k1 = distortion(0);
+  record->distortion_k2 = distortion(1);
+  record->distortion_k3 = distortion(2);
+  record->distortion_r1 = distortion(3);
+  record->distortion_r2 = distortion(4);
+  record->gpose_x = record->gpose_y = record->gpose_z = std::string();
+  record->gpose_qw = record->gpose_qx = record->gpose_qy = record->gpose_qz = std::string();
+  if (tracking) {
+    bool converted = true;
+    const Posed utm = Virelia::Utility::VireConversion::SlamPose2VpsPose(
+        slamPoseWhenAlign, [&converted](bool success) { converted = converted && success; });
+    if (!converted) {
+      EndWithoutRequest(type);
+      return;
+    }
+    record->gpose_x = NumberText::Format(utm.position.x);
+    record->gpose_y = NumberText::Format(utm.position.y);
+    record->gpose_z = NumberText::Format(utm.position.z);
+    record->gpose_qx = NumberText::Format(utm.rotation.x);
+    record->gpose_qy = NumberText::Format(utm.rotation.y);
+    record->gpose_qz = NumberText::Format(utm.rotation.z);
+    record->gpose_qw = NumberText::Format(utm.rotation.w);
+  }
+  record->gravity_x = NumberText::Format(gravity.mX);
+  record->gravity_y = NumberText::Format(gravity.mY);
+  record->gravity_z = NumberText::Format(gravity.mZ);
+  record->gravity_accuracy = NumberText::Format(gravity.mAccuracy);
+  record->magnet_x = NumberText::Format(mag.mX);
+  record->magnet_y = NumberText::Format(mag.mY);
+  record->magnet_z = NumberText::Format(mag.mZ);
+  record->magnet_accuracy = NumberText::Format(mag.mAccuracy);
+  if (slam_retracking_) {
+    AddSlamIndex();
+    slam_retracking_ = false;
+  }
+  record->slam_index = std::to_string(slam_index);
+  if (location != nullptr) record->slam2_index = std::to_string(location->GetLastSlamIndex());
+  Virelia::Utility::VireliaUtil::SetQuorData(*record, intrinsics, slamPoseWhenAlign, gps, lbs, orientation,
+                                             rv, lbsVersion, slamPose2);
+
+  client->AddQuorData(record);
+  const platform::engine::Handle<VireSessionManager> self(this);
+  client->StartUpLoading(type, [self](std::shared_ptr<LocalizationData> answer) {
+    if (VireSessionManager* manager = self.get()) manager->OnGetVpsCompleted(std::move(answer));
+  });
+}
+
+// --- Localisation answers ---------------------------------------------------------------------------------
+
+void VireSessionManager::OnGetVpsCompleted(std::shared_ptr<LocalizationData> answer) {
+  if (!answer) return;
+  if (UILobby::Instance() != nullptr) HideWaiting();
+  const RequestType type = answer->requestType;
+  const bool scan = type == RequestType::MunualClick || type == RequestType::MunualAuto;
+  auto* coupling = Virelia::Trevane::TrevaneCoupling::Instance();
+
+  if (answer->status == LocalizationStatus::Success) {
+    CheckAndroidErrorCode(0);
+    AndroidBridge::serviceAreaStatus(true);
+    if (!HasZeroCoordinate(*answer)) {
+      vpsPoseWhenAlign = Posed(answer->UtmPosition, answer->UtmRotation);
+      if (coupling != nullptr) coupling->SetConfidence(answer->Confidence);
+
+      auto* location = Virelia::VxApi::VxApiProvider::Instance();
+      const std::shared_ptr<QuorData> sent = QuorApi::curVpsData;
+      if (location != nullptr && sent && sent->lbs_env && *sent->lbs_env == "2") {
+        location->feedbackLocationFinal(
+            Int64Of(sent->imgDetail_utcTime), Int64Of(sent->imgDetail_timestamp), answer->UtmPosition.x,
+            answer->UtmPosition.y, answer->UtmPosition.z, answer->Confidence,
+            static_cast<int>(Int64Of(sent->lbs_floor)), static_cast<int>(Int64Of(sent->lbs_floorConfidence)),
+            sent->lbs_buildingID.value_or(""), static_cast<int>(Int64Of(sent->camera_UTMcode)), 1);
+      } else {
+        DebugLog("lbs mEnv != 2");
+      }
+
+      if (scan) {
+        try {
+          Virelia::Utility::VireConversion::calculateSlam2VpsTransform(slamPoseWhenAlign, vpsPoseWhenAlign);
+          WorldControl::check_lodLow_model = true;
+        } catch (const std::exception& e) {
+          DebugLog(std::string("perform alignment error: ") + e.what());
+        }
+        Notice(MessageCode::getMsg(MessageCode::MsgCode::Success));
+      } else if (type == RequestType::Coupling && _sessionStatus != VireSessionStatus::Tracking) {
+        VireCameraCom::m_DelayTime = 0.15f;
+      }
+      m_VpsHasSucceed = true;
+      _sessionStatus = VireSessionStatus::Tracking;
+    }
+  } else {
+    SetError1();
+    closeAndroidErrorTime = type == RequestType::MunualAuto ? 15.0f : 5.0f;
+    AndroidBridge::serviceAreaStatus(false);
+    if (scan)
+      Notice(MessageCode::getMsg(MessageCode::MsgCode::Fail) + "(" + answer->information.value_or("") + ")");
+  }
+
+  CouplingHandler handler;
+  if (coupling != nullptr) {
+    const platform::engine::Handle<Virelia::Trevane::TrevaneCoupling> target(coupling);
+    handler = [target](bool success, const LocalizationData& data) {
+      if (auto* live = target.get()) live->UpdateCoupling(success, data);
+    };
+  }
+  DealQuorLocalizationData(handler, *answer);
+}
+
+void VireSessionManager::DealQuorLocalizationData(const CouplingHandler& couplingHandler,
+                                                  const LocalizationData& answer) {
+  if (PreferenceManager::m_SaveFrameData) {
+    if (UIDebug* debug = UIDebug::Instance())
+      debug->AddSaveQuorData(
+          uploadTimestamps, OrvaneARSDK::ARFrame::GetTimestampNs(), static_cast<int>(answer.status),
+          answer.ResultText.value_or(""),
+          answer.requestType == RequestType::MunualClick || answer.requestType == RequestType::MunualAuto);
+  }
+  const bool success = answer.status == LocalizationStatus::Success && !HasZeroCoordinate(answer);
+  if (couplingHandler) couplingHandler(success, answer);
+}
+
+// --- World check and list paging --------------------------------------------------------------------------
+
+void VireSessionManager::checkWorldInfoListCoverBox() {
+  if (!IsGpsReady() || !ResourceManager::m_AutoCheckGPSCoverBox || !isServiceAvailable()) return;
+  Virelia::VxApi::VxGPSLocation gps;
+  if (auto* location = Virelia::VxApi::VxApiProvider::Instance()) gps = location->GetGPSPosition();
+  const double longitude = gps.mLongitude;
+  const double latitude = gps.mLatitude;
+
+  if (ResourceManager::m_OpenCloudService()) {
+    if (checkResourceListTimer > 0) {
+      checkResourceListTimer -= FrameTime();
+    } else if (m_ResourceComplete) {
+      m_ResourceComplete = false;
+      checkResourceListTimer = kResourceListRestSeconds;
+    } else if (!m_ResourceLoading) {
+      RequestResourcePage(longitude, latitude);
+    }
+
+    if (m_PoiRetryTimer > 0) {
+      m_PoiRetryTimer -= FrameTime();
+    } else if (!m_PoiLoadComplete && !m_PoiLoading) {
+      RequestPoiPage(longitude, latitude);
+    }
+  }
+
+  if (checkWorldInfoListTimer > 0) {
+    checkWorldInfoListTimer -= FrameTime();
+  } else {
+    checkWorldInfoListTimer = kWorldCheckSeconds;
+    WorldControl::Instance()->AutoCheckWorldInfoList(longitude, latitude, WorldControl::visible_range);
+  }
+}
+
+void VireSessionManager::RequestResourcePage(double longitude, double latitude) {
+  m_ResourceLoading = true;
+  const platform::engine::Handle<VireSessionManager> self(this);
+  CloudServiceApi::Instance()->GetResourceList(
+      longitude, latitude,
+      [self](bool ok, const std::string& text) {
+        VireSessionManager* manager = self.get();
+        if (manager == nullptr) return;
+        manager->m_ResourceLoading = false;
+        // A failed request or an unreadable page ends the pass; the next one starts from the first page.
+        auto endPass = [manager] {
+          manager->m_ResourceStartIndex = 0;
+          manager->m_ResourceComplete = true;
+        };
+        if (!ok) {
+          endPass();
+          return;
+        }
+        try {
+          WorldControl::DealCloudServiceResourceList(manager->m_ResourceStartIndex, text,
+                                                     [self](bool complete, int nextIndex) {
+                                                       if (VireSessionManager* live = self.get()) {
+                                                         live->m_ResourceStartIndex = nextIndex;
+                                                         live->m_ResourceComplete = complete;
+                                                       }
+                                                     });
+        } catch (const std::exception& e) {
+          VireLog::LogError(std::string("VireSessionManager DealCloudServiceResourceList error: ") +
+                            e.what());
+          endPass();
+        }
+      },
+      m_ResourceStartIndex);
+}
+
+void VireSessionManager::RequestPoiPage(double longitude, double latitude) {
+  m_PoiLoading = true;
+  const platform::engine::Handle<VireSessionManager> self(this);
+  CloudServiceApi::Instance()->GetPoiList(
+      longitude, latitude, "",
+      [self](bool ok, const std::string& text) {
+        VireSessionManager* manager = self.get();
+        if (manager == nullptr) return;
+        manager->m_PoiLoading = false;
+        VireLog::Log(std::string("CloudServiceApi.Instance.GetPoiList: ret: ") + (ok ? "True" : "False") +
+                     " response: " + text);
+        if (!ok) {
+          // A failed request is not the end of the list: the same page is asked for again after a rest.
+          manager->m_PoiRetryTimer = kPoiRetrySeconds;
+          return;
+        }
+        manager->m_PoiLoadComplete = NavigationManager::LoadNavigationJsonNew(text, [self](int nextIndex) {
+          if (VireSessionManager* live = self.get()) live->m_PoiStartIndex = nextIndex;
+        });
+      },
+      m_PoiStartIndex);
+}
+
+void VireSessionManager::ResetPoiList() {
+  NavigationManager::ResetNavigationDicNew();
+  m_PoiLoadComplete = false;
+  m_PoiLoading = false;
+  m_PoiStartIndex = 0;
+  m_PoiRetryTimer = 0;
 }

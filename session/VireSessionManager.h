@@ -4,7 +4,10 @@
 // readiness), follows the SLAM status afterwards, raises and closes the numeric error codes the host
 // receives (1/11, 10/15, 9), keeps the host's danger alert up for at least 2 s, and caches each frame's CPU
 // camera images (normal and HD) by frame time stamp so that every consumer of a frame shares one copy.
-// It also publishes the class-wide values the localisation chain shares.
+// It starts cloud localisations (checks, on-device pre-check, snapshot, upload), handles their answers
+// (alignment, status Tracking, host reports, notices, coupling), polls the cloud resource and
+// point-of-interest lists and runs the world check once a second, and publishes the class-wide values the
+// localisation chain shares.
 //
 // Threads: main thread, except IsVpsProdetectionProcessing (also the pre-detection worker; one lock) and
 // maskInfo / maskInfoComplete (written by the model copier's handler on the engine's notify thread).
@@ -28,6 +31,8 @@
 #include "platform/engine/Vector3.h"
 #include "sdk/NDKSegMaskInfo.h"
 #include "sdk/Pose.h"
+#include "session/LocalizationData.h"
+#include "session/QUORSemanticAPI.h"
 #include "session/RequestType.h"
 #include "session/VireSessionStatus.h"
 
@@ -176,17 +181,71 @@ class VireSessionManager : public platform::engine::Component {
   // shorter than a row, a chroma pixel stride other than 1 or 2).
   static std::optional<std::vector<std::uint8_t>> CopyYuv420(const Yuv420Planes& image);
 
-  // --- Localisation requests (the checks, the pre-check and the request come with the request chain) ---
-  // Until then a request is refused with a log line and nothing is sent.
-  void MunualVpsRequest(Virelia::QuorModule::RequestType type);
+  // --- Localisation requests (main thread) ---
+  static constexpr const char* kServiceNotAvailableText = "Vps service is not available";
+  static constexpr const char* kSlamNotTrackingText = "Trevane slam status is not tracking";
+  static constexpr const char* kSlamAtOriginText = "Trevane slam position = (0,0,0)";
+  static constexpr const char* kUploadingText = "QuorApi is uploading...";
+  static constexpr const char* kDownloadingText = "Downloading resource, please wait a second";
+  static constexpr const char* kNotReadyText = "VireSessionStatus is not ready or tracking.";
+  static constexpr const char* kGpsOrLbsText = "Gps or lbs is not ready.";
+  static constexpr const char* kStopPrefix = "MunualVpsRequest stop: ";
+  static constexpr const char* kPredetectionRunningText = "Vps Predetection is processing";
+  static constexpr const char* kTooCloseText =
+      "Mobile phone is too close to the target, please keep more than 2m away from the target";
+  static constexpr const char* kNoImageText = "The SLAM image is not avilable";
+  static constexpr float kNoticeSeconds = 3.0f;
+  using TextCallback = std::function<void(const std::string& text)>;
 
-  // --- Polling of the world and resource lists (filled by the world-check issue) ---
-  void checkWorldInfoListCoverBox() {}
+  // A scan: the checks (service area, SLAM tracking, SLAM position, no upload, no download, Ready or
+  // Tracking, then GPS and indoor location), the waiting strip, the on-device pre-check chosen by the
+  // build switch and, when it passes, the snapshot and the upload. Every stop is logged with its reason.
+  void MunualVpsRequest(Virelia::QuorModule::RequestType type);
+  // GPS and indoor location good enough for a request (always with the GPS/LBS preference off); the
+  // reason goes to `errorCallback` when there is one.
+  static bool CheckGpsAndLbs(const TextCallback& errorCallback);
+  // The SLAM points (engine frame, metres) are far enough from the camera: more than 20 of them, and
+  // fewer than 80 % nearer than 1.5 m.
+  static bool judgeMeanDepthFromSLAM(const std::vector<platform::engine::Vector3>& points,
+                                     const platform::engine::Vector3& cameraPosition);
+  // The phone is held upright (pitch within 30 degrees of level) in portrait or landscape (roll within 30
+  // degrees of 0, 90, 180 or 270). Degrees, 0 to 360.
+  static bool judgeIMUPosture(double pitch, double roll);
+  // The segmentation shares allow a localisation in indoor-location environment `env`; the reason of a
+  // refusal goes to `errorCallback`.
+  static bool judgeSematic(const QUORSemanticAPI::OutputSegResult& result, int env,
+                           const TextCallback& errorCallback);
+  void StartScan(Virelia::QuorModule::RequestType type);
+  // The snapshot (image, intrinsics, metadata, SLAM pose, UTM pose while Tracking, GPS, indoor location,
+  // sensors) as one request record, sent with OnGetVpsCompleted as its answer handler. No request without
+  // a camera image or, while Tracking, without a UTM pose.
+  void GetVpsLocalizationDataBySingleJpg(Virelia::QuorModule::RequestType type);
+
+  // --- Localisation answers (main thread) ---
+  using CouplingHandler =
+      std::function<void(bool success, const Virelia::QuorModule::LocalizationData& data)>;
+  // The answer handler of every request: alignment, status Tracking, host errors and messages, notices,
+  // then coupling.
+  void OnGetVpsCompleted(std::shared_ptr<Virelia::QuorModule::LocalizationData> answer);
+  // Records the answer for the frame capture (when on) and hands it to coupling; an answer with a UTM
+  // coordinate exactly 0 reaches coupling as a failure.
+  void DealQuorLocalizationData(const CouplingHandler& couplingHandler,
+                                const Virelia::QuorModule::LocalizationData& answer);
+
+  // --- Polling of the world and resource lists (main thread, every frame after the start sequence) ---
+  static constexpr float kResourceListRestSeconds = 60.0f;  // between two resource-list passes
+  static constexpr float kPoiRetrySeconds = 60.0f;          // after a failed point-of-interest request
+  static constexpr float kWorldCheckSeconds = 1.0f;
+  void checkWorldInfoListCoverBox();
+  // Empties the cloud point-of-interest list so that it is read again from its first page.
+  void ResetPoiList();
 
   float checkResourceListTimer = 0;
   bool m_PoiLoadComplete = false;
   bool m_PoiLoading = false;
   std::int32_t m_PoiStartIndex = 0;
+  // Seconds left before a failed point-of-interest page is asked for again.
+  float m_PoiRetryTimer = 0;
   bool m_ResourceComplete = false;
   bool m_ResourceLoading = false;
   std::int32_t m_ResourceStartIndex = 0;
@@ -209,6 +268,12 @@ class VireSessionManager : public platform::engine::Component {
   platform::engine::Routine ReleaseAtEndOfFrame();
   std::shared_ptr<ARCameraImageData> Acquire(ImageCache& cache, bool hd);
   void Notice(const std::string& text);
+  void ShowWaiting();
+  void HideWaiting();
+  void EndWithoutRequest(Virelia::QuorModule::RequestType type);
+  void RunSemanticPreCheck(Virelia::QuorModule::RequestType type);
+  void RequestResourcePage(double longitude, double latitude);
+  void RequestPoiPage(double longitude, double latitude);
 
   static inline platform::engine::Handle<VireSessionManager> _instance;
   static inline platform::engine::Handle<platform::engine::SceneObject> m_ARCamera_;

@@ -8,6 +8,8 @@
 // step).
 #pragma once
 
+#include <cstdint>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -47,6 +49,24 @@ class UIDebug : public platform::engine::Component {
   bool m_ShowPhotoType = false;
   bool m_ShowWorldInfo = false;
   bool m_ShowPreference = false;
+
+  // One localisation answer kept for the frame-capture files: frame time stamps (ns) of the request's
+  // snapshot and of the frame the answer arrived in, the answer status, the raw answer, and whether the
+  // request was a manual or automatic scan.
+  struct QuorReceiveData {
+    std::int64_t uploadtime = 0;
+    std::int64_t downloadtime = 0;
+    int status = 0;
+    std::string result;
+    bool isFirst = false;
+  };
+  // Records an answer under its upload time, replacing an earlier one with the same key. The caller tests
+  // the frame-capture switch. Main thread.
+  void AddSaveQuorData(std::int64_t uploadtime, std::int64_t downloadtime, int status,
+                       const std::string& result, bool isFirst) {
+    quorReceiveDataDic[uploadtime] = QuorReceiveData{uploadtime, downloadtime, status, result, isFirst};
+  }
+  std::map<std::int64_t, QuorReceiveData> quorReceiveDataDic;
 
   // The shown entries, oldest first.
   const std::vector<std::string>& m_LogResults() const { return logResults_; }

@@ -1,10 +1,13 @@
 #include "world/DigitalPictureWindowControl.h"
 
+#include "foundation/VireLog.h"
 #include "platform/engine/ComponentRegistry.h"
+#include "platform/engine/Handle.h"
 #include "platform/engine/SceneObject.h"
 #include "platform/engine/Transform.h"
 #include "platform/engine/Vector3.h"
 #include "platform/render/Sprite.h"
+#include "platform/ui/Button.h"
 #include "platform/ui/Image.h"
 
 void DigitalPictureWindowControl::RegisterType() {
@@ -14,7 +17,17 @@ void DigitalPictureWindowControl::RegisterType() {
 }
 
 void DigitalPictureWindowControl::Init() {
-  gameObject().SetActive(false);
+  platform::engine::Transform* exit = transform().Find("ExitBtn");
+  auto* button = exit ? exit->gameObject().GetComponent<platform::ui::Button>() : nullptr;
+  if (button) {
+    button->onClick().AddListener([self = platform::engine::Handle<DigitalPictureWindowControl>(this)] {
+      if (DigitalPictureWindowControl* window = self.get()) window->Hide();
+    });
+  } else {
+    VireLog::LogError(
+        "DigitalPictureWindowControl Init error: no button \"ExitBtn\"; the window cannot be closed");
+  }
+  Hide();
 }
 
 void DigitalPictureWindowControl::Show(std::shared_ptr<platform::render::Sprite> sprite, int size) {
@@ -25,4 +38,8 @@ void DigitalPictureWindowControl::Show(std::shared_ptr<platform::render::Sprite>
     image->SetLocalScale({scale, scale, scale});
   }
   gameObject().SetActive(true);
+}
+
+void DigitalPictureWindowControl::Hide() {
+  gameObject().SetActive(false);
 }

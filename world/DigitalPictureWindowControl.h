@@ -1,9 +1,6 @@
 // The main screen's full-screen picture window (child "PictureWindow"): shows one sprite at a whole-number
-// scale. Its children are "Image" (the picture element) and "ExitBtn" (the close button).
-//
-// This is the window's entry points only, with the least behaviour the main screen needs (hidden at start,
-// shown with the picture); the close button's wiring and the picture signs that open it come with the
-// digital-content work.
+// scale until its close button is pressed. Its children are "Image" (the picture element) and "ExitBtn"
+// (the close button). Opened by a click on a picture sign ("picturewindow") and by the building panels.
 //
 // Threads: main thread.
 #pragma once
@@ -21,9 +18,11 @@ class DigitalPictureWindowControl : public platform::engine::Component {
   // Registers the component type "DigitalPictureWindowControl" (idempotent).
   static void RegisterType();
 
-  // Hides the window.
+  // Makes the child button "ExitBtn" hide the window, and hides the window. Run once, by the main screen
+  // when it is made.
   void Init();
   // Puts `sprite` into the child "Image", scales that element to `size` in all three axes and shows the
   // window.
   void Show(std::shared_ptr<platform::render::Sprite> sprite, int size);
+  void Hide();
 };

@@ -1,15 +1,27 @@
-// The region marker on content objects that reports whether the virtual-world camera is within its
-// horizontal range. Here the class-wide callback it reports through; the per-frame distance test comes
-// with the content components.
+// The region marker on content objects: every frame while the virtual-world camera object exists and is
+// active, reports through the class-wide callback whether the camera is within `visibleRange` of the
+// marker, measured horizontally (the camera taken at the marker's own height), together with the marker's
+// region name. With no callback installed the report is dropped.
 //
-// Threads: main thread.
+// Threads: main thread (per-frame update; the callback runs inside it).
 #pragma once
 
 #include <functional>
 #include <string>
 
-class ObjectVisibleControl {
+#include "platform/engine/Component.h"
+
+class ObjectVisibleControl : public platform::engine::Component {
  public:
   // Called with (in range, the marker's region name); set by the session manager when it is created.
   static inline std::function<void(bool inRange, const std::string& type)> callback;
+
+  // Registers the component type "ObjectVisibleControl" with its fields "visibleRange" and "type"
+  // (idempotent).
+  static void RegisterType();
+
+  void Update() override;
+
+  float visibleRange = 20.0f;  // metres; a distance equal to it is in range
+  std::string type;            // the region name reported
 };

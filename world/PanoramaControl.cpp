@@ -24,6 +24,14 @@ void PanoramaControl::showPanoramaNew(bool tag, const std::string& name, const s
   }
 }
 
+void PanoramaControl::showPanorama(bool tag, const std::string& name) {
+  isShow = tag;
+  if (tag)
+    VireLog::Log("PanoramaControl::showPanorama : " + name);
+  else
+    hide();
+}
+
 void PanoramaControl::closePanorama(bool tag) {
   isShow = tag;
   hide();

@@ -23,6 +23,9 @@ class PanoramaControl : public platform::engine::Component {
   // With tag true opens the picture at url under the name and tells the host "startPanorama"; with tag
   // false hides the viewer.
   void showPanoramaNew(bool tag, const std::string& name, const std::string& url);
+  // With tag true asks for the built-in panorama `name` (logged; the picture table comes with the viewer's
+  // own work); with tag false hides the viewer. The shown flag takes the value of tag.
+  void showPanorama(bool tag, const std::string& name);
   // Drops the held picture and hides; the shown flag takes the value of tag.
   void closePanorama(bool tag);
   // Downloads a picture ahead of use.

@@ -1,5 +1,5 @@
-// World descriptions: reading real-world and digital descriptions into the records, the local-mode fetch
-// of the configured worlds and the pages of the cloud resource list.
+// World descriptions (reading real-world and digital descriptions into the records, the local-mode fetch
+// of the configured worlds and the pages of the cloud resource list) and the world check with placement.
 #include "world/WorldControl.h"
 
 #include <algorithm>
@@ -7,10 +7,30 @@
 #include <charconv>
 #include <stdexcept>
 
+#include "foundation/GlobalStatic.h"
+#include "foundation/PreferenceManager.h"
+#include "foundation/StaticEventCall.h"
 #include "foundation/VireLog.h"
+#include "foundation/VireSwitch.h"
+#include "platform/engine/SceneObject.h"
 #include "platform/io/Json.h"
+#include "platform/io/bundle/ContentBundle.h"
+#include "platform/physics/MeshCollider.h"
+#include "platform/render/MeshFilter.h"
+#include "platform/render/MeshRenderer.h"
+#include "platform/render/SpriteAtlas.h"
+#include "platform/render/StaticBatching.h"
 #include "recognition/DetectManager.h"
 #include "ui/RedPackageService.h"
+#include "world/DangerAreaChecker.h"
+#include "world/DigitalContentTypes.h"
+#include "world/DigitalPictureControl.h"
+#include "world/DigitalVideoControl.h"
+#include "world/ObjectVisibleControl.h"
+#include "world/PSScale.h"
+#include "world/PanoramaControl.h"
+#include "world/RBCoverBoxControl.h"
+#include "world/YawJudgerVisibleControl.h"
 
 namespace {
 
@@ -322,15 +342,591 @@ void WorldControl::AddDetectListDic(const std::string& key, const std::string& v
 
 void WorldControl::AddNaviListDic(const std::string&, const std::string&, const std::string&) {}
 
-std::string WorldControl::UTMCode() {
-  for (const auto& world : curWorldInfoList)
-    if (world && world->realworld_info) return world->realworld_info->utm;
-  return {};
-}
-
 std::shared_ptr<WorldControl::WorldInfo> WorldControl::FindWorld(const std::string& name) {
   const auto* found = worldInfoList.Find(name);
   return found ? *found : nullptr;
+}
+
+// --- World selection and placement ---------------------------------------------------------------------
+
+namespace {
+
+using platform::engine::Handle;
+using platform::engine::SceneObject;
+using platform::engine::Transform;
+using platform::engine::Vector3;
+using platform::render::MeshRenderer;
+
+constexpr const char* kRealworldNames[] = {"realworld", "realworld_lod", "realworld_lodLow",
+                                           "realworld_lodlow"};
+
+// Calls `visit` for `object` and every descendant whose own active flag is set, along a path of such
+// objects. Content roots may be switched off while the camera is not placed; the set-up still has to reach
+// the content's active parts, so activity is judged inside the content's own tree.
+void ForActiveTree(SceneObject& object, const std::function<void(SceneObject&)>& visit) {
+  if (!object.activeSelf()) return;
+  visit(object);
+  for (Transform* child : object.transform().children())
+    ForActiveTree(child->gameObject(), visit);
+}
+
+void ForWholeTree(SceneObject& object, const std::function<void(SceneObject&)>& visit) {
+  visit(object);
+  for (Transform* child : object.transform().children())
+    ForWholeTree(child->gameObject(), visit);
+}
+
+void SetAllSlots(MeshRenderer& renderer, const std::shared_ptr<platform::render::Material>& material) {
+  const std::size_t slots = std::max<std::size_t>(1, renderer.sharedMaterials().size());
+  renderer.SetSharedMaterials(std::vector<std::shared_ptr<platform::render::Material>>(slots, material));
+}
+
+SceneObject* ObjectOf(const WorldControl::OrderedTable<WorldControl::SceneObjectData>& table,
+                      const std::string& name) {
+  const WorldControl::SceneObjectData* entry = table.Find(name);
+  return entry ? entry->obj.get() : nullptr;
+}
+
+SceneObject* DirectChild(SceneObject& object, const std::string& name) {
+  for (Transform* child : object.transform().children())
+    if (child->gameObject().name() == name) return &child->gameObject();
+  return nullptr;
+}
+
+void AppendCurrent(const std::shared_ptr<WorldControl::WorldInfo>& world) {
+  auto& current = WorldControl::curWorldInfoList;
+  if (std::find(current.begin(), current.end(), world) == current.end()) current.push_back(world);
+}
+
+// Single-precision scene offset of a world origin from the site origin, as stored and placed.
+Vector3 PlacementOf(const std::vector<double>& utmOffset) {
+  if (utmOffset.size() < 2)
+    throw std::runtime_error("utmOffset has " + std::to_string(utmOffset.size()) + " values, 2 needed");
+  const auto& site = ResourceManager::m_PositionOffset.offset;
+  return Vector3(static_cast<float>(utmOffset[0]) - site.x, 0.0f, static_cast<float>(utmOffset[1]) - site.y);
+}
+
+void ActivateSiteOffset(const std::vector<double>& utmOffset) {
+  ResourceManager::m_PositionOffset.active = true;
+  ResourceManager::m_PositionOffset.offset = {static_cast<float>(utmOffset[0]),
+                                              static_cast<float>(utmOffset[1])};
+}
+
+}  // namespace
+
+WorldControl::SceneObjectData* WorldControl::EntryRef::Resolve() const {
+  if (pack) return pack->sceneobjectDataDic.Find(assetName);
+  if (realworld) return realworld->sceneobjectDataDic.Find(assetName);
+  return nullptr;
+}
+
+WorldControl* WorldControl::Instance() {
+  if (WorldControl* manager = _instance.get()) return manager;
+  DigitalContentTypes::Register();
+  RBCoverBoxControl::RegisterType();
+  YawJudgerVisibleControl::RegisterType();
+  ObjectVisibleControl::RegisterType();
+  DangerAreaChecker::RegisterType();
+  PSScale::RegisterType();
+  auto object = SceneObject::Create("WorldControl");
+  WorldControl& added = object->AddComponent<WorldControl>();
+  _instance = Handle<WorldControl>(&added);
+  platform::engine::EngineObject::DontDestroyOnLoad(object.get());
+  return &added;
+}
+
+void WorldControl::AutoCheckWorldInfoList(double longitude, double latitude, float visibleRange) {
+  CheckWorldInfoList(longitude, latitude, visibleRange);
+}
+
+void WorldControl::SwitchDefaultWorldInfo() {
+  ResourceManager::m_AutoCheckGPSCoverBox = false;
+  Instance();  // its per-frame update runs the check from now on
+}
+
+void WorldControl::Update() {
+  VireLog::TestLog("WorldControl.Update start.");
+  if (ResourceManager::m_VitualWorldRoot && ResourceManager::m_RealWorldRoot &&
+      !ResourceManager::m_AutoCheckGPSCoverBox)
+    CheckWorldInfoList(0.0, 0.0, 0.0f);
+  VireLog::TestLog("WorldControl.Update end.");
+}
+
+bool WorldControl::CheckInCoverBox(const std::vector<coverBox>& box, double longitude, double latitude) {
+  if (box.size() < 2 || box[0].point.size() < 2 || box[1].point.size() < 2) return false;
+  const auto& p0 = box[0].point;
+  const auto& p1 = box[1].point;
+  return (p0[0] - longitude) * (p1[0] - longitude) < 0 && (p0[1] - latitude) * (p1[1] - latitude) < 0;
+}
+
+bool WorldControl::CheckInDigitalCoverBox(const DigitalInfo* pack, double longitude, double latitude) {
+  return pack != nullptr && CheckInCoverBox(pack->gpsCoverBox, longitude, latitude);
+}
+
+bool WorldControl::CheckInWorldInfoQuorCoverBox(const WorldInfo& world, double longitude, double latitude) {
+  const char* error = nullptr;
+  const RealworldInfo* info = world.realworld_info.get();
+  if (!info)
+    error = "CheckInWorldInfoQuorCoverBox error: realworld_info is null. world_info name: ";
+  else if (info->gpsCoverBox.empty())
+    error = "CheckInWorldInfoQuorCoverBox error: realworld_info.gpsCoverBox is null. world_info name: ";
+  else if (info->gpsCoverBox.size() < 2)
+    error = "CheckInWorldInfoQuorCoverBox error: realworld_info.gpsCoverBox.Count < 2. world_info name: ";
+  else if (info->utmOffset.empty())
+    error = "CheckInWorldInfoQuorCoverBox error: realworld_info.utmOffset is null. world_info name: ";
+  else if (info->utmOffset.size() < 2)
+    error = "CheckInWorldInfoQuorCoverBox error: realworld_info.utmOffset.Count < 2. world_info name: ";
+  if (error) {
+    VireLog::LogError(error + world.name);
+    return false;
+  }
+  if (!CheckInCoverBox(info->gpsCoverBox, longitude, latitude)) return false;
+  if (!ResourceManager::m_PositionOffset.active) ActivateSiteOffset(info->utmOffset);
+  return true;
+}
+
+bool WorldControl::CheckInQuorCoverBoxInVisibleRange(const WorldInfo&, double, double) {
+  return false;
+}
+
+void WorldControl::CheckWorldInfoList(double longitude, double latitude, float visibleRange) {
+  ResourceManager::m_PositionOffset.active = false;
+  const bool gps = ResourceManager::m_AutoCheckGPSCoverBox;
+  if (ResourceManager::m_OpenCloudService()) {
+    // The current worlds are those of the latest resource-list pass; the boxes only choose the detail
+    // level and the packs.
+    const auto current = curWorldInfoList;
+    for (const auto& world : current) {
+      if (!world) continue;
+      if (const auto info = world->realworld_info) {
+        if (!ResourceManager::m_PositionOffset.active && info->utmOffset.size() >= 2)
+          ActivateSiteOffset(info->utmOffset);
+        LoadWorldInfo(world, CheckInCoverBox(info->gpsCoverBox, longitude, latitude));
+      }
+      for (const auto& pack : std::vector(world->digital_info))
+        if (CheckInCoverBox(pack->gpsCoverBox, longitude, latitude)) LoadDigitalInfo(world, pack);
+    }
+  } else {
+    curWorldInfoList.clear();
+    std::vector<std::shared_ptr<WorldInfo>> worlds;
+    for (const auto& [name, world] : worldInfoList)
+      worlds.push_back(world);
+    for (const auto& world : worlds) {
+      const bool isDefault = world->id == ResourceManager::m_DefaultWorldInfoIndex;
+      if (const auto info = world->realworld_info) {
+        if (gps) {
+          if (CheckInWorldInfoQuorCoverBox(*world, longitude, latitude)) LoadWorldInfo(world, true);
+        } else if (isDefault) {
+          if (info->utmOffset.size() >= 2) ActivateSiteOffset(info->utmOffset);
+          LoadWorldInfo(world, true);
+        }
+      }
+      for (const auto& pack : std::vector(world->digital_info)) {
+        if (gps ? CheckInDigitalCoverBox(pack.get(), longitude, latitude) : isDefault)
+          LoadDigitalInfo(world, pack);
+      }
+    }
+    if (ResourceManager::m_PositionOffset.active && check_lodLow_model) {
+      Vector3 camera;
+      if (SceneObject* viewer = ResourceManager::m_VireCamera.get()) camera = viewer->transform().position();
+      const auto& site = ResourceManager::m_PositionOffset.offset;
+      for (const auto& world : worlds) {
+        const auto info = world->realworld_info;
+        if (!info || info->modelCoverBox.size() < 2 || info->utmOffset.size() < 2) continue;
+        if (std::find(curWorldInfoList.begin(), curWorldInfoList.end(), world) != curWorldInfoList.end())
+          continue;
+        const auto& b0 = info->modelCoverBox[0].point;
+        const auto& b1 = info->modelCoverBox[1].point;
+        const float y = static_cast<float>(b0[1]);
+        const Vector3 p0(static_cast<float>(-b0[0]), y, static_cast<float>(-b0[2]));
+        const Vector3 p1(static_cast<float>(-b1[0]), y, static_cast<float>(-b1[2]));
+        const Vector3 shift(static_cast<float>(info->utmOffset[0]) - site.x, y,
+                            static_cast<float>(info->utmOffset[1]) - site.y);
+        const Vector3 centre = (p0 + p1) / 2.0f + shift;
+        const float d = Vector3::Distance(Vector3(camera.x, y, camera.z), centre);
+        const float size = Vector3::Distance(p0, p1);
+        if (d < size * 0.5f + visibleRange) LoadWorldInfo(world, false);
+      }
+    }
+  }
+  for (const auto& [name, world] : worldInfoList) {
+    if (!world->realworld_info) continue;
+    if (std::find(curWorldInfoList.begin(), curWorldInfoList.end(), world) == curWorldInfoList.end())
+      ClearWorldInfo(*world);
+  }
+}
+
+void WorldControl::LoadWorldInfo(const std::shared_ptr<WorldInfo>& world, bool high) {
+  const auto info = world->realworld_info;
+  if (!info) return;
+  const auto& objects = info->sceneobjectDataDic;
+  std::string asset;
+  if (high) {
+    asset = !objects.Contains("realworld") || ResourceManager::m_ForceLoadLodModel ? "realworld_lod"
+                                                                                   : "realworld";
+  } else if (objects.Contains("realworld_lodlow")) {
+    asset = "realworld_lodlow";
+  } else if (objects.Contains("realworld_lodLow")) {
+    asset = "realworld_lodLow";
+  } else {
+    return;
+  }
+  realworld_key = asset;
+  if (!ResourceManager::m_OpenCloudService()) AppendCurrent(world);
+  if (!objects.Contains(asset) || !PreferenceManager::m_LoadRealWorld()) return;
+  LoadGameObjectData(world, EntryRef{world, info, nullptr, asset},
+                     high ? SetUp::RealWorldHigh : SetUp::RealWorldLow);
+}
+
+void WorldControl::LoadDigitalInfo(const std::shared_ptr<WorldInfo>& world,
+                                   const std::shared_ptr<DigitalInfo>& pack) {
+  digital_key = ResourceManager::m_PhotoVersionSwitch ? "digital_photo" : "digital";
+  if (!pack->sceneobjectDataDic.Contains(digital_key) || !PreferenceManager::m_LoadDigital()) return;
+  LoadGameObjectData(world, EntryRef{world, world->realworld_info, pack, digital_key}, SetUp::Digital);
+}
+
+bool WorldControl::EnsureBundle(const std::shared_ptr<WorldInfo>& world, const std::string& url,
+                                const std::string& uploadTime, std::function<void()> onReady) {
+  if (const ContentBundleData* known = world->bundleDic.Find(url)) return !known->isLoading && known->bundle;
+  ResourceManager* hub = ResourceManager::Instance();
+  world->bundleDic.Set(url, ContentBundleData{true, nullptr});
+  std::weak_ptr<WorldInfo> weak = world;
+  // The answer may come inside this call (a cached bundle) or in a later frame.
+  hub->LoadSrcFromAB(
+      url, uploadTime,
+      [weak, url, onReady = std::move(onReady)](std::shared_ptr<platform::io::ContentBundle> bundle) {
+        auto owner = weak.lock();
+        if (!owner) return;
+        ContentBundleData* entry = owner->bundleDic.Find(url);
+        if (!entry) return;
+        entry->isLoading = false;
+        if (!bundle) {
+          // A failed download: forgotten, so that a later check asks again.
+          owner->bundleDic.Remove(url);
+          return;
+        }
+        entry->bundle = std::move(bundle);
+        if (onReady) onReady();
+      });
+  return false;
+}
+
+void WorldControl::LoadGameObjectData(const std::shared_ptr<WorldInfo>& world, const EntryRef& ref,
+                                      SetUp setUp) {
+  try {
+    // Content is placed by its world's real-world offset and waits for that description.
+    if (!world->realworld_info) return;
+    SceneObjectData* entry = ref.Resolve();
+    if (!entry) return;
+    if (!entry->obj) {
+      const ContentBundleData* bundleEntry = world->bundleDic.Find(entry->bundleUrl);
+      if (!bundleEntry) {
+        EnsureBundle(world, entry->bundleUrl, entry->uploadTime);
+        return;
+      }
+      if (bundleEntry->isLoading || !bundleEntry->bundle || entry->isLoading) return;
+      entry->isLoading = true;
+      const auto origin = bundleEntry->bundle->LoadObject(entry->assetName);
+      if (!origin) {
+        // Not in its bundle: the entry stays queued and is not asked for again in this run.
+        VireLog::LogError("loadGameObjectData error: world_info name: " + world->name + " message: asset " +
+                          entry->assetName + " is not in bundle " + entry->bundleUrl);
+        return;
+      }
+      Handle<WorldControl> self(this);
+      ResourceManager::Instance()->CloneTemplate(origin.get(), [self, ref, setUp](SceneObject* copy) {
+        SceneObjectData* made = ref.Resolve();
+        auto owner = ref.world.lock();
+        WorldControl* manager = self.get();
+        if (!copy || !made || !owner || !manager) return;
+        made->isLoading = false;
+        made->obj = Handle<SceneObject>(copy);
+        try {
+          if (setUp == SetUp::Digital)
+            manager->DigitalSetUp(*copy, owner, ref.pack);
+          else
+            manager->RealWorldSetUp(*copy, *owner, setUp == SetUp::RealWorldHigh);
+        } catch (const std::exception& e) {
+          VireLog::LogError("loadGameObjectData error: world_info name: " + owner->name +
+                            " message: " + e.what());
+        }
+      });
+      return;
+    }
+    SceneObject* object = entry->obj.get();
+    m_isResourceLoaded = true;
+    if (!object->activeSelf()) {
+      object->SetActive(true);
+      return;
+    }
+    object->transform().SetLocalPosition(PlacementOf(world->realworld_info->utmOffset));
+    object->transform().SetLocalRotation(platform::engine::Quaternion::identity());
+  } catch (const std::exception& e) {
+    VireLog::LogError("loadGameObjectData error: world_info name: " + world->name + " message: " + e.what());
+  }
+}
+
+void WorldControl::RealWorldSetUp(SceneObject& model, WorldInfo& world, bool high) {
+  StaticEventCall::AddUIDebugMsg(
+      std::string(ResourceManager::m_AutoCheckGPSCoverBox ? "auto load " : "manual load ") + realworld_key +
+      ": " + world.name);
+  // The copy keeps the asset's own materials and shadow settings; the model itself becomes an occluder.
+  Handle<SceneObject> shadow = platform::engine::EngineObject::Instantiate(model);
+  SceneObject* root = ResourceManager::m_RealWorldRoot.get();
+  model.transform().SetParent(root ? &root->transform() : nullptr, false);
+  model.SetName((high ? "realworld_" : "realworld_low_") + world.name);
+
+  ForActiveTree(model, [](SceneObject& object) {
+    if (!object.GetComponent<MeshRenderer>()) return;
+    if (!object.GetComponent<platform::physics::MeshCollider>()) {
+      auto* filter = object.GetComponent<platform::render::MeshFilter>();
+      auto& collider = object.AddComponent<platform::physics::MeshCollider>();
+      if (filter) collider.SetSharedMesh(filter->sharedMesh());
+    }
+    object.SetLayer(kRealWorldLayer);
+  });
+  if (SceneObject* danger = DirectChild(model, "danger"))
+    ForWholeTree(*danger, [](SceneObject& object) {
+      if (object.GetComponent<MeshRenderer>()) object.SetLayer(kDangerAreaLayer);
+    });
+  ForActiveTree(model, [](SceneObject& object) {
+    for (MeshRenderer* renderer : object.GetComponents<MeshRenderer>()) {
+      renderer->shadowCastingMode = platform::render::ShadowCastingMode::Off;
+      renderer->receiveShadows = false;
+      SetAllSlots(*renderer, ResourceManager::m_ArDepthMat);
+    }
+  });
+  ForWholeTree(model, [](SceneObject& object) { object.SetStatic(true); });
+
+  if (SceneObject* copy = shadow.get()) {
+    copy->SetName(kShadowCopyName);
+    copy->transform().SetParent(&model.transform(), false);
+    copy->transform().SetLocalPosition(Vector3::zero());
+    copy->transform().SetLocalRotation(platform::engine::Quaternion::identity());
+    copy->transform().SetLocalScale(Vector3::one());
+    ForWholeTree(*copy, [](SceneObject& object) { object.SetStatic(true); });
+  }
+  if (root) platform::render::StaticBatching::Combine(*root);
+  ShowRealWorld(ResourceManager::m_ShowRealWorld);
+  SetShadowRealWorld(PreferenceManager::m_ReceiveShadow());
+}
+
+void WorldControl::DigitalSetUp(SceneObject& content, const std::shared_ptr<WorldInfo>& world,
+                                const std::shared_ptr<DigitalInfo>& pack) {
+  StaticEventCall::AddUIDebugMsg(
+      std::string(ResourceManager::m_AutoCheckGPSCoverBox ? "auto load digital: " : "manual load digital: ") +
+      world->name);
+  GlobalStatic::FixShader(content);
+  SceneObject* root = ResourceManager::m_VitualWorldRoot.get();
+  content.transform().SetParent(root ? &root->transform() : nullptr, false);
+  CheckAtlas(world);
+  if (pack) SetVideoUrls(content, *pack);
+}
+
+void WorldControl::ShowRealWorld(bool tag) {
+  const auto material = tag ? ResourceManager::m_DefaultMat : ResourceManager::m_ArShadowMat;
+  for (const auto& [name, world] : worldInfoList) {
+    if (!world->realworld_info) continue;
+    for (const char* asset : kRealworldNames) {
+      SceneObject* object = ObjectOf(world->realworld_info->sceneobjectDataDic, asset);
+      if (!object) continue;
+      SceneObject* copy = DirectChild(*object, kShadowCopyName);
+      if (!copy) return;
+      for (MeshRenderer* renderer : copy->GetComponentsInChildren<MeshRenderer>(true))
+        SetAllSlots(*renderer, material);
+    }
+  }
+}
+
+void WorldControl::SetShadowRealWorld(bool tag) {
+  for (const auto& [name, world] : worldInfoList) {
+    if (!world->realworld_info) continue;
+    const auto& objects = world->realworld_info->sceneobjectDataDic;
+    const char* asset = !objects.Contains("realworld") || ResourceManager::m_ForceLoadLodModel
+                            ? "realworld_lod"
+                            : "realworld";
+    SceneObject* object = ObjectOf(objects, asset);
+    if (!object) continue;
+    SceneObject* copy = DirectChild(*object, kShadowCopyName);
+    if (!copy) return;
+    for (MeshRenderer* renderer : copy->GetComponentsInChildren<MeshRenderer>(true)) {
+      renderer->shadowCastingMode = platform::render::ShadowCastingMode::Off;
+      renderer->receiveShadows = tag;
+    }
+  }
+}
+
+void WorldControl::ClearWorldInfo(const WorldInfo& world) {
+  auto hide = [](SceneObject* object) {
+    if (object && object->activeSelf()) object->SetActive(false);
+  };
+  for (const auto& pack : world.digital_info) {
+    hide(ObjectOf(pack->sceneobjectDataDic, "digital"));
+    hide(ObjectOf(pack->sceneobjectDataDic, "digital_photo"));
+  }
+  if (world.realworld_info)
+    for (const char* asset : kRealworldNames)
+      hide(ObjectOf(world.realworld_info->sceneobjectDataDic, asset));
+}
+
+void WorldControl::CheckAtlas(const std::shared_ptr<WorldInfo>& world) {
+  for (const auto& pack : world->digital_info) {
+    if (pack->atlasDataDic.empty()) continue;
+    SceneObject* content = ObjectOf(pack->sceneobjectDataDic, digital_key);
+    if (!content) continue;
+    atlas_key = ResourceManager::IsEnglishVersion ? "atlas_en" : "atlas_cn";
+    AtlasData* atlas = pack->atlasDataDic.Find(atlas_key);
+    if (!atlas) continue;
+    if (atlas->atlas) {
+      ApplyAtlas(*content, atlas->atlas);
+      continue;
+    }
+    Handle<SceneObject> target(content);
+    const std::string atlasName = atlas_key;
+    auto takeAndApply = [weak = std::weak_ptr<WorldInfo>(world), pack, atlasName, target]() {
+      auto owner = weak.lock();
+      AtlasData* entry = pack->atlasDataDic.Find(atlasName);
+      if (!owner || !entry) return;
+      const ContentBundleData* bundle = owner->bundleDic.Find(entry->bundleUrl);
+      if (!bundle || !bundle->bundle) return;
+      entry->atlas = bundle->bundle->LoadAsset<platform::render::SpriteAtlas>(entry->assetName);
+      if (entry->atlas && target) ApplyAtlas(*target.get(), entry->atlas);
+    };
+    const ContentBundleData* bundle = world->bundleDic.Find(atlas->bundleUrl);
+    if (!bundle)
+      EnsureBundle(world, atlas->bundleUrl, atlas->uploadTime, takeAndApply);
+    else if (bundle->bundle)
+      takeAndApply();
+  }
+}
+
+void WorldControl::ApplyAtlas(SceneObject& content,
+                              const std::shared_ptr<platform::render::SpriteAtlas>& atlas) {
+  for (Transform* child : content.transform().children()) {
+    if (auto* sign = child->gameObject().GetComponent<DigitalPictureControl>()) sign->Show(atlas);
+    for (Transform* grandchild : child->children())
+      if (auto* sign = grandchild->gameObject().GetComponent<DigitalPictureControl>()) sign->Show(atlas);
+  }
+}
+
+void WorldControl::SetVideoUrls(SceneObject& content, const DigitalInfo& pack) {
+  std::vector<DigitalVideoControl*> screens;
+  ForActiveTree(content, [&screens](SceneObject& object) {
+    for (DigitalVideoControl* screen : object.GetComponents<DigitalVideoControl>())
+      screens.push_back(screen);
+  });
+  for (DigitalVideoControl* screen : screens) {
+    const std::string* plain = pack.videoUrlDic.Find(screen->videoKey);
+    if (const std::string* hd = pack.videoUrlDic.Find(screen->videoKey + "_HD"); hd && !hd->empty())
+      screen->videoUrl_HD = *hd;
+    if (!plain || plain->empty()) {
+      VireLog::LogError("没有找到对应的视频文件: " + screen->videoKey);
+      continue;
+    }
+    screen->videoUrl = *plain;
+    screen->Play();
+  }
+}
+
+void WorldControl::MakePanorama(const std::shared_ptr<WorldInfo>& world,
+                                const std::shared_ptr<DigitalInfo>& pack, const std::string& name) {
+  SceneObjectData* entry = pack->sceneobjectDataDic.Find("panorama");
+  if (!entry || entry->obj) return;
+  const ContentBundleData* bundleEntry = world->bundleDic.Find(entry->bundleUrl);
+  if (!bundleEntry) {
+    EnsureBundle(world, entry->bundleUrl, entry->uploadTime);
+    return;
+  }
+  if (bundleEntry->isLoading || !bundleEntry->bundle || entry->isLoading) return;
+  const auto origin = bundleEntry->bundle->LoadObject(entry->assetName);
+  entry->isLoading = true;
+  if (!origin) {
+    VireLog::LogError("loadGameObjectData error: world_info name: " + world->name +
+                      " message: asset panorama is not in bundle " + entry->bundleUrl);
+    return;
+  }
+  ResourceManager::Instance()->CloneTemplate(origin.get(), [pack, name](SceneObject* copy) {
+    SceneObjectData* made = pack->sceneobjectDataDic.Find("panorama");
+    if (!copy || !made) return;
+    made->isLoading = false;
+    made->obj = Handle<SceneObject>(copy);
+    GlobalStatic::FixShader(*copy);
+    PanoramaControl* viewer = PanoramaControl::Instance();
+    copy->transform().SetParent(viewer ? &viewer->transform() : nullptr, false);
+    copy->SetName("panorama");
+    copy->transform().SetLocalPosition(Vector3::zero());
+    copy->transform().SetLocalRotation(platform::engine::Quaternion::identity());
+    ShowPanoramaChildren(*copy, name);
+    copy->SetActive(true);
+  });
+}
+
+void WorldControl::ShowPanoramaChildren(SceneObject& panorama, const std::string& name) {
+  for (Transform* child : panorama.transform().children()) {
+    SceneObject& sphere = child->gameObject();
+    const bool show = sphere.name() == name;
+    if (sphere.activeSelf() != show) sphere.SetActive(show);
+  }
+}
+
+void WorldControl::GetPanorama(const std::string& name) {
+  for (const auto& world : std::vector(curWorldInfoList)) {
+    for (const auto& pack : world->digital_info) {
+      SceneObjectData* entry = pack->sceneobjectDataDic.Find("panorama");
+      if (!entry) continue;
+      SceneObject* panorama = entry->obj.get();
+      if (!panorama) {
+        MakePanorama(world, pack, name);
+      } else if (!panorama->activeSelf()) {
+        ShowPanoramaChildren(*panorama, name);
+        panorama->SetActive(true);
+      }
+    }
+  }
+}
+
+void WorldControl::FindObjInDigital(const std::string& name,
+                                    const std::function<void(SceneObject&)>& callback) {
+  if (!callback) return;
+  for (const auto& world : curWorldInfoList)
+    for (const auto& pack : world->digital_info)
+      for (const char* asset : {"digital", "digital_photo"})
+        if (SceneObject* content = ObjectOf(pack->sceneobjectDataDic, asset))
+          for (Transform* child : std::vector(content->transform().children()))
+            if (child->gameObject().name() == name) callback(child->gameObject());
+}
+
+void WorldControl::ShowMeshCollider() {
+  if (SceneObject* root = ResourceManager::m_RealWorldRoot.get())
+    for (auto* collider : root->GetComponentsInChildren<platform::physics::MeshCollider>(true))
+      collider->SetEnabled(true);
+}
+
+void WorldControl::HideMeshCollider() {
+  if (SceneObject* root = ResourceManager::m_RealWorldRoot.get())
+    for (auto* collider : root->GetComponentsInChildren<platform::physics::MeshCollider>(true))
+      collider->SetEnabled(false);
+}
+
+std::string WorldControl::UTMCode() {
+  if (curWorldInfoList.empty() || !curWorldInfoList.front()) return {};
+  const auto& first = curWorldInfoList.front();
+  if (!first->realworld_info) {
+    VireLog::LogError("WorldControl curWorldInfoList[0].realworld_info == null");
+    return {};
+  }
+  return first->realworld_info->utm;
+}
+
+std::vector<double>& WorldControl::UTMOffSet() {
+  noOffset_.clear();
+  if (curWorldInfoList.empty() || !curWorldInfoList.front()) return noOffset_;
+  const auto& first = curWorldInfoList.front();
+  if (!first->realworld_info) {
+    VireLog::LogError("WorldControl curWorldInfoList[0].realworld_info == null");
+    return noOffset_;
+  }
+  return first->realworld_info->utmOffset;
 }
 
 void WorldControl::ResetStatics() {
@@ -339,4 +935,9 @@ void WorldControl::ResetStatics() {
   worldInfoList.clear();
   CloudServiceResourceJsonDic.clear();
   curWorldInfoList.clear();
+  visible_range = 2000.0f;
+  check_lodLow_model = false;
+  m_isResourceLoaded = false;
+  noOffset_.clear();
+  _instance = {};
 }

@@ -1,13 +1,19 @@
 // World control: the world-content manager. A world is a site with one real-world model set (scanned
 // buildings and ground that occlude and shadow virtual content) and any number of digital content packs;
 // each is announced by a JSON world description naming its content bundles, the world's UTM origin and the
-// GPS area in which it applies. Here the records, the tables they are kept in and the two ways descriptions
-// arrive: local mode (the configured worlds, fetched from the content server) and cloud mode (the pages of
-// the cloud resource list). Choosing the current worlds and placing their content come with world selection.
+// GPS area in which it applies. Here the records, the tables they are kept in, the two ways descriptions
+// arrive (local mode: the configured worlds, fetched from the content server; cloud mode: the pages of the
+// cloud resource list), and the world check that picks the current worlds, loads their bundles through the
+// resource hub, places the copies under the two content roots at (world UTM offset - site offset) and hides
+// the content of worlds no longer current.
 //
 // The tables only grow: a world, once described, stays registered; a cloud resource is read once per run.
+// Made objects are never destroyed by the check: hiding deactivates them, showing again reactivates them.
 //
-// Threads: main thread only (pages and HTTP answers are delivered on the main thread).
+// Scene frame of placed content: x = UTM easting - site easting, z = UTM northing - site northing (metres),
+// computed in single precision from the single-precision UTM values, as the site offset is stored.
+//
+// Threads: main thread only (pages, HTTP answers and copies are delivered on the main thread).
 #pragma once
 
 #include <functional>
@@ -16,6 +22,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/engine/Component.h"
 #include "platform/engine/Handle.h"
 #include "world/ResourceManager.h"
 
@@ -29,8 +36,12 @@ namespace platform::render {
 class SpriteAtlas;
 }
 
-class WorldControl {
+class WorldControl : public platform::engine::Component {
  public:
+  static constexpr bool kCloneable = false;
+  static constexpr int kRealWorldLayer = 10;   // rays of the route and the taps hit these colliders
+  static constexpr int kDangerAreaLayer = 17;  // tested by the danger-area checkers
+  static constexpr const char* kShadowCopyName = "Shadow_RealWorld";
   // A table that keeps its keys in the order they were first added.
   template <class V>
   class OrderedTable {
@@ -65,6 +76,17 @@ class WorldControl {
 
    private:
     std::vector<std::pair<std::string, V>> entries_;
+
+   public:
+    // Removes the entry of `key`; answers whether there was one.
+    bool Remove(const std::string& key) {
+      for (auto it = entries_.begin(); it != entries_.end(); ++it)
+        if (it->first == key) {
+          entries_.erase(it);
+          return true;
+        }
+      return false;
+    }
   };
 
   struct coverBox {
@@ -136,11 +158,68 @@ class WorldControl {
   // The world name of a cloud resource: the second-to-last "/" segment, or the whole name without "/".
   static std::string WorldNameOf(const std::string& resourceName);
 
-  // The "utm" text of the first current world that has a real-world description; "" when there is none.
-  static std::string UTMCode();
   static std::shared_ptr<WorldInfo> FindWorld(const std::string& name);
 
-  // Forgets every table (tests and a new run).
+  // --- World selection and placement ---
+
+  // The manager; on first use creates the object "WorldControl" (kept across scene changes) with it and
+  // registers the content trigger components so that bundles can carry them. Main thread.
+  static WorldControl* Instance();
+
+  // The world check with GPS selection on: called about once a second by the session manager with the
+  // newest GPS fix (degrees) and visible_range (metres). Main thread.
+  void AutoCheckWorldInfoList(double longitude, double latitude, float visibleRange);
+  // The check itself; also run every frame with (0, 0, 0) while GPS selection is off.
+  void CheckWorldInfoList(double longitude, double latitude, float visibleRange);
+  // The far clip distance of the virtual-world camera (metres), set by the session manager.
+  static inline float visible_range = 2000.0f;
+  // Switches GPS selection off for the rest of the run: the check then runs every frame and, in local
+  // mode, the world whose id is ResourceManager::m_DefaultWorldInfoIndex is the current one.
+  static void SwitchDefaultWorldInfo();
+
+  // The "utm" text of the first current world; "" when there is none or it has no real-world description
+  // (logged as an error).
+  static std::string UTMCode();
+  // The utmOffset list itself of the first current world (UTM metres); an empty list when there is none or
+  // it has no real-world description (logged). Callers test the length.
+  static std::vector<double>& UTMOffSet();
+  static std::vector<std::shared_ptr<WorldInfo>>& CurWorldInfoList() { return curWorldInfoList; }
+
+  // Gives every "Shadow_RealWorld" copy the visible material (true) or the shadow-only one (false).
+  static void ShowRealWorld(bool tag);
+  // Whether the copies of the high-detail models receive shadows (they never cast any).
+  static void SetShadowRealWorld(bool tag);
+  // Calls back with each direct child named `name` of the current worlds' made digital content objects.
+  static void FindObjInDigital(const std::string& name,
+                               const std::function<void(platform::engine::SceneObject&)>& callback);
+  // Shows the panorama sphere `name` of the current worlds' "panorama" objects (made on first use under
+  // the panorama viewer's object).
+  void GetPanorama(const std::string& name);
+  // Enable or disable every mesh collider under the real-world root (inactive objects included).
+  static void ShowMeshCollider();
+  static void HideMeshCollider();
+  // Kept for callers of the cover-box family; the visible-range form of the test never holds.
+  static bool CheckInQuorCoverBoxInVisibleRange(const WorldInfo& world, double longitude, double latitude);
+
+  // Cover-box tests. A point lies in a box of two corners when strictly between them in both coordinates
+  // (the border is outside); a box with fewer than two points holds nothing.
+  static bool CheckInCoverBox(const std::vector<coverBox>& box, double longitude, double latitude);
+  static bool CheckInDigitalCoverBox(const DigitalInfo* pack, double longitude, double latitude);
+  // Local mode: the world's real-world box (errors logged for a missing record, box or offset); the first
+  // world found inside activates the site offset.
+  static bool CheckInWorldInfoQuorCoverBox(const WorldInfo& world, double longitude, double latitude);
+
+  // Hides a world's made content (deactivation only).
+  static void ClearWorldInfo(const WorldInfo& world);
+
+  // Runs the check every frame while GPS selection is off; writes the update marks to the test log.
+  void Update() override;
+
+  // The real-world set-up of a model copy just made (layers, colliders, materials, shadow copy, static
+  // batching); run by the placement, and by the set-up benchmark on a model built in code.
+  void RealWorldSetUp(platform::engine::SceneObject& model, WorldInfo& world, bool high);
+
+  // Forgets every table and class-wide flag (tests and a new run).
   static void ResetStatics();
 
   static inline std::vector<ResourceManager::PreWorldInfo> m_PreWorldInfos;
@@ -151,4 +230,47 @@ class WorldControl {
   static inline OrderedTable<std::string> CloudServiceResourceJsonDic;
   // The current worlds, in order, without repeats.
   static inline std::vector<std::shared_ptr<WorldInfo>> curWorldInfoList;
+
+  // Set the first time a check finds content of a world already made; never cleared. The automatic scan
+  // waits for it.
+  static inline bool m_isResourceLoaded = false;
+  static inline bool& m_IsResourceLoaded = m_isResourceLoaded;
+  // Local mode: worlds near the camera load their low-detail models too. Set after the first successful
+  // alignment; never cleared.
+  static inline bool check_lodLow_model = false;
+
+  std::string realworld_key = "realworld";  // asset name of the latest real-world load (debug line only)
+  std::string digital_key = "digital";      // "digital_photo" while the photo version is on
+  std::string atlas_key = "atlas_cn";       // atlas name of the latest atlas check
+
+ private:
+  enum class SetUp { RealWorldHigh, RealWorldLow, Digital };
+  // The object entry `assetName` of the real-world record (pack == nullptr) or of a digital pack.
+  struct EntryRef {
+    std::weak_ptr<WorldInfo> world;
+    std::shared_ptr<RealworldInfo> realworld;
+    std::shared_ptr<DigitalInfo> pack;
+    std::string assetName;
+    SceneObjectData* Resolve() const;
+  };
+
+  void LoadWorldInfo(const std::shared_ptr<WorldInfo>& world, bool high);
+  void LoadDigitalInfo(const std::shared_ptr<WorldInfo>& world, const std::shared_ptr<DigitalInfo>& pack);
+  void LoadGameObjectData(const std::shared_ptr<WorldInfo>& world, const EntryRef& ref, SetUp setUp);
+  // Step one of a fetch: asks the hub for a bundle not yet known to the world. Answers true when the
+  // bundle is ready now.
+  static bool EnsureBundle(const std::shared_ptr<WorldInfo>& world, const std::string& url,
+                           const std::string& uploadTime, std::function<void()> onReady = {});
+  void DigitalSetUp(platform::engine::SceneObject& content, const std::shared_ptr<WorldInfo>& world,
+                    const std::shared_ptr<DigitalInfo>& pack);
+  void CheckAtlas(const std::shared_ptr<WorldInfo>& world);
+  static void ApplyAtlas(platform::engine::SceneObject& content,
+                         const std::shared_ptr<platform::render::SpriteAtlas>& atlas);
+  static void SetVideoUrls(platform::engine::SceneObject& content, const DigitalInfo& pack);
+  void MakePanorama(const std::shared_ptr<WorldInfo>& world, const std::shared_ptr<DigitalInfo>& pack,
+                    const std::string& name);
+  static void ShowPanoramaChildren(platform::engine::SceneObject& panorama, const std::string& name);
+
+  static inline platform::engine::Handle<WorldControl> _instance;
+  static inline std::vector<double> noOffset_;
 };

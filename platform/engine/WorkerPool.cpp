@@ -61,6 +61,11 @@ std::size_t WorkerPool::queued() const {
   return jobs_.size();
 }
 
+std::size_t WorkerPool::running() const {
+  std::lock_guard lock(mutex_);
+  return running_;
+}
+
 bool WorkerPool::IsWorkerThread() const {
   const auto self = std::this_thread::get_id();
   return std::any_of(threadIds_.begin(), threadIds_.end(), [&](std::thread::id id) { return id == self; });
@@ -75,7 +80,16 @@ void WorkerPool::Run() {
       if (jobs_.empty()) return;  // stopping and nothing left to start
       job = std::move(jobs_.front());
       jobs_.pop_front();
+      ++running_;
     }
+    // Counted as running until its handle reports the end, whichever way the job ends.
+    struct Ended {
+      WorkerPool& pool;
+      ~Ended() {
+        std::lock_guard lock(pool.mutex_);
+        --pool.running_;
+      }
+    } ended{*this};
     LogContext context("worker job");
     try {
       job.fn();

@@ -35,6 +35,7 @@ class WorkerPool {
 
   std::size_t threadCount() const { return threads_.size(); }
   std::size_t queued() const;   // scheduled, not yet started
+  std::size_t running() const;  // started, not yet ended
   bool IsWorkerThread() const;  // the calling thread is one of this pool's
 
  private:
@@ -49,6 +50,7 @@ class WorkerPool {
   std::condition_variable cv_;
   std::deque<Job> jobs_;
   bool stopping_ = false;
+  std::size_t running_ = 0;                 // guarded by mutex_
   std::mutex joinMutex_;                    // one Shutdown joins at a time
   std::vector<std::thread> threads_;        // fixed after construction
   std::vector<std::thread::id> threadIds_;  // fixed after construction

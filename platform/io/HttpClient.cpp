@@ -81,6 +81,10 @@ void HttpClient::Shutdown() {
   worker_->Stop();
 }
 
+std::size_t HttpClient::PendingInProcess() {
+  return HttpWorker::PendingInProcess();
+}
+
 std::size_t HttpClient::pending() const {
   return worker_->pending();
 }

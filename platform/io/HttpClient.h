@@ -41,6 +41,8 @@ class HttpClient {
   void Shutdown();
   // Requests sent and not yet decided (completions not yet posted).
   std::size_t pending() const;
+  // The same over every client of the process (a simulator waits for them between frames). Any thread.
+  static std::size_t PendingInProcess();
 
   // The poster that targets the current engine's main-thread queue.
   static HttpPoster MainThreadPoster();

@@ -1,6 +1,7 @@
 #include "platform/io/HttpWorker.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstring>
 #include <stdexcept>
@@ -8,6 +9,15 @@
 #include "platform/io/MultipartBody.h"
 
 namespace platform::io {
+
+namespace {
+// Requests submitted and not decided yet, over every worker of the process.
+std::atomic<std::size_t> g_undecided{0};
+}  // namespace
+
+std::size_t HttpWorker::PendingInProcess() {
+  return g_undecided.load();
+}
 namespace {
 
 constexpr const char* kAborted = "Request aborted";
@@ -115,6 +125,7 @@ bool HttpWorker::Submit(std::shared_ptr<HttpOperationState> state) {
     if (stopping_) return false;
     state->SetWorker(weak_from_this());
     incoming_.push_back(std::move(state));
+    ++g_undecided;
   }
   Wake();
   return true;
@@ -136,6 +147,7 @@ void HttpWorker::Stop() {
   {
     std::lock_guard lock(mutex_);
     left.swap(incoming_);
+    g_undecided -= left.size();
   }
   for (auto& state : left)
     state->Finish(NetworkError(kShutDown));
@@ -161,6 +173,7 @@ void HttpWorker::Run() {
         state->Finish(NetworkError(kShutDown));
         std::lock_guard lock(mutex_);
         --active_count_;
+        --g_undecided;
       }
       break;
     }
@@ -194,6 +207,7 @@ void HttpWorker::Begin(const std::shared_ptr<HttpOperationState>& state) {
     state->Finish(std::move(result));
     std::lock_guard lock(mutex_);
     --active_count_;
+    --g_undecided;
   };
   const HttpRequest& request = state->request();
   if (state->abortRequested()) return finishNow(NetworkError(kAborted));
@@ -307,6 +321,7 @@ void HttpWorker::Complete(CURL* easy, CURLcode code) {
   transfer->state->Finish(std::move(result));
   std::lock_guard lock(mutex_);
   --active_count_;
+  --g_undecided;
 }
 
 void HttpWorker::Abort(CURL* easy, const char* reason) {
@@ -318,6 +333,7 @@ void HttpWorker::Abort(CURL* easy, const char* reason) {
   transfer->state->Finish(NetworkError(reason));
   std::lock_guard lock(mutex_);
   --active_count_;
+  --g_undecided;
 }
 
 }  // namespace platform::io

@@ -33,6 +33,9 @@ class HttpWorker : public std::enable_shared_from_this<HttpWorker> {
   void Stop();
   // Requests submitted and not yet finished.
   std::size_t pending() const;
+  // Requests submitted and not decided yet over every worker of the process; a request stops counting
+  // just after its completion is posted.
+  static std::size_t PendingInProcess();
 
  private:
   struct Transfer;

@@ -78,6 +78,7 @@ std::vector<std::uint8_t> ImageCodec::EncodePng(const PixelBuffer& pixels) {
       format = PNG_FORMAT_GRAY;
       break;
     case TextureFormat::RHalf:
+    case TextureFormat::RFloat:
     case TextureFormat::RGBAFloat:
       converted = pixels.ConvertedTo(TextureFormat::RGBA32);
       source = &converted;
@@ -115,6 +116,7 @@ std::vector<std::uint8_t> ImageCodec::EncodeJpeg(const PixelBuffer& pixels, int 
       subsampling = TJSAMP_GRAY;
       break;
     case TextureFormat::RHalf:
+    case TextureFormat::RFloat:
     case TextureFormat::RGBAFloat:
       converted = pixels.ConvertedTo(TextureFormat::RGB24);
       source = &converted;

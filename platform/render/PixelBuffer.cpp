@@ -57,6 +57,11 @@ Rgba PixelBuffer::Read(int x, int y) const {
       std::memcpy(&h, p, 2);
       return {HalfToFloat(h), 0.0f, 0.0f, 1.0f};
     }
+    case TextureFormat::RFloat: {
+      float f;
+      std::memcpy(&f, p, 4);
+      return {f, 0.0f, 0.0f, 1.0f};
+    }
     case TextureFormat::RGBAFloat: {
       Rgba out;
       std::memcpy(out.data(), p, 16);
@@ -86,6 +91,9 @@ void PixelBuffer::Write(int x, int y, const Rgba& c) {
       std::memcpy(p, &h, 2);
       break;
     }
+    case TextureFormat::RFloat:
+      std::memcpy(p, c.data(), 4);
+      break;
     case TextureFormat::RGBAFloat:
       std::memcpy(p, c.data(), 16);
       break;

@@ -6,8 +6,8 @@
 namespace platform::render {
 
 // Storage layout of one pixel. RGBA32 is 8 bits a channel (RGBA8); RHalf is one 16-bit float (R16F);
-// RGBAFloat is four 32-bit floats (RGBA32F).
-enum class TextureFormat { RGBA32, RGB24, R8, RHalf, RGBAFloat };
+// RGBAFloat is four 32-bit floats (RGBA32F); RFloat is one 32-bit float (R32F).
+enum class TextureFormat { RGBA32, RGB24, R8, RHalf, RGBAFloat, RFloat };
 
 // Bytes one pixel of `format` takes.
 constexpr std::size_t BytesPerPixel(TextureFormat format) {
@@ -22,6 +22,8 @@ constexpr std::size_t BytesPerPixel(TextureFormat format) {
       return 2;
     case TextureFormat::RGBAFloat:
       return 16;
+    case TextureFormat::RFloat:
+      return 4;
   }
   return 4;
 }
@@ -36,6 +38,7 @@ constexpr int ChannelCount(TextureFormat format) {
       return 3;
     case TextureFormat::R8:
     case TextureFormat::RHalf:
+    case TextureFormat::RFloat:
       return 1;
   }
   return 4;

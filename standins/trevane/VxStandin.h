@@ -37,7 +37,8 @@ void VxStandin_Reset(void);
 void VxStandin_SetStepSeconds(double seconds);
 // The next call of the named function returns this status (queued per name, first in first out).
 // Names: any status-returning engine function, GetCurrentFrameHandleAndStatus (no frame then),
-// ACameraMetadata_getConstEntry, ACameraMetadata_getAllTags.
+// ACameraMetadata_getConstEntry, ACameraMetadata_getAllTags; for VxArAnchor_getTrackingState the value is
+// answered as the next anchor's state.
 void VxStandin_InjectStatus(const char* functionName, int32_t status);
 void VxStandin_ClearInjectedStatuses(void);
 // Mapping and alignment states of the following frames, overriding the scenario; Clear restores it.
@@ -50,7 +51,8 @@ int64_t VxStandin_GetCouplingRecordCount(void);
 int64_t VxStandin_GetEntityDataSize(int32_t type);
 // Live handles of one family ("Session", "Config", "CameraConfig", "Frame", "Camera",
 // "CameraIntrinsics", "Pose", "Image", "ImageMetadata", "PointCloud", "LightEstimate", "SceneMesh", "Anchor",
-// "AnchorList", "Trackable", "TrackableList", "HitResult", "HitResultList"); null or "" counts all families.
+// "AnchorList", "Trackable", "TrackableList", "HitResult", "HitResultList", "AugmentedImageDatabase",
+// "FaceGeometry", "FaceBlendShapes"); null or "" counts all families.
 // A trackable's handle lives while its session does (the engine holds it) and after that while a caller
 // still holds a reference to it.
 int64_t VxStandin_CountLiveHandles(const char* family);

@@ -30,6 +30,9 @@ class CloudRouting : public ::testing::Test {
     c->NavigationUrl = "http://127.0.0.1:47103/route";
     c->GpsParamUrl = "http://127.0.0.1:47101/gps/param.json";
     c->DetectBinFileUrl = "http://127.0.0.1:471000/";
+    c->QuorServices.resize(2);
+    c->QuorServices[0].url = "http://127.0.0.1:47102/quor/v1/localize";
+    c->QuorServices[1].url = "http://10.0.0.1/quor";
     return c;
   }
 };
@@ -52,6 +55,25 @@ TEST_F(CloudRouting, ConfiguredStandInAddressesBecomeTheServingOnes) {
   EXPECT_FALSE(cloud.Route()) << "the routed configuration is not routed again";
   ResourceManager::m_GameConfig = Configured();
   EXPECT_TRUE(cloud.Route()) << "a configuration read again is routed again";
+}
+
+TEST_F(CloudRouting, PositioningEntriesReachThePositioningStandInsDirectDoor) {
+  SimCloud cloud;
+  cloud.Start("", "", "token", "", R"({"engine": {}})");
+  ASSERT_FALSE(cloud.positioningUrl().empty()) << "a visit's text starts the positioning stand-in";
+  ResourceManager::m_GameConfig = Configured();
+  ASSERT_TRUE(cloud.Route());
+  EXPECT_EQ(ResourceManager::m_GameConfig->QuorServices[0].url, cloud.positioningUrl())
+      << "the configured positioning address becomes the stand-in's direct door, path included";
+  EXPECT_EQ(ResourceManager::m_GameConfig->QuorServices[1].url, "http://10.0.0.1/quor")
+      << "an address with no stand-in stays";
+
+  SimCloud withoutVisit;
+  withoutVisit.Start("", "", "token", "");
+  ResourceManager::m_GameConfig = Configured();
+  withoutVisit.Route();
+  EXPECT_EQ(ResourceManager::m_GameConfig->QuorServices[0].url, "http://127.0.0.1:47102/quor/v1/localize")
+      << "without a positioning stand-in the entry is left as configured";
 }
 
 TEST_F(CloudRouting, AnOutsideServiceReplacesTheEmbeddedBusinessStandIn) {

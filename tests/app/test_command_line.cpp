@@ -26,9 +26,10 @@ TEST(SimCommandLine, NoArgumentsPlaysTheSampleVisitAsFastAsItCan) {
 
 TEST(SimCommandLine, EveryOptionReachesItsField) {
   std::string error;
-  const auto options = SimCommandLine::Parse({"--scenario", "v.json", "--realtime", "--data", "d", "--out",
-                                              "o", "--cloud-url", "http://127.0.0.1:8080/base/", "--log"},
-                                             error);
+  const auto options =
+      SimCommandLine::Parse({"--scenario", "v.json", "--realtime", "--data", "d", "--out", "o", "--cloud-url",
+                             "http://127.0.0.1:8080/base/", "--log", "--no-coupling"},
+                            error);
   ASSERT_TRUE(options) << error;
   EXPECT_EQ(options->scenario, "v.json");
   EXPECT_TRUE(options->realtime);
@@ -36,6 +37,8 @@ TEST(SimCommandLine, EveryOptionReachesItsField) {
   EXPECT_EQ(options->outDir, "o");
   EXPECT_EQ(options->cloudUrl, "http://127.0.0.1:8080/base") << "paths are appended: no trailing slash kept";
   EXPECT_TRUE(options->log);
+  EXPECT_FALSE(options->coupling) << "--no-coupling switches coupling off";
+  EXPECT_TRUE(SimCommandLine::Parse({}, error)->coupling) << "coupling is on unless switched off";
 }
 
 TEST(SimCommandLine, MalformedLinesAreRefusedWithTheirReason) {
@@ -81,7 +84,8 @@ TEST(SimCommandLine, ServiceAddressesOfAnyHostAreTaken) {
 TEST(SimCommandLine, UsageNamesEveryOption) {
   std::ostringstream usage;
   SimCommandLine::PrintUsage(usage);
-  for (const char* option : {"--scenario", "--realtime", "--data", "--out", "--cloud-url", "--log"})
+  for (const char* option :
+       {"--scenario", "--realtime", "--data", "--out", "--cloud-url", "--log", "--no-coupling"})
     EXPECT_NE(usage.str().find(option), std::string::npos) << "the usage text must name " << option;
 }
 

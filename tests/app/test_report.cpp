@@ -116,6 +116,13 @@ TEST(SimReport, JsonHoldsWhatWasMeasuredAndNullForWhatWasNot) {
   EXPECT_EQ(j["hostErrors"][0]["code"], 1);
   EXPECT_EQ(j["hostErrors"][0]["frame"], 75);
   EXPECT_EQ(j["expectations"]["held"], false) << "expectations not checked do not hold";
+  EXPECT_EQ(j["tracking"]["reached"], false);
+  EXPECT_TRUE(j["tracking"]["t"].is_null()) << "a time to Tracking never reached is null, not 0";
+  EXPECT_EQ(j["alignment"]["samples"], 0);
+  EXPECT_TRUE(j["alignment"]["position"]["worst"].is_null()) << "an alignment never measured is null, not 0";
+  EXPECT_TRUE(j["alignment"]["first"].is_null());
+  EXPECT_TRUE(j["autoScans"].is_null()) << "no automatic-scan component: null, not 0 scans";
+  EXPECT_EQ(j["coupling"]["records"], 0);
 
   s.readyTime = 4.5;
   s.readyFrame = 135;
@@ -125,6 +132,42 @@ TEST(SimReport, JsonHoldsWhatWasMeasuredAndNullForWhatWasNot) {
   EXPECT_DOUBLE_EQ(j["ready"]["t"].get<double>(), 4.5);
   EXPECT_EQ(j["ready"]["frame"], 135);
   EXPECT_EQ(j["expectations"]["held"], true);
+
+  s.trackingTime = 6.0;
+  s.trackingFrame = 180;
+  s.coupling = false;
+  s.autoScans = 2;
+  s.couplingRecords = {{6.1, 1}, {21.0, 2}, {37.0, 3}, {52.0, 2}, {60.0, 9}};
+  vessa::app::SimErrorAccumulator alignment;
+  alignment.Add({6.0, 0.2, 1.0});
+  alignment.Add({6.5, 0.6, 0.5});
+  s.alignment = alignment.stats();
+  s.path = {{1.0, {10, 20}, {11, 21}, std::nullopt},
+            {2.0, {12, 22}, {13, 23}, std::array<double, 2>{14, 24}}};
+  j = SimReport::ToJson(s);
+  EXPECT_EQ(j["tracking"]["frame"], 180);
+  EXPECT_EQ(j["coupling"]["switch"], false);
+  EXPECT_EQ(j["coupling"]["records"], 5);
+  EXPECT_EQ(j["coupling"]["types"], Json::parse(R"({"user": 1, "auto": 2, "slam": 1, "unknown": 1})"))
+      << "records are counted by their coupling type; a value outside the types is unknown";
+  EXPECT_EQ(j["coupling"]["list"][2]["name"], "slam");
+  EXPECT_EQ(j["autoScans"], 2);
+  EXPECT_DOUBLE_EQ(j["alignment"]["position"]["worst"].get<double>(), 0.6);
+  EXPECT_DOUBLE_EQ(j["alignment"]["position"]["worstAt"].get<double>(), 6.5);
+  EXPECT_DOUBLE_EQ(j["alignment"]["yaw"]["worst"].get<double>(), 1.0);
+  EXPECT_DOUBLE_EQ(j["alignment"]["position"]["mean"].get<double>(), 0.4);
+  EXPECT_TRUE(j["path"][0]["aligned"].is_null()) << "no aligned point while the virtual world is hidden";
+  EXPECT_EQ(j["path"][1]["aligned"], Json::parse("[14, 24]"));
+
+  std::ostringstream text;
+  SimReport(text, false).Summary(s);
+  for (const char* line :
+       {"time to Ready  4.500 s (frame 135)", "time to Tracking 6.000 s (frame 180)",
+        "alignment      position mean 0.400 m, worst 0.600 m at 6.500 s; yaw mean 0.75 deg, worst 1.00 deg",
+        "first aligned  position 0.200 m, yaw 1.00 deg at 6.000 s",
+        "coupling       off, 5 records (user 1, auto 2, slam 1, unknown 1)", "auto scans     2"})
+    EXPECT_NE(text.str().find(line), std::string::npos) << "the summary must say: " << line << "\n"
+                                                        << text.str();
 
   Scratch scratch;
   std::string error;
@@ -149,6 +192,22 @@ TEST(SimScenario, MainJobKeysAreReadAndMalformedOnesNamed) {
   EXPECT_EQ(s.hostExpectations, 1);
   EXPECT_DOUBLE_EQ(SimScenario::FromText("{}").duration, SimScenario::kDefaultDuration);
   EXPECT_FALSE(SimScenario::FromText("{}").hasEngine) << "no engine section: the engine keeps its own walk";
+  const auto cloud = SimScenario::FromText(
+      R"({"expect": {"tracking": {"before": 12}}, "cloud": {"positioning": {"positionNoiseMetres": 0.25,
+          "yawNoiseDeg": 0.5, "seed": 9, "latencySeconds": 0.1, "confidence": 0.35}}})");
+  ASSERT_TRUE(cloud.trackingBefore);
+  EXPECT_DOUBLE_EQ(*cloud.trackingBefore, 12.0);
+  EXPECT_DOUBLE_EQ(cloud.positioning.positionNoiseMetres, 0.25);
+  EXPECT_DOUBLE_EQ(cloud.positioning.yawNoiseDeg, 0.5);
+  EXPECT_EQ(cloud.positioning.seed, 9u);
+  EXPECT_DOUBLE_EQ(cloud.positioning.latencySeconds, 0.1);
+  EXPECT_DOUBLE_EQ(cloud.positioning.confidence, 0.35);
+  const auto screen = SimScenario::FromText(R"({"sim": {"screen": {"width": 360, "height": 640}}})");
+  EXPECT_EQ(screen.screenWidth, 360);
+  EXPECT_EQ(screen.screenHeight, 640);
+  EXPECT_FALSE(SimScenario::FromText("{}").screenWidth) << "without sim.screen the engine's display is kept";
+  EXPECT_DOUBLE_EQ(SimScenario::FromText("{}").positioning.positionNoiseMetres, 0.0)
+      << "without the section the positioning stand-in answers the ground truth exactly";
 
   const std::vector<std::pair<std::string, std::string>> bad = {
       {"[]", "expected a JSON object"},
@@ -158,6 +217,16 @@ TEST(SimScenario, MainJobKeysAreReadAndMalformedOnesNamed) {
       {R"({"expect": {"ready": {}}})", "expect.ready.before"},
       {R"({"expect": {"ready": {"before": -1}}})", "expect.ready.before"},
       {R"({"site": {"name": 3}})", "site.name"},
+      {R"({"expect": {"tracking": {}}})", "expect.tracking.before"},
+      {R"({"sim": {"screen": {"width": 360}}})", "sim.screen.height"},
+      {R"({"sim": {"screen": {"width": 0, "height": 640}}})", "sim.screen.width"},
+      {R"({"expect": {"tracking": {"before": "soon"}}})", "expect.tracking.before"},
+      {R"({"cloud": []})", "cloud"},
+      {R"({"cloud": {"positioning": {"positionNoiseMetres": -0.1}}})",
+       "cloud.positioning.positionNoiseMetres"},
+      {R"({"cloud": {"positioning": {"yawNoiseDeg": "1"}}})", "cloud.positioning.yawNoiseDeg"},
+      {R"({"cloud": {"positioning": {"confidence": 1.5}}})", "cloud.positioning.confidence"},
+      {R"({"cloud": {"positioning": {"seed": -1}}})", "cloud.positioning.seed"},
   };
   for (const auto& [text, key] : bad) {
     try {
@@ -235,6 +304,24 @@ TEST_F(TinyVisit, AnExpectationThatDoesNotHoldGivesExitStatusOne) {
   ASSERT_EQ(summary_.expectationFailures.size(), 1u);
   EXPECT_NE(printed.find("expectation    FAILED"), std::string::npos) << printed;
   EXPECT_EQ(ReadJson(scratch_ / "out/summary.json")["exitStatus"], 1);
+}
+
+TEST_F(TinyVisit, TrackingNotReachedInTimeFailsTheRunAndNothingIsMeasured) {
+  std::string printed;
+  const int status = Play(R"({"sim": {"duration": 1, "screen": {"width": 160, "height": 90}},
+      "expect": {"tracking": {"before": 0.5}}})",
+                          printed);
+  if (!summary_.missingParts.empty()) GTEST_SKIP() << "not checkable yet: " << summary_.missingParts.front();
+  EXPECT_EQ(status, 1) << "a visit that must reach Tracking and does not fails:\n" << printed;
+  ASSERT_EQ(summary_.expectationFailures.size(), 1u) << printed;
+  EXPECT_EQ(summary_.expectationFailures[0], "Tracking reached by 0.500 s: never reached");
+  EXPECT_NE(printed.find("time to Tracking not reached"), std::string::npos) << printed;
+  EXPECT_EQ(summary_.alignment.samples, 0u) << "nothing is aligned before Tracking";
+  EXPECT_TRUE(summary_.couplingRecords.empty());
+  EXPECT_EQ(summary_.localisationRequests, 0);
+  const Json j = ReadJson(scratch_ / "out/summary.json");
+  EXPECT_TRUE(j["tracking"]["t"].is_null());
+  EXPECT_DOUBLE_EQ(j["tracking"]["before"].get<double>(), 0.5);
 }
 
 TEST_F(TinyVisit, AScenarioThatCannotBePlayedStopsBeforeAnythingRuns) {

@@ -1,12 +1,15 @@
 // The main job end to end: the built vessa-sim run as a separate process, on the sample visit with no
-// options but --out and --data, must reach Ready, exit 0 and write a summary that says so; a bad command
-// line must be refused with exit status 2 and the usage text.
+// options but --out and --data, must reach Ready and Tracking, exit 0 and write a summary that says so,
+// with the virtual world aligned within the positioning stand-in's noise; coupling must show its records
+// and keep the worst alignment error below that of the same visit played with --no-coupling. A bad command
+// line must be refused with exit status 2 and the usage text. The two visits are played once for the suite.
 #include <gtest/gtest.h>
 
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <array>
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -41,8 +44,57 @@ Outcome RunSim(const std::vector<std::string>& args) {
   return o;
 }
 
+// A fresh folder under the temporary folder, removed with the object.
+class Scratch {
+ public:
+  Scratch() {
+    std::string pattern = (std::filesystem::temp_directory_path() / "vessa-e2e-XXXXXX").string();
+    if (::mkdtemp(pattern.data()) != nullptr) dir_ = pattern;
+  }
+  ~Scratch() {
+    std::error_code ec;
+    if (!dir_.empty()) std::filesystem::remove_all(dir_, ec);
+  }
+  const std::filesystem::path& dir() const { return dir_; }
+
+ private:
+  std::filesystem::path dir_;
+};
+
+// One played visit: what it printed and the summary it wrote.
+struct Visit {
+  Outcome run;
+  Json summary;  // null when no summary.json was written
+};
+
+Visit Play(const Scratch& scratch, const std::string& name, std::vector<std::string> extra = {}) {
+  std::vector<std::string> args = {"--out", (scratch.dir() / name / "out").string(), "--data",
+                                   (scratch.dir() / name / "data").string()};
+  args.insert(args.end(), extra.begin(), extra.end());
+  Visit v;
+  v.run = RunSim(args);
+  const auto file = scratch.dir() / name / "out" / "summary.json";
+  if (std::filesystem::exists(file)) {
+    std::ifstream in(file);
+    v.summary = Json::parse(in);
+  }
+  return v;
+}
+
 class SampleVisit : public ::testing::Test {
  protected:
+  static void SetUpTestSuite() {
+    scratch_ = new Scratch;
+    coupled_ = new Visit(Play(*scratch_, "coupled"));
+    uncoupled_ = new Visit(Play(*scratch_, "uncoupled", {"--no-coupling"}));
+  }
+  static void TearDownTestSuite() {
+    delete coupled_;
+    delete uncoupled_;
+    delete scratch_;
+  }
+  // Skips the test while the system cannot localise yet (the summary names what is missing).
+  static bool Localises(const Visit& v) { return !v.summary.is_null() && v.summary["missingParts"].empty(); }
   void SetUp() override {
     std::string pattern = (std::filesystem::temp_directory_path() / "vessa-e2e-XXXXXX").string();
     ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
@@ -53,15 +105,28 @@ class SampleVisit : public ::testing::Test {
     std::filesystem::remove_all(dir_, ec);
   }
   std::filesystem::path dir_;
+  static inline Scratch* scratch_ = nullptr;
+  static inline Visit* coupled_ = nullptr;
+  static inline Visit* uncoupled_ = nullptr;
 };
 
+// The noise the sample visit gives the positioning stand-in.
+struct Noise {
+  double positionMetres = 0;
+  double yawDeg = 0;
+};
+Noise SampleNoise() {
+  std::ifstream in(std::string(VESSA_SOURCE_DIR) + "/assets/sim/sample-visit.json");
+  const Json scenario = Json::parse(in);
+  const Json& p = scenario["cloud"]["positioning"];
+  return {p.value("positionNoiseMetres", 0.0), p.value("yawNoiseDeg", 0.0)};
+}
+
 TEST_F(SampleVisit, ReachesReadyAndExitsZero) {
-  const Outcome run = RunSim({"--out", (dir_ / "out").string(), "--data", (dir_ / "data").string()});
+  const Outcome& run = coupled_->run;
   ASSERT_EQ(run.status, 0) << "the sample visit's expectations must hold:\n" << run.output;
-  const auto file = dir_ / "out" / "summary.json";
-  ASSERT_TRUE(std::filesystem::exists(file)) << "--out must receive summary.json:\n" << run.output;
-  std::ifstream in(file);
-  const Json summary = Json::parse(in);
+  ASSERT_FALSE(coupled_->summary.is_null()) << "--out must receive summary.json:\n" << run.output;
+  const Json& summary = coupled_->summary;
   EXPECT_EQ(summary["exitStatus"], 0);
   EXPECT_GT(summary["frames"].get<long long>(), 0);
   if (!summary["missingParts"].empty())
@@ -74,6 +139,56 @@ TEST_F(SampleVisit, ReachesReadyAndExitsZero) {
   EXPECT_NE(run.output.find("vessaStart()"), std::string::npos)
       << "the host's messages are printed as the timeline:\n"
       << run.output;
+}
+
+TEST_F(SampleVisit, ReachesTrackingAlignedWithinThePositioningNoise) {
+  if (!Localises(*coupled_)) GTEST_SKIP() << "the system cannot localise yet:\n" << coupled_->run.output;
+  const Json& s = coupled_->summary;
+  ASSERT_EQ(s["tracking"]["reached"], true) << "a scan of the sample visit must reach Tracking:\n"
+                                            << coupled_->run.output;
+  EXPECT_LE(s["tracking"]["t"].get<double>(), s["tracking"]["before"].get<double>());
+  EXPECT_NE(coupled_->run.output.find("time to Tracking "), std::string::npos) << coupled_->run.output;
+  ASSERT_GT(s["alignment"]["samples"].get<int>(), 0) << "the virtual world is shown once Tracking";
+  // The first alignment is made standing still: its error is the cloud answer's noise, which stays
+  // within four standard deviations per axis, plus the quarter metre the scene's single precision keeps.
+  const Noise noise = SampleNoise();
+  const double positionBound = 4 * noise.positionMetres * std::sqrt(3.0) + 0.25;
+  const double yawBound = 4 * noise.yawDeg + 0.05;
+  EXPECT_LE(s["alignment"]["first"]["position"].get<double>(), positionBound)
+      << "the first aligned view must sit within the positioning noise of the truth\n"
+      << s["alignment"].dump();
+  EXPECT_LE(s["alignment"]["first"]["yaw"].get<double>(), yawBound)
+      << "the first aligned view must look within the positioning noise of the true heading\n"
+      << s["alignment"].dump();
+  EXPECT_FALSE(s["alignment"]["series"].empty()) << "the error is given over time";
+  EXPECT_GE(s["localisationRequests"].get<int>(), 1) << "the positioning stand-in received the scan";
+}
+
+TEST_F(SampleVisit, CouplingKeepsTheWorstAlignmentErrorBelowTheUncoupledRun) {
+  if (!Localises(*coupled_) || !Localises(*uncoupled_))
+    GTEST_SKIP() << "the system cannot localise yet:\n" << coupled_->run.output;
+  const Json& on = coupled_->summary;
+  const Json& off = uncoupled_->summary;
+  ASSERT_EQ(uncoupled_->run.status, 0) << "the visit without coupling still holds its expectations:\n"
+                                       << uncoupled_->run.output;
+  EXPECT_EQ(on["coupling"]["switch"], true);
+  EXPECT_EQ(off["coupling"]["switch"], false);
+  EXPECT_EQ(off["coupling"]["records"], 0) << "with coupling off no record reaches the engine";
+  EXPECT_GE(on["coupling"]["records"].get<int>(), 3)
+      << "a walk of this length couples after scans and on the timer:\n"
+      << on["coupling"].dump();
+  EXPECT_GE(on["coupling"]["types"]["user"].get<int>(), 1) << "the scan's answer is coupled";
+  EXPECT_GE(on["coupling"]["types"]["auto"].get<int>(), 1) << "the coupling timer asks for localisations";
+  EXPECT_NE(coupled_->run.output.find("coupling       on, "), std::string::npos) << coupled_->run.output;
+  EXPECT_LT(on["slamDrift"]["position"]["worst"].get<double>(),
+            off["slamDrift"]["position"]["worst"].get<double>())
+      << "coupling records take the engine's drift away";
+  EXPECT_LT(on["alignment"]["position"]["worst"].get<double>(),
+            off["alignment"]["position"]["worst"].get<double>())
+      << "coupling must keep the worst position error of the aligned view smaller\ncoupled "
+      << on["alignment"].dump() << "\nuncoupled " << off["alignment"].dump();
+  EXPECT_LT(on["alignment"]["yaw"]["worst"].get<double>(), off["alignment"]["yaw"]["worst"].get<double>())
+      << "coupling must keep the worst heading error of the aligned view smaller";
 }
 
 TEST_F(SampleVisit, BadCommandLinesAreRefusedWithUsage) {

@@ -278,8 +278,8 @@ TEST_F(ConfigTest, AFailingImageDatabaseConversionLeaksNoNativeConfig) {
   ARWorldTrackingConfig withImages;
   withImages.AugmentedImageDatabase =
       std::make_shared<ARAugmentedImageDatabase>(std::vector<uint8_t>{1, 2, 3});
-  // The stand-in has no image databases: the conversion fails by name.
-  EXPECT_THROW(ARSession::Config(withImages), platform::native::UnsupportedOperationError);
+  // Bytes that are no image database: the engine refuses them as an invalid argument.
+  EXPECT_THROW(ARSession::Config(withImages), std::invalid_argument);
   EXPECT_EQ(VxStandin_CountLiveHandles("Config"), 1)
       << "the half-written config is destroyed, the previous kept";
 }

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "tests/session/CouplingFixture.h"
+#include "world/WorldControl.h"
 
 namespace session_test {
 namespace {
@@ -14,6 +15,7 @@ class AutoScanTest : public CouplingFixture {
     CouplingFixture::SetUp();
     manager_->setSessionStatus(VireSessionStatus::Ready);
     UILobby::m_ReadyToScan = true;
+    WorldControl::m_IsResourceLoaded = true;
     scan_ = &SceneObject::Create("AutoVpsScanCom")->AddComponent<AutoVpsScanCom>();
   }
 
@@ -22,6 +24,11 @@ class AutoScanTest : public CouplingFixture {
     for (const auto& m : Logged(LogType::Log))
       n += m == line ? 1 : 0;
     return n;
+  }
+
+  void TearDown() override {
+    WorldControl::m_IsResourceLoaded = false;
+    CouplingFixture::TearDown();
   }
 
   AutoVpsScanCom* scan_ = nullptr;
@@ -33,8 +40,9 @@ TEST_F(AutoScanTest, ScansAtOnceThenOneSecondApart) {
   EXPECT_EQ(scan_->m_CouplingTimer, 1);
   double last = engine_->clock().time();
   for (int scans = 2; scans <= 4; ++scans) {
-    while (scan_->m_ScanCount < scans)
+    for (int guard = 0; scan_->m_ScanCount < scans && guard < 100; ++guard)
       Frame();
+    ASSERT_EQ(scan_->m_ScanCount, scans) << "an automatic scan follows within a few seconds";
     EXPECT_GE(engine_->clock().time() - last, 1.0) << "automatic scans follow each other at least 1 s apart";
     EXPECT_EQ(engine_->clock().time() - last, 1.25) << "1 s of frames, then the scan in the next frame";
     last = engine_->clock().time();
@@ -95,6 +103,16 @@ TEST_F(AutoScanTest, NotReadyToScanOrSwitchedOffKeepsItInactive) {
     Frame();
   EXPECT_EQ(scan_->m_ScanCount, 0) << "no scan with the switch off";
   EXPECT_EQ(scan_->m_TotalTime, 0);
+}
+
+TEST_F(AutoScanTest, WaitsForTheWorldContent) {
+  WorldControl::m_IsResourceLoaded = false;
+  for (int i = 0; i < 8; ++i)
+    Frame();
+  EXPECT_EQ(scan_->m_ScanCount, 0) << "no scan before the world content is loaded";
+  WorldControl::m_IsResourceLoaded = true;
+  Frame();
+  EXPECT_EQ(scan_->m_ScanCount, 1) << "the first scan follows as soon as the content is loaded";
 }
 
 TEST(AngleYawJudgerTest, YawErrorTakesTheShorterWayRound) {

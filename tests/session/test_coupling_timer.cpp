@@ -15,6 +15,11 @@ class CouplingTimerTest : public CouplingFixture {
   void SetUp() override {
     CouplingFixture::SetUp();
     VireSwitch::switchData().vpsPredetection = 0;  // no pre-check: requests follow the timer directly
+    // No HD frame: a started request stops at the snapshot, so no answer comes back to move the timer (the
+    // answers are given by hand where a test needs one).
+    for (int i = 0; i < 100; ++i)  // one refusal per snapshot the tests make
+      VxStandin_InjectStatus("VxArFrame_acquireCameraPreviewImage",
+                             platform::native::VXAR_ERROR_NOT_YET_AVAILABLE);
     coupling_ = &SceneObject::Create("TrevaneCoupling")->AddComponent<TrevaneCoupling>();
     VireSessionManager::m_VpsHasSucceed = true;
     manager_->setSessionStatus(VireSessionStatus::Tracking);

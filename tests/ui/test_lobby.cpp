@@ -184,13 +184,16 @@ TEST_P(LobbyReadyTest, OnlyTrackingSlamWithStatusReadyOrTrackingLetsAScanThrough
   if (c.ready) {
     EXPECT_TRUE(UILobby::hasAcceptedScan) << "the first scan when ready is accepted at once";
     EXPECT_EQ(UILobby::lastScanTime, UILobby::MonotonicNowMs()) << "and its time is recorded";
+    // The accepted scan is the session manager's from here on (its own checks may ask for notices).
+    EXPECT_TRUE(LoggedStartingWith("MunualVpsRequest stop: ") || QuorApi::m_VpsRequestCount > 0)
+        << "an accepted scan reaches the session manager's request";
   } else {
     EXPECT_EQ(Logged(c.refusal), 1) << "a scan while not ready is refused with the statuses in the log";
     EXPECT_FALSE(UILobby::hasAcceptedScan) << "a refused scan records no time";
     EXPECT_EQ(UILobby::lastScanTime, 0);
+    EXPECT_FALSE(SceneObject::Find("UIMessageBox")) << "a refused scan opens no notice or box";
   }
-  EXPECT_TRUE(boxes.empty()) << "nothing is reported to the user for a scan command";
-  EXPECT_FALSE(SceneObject::Find("UIMessageBox")) << "no notice or box is opened";
+  EXPECT_TRUE(boxes.empty()) << "nothing is reported to the user in a message box for a scan command";
 }
 
 INSTANTIATE_TEST_SUITE_P(

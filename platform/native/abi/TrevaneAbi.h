@@ -211,16 +211,19 @@ struct NdkCameraMetadataRational {
 };
 static_assert(sizeof(NdkCameraMetadataRational) == 8);
 
-// Constant metadata entry filled by ACameraMetadata_getConstEntry (24 bytes). Type holds the NDK's
-// one-byte type; the three bytes after it are reserved (zero). Values lie back to back at Value.
+// Constant metadata entry filled by ACameraMetadata_getConstEntry (24 bytes). Type is the NDK's one-byte
+// type (NdkCameraMetadataType); the three bytes after it are padding whose content the NDK leaves undefined,
+// so a reader takes the type byte alone. Values lie back to back at Value.
 struct NdkCameraMetadata {
   int32_t Tag;
-  int32_t Type;
+  uint8_t Type;
+  uint8_t TypePadding[3];
   int32_t Count;
   int32_t Reserved;
   const void* Value;
 };
 static_assert(sizeof(NdkCameraMetadata) == 24);
+static_assert(offsetof(NdkCameraMetadata, Type) == 4 && offsetof(NdkCameraMetadata, TypePadding) == 5);
 static_assert(offsetof(NdkCameraMetadata, Count) == 8 && offsetof(NdkCameraMetadata, Value) == 16);
 
 // Camera metadata tags the stand-in engine answers (Android NDK numbers: section << 16 | index).

@@ -2,6 +2,9 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
 #include <utility>
 
 namespace standins::cloud::business {
@@ -99,6 +102,33 @@ std::vector<Json> BusinessService::AcceptedTransfers(const std::string& service)
 void BusinessService::SetResources(Json resources) {
   std::lock_guard lock(mutex_);
   resources_ = std::move(resources);
+}
+
+Json BusinessService::ReadSiteResources(const std::filesystem::path& resourcesFile,
+                                        const std::string& contentUrl) {
+  std::ifstream in(resourcesFile, std::ios::binary);
+  if (!in) throw std::runtime_error("cannot read the site's resource list " + resourcesFile.string());
+  std::ostringstream text;
+  text << in.rdbuf();
+  Json resources = Json::parse(text.str(), nullptr, false);
+  if (!resources.is_array())
+    throw std::runtime_error(resourcesFile.string() + " is not a JSON array of resource objects");
+  static const std::string placeholder = "{contentUrl}";
+  for (auto& resource : resources) {
+    if (!resource.is_object() || !resource.contains("json") || !resource["json"].is_string())
+      throw std::runtime_error(resourcesFile.string() +
+                               ": every resource needs its description text \"json\"");
+    std::string description = resource["json"];
+    for (auto at = description.find(placeholder); at != std::string::npos;
+         at = description.find(placeholder, at + contentUrl.size()))
+      description.replace(at, placeholder.size(), contentUrl);
+    resource["json"] = std::move(description);
+  }
+  return resources;
+}
+
+void BusinessService::ServeSite(const std::filesystem::path& resourcesFile, const std::string& contentUrl) {
+  SetResources(ReadSiteResources(resourcesFile, contentUrl));
 }
 
 void BusinessService::SetPois(Json pois) {

@@ -11,6 +11,7 @@
 // Threads: configure and read from any thread; handlers run on the kit's server threads.
 #pragma once
 
+#include <filesystem>
 #include <functional>
 #include <map>
 #include <mutex>
@@ -77,6 +78,13 @@ class BusinessService {
   // --- Lists ---
   // Resource objects of the resource list, served in pages of options.pageSize.
   void SetResources(Json resources);
+  // Serves a site's resource list: the file holds a JSON array of resource objects whose descriptions
+  // ("json" texts) name their content by the placeholder "{contentUrl}", replaced here by `contentUrl`
+  // (the content server's base address, with its trailing slash). Throws std::runtime_error when the file
+  // cannot be read or is not such a list; the resources served before stay then.
+  void ServeSite(const std::filesystem::path& resourcesFile, const std::string& contentUrl);
+  // The resource objects ServeSite would serve.
+  static Json ReadSiteResources(const std::filesystem::path& resourcesFile, const std::string& contentUrl);
   // Points of interest ({"name", ...}), served in pages, filtered by keyWord (part of "name") when given.
   void SetPois(Json pois);
 

@@ -3,7 +3,7 @@
 // the caller one reference, each VxArAnchor_release gives one back, and the handle stays the same pointer for
 // the anchor's whole life, so an SDK can keep one wrapper per anchor. Anchor lists hold a reference to each
 // item until they are destroyed. Tracking of an attached anchor is TRACKING; a detached one is STOPPED and no
-// longer listed.
+// longer listed. An anchor made on a trackable follows the trackable's state (TrackableWorld.h).
 #include <cstring>
 #include <memory>
 #include <mutex>
@@ -12,6 +12,8 @@
 #include "platform/native/abi/TrevanePrototypes.h"
 #include "standins/trevane/engine/Handles.h"
 #include "standins/trevane/engine/StandinSession.h"
+#include "standins/trevane/engine/TrackableStore.h"
+#include "standins/trevane/engine/TrackableWorld.h"
 
 using namespace platform::native;
 using namespace standin::trevane;
@@ -21,6 +23,7 @@ struct VxArAnchor {
   NDKPoseData pose{0, 0, 0, 1, 0, 0, 0};
   int32_t refs = 1;
   bool detached = false;
+  const VxArTrackable* parent = nullptr;  // the trackable it was made on, none for a session anchor
 };
 struct VxArAnchorList {
   std::vector<VxArAnchor*> items;  // one reference each
@@ -58,7 +61,7 @@ std::vector<VxArAnchor*>& Anchors() {
 }
 
 VxArAnchor* NewAnchor(const std::shared_ptr<StandinSession>& owner, const NDKPoseData& pose) {
-  VxArAnchor* anchor = NewHandle<VxArAnchor>(kFamilyAnchor, owner, pose, 1, false);
+  VxArAnchor* anchor = NewHandle<VxArAnchor>(kFamilyAnchor, owner, pose, 1, false, nullptr);
   Anchors().push_back(anchor);
   return anchor;
 }
@@ -81,6 +84,15 @@ void AddToList(VxArAnchorList* list, VxArAnchor* anchor) {
 }
 
 }  // namespace
+
+namespace standin::trevane {
+
+void SetAnchorParent(VxArAnchor* anchor, const VxArTrackable* parent) {
+  std::lock_guard lock(g_mutex);
+  if (VxArAnchor* live = LiveAnchor(anchor)) live->parent = parent;
+}
+
+}  // namespace standin::trevane
 
 extern "C" {
 
@@ -152,10 +164,18 @@ void VxArAnchor_getPose(const VxArSession*, const VxArAnchor* anchor, VxArPose* 
 }
 
 void VxArAnchor_getTrackingState(const VxArSession*, const VxArAnchor* anchor, int32_t* outState) {
+  std::lock_guard trackables(TrackableMutex());  // the trackable lock comes first
   std::lock_guard lock(g_mutex);
   const VxArAnchor* live = LiveAnchor(anchor);
   if (outState == nullptr || live == nullptr) return;
-  *outState = live->detached || live->owner.expired() ? kTrackingStateStopped : kTrackingStateTracking;
+  if (auto injected = EngineState::Get().TakeInjected("VxArAnchor_getTrackingState")) {
+    *outState = *injected;  // a value the engine should never answer, for tests of its checks
+    return;
+  }
+  if (live->detached || live->owner.expired())
+    *outState = kTrackingStateStopped;
+  else
+    *outState = live->parent != nullptr ? AnchorParentState(live->parent) : kTrackingStateTracking;
 }
 
 void VxArAnchor_detach(VxArSession*, VxArAnchor* anchor) {

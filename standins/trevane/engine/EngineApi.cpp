@@ -1,8 +1,8 @@
 // The engine's C functions the stand-in provides: session, config, camera config, frame, camera,
 // intrinsics, pose, point cloud, light estimate, image and image metadata, availability, install
-// and engine selection (scene meshes, the video source and anchors have files of their own). Trackables,
-// hit tests, face/body/hand, augmented images and segmentation masks are not provided yet:
-// calling them fails by name in the loader. Every handle argument is checked against the ledger; a stale one
+// and engine selection (scene meshes, the video source, anchors, trackables with hit tests, and the
+// trackable kinds have files of their own). The frame's segmentation mask is not provided: calling it fails
+// by name in the loader. Every handle argument is checked against the ledger; a stale one
 // is ignored.
 #include <algorithm>
 #include <cmath>

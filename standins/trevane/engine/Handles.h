@@ -11,6 +11,7 @@
 #include "standins/trevane/engine/EngineState.h"
 #include "standins/trevane/engine/FrameData.h"
 #include "standins/trevane/engine/NdkObjects.h"
+#include "standins/trevane/scenario/ImageDatabaseFormat.h"
 
 namespace standin::trevane {
 class StandinSession;
@@ -27,6 +28,9 @@ inline constexpr const char* kFamilyImageMetadata = "ImageMetadata";
 inline constexpr const char* kFamilyPointCloud = "PointCloud";
 inline constexpr const char* kFamilyLightEstimate = "LightEstimate";
 inline constexpr const char* kFamilySceneMesh = "SceneMesh";
+inline constexpr const char* kFamilyImageDatabase = "AugmentedImageDatabase";
+inline constexpr const char* kFamilyFaceGeometry = "FaceGeometry";
+inline constexpr const char* kFamilyFaceBlendShapes = "FaceBlendShapes";
 
 // Creates a handle and records it.
 template <class T, class... A>
@@ -92,4 +96,7 @@ struct VxArSceneMesh {
   std::vector<float> vertices;   // x, y, z per vertex (SLAM frame, metres)
   std::vector<float> normals;    // x, y, z per vertex (unit)
   std::vector<int32_t> indices;  // three per triangle, counter-clockwise seen from the front
+};
+struct VxArAugmentedImageDatabase {
+  std::vector<standin::trevane::ImageDatabaseEntry> entries;  // in database order (index 0 first)
 };

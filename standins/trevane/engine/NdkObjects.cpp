@@ -109,7 +109,13 @@ int32_t ACameraMetadata::GetConstEntry(uint32_t tag, NdkCameraMetadata* out) con
   if (out == nullptr) return ErrorInvalidParameter;
   for (const Entry& e : entries_) {
     if (e.tag != tag) continue;
-    *out = NdkCameraMetadata{static_cast<int32_t>(e.tag), e.type, e.count, 0, e.bytes.data()};
+    // Like the NDK, the padding after the type byte is not cleared: it holds whatever was there.
+    *out = NdkCameraMetadata{static_cast<int32_t>(e.tag),
+                             static_cast<uint8_t>(e.type),
+                             {0xA5, 0x5A, 0xC3},
+                             e.count,
+                             0,
+                             e.bytes.data()};
     return Ok;
   }
   return ErrorMetadataNotFound;

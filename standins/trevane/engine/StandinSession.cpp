@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "standins/trevane/engine/EngineState.h"
+#include "standins/trevane/engine/Handles.h"
 
 namespace standin::trevane {
 
@@ -51,8 +52,14 @@ int32_t StandinSession::Configure(ConfigValues& config) {
   // What the device cannot do does not survive: the caller reads the accepted values back.
   config.enableItem &= scenario_->capabilities;
   config.semanticMode &= kSemanticModePlane;
+  std::vector<std::string> images;
+  if (const auto* database =
+          Live(kFamilyImageDatabase, const_cast<VxArAugmentedImageDatabase*>(config.augmentedImageDatabase)))
+    for (const ImageDatabaseEntry& entry : database->entries)
+      images.push_back(entry.name);
   std::lock_guard lock(mutex_);
   config_ = config;  // takes effect at once, also while resumed
+  imageDatabase_ = std::move(images);
   configured_ = true;
   return VXAR_SUCCESS;
 }
@@ -101,12 +108,31 @@ uint64_t StandinSession::enableItems() const {
   return config_.enableItem;
 }
 
+int32_t StandinSession::arType() const {
+  std::lock_guard lock(mutex_);
+  return config_.arType;
+}
+
+std::vector<std::string> StandinSession::imageDatabase() const {
+  std::lock_guard lock(mutex_);
+  return imageDatabase_;
+}
+
+bool StandinSession::objectDatabaseLoaded() const {
+  std::lock_guard lock(mutex_);
+  return objectDatabaseLoaded_;
+}
+
 int32_t StandinSession::LoadEntity(int32_t type, const uint8_t* data, int64_t length) {
   if (length < 0 || (data == nullptr && length > 0)) return VXAR_ERROR_INVALID_ARGUMENT;
   switch (type) {
     case kEntity3DTracking:
-      // Object database of the 3D recognition: kept (its size) for the recognition stand-in.
+      // Object database of the 3D recognition: kept (its size); objects are recognised once one is loaded.
       EngineState::Get().RecordEntity(type, length);
+      if (length > 0) {
+        std::lock_guard lock(mutex_);
+        objectDatabaseLoaded_ = true;
+      }
       return VXAR_SUCCESS;
     case kEntitySegMask: {
       if (length == 0) return VXAR_ERROR_INVALID_ARGUMENT;

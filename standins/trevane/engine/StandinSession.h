@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <string>
 #include <vector>
 
 #include "platform/native/abi/TrevaneAbi.h"
@@ -38,6 +39,12 @@ class StandinSession {
   int32_t Save(uint8_t* buffer, int64_t capacity, int64_t* length);
   int32_t Load(const uint8_t* buffer, int64_t size);
   uint64_t enableItems() const;
+  // The accepted configuration's AR type bits.
+  int32_t arType() const;
+  // Names of the image database the accepted configuration held when it was applied (database order).
+  std::vector<std::string> imageDatabase() const;
+  // True once a non-empty object database (entity type 0) was loaded into this session.
+  bool objectDatabaseLoaded() const;
 
   // Plugin: render event 1 posts a frame production to the render thread; WaitRendered blocks
   // until it ran; lastFrame answers its result (the frame, none when none, and the status).
@@ -59,6 +66,8 @@ class StandinSession {
   State state_ = State::Created;
   bool configured_ = false;
   ConfigValues config_;
+  std::vector<std::string> imageDatabase_;  // copied at configuration: the caller may destroy its database
+  bool objectDatabaseLoaded_ = false;
   int32_t displayRotation_ = 0;
   int32_t displayWidth_ = 0, displayHeight_ = 0;
   bool displayChanged_ = false;

@@ -1,6 +1,8 @@
-// Trackables of the stand-in engine: the scenario's planes and feature points, listed per session from the
-// frame they appear in, with per-frame updated lists, plane geometry (extents, polygon, containment),
-// subsumption, anchors on a trackable, and hit tests against plane polygons and points.
+// Trackables of the stand-in engine: the scenario's planes, feature points, augmented images, objects, faces,
+// bodies and hands, listed per session from the frame they appear in, with per-frame updated lists, plane
+// geometry (extents, polygon, containment), subsumption, anchors on a trackable, and hit tests against plane
+// polygons and points. The kind-specific calls of images, objects, faces, bodies and hands are in
+// KindsApi.cpp.
 //
 // Handles are stable: the first time a session's frame reaches a trackable's appear frame the engine makes
 // its handle and keeps it, with its own hold, until the session is destroyed; the same pointer is handed out
@@ -12,34 +14,30 @@
 // A trackable's state is read at the session's last produced frame (frame index f): a plane is listed and
 // TRACKING while appearFrame <= f < subsumedFrame, STOPPED (and no longer listed) from subsumedFrame on. A
 // frame's updated list names, when the frame is tracked, the trackables that appear in it, the planes that
-// grow in it and the planes subsumed in it. Hit tests cast the ray through a screen point (x right, y up from
-// the bottom edge of the display) and answer the plane-polygon and point hits sorted by distance.
-// All functions are thread-safe (one lock).
+// grow in it and the planes subsumed in it. The other kinds are listed only while the session allows them
+// (TrevaneScenario: an image database naming the image, object recognition with an object database, the AR
+// type's bit for faces, bodies and hands), are updated in every tracked frame they are listed in and in the
+// frame they are lost, and read PAUSED while listed in a frame whose camera is not tracking. Hit tests cast
+// the ray through a screen point (x right, y up from the bottom edge of the display) and answer the
+// plane-polygon and point hits sorted by distance. All functions are thread-safe (one lock).
 #include <algorithm>
 #include <cmath>
 #include <map>
 #include <memory>
 #include <mutex>
+#include <string>
 #include <vector>
 
 #include "platform/native/abi/TrevanePrototypes.h"
 #include "standins/trevane/VxStandin.h"
 #include "standins/trevane/engine/Handles.h"
 #include "standins/trevane/engine/StandinSession.h"
+#include "standins/trevane/engine/TrackableStore.h"
 #include "standins/trevane/engine/TrackableWorld.h"
 
 using namespace platform::native;
 using namespace standin::trevane;
 
-struct VxArTrackable {
-  const StandinSession* owner = nullptr;  // key of its world; none once the session went
-  std::shared_ptr<const TrevaneScenario> scenario;
-  int32_t type = kTrackableInvalid;
-  int32_t index = 0;                  // into the scenario's planes or points
-  int64_t callerRefs = 0;             // references handed out and not yet given back
-  bool engineHeld = true;             // the session still holds it
-  VxArAnchorList* anchors = nullptr;  // anchors made on it (the list holds one reference each)
-};
 struct VxArTrackableList {
   std::vector<VxArTrackable*> items;  // one reference each
 };
@@ -60,16 +58,32 @@ constexpr const char* kFamilyHitResult = "HitResult";
 constexpr const char* kFamilyHitResultList = "HitResultList";
 constexpr double kImageWidth = 640, kImageHeight = 480;
 
-using PlaneSpec = TrevaneScenario::PlaneSpec;
+using PlaneScript = TrevaneScenario::PlaneScript;
 
-std::recursive_mutex g_mutex;
+// What a session allows to be tracked, read from it whenever its world is brought up to date.
+struct Allowed {
+  int32_t arType = 0;
+  bool objects = false;             // object recognition on and an object database loaded
+  std::vector<std::string> images;  // the configured image database's names
+};
 
-// One session's trackables, made as its frames reach them (guarded by g_mutex).
+// One session's trackables, made as its frames reach them (guarded by the trackable lock).
 struct World {
   std::shared_ptr<const TrevaneScenario> scenario;
   std::vector<VxArTrackable*> planes;  // none until appeared
   std::vector<VxArTrackable*> points;
-  int64_t reached = -1;  // highest frame index seen
+  std::vector<VxArTrackable*> images;
+  std::vector<VxArTrackable*> objects;
+  std::vector<VxArTrackable*> faces;
+  std::vector<VxArTrackable*> bodies;
+  std::vector<VxArTrackable*> hands;
+  int64_t reached = -1;        // highest frame index seen
+  bool cameraTracking = true;  // the camera's state at that frame
+  Allowed allowed;
+
+  std::vector<std::vector<VxArTrackable*>*> Slots() {
+    return {&planes, &points, &images, &objects, &faces, &bodies, &hands};
+  }
 };
 std::map<const StandinSession*, World>& Worlds() {
   static std::map<const StandinSession*, World> worlds;
@@ -86,9 +100,6 @@ int64_t& CallerRefs() {
 std::shared_ptr<StandinSession> SessionOf(const VxArSession* session) {
   auto* live = Live(kFamilySession, const_cast<VxArSession*>(session));
   return live != nullptr ? live->impl : nullptr;
-}
-VxArTrackable* LiveTrackable(const VxArTrackable* t) {
-  return Live(kFamilyTrackable, const_cast<VxArTrackable*>(t));
 }
 VxArTrackableList* LiveList(const VxArTrackableList* l) {
   return Live(kFamilyTrackableList, const_cast<VxArTrackableList*>(l));
@@ -107,7 +118,17 @@ void AddRef(VxArTrackable* t) {
 
 void FreeIfUnused(VxArTrackable* t) {
   if (t->engineHeld || t->callerRefs > 0) return;
-  if (t->anchors != nullptr) VxArAnchorList_destroy(t->anchors);
+  if (t->anchors != nullptr) {
+    int32_t size = 0;
+    VxArAnchorList_getSize(nullptr, t->anchors, &size);
+    for (int32_t i = 0; i < size; ++i) {
+      VxArAnchor* anchor = nullptr;
+      VxArAnchorList_acquireItem(nullptr, t->anchors, i, &anchor);
+      SetAnchorParent(anchor, nullptr);
+      VxArAnchor_release(anchor);
+    }
+    VxArAnchorList_destroy(t->anchors);
+  }
   DeleteHandle(kFamilyTrackable, t);
 }
 
@@ -118,18 +139,125 @@ void ReleaseRef(VxArTrackable* t) {
   FreeIfUnused(t);
 }
 
-// The world of a session, brought up to frame `frame` (its trackables that appeared by then exist).
+template <class Described>
+bool InTime(const Described& described, int64_t f) {
+  return described.appearFrame <= f && (described.lostFrame < 0 || f < described.lostFrame);
+}
+
+// Index of an image in the configured database, -1 when it names none.
+int32_t DatabaseIndex(const World& w, const std::string& name) {
+  for (size_t i = 0; i < w.allowed.images.size(); ++i)
+    if (w.allowed.images[i] == name) return static_cast<int32_t>(i);
+  return -1;
+}
+
+// Whether the session allows the kind-and-index (planes and points always).
+bool AllowedNow(const World& w, int32_t type, int32_t index) {
+  switch (type) {
+    case kTrackableAugmentedImage:
+      return DatabaseIndex(w, w.scenario->images[static_cast<size_t>(index)].name) >= 0;
+    case kTrackableObject:
+      return w.allowed.objects;
+    case kTrackableFace:
+      return (w.allowed.arType & kArTypeFace) != 0;
+    case kTrackableBody:
+      return (w.allowed.arType & kArTypeBody) != 0;
+    case kTrackableHand:
+      return (w.allowed.arType & kArTypeHand) != 0;
+    default:
+      return true;
+  }
+}
+
+// Whether the scenario's kind-and-index is present (appeared, not lost) at frame f.
+bool InTimeAt(const TrevaneScenario& sc, int32_t type, int32_t index, int64_t f) {
+  const auto i = static_cast<size_t>(index);
+  switch (type) {
+    case kTrackableAugmentedImage:
+      return InTime(sc.images[i], f);
+    case kTrackableObject:
+      return InTime(sc.objects[i], f);
+    case kTrackableFace:
+      return InTime(sc.faces[i], f);
+    case kTrackableBody:
+      return InTime(sc.bodies[i], f);
+    case kTrackableHand:
+      return InTime(sc.hands[i], f);
+    default:
+      return false;
+  }
+}
+int64_t LostFrameOf(const TrevaneScenario& sc, int32_t type, int32_t index) {
+  const auto i = static_cast<size_t>(index);
+  switch (type) {
+    case kTrackableAugmentedImage:
+      return sc.images[i].lostFrame;
+    case kTrackableObject:
+      return sc.objects[i].lostFrame;
+    case kTrackableFace:
+      return sc.faces[i].lostFrame;
+    case kTrackableBody:
+      return sc.bodies[i].lostFrame;
+    case kTrackableHand:
+      return sc.hands[i].lostFrame;
+    default:
+      return -1;
+  }
+}
+
+World* WorldOf(const VxArTrackable* t) {
+  if (t == nullptr || t->owner == nullptr) return nullptr;
+  auto it = Worlds().find(t->owner);
+  return it != Worlds().end() ? &it->second : nullptr;
+}
+
+// The world of a session, brought up to frame `frame` (its trackables that appeared by then exist), with
+// what the session allows now.
 World* WorldAt(const StandinSession* session, const std::shared_ptr<const TrevaneScenario>& scenario,
-               int64_t frame) {
+               int64_t frame, bool cameraTracking) {
   auto [it, made] = Worlds().try_emplace(session);
   World& w = it->second;
   if (made) {
     w.scenario = scenario;
     w.planes.assign(scenario->planes.size(), nullptr);
     w.points.assign(scenario->points.size(), nullptr);
+    w.images.assign(scenario->images.size(), nullptr);
+    w.objects.assign(scenario->objects.size(), nullptr);
+    w.faces.assign(scenario->faces.size(), nullptr);
+    w.bodies.assign(scenario->bodies.size(), nullptr);
+    w.hands.assign(scenario->hands.size(), nullptr);
   }
-  if (frame <= w.reached) return &w;
-  w.reached = frame;
+  w.allowed.arType = session->arType();
+  w.allowed.objects =
+      (session->enableItems() & kEnableItemObjectRecognition) != 0 && session->objectDatabaseLoaded();
+  w.allowed.images = session->imageDatabase();
+  // The other kinds appear at the first frame that has them present and allowed.
+  auto makeAllowed = [&](std::vector<VxArTrackable*>& slots, int32_t type) {
+    for (size_t i = 0; i < slots.size(); ++i) {
+      const auto index = static_cast<int32_t>(i);
+      if (slots[i] == nullptr && InTimeAt(*w.scenario, type, index, w.reached) && AllowedNow(w, type, index))
+        slots[i] = NewHandle<VxArTrackable>(kFamilyTrackable, session, w.scenario, type, index);
+    }
+  };
+  auto refreshIndices = [&] {
+    for (VxArTrackable* t : w.images)
+      if (t != nullptr) {
+        const int32_t index = DatabaseIndex(w, w.scenario->images[static_cast<size_t>(t->index)].name);
+        if (index >= 0) t->databaseIndex = index;
+      }
+  };
+  const bool advanced = frame > w.reached;
+  if (advanced) {
+    w.reached = frame;
+    w.cameraTracking = cameraTracking;
+  }
+  makeAllowed(w.images, kTrackableAugmentedImage);
+  makeAllowed(w.objects, kTrackableObject);
+  makeAllowed(w.faces, kTrackableFace);
+  makeAllowed(w.bodies, kTrackableBody);
+  makeAllowed(w.hands, kTrackableHand);
+  refreshIndices();
+  if (!advanced) return &w;
   auto make = [&](std::vector<VxArTrackable*>& slots, int32_t type, auto appearOf) {
     for (size_t i = 0; i < slots.size(); ++i)
       if (slots[i] == nullptr && appearOf(i) <= frame)
@@ -147,39 +275,41 @@ World* CurrentWorld(const VxArSession* session) {
   if (s == nullptr) return nullptr;
   int32_t status = 0;
   auto frame = s->lastFrame(&status);
-  return WorldAt(s.get(), frame ? frame->scenario : s->scenario(), frame ? frame->index : -1);
+  return WorldAt(s.get(), frame ? frame->scenario : s->scenario(), frame ? frame->index : -1,
+                 !frame || frame->trackingState == kTrackingStateTracking);
 }
 
-const PlaneSpec* PlaneOf(const VxArTrackable* t) {
+const PlaneScript* PlaneOf(const VxArTrackable* t) {
   return t != nullptr && t->type == kTrackablePlane ? &t->scenario->planes[static_cast<size_t>(t->index)]
                                                     : nullptr;
 }
-const TrevaneScenario::PointSpec* PointOf(const VxArTrackable* t) {
+const TrevaneScenario::PointScript* PointOf(const VxArTrackable* t) {
   return t != nullptr && t->type == kTrackablePoint ? &t->scenario->points[static_cast<size_t>(t->index)]
                                                     : nullptr;
 }
 
-bool Subsumed(const PlaneSpec& p, int64_t f) {
+bool Subsumed(const PlaneScript& p, int64_t f) {
   return p.subsumedFrame >= 0 && f >= p.subsumedFrame;
 }
 bool Listed(const VxArTrackable* t, int64_t f) {
-  if (const PlaneSpec* p = PlaneOf(t)) return p->appearFrame <= f && !Subsumed(*p, f);
+  if (const PlaneScript* p = PlaneOf(t)) return p->appearFrame <= f && !Subsumed(*p, f);
   if (const auto* q = PointOf(t)) return q->appearFrame <= f;
-  return false;
+  const World* w = WorldOf(t);
+  return w != nullptr && InTimeAt(*t->scenario, t->type, t->index, f) && AllowedNow(*w, t->type, t->index);
 }
 
 // Last frame in which the plane grows.
-int64_t GrowthEnd(const PlaneSpec& p) {
+int64_t GrowthEnd(const PlaneScript& p) {
   int64_t end = p.growUntilFrame >= 0 ? p.growUntilFrame : INT64_MAX;
   if (p.subsumedFrame >= 0) end = std::min(end, p.subsumedFrame - 1);
   return end;
 }
 bool UpdatedIn(const VxArTrackable* t, int64_t f) {
-  if (const PlaneSpec* p = PlaneOf(t))
+  if (const PlaneScript* p = PlaneOf(t))
     return f == p->appearFrame || f == p->subsumedFrame ||
            (p->growPerFrame != 0 && f > p->appearFrame && f <= GrowthEnd(*p));
   if (const auto* q = PointOf(t)) return f == q->appearFrame;
-  return false;
+  return Listed(t, f) || (f >= 0 && f == LostFrameOf(*t->scenario, t->type, t->index));
 }
 
 struct PlaneGeometry {
@@ -187,7 +317,7 @@ struct PlaneGeometry {
   double hx, hz;     // half extents
   int32_t vertices;  // of the polygon
 };
-PlaneGeometry GeometryAt(const PlaneSpec& p, int64_t f) {
+PlaneGeometry GeometryAt(const PlaneScript& p, int64_t f) {
   Quat q = Quat::AxisAngle({0, 1, 0}, Radians(p.yawDeg));
   if (p.type == 1) q = q * Quat::AxisAngle({1, 0, 0}, kPi);
   if (p.type == 2) q = q * Quat::AxisAngle({1, 0, 0}, kPi / 2);
@@ -213,19 +343,8 @@ bool InPolygon(const PlaneGeometry& g, double px, double pz) {
 }
 
 int64_t FrameIndexOf(const VxArTrackable* t) {
-  if (t->owner == nullptr) return -1;
-  auto it = Worlds().find(t->owner);
-  return it != Worlds().end() ? it->second.reached : -1;
-}
-int32_t TrackingStateOf(const VxArTrackable* t) {
-  const int64_t f = FrameIndexOf(t);
-  return t->engineHeld && Listed(t, f) ? kTrackingStateTracking : kTrackingStateStopped;
-}
-
-NDKPoseData ToRaw(const Rigid& r) {
-  return {static_cast<float>(r.q.x), static_cast<float>(r.q.y), static_cast<float>(r.q.z),
-          static_cast<float>(r.q.w), static_cast<float>(r.t.x), static_cast<float>(r.t.y),
-          static_cast<float>(r.t.z)};
+  const World* w = WorldOf(t);
+  return w != nullptr ? w->reached : -1;
 }
 Rigid FromRaw(const NDKPoseData& p) {
   return {{p.Qx, p.Qy, p.Qz, p.Qw}, {p.Tx, p.Ty, p.Tz}};
@@ -233,7 +352,7 @@ Rigid FromRaw(const NDKPoseData& p) {
 
 // The plane's geometry at its session's frame, with a live pose handle's position in its frame.
 bool LocalPoint(const VxArTrackable* plane, const VxArPose* pose, PlaneGeometry* g, Vec3* local) {
-  const PlaneSpec* p = PlaneOf(LiveTrackable(plane));
+  const PlaneScript* p = PlaneOf(LiveTrackable(plane));
   const auto* livePose = Live(kFamilyPose, const_cast<VxArPose*>(pose));
   if (p == nullptr || livePose == nullptr) return false;
   *g = GeometryAt(*p, FrameIndexOf(plane));
@@ -292,6 +411,7 @@ VxArStatus NewAnchorOn(VxArSession* session, VxArTrackable* t, const NDKPoseData
   if (status != VXAR_SUCCESS) return status;
   if (t->anchors == nullptr) VxArAnchorList_create(session, &t->anchors);
   VxArAnchorList_addItem(session, t->anchors, *outAnchor);
+  SetAnchorParent(*outAnchor, t);
   return VXAR_SUCCESS;
 }
 
@@ -299,12 +419,61 @@ VxArStatus NewAnchorOn(VxArSession* session, VxArTrackable* t, const NDKPoseData
 
 namespace standin::trevane {
 
+std::recursive_mutex& TrackableMutex() {
+  static std::recursive_mutex mutex;
+  return mutex;
+}
+
+VxArTrackable* LiveTrackable(const VxArTrackable* trackable) {
+  return Live(kFamilyTrackable, const_cast<VxArTrackable*>(trackable));
+}
+
+void RefreshWorld(const VxArSession* session) {
+  CurrentWorld(session);
+}
+
+int32_t TrackingStateOf(const VxArTrackable* t) {
+  const int64_t f = FrameIndexOf(t);
+  if (!t->engineHeld || !Listed(t, f)) return kTrackingStateStopped;
+  const bool person = t->type != kTrackablePlane && t->type != kTrackablePoint;
+  return person && !WorldOf(t)->cameraTracking ? kTrackingStatePaused : kTrackingStateTracking;
+}
+
+NDKPoseData ToRaw(const Rigid& r) {
+  return {static_cast<float>(r.q.x), static_cast<float>(r.q.y), static_cast<float>(r.q.z),
+          static_cast<float>(r.q.w), static_cast<float>(r.t.x), static_cast<float>(r.t.y),
+          static_cast<float>(r.t.z)};
+}
+
+int32_t AnchorParentState(const VxArTrackable* parent) {
+  std::lock_guard lock(TrackableMutex());
+  const VxArTrackable* t = LiveTrackable(parent);
+  if (t == nullptr) return kTrackingStateStopped;
+  if (t->owner != nullptr) {
+    // Bring the parent's world up to its session's last frame: no trackable call may have done so yet.
+    int32_t status = 0;
+    if (auto frame = t->owner->lastFrame(&status))
+      WorldAt(t->owner, frame->scenario, frame->index, frame->trackingState == kTrackingStateTracking);
+  }
+  // A merged plane hands its anchors on to the plane that merged it.
+  for (int hops = 0; hops < 8; ++hops) {
+    const PlaneScript* p = PlaneOf(t);
+    const World* w = WorldOf(t);
+    if (p == nullptr || w == nullptr || !Subsumed(*p, w->reached)) break;
+    const VxArTrackable* by = w->planes[static_cast<size_t>(p->subsumedBy)];
+    if (by == nullptr) break;
+    t = by;
+  }
+  return TrackingStateOf(t);
+}
+
 void ForgetSessionTrackables(const StandinSession* session) {
-  std::lock_guard lock(g_mutex);
+  std::lock_guard lock(TrackableMutex());
   auto it = Worlds().find(session);
   if (it == Worlds().end()) return;
-  std::vector<VxArTrackable*> all = it->second.planes;
-  all.insert(all.end(), it->second.points.begin(), it->second.points.end());
+  std::vector<VxArTrackable*> all;
+  for (auto* slots : it->second.Slots())
+    all.insert(all.end(), slots->begin(), slots->end());
   Worlds().erase(it);
   for (VxArTrackable* t : all) {
     if (t == nullptr) continue;
@@ -319,7 +488,7 @@ void ForgetSessionTrackables(const StandinSession* session) {
 extern "C" {
 
 int64_t VxStandin_CountTrackableReferences(void) {
-  std::lock_guard lock(g_mutex);
+  std::lock_guard lock(TrackableMutex());
   return CallerRefs();
 }
 
@@ -327,11 +496,11 @@ int64_t VxStandin_CountTrackableReferences(void) {
 
 void VxArSession_getAllTrackables(const VxArSession* session, int32_t filterType,
                                   VxArTrackableList* outList) {
-  std::lock_guard lock(g_mutex);
+  std::lock_guard lock(TrackableMutex());
   World* w = CurrentWorld(session);
   VxArTrackableList* list = LiveList(outList);
   if (w == nullptr || list == nullptr) return;
-  for (auto* slots : {&w->planes, &w->points})
+  for (auto* slots : w->Slots())
     for (VxArTrackable* t : *slots)
       if (t != nullptr && Listed(t, w->reached) && (filterType == kTrackableBase || filterType == t->type)) {
         AddRef(t);
@@ -341,15 +510,15 @@ void VxArSession_getAllTrackables(const VxArSession* session, int32_t filterType
 
 void VxArFrame_getUpdatedTrackables(const VxArSession* session, const VxArFrame* frame, int32_t filterType,
                                     VxArTrackableList* outList) {
-  std::lock_guard lock(g_mutex);
+  std::lock_guard lock(TrackableMutex());
   auto s = SessionOf(session);
   auto* liveFrame = Live(kFamilyFrame, const_cast<VxArFrame*>(frame));
   VxArTrackableList* list = LiveList(outList);
   if (s == nullptr || liveFrame == nullptr || !liveFrame->data || list == nullptr) return;
   const FrameData& data = *liveFrame->data;
-  World* w = WorldAt(s.get(), data.scenario, data.index);
+  World* w = WorldAt(s.get(), data.scenario, data.index, data.trackingState == kTrackingStateTracking);
   if (data.trackingState != kTrackingStateTracking) return;
-  for (auto* slots : {&w->planes, &w->points})
+  for (auto* slots : w->Slots())
     for (VxArTrackable* t : *slots)
       if (t != nullptr && UpdatedIn(t, data.index) &&
           (filterType == kTrackableBase || filterType == t->type)) {
@@ -364,7 +533,7 @@ void VxArTrackableList_create(const VxArSession*, VxArTrackableList** outList) {
 }
 
 void VxArTrackableList_destroy(VxArTrackableList* list) {
-  std::lock_guard lock(g_mutex);
+  std::lock_guard lock(TrackableMutex());
   if (LiveList(list) == nullptr) return;
   for (VxArTrackable* t : list->items)
     ReleaseRef(t);
@@ -372,7 +541,7 @@ void VxArTrackableList_destroy(VxArTrackableList* list) {
 }
 
 void VxArTrackableList_getSize(const VxArSession*, const VxArTrackableList* list, int32_t* outSize) {
-  std::lock_guard lock(g_mutex);
+  std::lock_guard lock(TrackableMutex());
   if (outSize == nullptr) return;
   const VxArTrackableList* live = LiveList(list);
   *outSize = live != nullptr ? static_cast<int32_t>(live->items.size()) : 0;
@@ -380,7 +549,7 @@ void VxArTrackableList_getSize(const VxArSession*, const VxArTrackableList* list
 
 void VxArTrackableList_acquireItem(const VxArSession*, const VxArTrackableList* list, int32_t index,
                                    VxArTrackable** outTrackable) {
-  std::lock_guard lock(g_mutex);
+  std::lock_guard lock(TrackableMutex());
   if (outTrackable == nullptr) return;
   *outTrackable = nullptr;
   const VxArTrackableList* live = LiveList(list);
@@ -393,37 +562,54 @@ void VxArTrackableList_acquireItem(const VxArSession*, const VxArTrackableList* 
 // ---- Trackable ------------------------------------------------------------------------------------
 
 void VxArTrackable_getType(const VxArSession*, const VxArTrackable* trackable, int32_t* outType) {
-  std::lock_guard lock(g_mutex);
+  std::lock_guard lock(TrackableMutex());
   const VxArTrackable* t = LiveTrackable(trackable);
   if (outType != nullptr && t != nullptr) *outType = t->type;
 }
 
 void VxArTrackable_getTrackingState(const VxArSession* session, const VxArTrackable* trackable,
                                     int32_t* outState) {
-  std::lock_guard lock(g_mutex);
+  std::lock_guard lock(TrackableMutex());
   CurrentWorld(session);
   const VxArTrackable* t = LiveTrackable(trackable);
   if (outState != nullptr && t != nullptr) *outState = TrackingStateOf(t);
 }
 
-// Planes and points carry no health parameters.
+// Health parameters: only faces carry them (the scenario's parameterTypes / parameterValues).
 void VxArTrackable_getParameterCount(const VxArSession*, const VxArTrackable* trackable, int32_t* outCount) {
-  std::lock_guard lock(g_mutex);
-  if (outCount != nullptr && LiveTrackable(trackable) != nullptr) *outCount = 0;
+  std::lock_guard lock(TrackableMutex());
+  const VxArTrackable* t = LiveTrackable(trackable);
+  if (outCount == nullptr || t == nullptr) return;
+  *outCount =
+      t->type == kTrackableFace
+          ? static_cast<int32_t>(t->scenario->faces[static_cast<size_t>(t->index)].parameterTypes.size())
+          : 0;
 }
 
-void VxArTrackable_getParameterValueArray(const VxArSession*, const VxArTrackable*, const float** outValues) {
-  if (outValues != nullptr) *outValues = nullptr;
+void VxArTrackable_getParameterValueArray(const VxArSession*, const VxArTrackable* trackable,
+                                          const float** outValues) {
+  std::lock_guard lock(TrackableMutex());
+  if (outValues == nullptr) return;
+  const VxArTrackable* t = LiveTrackable(trackable);
+  *outValues = t != nullptr && t->type == kTrackableFace
+                   ? t->scenario->faces[static_cast<size_t>(t->index)].parameterValues.data()
+                   : nullptr;
 }
 
-void VxArTrackable_getParameterTypeArray(const VxArSession*, const VxArTrackable*, const int32_t** outTypes) {
-  if (outTypes != nullptr) *outTypes = nullptr;
+void VxArTrackable_getParameterTypeArray(const VxArSession*, const VxArTrackable* trackable,
+                                         const int32_t** outTypes) {
+  std::lock_guard lock(TrackableMutex());
+  if (outTypes == nullptr) return;
+  const VxArTrackable* t = LiveTrackable(trackable);
+  *outTypes = t != nullptr && t->type == kTrackableFace
+                  ? t->scenario->faces[static_cast<size_t>(t->index)].parameterTypes.data()
+                  : nullptr;
 }
 
 VxArStatus VxArTrackable_acquireNewAnchor(VxArSession* session, VxArTrackable* trackable,
                                           const VxArPose* pose, VxArAnchor** outAnchor) {
   VX_INJECTED("VxArTrackable_acquireNewAnchor");
-  std::lock_guard lock(g_mutex);
+  std::lock_guard lock(TrackableMutex());
   if (outAnchor == nullptr) return VXAR_ERROR_INVALID_ARGUMENT;
   *outAnchor = nullptr;
   CurrentWorld(session);
@@ -437,7 +623,7 @@ VxArStatus VxArTrackable_acquireNewAnchor(VxArSession* session, VxArTrackable* t
 
 void VxArTrackable_getAnchors(const VxArSession* session, const VxArTrackable* trackable,
                               VxArAnchorList* outList) {
-  std::lock_guard lock(g_mutex);
+  std::lock_guard lock(TrackableMutex());
   const VxArTrackable* t = LiveTrackable(trackable);
   if (t == nullptr || t->anchors == nullptr) return;
   int32_t size = 0;
@@ -453,54 +639,54 @@ void VxArTrackable_getAnchors(const VxArSession* session, const VxArTrackable* t
 }
 
 void VxArTrackable_release(VxArTrackable* trackable) {
-  std::lock_guard lock(g_mutex);
+  std::lock_guard lock(TrackableMutex());
   ReleaseRef(trackable);
 }
 
 // ---- Plane, Point ---------------------------------------------------------------------------------
 
 void VxArPlane_getType(const VxArSession*, const VxArTrackable* plane, int32_t* outType) {
-  std::lock_guard lock(g_mutex);
-  if (const PlaneSpec* p = PlaneOf(LiveTrackable(plane)); p != nullptr && outType != nullptr)
+  std::lock_guard lock(TrackableMutex());
+  if (const PlaneScript* p = PlaneOf(LiveTrackable(plane)); p != nullptr && outType != nullptr)
     *outType = p->type;
 }
 
 void VxArPlane_getLabel(const VxArSession*, const VxArTrackable* plane, int32_t* outLabel) {
-  std::lock_guard lock(g_mutex);
-  if (const PlaneSpec* p = PlaneOf(LiveTrackable(plane)); p != nullptr && outLabel != nullptr)
+  std::lock_guard lock(TrackableMutex());
+  if (const PlaneScript* p = PlaneOf(LiveTrackable(plane)); p != nullptr && outLabel != nullptr)
     *outLabel = p->label;
 }
 
 void VxArPlane_getCenterPose(const VxArSession* session, const VxArTrackable* plane, VxArPose* outPose) {
-  std::lock_guard lock(g_mutex);
+  std::lock_guard lock(TrackableMutex());
   CurrentWorld(session);
-  const PlaneSpec* p = PlaneOf(LiveTrackable(plane));
+  const PlaneScript* p = PlaneOf(LiveTrackable(plane));
   auto* pose = Live(kFamilyPose, outPose);
   if (p != nullptr && pose != nullptr) pose->raw = ToRaw(GeometryAt(*p, FrameIndexOf(plane)).pose);
 }
 
 void VxArPlane_getExtentX(const VxArSession* session, const VxArTrackable* plane, float* outX) {
-  std::lock_guard lock(g_mutex);
+  std::lock_guard lock(TrackableMutex());
   CurrentWorld(session);
-  const PlaneSpec* p = PlaneOf(LiveTrackable(plane));
+  const PlaneScript* p = PlaneOf(LiveTrackable(plane));
   if (p != nullptr && outX != nullptr) *outX = static_cast<float>(2 * GeometryAt(*p, FrameIndexOf(plane)).hx);
 }
 
 void VxArPlane_getExtentZ(const VxArSession* session, const VxArTrackable* plane, float* outZ) {
-  std::lock_guard lock(g_mutex);
+  std::lock_guard lock(TrackableMutex());
   CurrentWorld(session);
-  const PlaneSpec* p = PlaneOf(LiveTrackable(plane));
+  const PlaneScript* p = PlaneOf(LiveTrackable(plane));
   if (p != nullptr && outZ != nullptr) *outZ = static_cast<float>(2 * GeometryAt(*p, FrameIndexOf(plane)).hz);
 }
 
 void VxArPlane_acquireSubsumedBy(const VxArSession* session, const VxArTrackable* plane,
                                  VxArTrackable** outPlane) {
-  std::lock_guard lock(g_mutex);
+  std::lock_guard lock(TrackableMutex());
   if (outPlane == nullptr) return;
   *outPlane = nullptr;
   CurrentWorld(session);
   const VxArTrackable* t = LiveTrackable(plane);
-  const PlaneSpec* p = PlaneOf(t);
+  const PlaneScript* p = PlaneOf(t);
   if (p == nullptr || t->owner == nullptr || !Subsumed(*p, FrameIndexOf(t))) return;
   VxArTrackable* by = Worlds().at(t->owner).planes[static_cast<size_t>(p->subsumedBy)];
   if (by == nullptr) return;
@@ -509,16 +695,16 @@ void VxArPlane_acquireSubsumedBy(const VxArSession* session, const VxArTrackable
 }
 
 void VxArPlane_getPolygonSize(const VxArSession*, const VxArTrackable* plane, int32_t* outFloatCount) {
-  std::lock_guard lock(g_mutex);
+  std::lock_guard lock(TrackableMutex());
   if (outFloatCount == nullptr) return;
-  const PlaneSpec* p = PlaneOf(LiveTrackable(plane));
+  const PlaneScript* p = PlaneOf(LiveTrackable(plane));
   *outFloatCount = p != nullptr ? 2 * p->polygonVertices : 0;
 }
 
 void VxArPlane_getPolygon(const VxArSession* session, const VxArTrackable* plane, float* outPolygonXz) {
-  std::lock_guard lock(g_mutex);
+  std::lock_guard lock(TrackableMutex());
   CurrentWorld(session);
-  const PlaneSpec* p = PlaneOf(LiveTrackable(plane));
+  const PlaneScript* p = PlaneOf(LiveTrackable(plane));
   if (p == nullptr || outPolygonXz == nullptr) return;
   const PlaneGeometry g = GeometryAt(*p, FrameIndexOf(plane));
   for (int32_t i = 0; i < g.vertices; ++i) {
@@ -531,7 +717,7 @@ void VxArPlane_getPolygon(const VxArSession* session, const VxArTrackable* plane
 
 void VxArPlane_isPoseInExtents(const VxArSession* session, const VxArTrackable* plane, const VxArPose* pose,
                                int32_t* outInside) {
-  std::lock_guard lock(g_mutex);
+  std::lock_guard lock(TrackableMutex());
   if (outInside == nullptr) return;
   *outInside = 0;
   CurrentWorld(session);
@@ -543,7 +729,7 @@ void VxArPlane_isPoseInExtents(const VxArSession* session, const VxArTrackable* 
 
 void VxArPlane_isPoseInPolygon(const VxArSession* session, const VxArTrackable* plane, const VxArPose* pose,
                                int32_t* outInside) {
-  std::lock_guard lock(g_mutex);
+  std::lock_guard lock(TrackableMutex());
   if (outInside == nullptr) return;
   *outInside = 0;
   CurrentWorld(session);
@@ -553,14 +739,14 @@ void VxArPlane_isPoseInPolygon(const VxArSession* session, const VxArTrackable* 
 }
 
 void VxArPoint_getPose(const VxArSession*, const VxArTrackable* point, VxArPose* outPose) {
-  std::lock_guard lock(g_mutex);
+  std::lock_guard lock(TrackableMutex());
   const auto* q = PointOf(LiveTrackable(point));
   auto* pose = Live(kFamilyPose, outPose);
   if (q != nullptr && pose != nullptr) pose->raw = ToRaw({{}, q->position});
 }
 
 void VxArPoint_getOrientationMode(const VxArSession*, const VxArTrackable* point, int32_t* outMode) {
-  std::lock_guard lock(g_mutex);
+  std::lock_guard lock(TrackableMutex());
   if (PointOf(LiveTrackable(point)) != nullptr && outMode != nullptr)
     *outMode = 0;  // initialised to identity
 }
@@ -569,14 +755,14 @@ void VxArPoint_getOrientationMode(const VxArSession*, const VxArTrackable* point
 
 void VxArFrame_hitTest(const VxArSession* session, const VxArFrame* frame, float xPx, float yPx,
                        VxArHitResultList* outList) {
-  std::lock_guard lock(g_mutex);
+  std::lock_guard lock(TrackableMutex());
   auto s = SessionOf(session);
   auto* liveFrame = Live(kFamilyFrame, const_cast<VxArFrame*>(frame));
   VxArHitResultList* list = LiveHitList(outList);
   if (s == nullptr || liveFrame == nullptr || !liveFrame->data || list == nullptr) return;
   const FrameData& data = *liveFrame->data;
   if (data.trackingState != kTrackingStateTracking) return;
-  World* w = WorldAt(s.get(), data.scenario, data.index);
+  World* w = WorldAt(s.get(), data.scenario, data.index, true);
   std::vector<VxArHitResult> hits;
   CastRay(*w, data, xPx, yPx, hits);
   SortByDistance(hits);
@@ -586,7 +772,7 @@ void VxArFrame_hitTest(const VxArSession* session, const VxArFrame* frame, float
 VxArStatus VxArFrame_hitTestArea(const VxArSession* session, const VxArFrame* frame, const float* points,
                                  int32_t count, VxArHitResultList* outList) {
   VX_INJECTED("VxArFrame_hitTestArea");
-  std::lock_guard lock(g_mutex);
+  std::lock_guard lock(TrackableMutex());
   auto s = SessionOf(session);
   auto* liveFrame = Live(kFamilyFrame, const_cast<VxArFrame*>(frame));
   VxArHitResultList* list = LiveHitList(outList);
@@ -595,7 +781,7 @@ VxArStatus VxArFrame_hitTestArea(const VxArSession* session, const VxArFrame* fr
     return VXAR_ERROR_INVALID_ARGUMENT;
   const FrameData& data = *liveFrame->data;
   if (data.trackingState != kTrackingStateTracking) return VXAR_ERROR_NOT_TRACKING;
-  World* w = WorldAt(s.get(), data.scenario, data.index);
+  World* w = WorldAt(s.get(), data.scenario, data.index, true);
   std::vector<VxArHitResult> hits;
   for (int32_t i = 0; i < count; i += 2)
     CastRay(*w, data, points[i], points[i + 1], hits);
@@ -610,7 +796,7 @@ void VxArHitResultList_create(const VxArSession*, VxArHitResultList** outList) {
 }
 
 void VxArHitResultList_destroy(VxArHitResultList* list) {
-  std::lock_guard lock(g_mutex);
+  std::lock_guard lock(TrackableMutex());
   if (LiveHitList(list) == nullptr) return;
   for (VxArHitResult& hit : list->items)
     ReleaseRef(hit.trackable);
@@ -618,7 +804,7 @@ void VxArHitResultList_destroy(VxArHitResultList* list) {
 }
 
 void VxArHitResultList_getSize(const VxArSession*, const VxArHitResultList* list, int32_t* outSize) {
-  std::lock_guard lock(g_mutex);
+  std::lock_guard lock(TrackableMutex());
   if (outSize == nullptr) return;
   const VxArHitResultList* live = LiveHitList(list);
   *outSize = live != nullptr ? static_cast<int32_t>(live->items.size()) : 0;
@@ -626,7 +812,7 @@ void VxArHitResultList_getSize(const VxArSession*, const VxArHitResultList* list
 
 void VxArHitResultList_getItem(const VxArSession*, const VxArHitResultList* list, int32_t index,
                                VxArHitResult* outHit) {
-  std::lock_guard lock(g_mutex);
+  std::lock_guard lock(TrackableMutex());
   const VxArHitResultList* live = LiveHitList(list);
   VxArHitResult* hit = LiveHit(outHit);
   if (live == nullptr || hit == nullptr || index < 0 || index >= static_cast<int32_t>(live->items.size()))
@@ -643,20 +829,20 @@ void VxArHitResult_create(const VxArSession*, VxArHitResult** outHit) {
 }
 
 void VxArHitResult_destroy(VxArHitResult* hit) {
-  std::lock_guard lock(g_mutex);
+  std::lock_guard lock(TrackableMutex());
   if (LiveHit(hit) == nullptr) return;
   ReleaseRef(hit->trackable);
   DeleteHandle(kFamilyHitResult, hit);
 }
 
 void VxArHitResult_getDistance(const VxArSession*, const VxArHitResult* hit, float* outDistance) {
-  std::lock_guard lock(g_mutex);
+  std::lock_guard lock(TrackableMutex());
   if (const VxArHitResult* live = LiveHit(hit); live != nullptr && outDistance != nullptr)
     *outDistance = live->distance;
 }
 
 void VxArHitResult_getHitPose(const VxArSession*, const VxArHitResult* hit, VxArPose* outPose) {
-  std::lock_guard lock(g_mutex);
+  std::lock_guard lock(TrackableMutex());
   const VxArHitResult* live = LiveHit(hit);
   auto* pose = Live(kFamilyPose, outPose);
   if (live != nullptr && pose != nullptr) pose->raw = live->pose;
@@ -664,7 +850,7 @@ void VxArHitResult_getHitPose(const VxArSession*, const VxArHitResult* hit, VxAr
 
 void VxArHitResult_acquireTrackable(const VxArSession*, const VxArHitResult* hit,
                                     VxArTrackable** outTrackable) {
-  std::lock_guard lock(g_mutex);
+  std::lock_guard lock(TrackableMutex());
   if (outTrackable == nullptr) return;
   *outTrackable = nullptr;
   const VxArHitResult* live = LiveHit(hit);
@@ -675,7 +861,7 @@ void VxArHitResult_acquireTrackable(const VxArSession*, const VxArHitResult* hit
 
 VxArStatus VxArHitResult_acquireNewAnchor(VxArSession* session, VxArHitResult* hit, VxArAnchor** outAnchor) {
   VX_INJECTED("VxArHitResult_acquireNewAnchor");
-  std::lock_guard lock(g_mutex);
+  std::lock_guard lock(TrackableMutex());
   if (outAnchor == nullptr) return VXAR_ERROR_INVALID_ARGUMENT;
   *outAnchor = nullptr;
   CurrentWorld(session);

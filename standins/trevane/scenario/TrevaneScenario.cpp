@@ -1,5 +1,7 @@
 #include "standins/trevane/scenario/TrevaneScenario.h"
 
+#include "standins/trevane/scenario/TrackedKinds.h"
+
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
@@ -212,7 +214,7 @@ std::shared_ptr<const TrevaneScenario> TrevaneScenario::Parse(const std::string&
       if (tr.contains("planes")) {
         s->planes.clear();
         for (const json& p : tr.at("planes")) {
-          PlaneSpec plane;
+          PlaneScript plane;
           ReadIf(p, "appearFrame", plane.appearFrame);
           ReadIf(p, "growUntilFrame", plane.growUntilFrame);
           ReadIf(p, "subsumedFrame", plane.subsumedFrame);
@@ -233,7 +235,7 @@ std::shared_ptr<const TrevaneScenario> TrevaneScenario::Parse(const std::string&
             throw std::runtime_error("engine: plane extents must be positive");
           s->planes.push_back(plane);
         }
-        for (const PlaneSpec& plane : s->planes)
+        for (const PlaneScript& plane : s->planes)
           if (plane.subsumedFrame >= 0 &&
               (plane.subsumedBy < 0 || plane.subsumedBy >= static_cast<int32_t>(s->planes.size())))
             throw std::runtime_error("engine: a subsumed plane needs \"subsumedBy\" naming another plane");
@@ -241,12 +243,13 @@ std::shared_ptr<const TrevaneScenario> TrevaneScenario::Parse(const std::string&
       if (tr.contains("points")) {
         s->points.clear();
         for (const json& p : tr.at("points")) {
-          PointSpec point;
+          PointScript point;
           ReadIf(p, "appearFrame", point.appearFrame);
           point.position = ReadVec3(p.at("position"), "position");
           s->points.push_back(point);
         }
       }
+      ParseTrackedKinds(tr, *s);
     }
     if (engine.contains("scene")) {
       const json& sc = engine.at("scene");

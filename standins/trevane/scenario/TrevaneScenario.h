@@ -89,7 +89,7 @@ class TrevaneScenario {
   // growUntilFrame (-1: while it is not subsumed), and at subsumedFrame (-1: never) stops, merged into the
   // plane at index subsumedBy. Its polygon is an ellipse of polygonVertices vertices inscribed in its
   // extents. A point is listed from appearFrame on and never moves.
-  struct PlaneSpec {
+  struct PlaneScript {
     int64_t appearFrame = 3;
     int64_t growUntilFrame = -1;
     int64_t subsumedFrame = -1;
@@ -102,12 +102,65 @@ class TrevaneScenario {
     double growPerFrame = 0;
     int32_t polygonVertices = 8;
   };
-  struct PointSpec {
+  struct PointScript {
     int64_t appearFrame = 0;
     Vec3 position;
   };
-  std::vector<PlaneSpec> planes;
-  std::vector<PointSpec> points;
+  std::vector<PlaneScript> planes;
+  std::vector<PointScript> points;
+  // The other kinds (TrackedKinds.cpp parses them): each is listed from appearFrame on until lostFrame (-1:
+  // never), from which it reads STOPPED. The arrays are what the engine hands out, already in its layout.
+  // An augmented image is listed only while the session's configuration holds an image database naming it;
+  // an object only while object recognition (enable item 256) is accepted and an object database (entity
+  // type 0) is loaded; a face, body or hand only while the configuration's AR type has its bit (16, 2, 4).
+  struct ImageScript {
+    std::string name;
+    int64_t appearFrame = 0, lostFrame = -1;
+    Vec3 center;
+    double yawDeg = 0;
+    double extentX = 0.5, extentZ = 0.5;
+  };
+  struct ObjectScript {
+    std::string name;
+    int32_t index = 0;  // 1-based index in the recognition database (default: its position + 1)
+    int64_t appearFrame = 0, lostFrame = -1;
+    Vec3 center;
+    double yawDeg = 0;
+  };
+  struct FaceScript {
+    int64_t appearFrame = 0, lostFrame = -1;
+    Vec3 center;  // pose translation as the engine reports it
+    double yawDeg = 0;
+    std::vector<float> vertices, texCoords;  // x, y, z / u, v
+    std::vector<int32_t> triangleIndices, triangleLabels;
+    std::vector<int32_t> blendShapeTypes;
+    std::vector<float> blendShapeWeights;  // as many as types
+    std::vector<int32_t> parameterTypes;   // health values (trackable parameters)
+    std::vector<float> parameterValues;    // as many as types
+  };
+  struct BodyScript {
+    int64_t appearFrame = 0, lostFrame = -1;
+    int32_t action = 0;
+    int32_t coordinateSystem = 3;  // 3D camera
+    std::vector<int32_t> skeletonTypes, exist2D, exist3D, connections;
+    std::vector<float> points2D, points3D, confidence;  // triples, triples, one per point
+    int32_t maskWidth = 160, maskHeight = 120;
+    std::vector<float> maskConfidence;  // maskWidth * maskHeight
+    std::vector<int16_t> maskDepth;     // maskWidth * maskHeight, millimetres
+  };
+  struct HandScript {
+    int64_t appearFrame = 0, lostFrame = -1;
+    int32_t handType = 0, gestureType = 1;
+    int32_t gestureCoordinateSystem = 2, skeletonCoordinateSystem = 3;
+    std::vector<float> box, center, orientation;  // 2 corners of 3 floats, 3 floats, 4 floats
+    std::vector<int32_t> actions, skeletonTypes, connections;
+    std::vector<float> skeleton;  // triples
+  };
+  std::vector<ImageScript> images;
+  std::vector<ObjectScript> objects;
+  std::vector<FaceScript> faces;
+  std::vector<BodyScript> bodies;
+  std::vector<HandScript> hands;
   SyntheticScene scene;
   // The site's reference point from the shared "site" section (degrees, metres): the GPS tag of the
   // camera metadata.

@@ -29,6 +29,7 @@ TEST(PixelBufferTest, EveryFormatStoresWhatItCanHold) {
       {TextureFormat::R8, {0.5f, 0.9f, 0.9f, 0.9f}, {128 / 255.0f, 0.0f, 0.0f, 1.0f}, 1e-6f},
       {TextureFormat::RHalf, {-3.25f, 1.0f, 1.0f, 1.0f}, {-3.25f, 0.0f, 0.0f, 1.0f}, 0.0f},
       {TextureFormat::RGBAFloat, {12.5f, -1.0f, 0.3f, 2.0f}, {12.5f, -1.0f, 0.3f, 2.0f}, 0.0f},
+      {TextureFormat::RFloat, {0.1234567f, 1.0f, 1.0f, 1.0f}, {0.1234567f, 0.0f, 0.0f, 1.0f}, 0.0f},
       {TextureFormat::RGBA32, {2.0f, -1.0f, NAN, 1.0f}, {1.0f, 0.0f, 0.0f, 1.0f}, 0.0f},
   };
   for (const auto& c : cases) {

@@ -149,6 +149,8 @@ TEST_F(ImageTest, MetadataAnswersItsTagsAndRefusesOthers) {
   NdkCameraMetadata entry{};
   ASSERT_EQ(api().ACameraMetadata_getConstEntry(ndk, kTagLensAperture, &entry), Ok);
   EXPECT_EQ(entry.Type, Float);
+  EXPECT_NE(entry.TypePadding[0] | entry.TypePadding[1] | entry.TypePadding[2], 0)
+      << "like the NDK the padding after the type byte is not cleared, so readers must take the byte alone";
   EXPECT_EQ(entry.Count, 1);
   EXPECT_FLOAT_EQ(*static_cast<const float*>(entry.Value), 1.8f);
   ASSERT_EQ(api().ACameraMetadata_getConstEntry(ndk, kTagSensorSensitivity, &entry), Ok);

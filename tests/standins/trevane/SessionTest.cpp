@@ -93,11 +93,12 @@ TEST_F(SessionTest, InjectedStatusesAnswerTheNextCallOnly) {
 TEST_F(SessionTest, MissingFunctionFailsByNameWhileTheSessionKeepsRunning) {
   Start();
   ASSERT_EQ(Update(), VXAR_SUCCESS);
+  // The stand-in hands out no segmentation masks (the engine's own mask is not modelled).
   try {
-    api().VxArFace_getPose(session_, nullptr, nullptr);
+    api().VxArFrame_acquireSegmentMask(session_, frame_, nullptr);
     FAIL() << "an engine function the stand-in lacks must throw at its call";
   } catch (const UnsupportedOperationError& e) {
-    EXPECT_NE(std::string(e.what()).find("VxArFace_getPose"), std::string::npos) << e.what();
+    EXPECT_NE(std::string(e.what()).find("VxArFrame_acquireSegmentMask"), std::string::npos) << e.what();
   }
   EXPECT_EQ(Update(), VXAR_SUCCESS) << "the session keeps producing frames after the failed call";
   EXPECT_EQ(TrackingState(), kTrackingStateTracking);

@@ -1,0 +1,336 @@
+#include "app/SimContent.h"
+
+#include <algorithm>
+#include <ostream>
+#include <stdexcept>
+#include <utility>
+
+#include <fmt/format.h>
+
+#include "foundation/StaticEventCall.h"
+#include "platform/engine/Engine.h"
+#include "platform/engine/Input.h"
+#include "platform/engine/SceneObject.h"
+#include "platform/engine/Screen.h"
+#include "platform/engine/Transform.h"
+#include "platform/render/Mesh.h"
+#include "platform/render/MeshFilter.h"
+#include "platform/ui/EventSystem.h"
+#include "platform/ui/RaycastResult.h"
+#include "platform/ui/RectTransform.h"
+#include "world/ClickMethodControl.h"
+#include "world/ResourceManager.h"
+#include "world/WorldControl.h"
+
+namespace vessa::app {
+namespace {
+
+using platform::engine::SceneObject;
+using Json = nlohmann::ordered_json;
+
+// The one SimContent alive, and its token (wrappers of an earlier instance check it and stay quiet).
+SimContent* g_live = nullptr;
+std::uint64_t g_liveToken = 0;
+std::uint64_t g_nextToken = 1;
+
+constexpr const char* kModelAssets[] = {"realworld", "realworld_lod", "realworld_lodlow", "realworld_lodLow"};
+constexpr const char* kDigitalAssets[] = {"digital", "digital_photo"};
+
+// Path of `object` below its pack's content object (the nearest ancestor whose name starts with
+// "digital", as "digital", "digital_photo" and their copies "digital(Clone)" do) or below its root, e.g.
+// "sign_gate/Sprite1".
+std::string ContentPath(const SceneObject* object) {
+  if (!object) return "";
+  std::string path = object->name();
+  for (const auto* t = object->transform().parent(); t && t->parent(); t = t->parent()) {
+    if (t->gameObject().name().rfind("digital", 0) == 0) break;
+    path = t->gameObject().name() + "/" + path;
+  }
+  return path;
+}
+
+std::optional<std::array<double, 2>> Offset() {
+  const auto& o = ResourceManager::m_PositionOffset;
+  if (!o.active) return std::nullopt;
+  return std::array<double, 2>{o.offset.x, o.offset.y};
+}
+
+std::array<double, 3> Utm(const SceneObject& object, const std::array<double, 2>& offset) {
+  const auto p = object.transform().position();
+  return {offset[0] - p.x, offset[1] - p.z, p.y};
+}
+
+// The ground covered by the meshes under `object`, from their bounds.
+std::optional<std::array<double, 4>> Footprint(const SceneObject& object,
+                                               const std::array<double, 2>& offset) {
+  std::optional<std::array<double, 4>> box;
+  for (const auto* filter : object.GetComponentsInChildren<platform::render::MeshFilter>(true)) {
+    const auto& mesh = filter->sharedMesh();
+    if (!mesh || mesh->vertexCount() == 0) continue;
+    const auto& b = mesh->bounds();
+    for (int corner = 0; corner < 8; ++corner) {
+      const platform::engine::Vector3 local{b.center.x + ((corner & 1) ? b.extents.x : -b.extents.x),
+                                            b.center.y + ((corner & 2) ? b.extents.y : -b.extents.y),
+                                            b.center.z + ((corner & 4) ? b.extents.z : -b.extents.z)};
+      const auto p = filter->transform().TransformPoint(local);
+      const double e = offset[0] - p.x, n = offset[1] - p.z;
+      if (!box) box = std::array<double, 4>{e, n, e, n};
+      (*box)[0] = std::min((*box)[0], e), (*box)[1] = std::min((*box)[1], n);
+      (*box)[2] = std::max((*box)[2], e), (*box)[3] = std::max((*box)[3], n);
+    }
+  }
+  return box;
+}
+
+void Fold(std::vector<SimContentObject>& list, const SceneObject& object, const std::string& asset,
+          const std::optional<std::array<double, 2>>& offset, double t, bool withFootprint) {
+  auto it = std::find_if(list.begin(), list.end(), [&](const SimContentObject& o) {
+    return o.name == object.name() && o.asset == asset;
+  });
+  if (it == list.end()) {
+    list.push_back({object.name(), asset, false, {}, std::nullopt, std::nullopt});
+    it = std::prev(list.end());
+  }
+  it->active = object.activeInHierarchy();
+  if (offset) it->utm = Utm(object, *offset);
+  if (offset && withFootprint) it->footprint = Footprint(object, *offset);
+  if (it->active && !it->firstShown) it->firstShown = t;
+}
+
+Json PointJson(const std::optional<std::array<double, 2>>& p) {
+  if (!p) return nullptr;
+  return Json::array({(*p)[0], (*p)[1]});
+}
+
+Json ObjectsJson(const std::vector<SimContentObject>& list) {
+  Json out = Json::array();
+  for (const auto& o : list)
+    out.push_back({{"name", o.name},
+                   {"asset", o.asset},
+                   {"active", o.active},
+                   {"utm", {o.utm[0], o.utm[1], o.utm[2]}},
+                   {"firstShown", o.firstShown ? Json(*o.firstShown) : Json(nullptr)},
+                   {"footprint", o.footprint ? Json(*o.footprint) : Json(nullptr)}});
+  return out;
+}
+
+}  // namespace
+
+// The relay wrapper: tells the live SimContent which object was hit, then runs the relay it wraps.
+struct SimContent::Observer {
+  std::function<void(const std::string&, const std::string&, SceneObject*)> inner;
+  std::uint64_t token = 0;
+  void operator()(const std::string& method, const std::string& args, SceneObject* clicked) const {
+    if (g_live && g_liveToken == token) g_live->Relayed(method, args, ContentPath(clicked));
+    if (inner) inner(method, args, clicked);
+  }
+};
+
+std::vector<SimTapPlan> SimContent::ReadTaps(const Json& document) {
+  std::vector<SimTapPlan> taps;
+  if (!document.is_object() || !document.contains("sim") || !document["sim"].is_object()) return taps;
+  const Json& sim = document["sim"];
+  if (!sim.contains("taps")) return taps;
+  if (!sim["taps"].is_array()) throw std::runtime_error("sim.taps: expected a list of taps");
+  for (std::size_t i = 0; i < sim["taps"].size(); ++i) {
+    const Json& tap = sim["taps"][i];
+    const std::string at = "sim.taps[" + std::to_string(i) + "]";
+    if (!tap.is_object() || !tap.contains("t") || !tap["t"].is_number())
+      throw std::runtime_error(at + ".t: expected scenario seconds");
+    SimTapPlan plan;
+    plan.t = tap["t"].get<double>();
+    if (plan.t < 0) throw std::runtime_error(at + ".t: must not be negative");
+    if (tap.contains("ui")) {
+      if (!tap["ui"].is_string() || tap["ui"].get<std::string>().empty())
+        throw std::runtime_error(at + ".ui: expected the path of a UI element");
+      plan.ui = tap["ui"].get<std::string>();
+    }
+    for (const char* key : {"x", "y"}) {
+      if (!tap.contains(key)) continue;
+      if (!tap[key].is_number() || tap[key].get<double>() < 0 || tap[key].get<double>() > 1)
+        throw std::runtime_error(at + "." + key + ": expected a fraction of the screen from 0 to 1");
+      (key[0] == 'x' ? plan.x : plan.y) = tap[key].get<double>();
+    }
+    taps.push_back(plan);
+  }
+  std::stable_sort(taps.begin(), taps.end(),
+                   [](const SimTapPlan& a, const SimTapPlan& b) { return a.t < b.t; });
+  return taps;
+}
+
+SimContent::SimContent(std::vector<SimTapPlan> taps) : plan_(std::move(taps)), token_(g_nextToken++) {
+  g_live = this;
+  g_liveToken = token_;
+  ClickMethodControl::Dispatched = [token = token_](const std::string& method, const std::string& args,
+                                                    const std::string& handler) {
+    if (g_live && g_liveToken == token) g_live->Dispatched(method, args, handler);
+  };
+}
+
+SimContent::~SimContent() {
+  if (g_live == this) {
+    g_live = nullptr;
+    g_liveToken = 0;
+    ClickMethodControl::Dispatched = nullptr;
+  }
+}
+
+void SimContent::AfterFrame(platform::engine::Engine& engine) {
+  // The session manager installs the relay when it is made (and may install it again): keep ours around it.
+  auto& relay = StaticEventCall::OnClickCall;
+  const auto* wrapper = relay.target<Observer>();
+  if (relay && (!wrapper || wrapper->token != token_)) relay = Observer{std::move(relay), token_};
+
+  const double t = engine.clock().time();
+  while (nextTap_ < plan_.size() && plan_[nextTap_].t <= t + 1e-9) {
+    const auto& plan = plan_[nextTap_++];
+    SimTapRecord record;
+    record.t = t;
+    record.screen = {plan.x * engine.screen().width(), plan.y * engine.screen().height()};
+    if (!plan.ui.empty()) {
+      auto element = SceneObject::Find(plan.ui);
+      auto* rect = element ? dynamic_cast<platform::ui::RectTransform*>(&element->transform()) : nullptr;
+      if (!rect || !element->activeInHierarchy()) {
+        // Nothing to press: the tap is recorded as not made on the interface it names.
+        record.ui = plan.ui + " (not shown)";
+        taps_.push_back(std::move(record));
+        continue;
+      }
+      const auto centre = rect->worldRect().center();
+      record.screen = {centre.x, centre.y};
+    }
+    if (const auto offset = Offset(); offset && ResourceManager::m_VireCamera.get()) {
+      const auto utm = Utm(*ResourceManager::m_VireCamera.get(), *offset);
+      record.at = std::array<double, 2>{utm[0], utm[1]};
+    }
+    const platform::engine::Vector2 point{static_cast<float>(record.screen[0]),
+                                          static_cast<float>(record.screen[1])};
+    // What the user interface shows under the point: the full-screen mask over the AR view passes taps on to
+    // the content; a panel in front takes them itself.
+    if (auto* events = platform::ui::EventSystem::current()) {
+      const auto hits = events->RaycastAll(point);
+      if (!hits.empty() && hits.front().gameObject) record.ui = ContentPath(hits.front().gameObject.get());
+    }
+    engine.input().QueueClick(point);
+    taps_.push_back(std::move(record));
+  }
+  if (t + 1e-9 >= nextSample_) {
+    Sample(t);
+    nextSample_ += 1.0;
+  }
+}
+
+void SimContent::Finish(platform::engine::Engine& engine) {
+  Sample(engine.clock().time());
+}
+
+void SimContent::Sample(double t) {
+  if (auto offset = Offset()) siteOffset_ = offset;
+  for (const auto& [name, world] : WorldControl::worldInfoList) {
+    if (!world) continue;
+    auto it = std::find_if(worlds_.begin(), worlds_.end(),
+                           [&](const SimWorldContent& w) { return w.name == name; });
+    if (it == worlds_.end()) {
+      worlds_.push_back({name, false, {}, {}, {}});
+      it = std::prev(worlds_.end());
+    }
+    it->current = std::any_of(WorldControl::curWorldInfoList.begin(), WorldControl::curWorldInfoList.end(),
+                              [&](const auto& w) { return w.get() == world.get(); });
+    if (const auto& real = world->realworld_info) {
+      it->gpsCoverBox.clear();
+      for (const auto& corner : real->gpsCoverBox)
+        if (corner.point.size() >= 2) it->gpsCoverBox.push_back({corner.point[0], corner.point[1]});
+      for (const char* asset : kModelAssets)
+        if (const auto* entry = real->sceneobjectDataDic.Find(asset); entry && entry->obj)
+          Fold(it->models, *entry->obj, asset, siteOffset_, t, true);
+    }
+    for (const auto& pack : world->digital_info) {
+      if (!pack) continue;
+      for (const char* asset : kDigitalAssets) {
+        const auto* entry = pack->sceneobjectDataDic.Find(asset);
+        if (!entry || !entry->obj) continue;
+        for (const auto* child : entry->obj->transform().children())
+          Fold(it->digital, child->gameObject(), asset, siteOffset_, t, false);
+      }
+    }
+  }
+}
+
+void SimContent::Relayed(const std::string& method, const std::string& args, const std::string& object) {
+  // The click of the latest tap that has not reached the relay yet.
+  for (auto it = taps_.rbegin(); it != taps_.rend(); ++it)
+    if (!it->relayed) {
+      it->relayed = true;
+      it->object = object;
+      it->method = method;
+      it->args = args;
+      return;
+    }
+}
+
+void SimContent::Dispatched(const std::string& method, const std::string& args, const std::string& handler) {
+  for (auto it = taps_.rbegin(); it != taps_.rend(); ++it)
+    if (it->relayed && it->method == method && it->args == args && it->handler.empty()) {
+      it->handler = handler;
+      return;
+    }
+}
+
+Json SimContent::ToJson() const {
+  Json worlds = Json::array();
+  for (const auto& w : worlds_) {
+    Json box = Json::array();
+    for (const auto& c : w.gpsCoverBox)
+      box.push_back({c[0], c[1]});
+    worlds.push_back({{"name", w.name},
+                      {"current", w.current},
+                      {"gpsCoverBox", box},
+                      {"models", ObjectsJson(w.models)},
+                      {"digital", ObjectsJson(w.digital)}});
+  }
+  Json taps = Json::array();
+  for (const auto& tap : taps_)
+    taps.push_back({{"t", tap.t},
+                    {"screen", {tap.screen[0], tap.screen[1]}},
+                    {"at", PointJson(tap.at)},
+                    {"ui", tap.ui},
+                    {"hit", tap.relayed},
+                    {"object", tap.object},
+                    {"method", tap.method},
+                    {"args", tap.args},
+                    {"handler", tap.handler}});
+  return Json{{"siteOffset", PointJson(siteOffset_)}, {"worlds", worlds}, {"taps", taps}};
+}
+
+void SimContent::Print(std::ostream& out) const {
+  if (worlds_.empty()) out << "  content: no world described\n";
+  for (const auto& w : worlds_) {
+    out << fmt::format("  world {}{}: {} model(s), {} digital object(s)\n", w.name,
+                       w.current ? " (current)" : "", w.models.size(), w.digital.size());
+    auto line = [&out](const char* kind, const SimContentObject& o) {
+      out << fmt::format("    {} {} [{}] {} at E {:.2f} N {:.2f} H {:.2f}{}\n", kind, o.name, o.asset,
+                         o.active ? "shown" : "hidden", o.utm[0], o.utm[1], o.utm[2],
+                         o.firstShown ? fmt::format(", first shown at {:.1f} s", *o.firstShown) : "");
+    };
+    for (const auto& o : w.models)
+      line("model", o);
+    for (const auto& o : w.digital)
+      line("digital", o);
+  }
+  if (plan_.empty()) return;
+  out << fmt::format("  taps: {} planned, {} made\n", plan_.size(), taps_.size());
+  for (const auto& tap : taps_) {
+    if (!tap.relayed) {
+      // A tap the mask passed on found no content; any other element took it (a panel's button, say).
+      const bool onPanel = !tap.ui.empty() && tap.ui != "Mask";
+      out << fmt::format("    {:.1f} s at ({:.0f}, {:.0f}): {}\n", tap.t, tap.screen[0], tap.screen[1],
+                         onPanel ? "on the user interface: " + tap.ui : std::string("no content hit"));
+      continue;
+    }
+    out << fmt::format("    {:.1f} s at ({:.0f}, {:.0f}): {} \"{}\" \"{}\" -> {}\n", tap.t, tap.screen[0],
+                       tap.screen[1], tap.object, tap.method, tap.args,
+                       tap.handler.empty() ? "no handler" : tap.handler);
+  }
+}
+
+}  // namespace vessa::app

@@ -1,0 +1,293 @@
+#include "app/SimSvg.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <optional>
+
+#include <fmt/format.h>
+
+#include "app/SimSvgProjection.h"
+#include "platform/io/Files.h"
+
+namespace vessa::app {
+namespace {
+
+using Point = std::array<double, 2>;  // UTM east, north
+
+constexpr double kMargin = 40;  // pixels around the drawing
+constexpr double kPad = 8;      // metres around what is drawn
+const char* const kWorldColours[] = {"#2f7d46", "#7d2f6e", "#2f5f7d", "#7d5a2f"};
+
+struct Frame {
+  double minE = 0, maxE = 1, minN = 0, maxN = 1;
+  double scale = 1;  // pixels per metre
+  double X(double e) const { return kMargin + (e - minE) * scale; }
+  double Y(double n) const { return kMargin + (maxN - n) * scale; }
+  double width() const { return 2 * kMargin + (maxE - minE) * scale; }
+  double height() const { return 2 * kMargin + (maxN - minN) * scale; }
+};
+
+// The UTM corners of a GPS cover box of two corners [min lon, min lat], [max lon, max lat].
+std::vector<Point> BoxCorners(const std::vector<std::array<double, 2>>& box, int zone) {
+  std::vector<Point> out;
+  if (box.size() < 2 || zone <= 0) return out;
+  const double lon0 = std::min(box[0][0], box[1][0]), lon1 = std::max(box[0][0], box[1][0]);
+  const double lat0 = std::min(box[0][1], box[1][1]), lat1 = std::max(box[0][1], box[1][1]);
+  for (auto [lon, lat] :
+       {std::pair{lon0, lat0}, std::pair{lon1, lat0}, std::pair{lon1, lat1}, std::pair{lon0, lat1}}) {
+    const auto utm = SimSvgProjection::ToUtm({lat, lon}, zone);
+    out.push_back({utm.easting, utm.northing});
+  }
+  return out;
+}
+
+bool Finite(const Point& p) {
+  return std::isfinite(p[0]) && std::isfinite(p[1]);
+}
+
+std::string Polyline(const std::vector<Point>& points, const Frame& f, const char* colour, double width,
+                     const char* dash, const char* id) {
+  if (points.size() < 2) return "";
+  std::string d;
+  for (const auto& p : points)
+    d += fmt::format("{:.1f},{:.1f} ", f.X(p[0]), f.Y(p[1]));
+  d.pop_back();
+  return fmt::format(
+      "  <polyline class=\"{}\" points=\"{}\" fill=\"none\" stroke=\"{}\" stroke-width=\"{}\"{} "
+      "stroke-linejoin=\"round\"/>\n",
+      id, d, colour, width, *dash ? fmt::format(" stroke-dasharray=\"{}\"", dash) : "");
+}
+
+// A metre length for the scale bar: 1, 2 or 5 times a power of ten, about a fifth of the drawing.
+double ScaleBarMetres(double span) {
+  const double target = span / 5;
+  const double power = std::pow(10.0, std::floor(std::log10(std::max(target, 1e-3))));
+  for (double step : {5.0, 2.0, 1.0})
+    if (step * power <= target) return step * power;
+  return power;
+}
+
+}  // namespace
+
+std::string SimSvg::Escape(const std::string& text) {
+  std::string out;
+  for (char c : text) {
+    switch (c) {
+      case '&':
+        out += "&amp;";
+        break;
+      case '<':
+        out += "&lt;";
+        break;
+      case '>':
+        out += "&gt;";
+        break;
+      case '"':
+        out += "&quot;";
+        break;
+      case '\'':
+        out += "&apos;";
+        break;
+      default:
+        // Control characters are not allowed in XML 1.0 text.
+        if (static_cast<unsigned char>(c) >= 0x20 || c == '\n' || c == '\t') out += c;
+    }
+  }
+  return out;
+}
+
+std::string SimSvg::Render(const SimSvgInput& input) {
+  int zone = input.utmZone;
+  if (zone <= 0)
+    for (const auto& w : input.worlds)
+      if (!w.gpsCoverBox.empty()) {
+        zone = SimSvgProjection::ZoneOf(w.gpsCoverBox[0][0]);
+        break;
+      }
+
+  std::vector<std::vector<Point>> boxes;
+  for (const auto& w : input.worlds)
+    boxes.push_back(BoxCorners(w.gpsCoverBox, zone));
+
+  // Everything drawn sets the frame.
+  double minE = std::numeric_limits<double>::infinity(), maxE = -minE, minN = minE, maxN = -minE;
+  auto grow = [&](const Point& p) {
+    if (!Finite(p)) return;
+    minE = std::min(minE, p[0]), maxE = std::max(maxE, p[0]);
+    minN = std::min(minN, p[1]), maxN = std::max(maxN, p[1]);
+  };
+  for (const auto& p : input.path) {
+    grow(p.truth);
+    grow(p.tracked);
+    if (p.aligned) grow(*p.aligned);
+  }
+  for (const auto& box : boxes)
+    for (const auto& p : box)
+      grow(p);
+  for (const auto& w : input.worlds) {
+    for (const auto& o : w.models) {
+      grow({o.utm[0], o.utm[1]});
+      if (o.footprint) {
+        grow({(*o.footprint)[0], (*o.footprint)[1]});
+        grow({(*o.footprint)[2], (*o.footprint)[3]});
+      }
+    }
+    for (const auto& o : w.digital)
+      grow({o.utm[0], o.utm[1]});
+  }
+  for (const auto& tap : input.taps)
+    if (tap.at) grow(*tap.at);
+  Frame f;
+  if (std::isfinite(minE)) {
+    f.minE = minE - kPad, f.maxE = maxE + kPad, f.minN = minN - kPad, f.maxN = maxN + kPad;
+  } else {
+    f.minE = 0, f.maxE = 2 * kPad, f.minN = 0, f.maxN = 2 * kPad;  // nothing to draw: an empty frame
+  }
+  f.scale = kWidth / (f.maxE - f.minE);
+  // A long, narrow visit keeps a readable height.
+  if ((f.maxN - f.minN) * f.scale > 3 * kWidth) f.scale = 3 * kWidth / (f.maxN - f.minN);
+
+  std::string svg;
+  const double legendHeight = 110;
+  svg += fmt::format(
+      "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+      "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"{0:.0f}\" height=\"{1:.0f}\" "
+      "viewBox=\"0 0 {0:.0f} {1:.0f}\" font-family=\"sans-serif\" font-size=\"11\">\n"
+      "  <title>{2}</title>\n"
+      "  <rect width=\"100%\" height=\"100%\" fill=\"#fbfaf6\"/>\n",
+      f.width(), f.height() + legendHeight, Escape(input.title.empty() ? "visit" : input.title));
+
+  // Cover boxes.
+  for (std::size_t i = 0; i < input.worlds.size(); ++i) {
+    if (boxes[i].empty()) continue;
+    const char* colour = kWorldColours[i % std::size(kWorldColours)];
+    std::string d;
+    for (const auto& p : boxes[i])
+      d += fmt::format("{:.1f},{:.1f} ", f.X(p[0]), f.Y(p[1]));
+    d.pop_back();
+    svg += fmt::format(
+        "  <polygon class=\"cover-box\" data-world=\"{0}\" points=\"{1}\" fill=\"{2}\" fill-opacity=\"0.08\" "
+        "stroke=\"{2}\" stroke-width=\"1.5\" stroke-dasharray=\"6 3\"/>\n"
+        "  <text class=\"world-name\" x=\"{3:.1f}\" y=\"{4:.1f}\" fill=\"{2}\" "
+        "font-weight=\"bold\">{0}{5}</text>\n",
+        Escape(input.worlds[i].name), d, colour, f.X(boxes[i][3][0]) + 4, f.Y(boxes[i][3][1]) + 14,
+        input.worlds[i].current ? " (current)" : "");
+  }
+
+  // Paths: truth, tracked, aligned (in stretches where the camera was shown).
+  std::vector<Point> truth, tracked;
+  std::vector<std::vector<Point>> aligned(1);
+  for (const auto& p : input.path) {
+    if (Finite(p.truth)) truth.push_back(p.truth);
+    if (Finite(p.tracked)) tracked.push_back(p.tracked);
+    if (p.aligned && Finite(*p.aligned)) {
+      aligned.back().push_back(*p.aligned);
+    } else if (!aligned.back().empty()) {
+      aligned.emplace_back();
+    }
+  }
+  svg += Polyline(truth, f, "#222222", 2.5, "", "path-truth");
+  svg += Polyline(tracked, f, "#e07b1a", 1.5, "4 3", "path-tracked");
+  for (const auto& stretch : aligned)
+    svg += Polyline(stretch, f, "#1a62e0", 2, "", "path-aligned");
+  if (!truth.empty())
+    svg += fmt::format("  <circle class=\"start\" cx=\"{:.1f}\" cy=\"{:.1f}\" r=\"4\" fill=\"#222222\"/>\n",
+                       f.X(truth.front()[0]), f.Y(truth.front()[1]));
+
+  // Content.
+  for (std::size_t i = 0; i < input.worlds.size(); ++i) {
+    const auto& w = input.worlds[i];
+    const char* colour = kWorldColours[i % std::size(kWorldColours)];
+    for (const auto& o : w.models) {
+      // The ground its meshes cover, else a mark at its origin.
+      double x = f.X(o.utm[0]) - 4, y = f.Y(o.utm[1]) - 4, width = 8, height = 8;
+      if (o.footprint) {
+        x = f.X((*o.footprint)[0]), y = f.Y((*o.footprint)[3]);
+        width = std::max(1.0, ((*o.footprint)[2] - (*o.footprint)[0]) * f.scale);
+        height = std::max(1.0, ((*o.footprint)[3] - (*o.footprint)[1]) * f.scale);
+      }
+      const bool low = o.asset.find("low") != std::string::npos;
+      svg += fmt::format(
+          "  <rect class=\"model\" data-world=\"{0}\" data-asset=\"{6}\" x=\"{1:.1f}\" y=\"{2:.1f}\" "
+          "width=\"{9:.1f}\" height=\"{10:.1f}\" fill=\"{3}\" fill-opacity=\"{4}\" stroke=\"{3}\"{11}>"
+          "<title>{5} [{6}] E {7:.2f} N {8:.2f}</title></rect>\n",
+          Escape(w.name), x, y, colour, o.active ? 0.12 : 0.04, Escape(o.name), Escape(o.asset), o.utm[0],
+          o.utm[1], width, height, low ? " stroke-dasharray=\"2 2\"" : "");
+    }
+    for (const auto& o : w.digital)
+      svg += fmt::format(
+          "  <circle class=\"digital\" data-world=\"{0}\" cx=\"{1:.1f}\" cy=\"{2:.1f}\" r=\"4\" fill=\"{3}\" "
+          "fill-opacity=\"{4}\"><title>{5} E {6:.2f} N {7:.2f}</title></circle>\n"
+          "  <text class=\"digital-name\" x=\"{8:.1f}\" y=\"{9:.1f}\" fill=\"{3}\">{5}</text>\n",
+          Escape(w.name), f.X(o.utm[0]), f.Y(o.utm[1]), colour, o.active ? 0.9 : 0.3, Escape(o.name),
+          o.utm[0], o.utm[1], f.X(o.utm[0]) + 6, f.Y(o.utm[1]) + 4);
+  }
+
+  // Taps.
+  for (const auto& tap : input.taps) {
+    if (!tap.at) continue;
+    const double x = f.X((*tap.at)[0]), y = f.Y((*tap.at)[1]);
+    const bool onPanel = !tap.ui.empty() && tap.ui != "Mask";  // a panel in front took the tap
+    std::string label = "no content hit";
+    if (tap.relayed)
+      label = tap.object + " -> " + (tap.handler.empty() ? "no handler" : tap.handler);
+    else if (onPanel)
+      label = "on " + tap.ui;
+    svg += fmt::format(
+        "  <path class=\"tap\" d=\"M{0:.1f},{1:.1f} l6,6 m0,-12 l-12,12\" transform=\"translate(3,-3)\" "
+        "stroke=\"#c21f1f\" stroke-width=\"2\"/>\n"
+        "  <text class=\"tap-label\" x=\"{2:.1f}\" y=\"{1:.1f}\" fill=\"#c21f1f\">{3:.1f} s: {4}</text>\n",
+        x - 3, y, x - 10, tap.t, Escape(label));
+  }
+
+  // Scale bar and legend below the drawing.
+  const double metres = ScaleBarMetres(f.maxE - f.minE);
+  const double top = f.height() + 10;
+  svg += fmt::format(
+      "  <g class=\"scale\"><line x1=\"{0:.1f}\" y1=\"{1:.1f}\" x2=\"{2:.1f}\" y2=\"{1:.1f}\" "
+      "stroke=\"#222\" "
+      "stroke-width=\"2\"/><text x=\"{0:.1f}\" y=\"{3:.1f}\">{4:g} m</text>"
+      "<text x=\"{5:.1f}\" y=\"{3:.1f}\" text-anchor=\"end\">N up, UTM zone {6}</text></g>\n",
+      kMargin, top, kMargin + metres * f.scale, top + 14, metres, f.width() - kMargin, zone);
+  const struct {
+    const char* colour;
+    const char* dash;
+    const char* text;
+  } legend[] = {{"#222222", "", "ground truth"},
+                {"#e07b1a", "4 3", "tracked (engine)"},
+                {"#1a62e0", "", "aligned (virtual camera)"}};
+  double y = top + 34;
+  for (const auto& l : legend) {
+    svg += fmt::format(
+        "  <g class=\"legend\"><line x1=\"{0:.1f}\" y1=\"{1:.1f}\" x2=\"{2:.1f}\" y2=\"{1:.1f}\" "
+        "stroke=\"{3}\" "
+        "stroke-width=\"2\"{4}/><text x=\"{5:.1f}\" y=\"{6:.1f}\">{7}</text></g>\n",
+        kMargin, y, kMargin + 30, l.colour, *l.dash ? fmt::format(" stroke-dasharray=\"{}\"", l.dash) : "",
+        kMargin + 38, y + 4, l.text);
+    y += 18;
+  }
+  svg += fmt::format(
+      "  <text class=\"legend\" x=\"{:.1f}\" y=\"{:.1f}\">dashed areas: GPS cover boxes; boxes: real-world "
+      "models (dotted: low detail); dots: digital objects; crosses: taps</text>\n",
+      kMargin, y + 4);
+  svg += "</svg>\n";
+  return svg;
+}
+
+bool SimSvg::Write(const SimSvgInput& input, const std::filesystem::path& folder, std::string& error) {
+  std::error_code ec;
+  std::filesystem::create_directories(folder, ec);
+  if (ec) {
+    error = "cannot make " + folder.string() + ": " + ec.message();
+    return false;
+  }
+  const auto path = folder / kFile;
+  if (!platform::io::Files::WriteAtomically(path, Render(input))) {
+    error = "cannot write " + path.string();
+    return false;
+  }
+  return true;
+}
+
+}  // namespace vessa::app

@@ -1,0 +1,26 @@
+// HealthARContorller: the face-health sample's controller: a health panel (HealthVisualizer) for every new
+// face, under this object. Main thread.
+#pragma once
+
+#include <memory>
+#include <vector>
+
+#include "platform/engine/Component.h"
+#include "platform/engine/Handle.h"
+#include "platform/engine/SceneObject.h"
+#include "sdk/ARFace.h"
+
+namespace Common {
+
+class HealthARContorller : public platform::engine::Component {
+ public:
+  // The view template (with a HealthVisualizer).
+  platform::engine::Handle<platform::engine::SceneObject> healthPrefabs;
+
+  void Update() override;
+
+ private:
+  std::vector<std::shared_ptr<OrvaneARSDK::ARFace>> m_newFaces;
+};
+
+}  // namespace Common

@@ -1,0 +1,360 @@
+// The body-tracking samples against the tracking-engine stand-in: a skeleton view for each new body, drawn in
+// 3D or 2D, hidden while the body is paused and gone once it stops; the body mask reaches the shaders in its
+// own size (never the camera texture's) and only in frames with a 3D body view; the world-and-body sample
+// keeps 17 logos; the video sample drives the engine's video source with the app's pauses.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "foundation/DeviceChanged.h"
+#include "platform/engine/AppLifecycle.h"
+#include "platform/engine/TemplateRegistry.h"
+#include "platform/engine/Transform.h"
+#include "platform/render/Camera.h"
+#include "platform/render/Material.h"
+#include "platform/render/MeshFilter.h"
+#include "platform/render/MeshRenderer.h"
+#include "platform/render/Shader.h"
+#include "platform/render/Texture2D.h"
+#include "sdk/ARBodyTrackingConfig.h"
+#include "sdk/ARCameraConfig.h"
+#include "sdk/ARFrame.h"
+#include "sdk/ARWorldBodyTrackingConfig.h"
+#include "sdk/samples/ARDiscoveryLogoVisualizer.h"
+#include "sdk/samples/TrackedPlaneVisualizer.h"
+#include "sdk/samples/scenes/BodyARController.h"
+#include "sdk/samples/scenes/BodyMaskHelper.h"
+#include "sdk/samples/scenes/BodySkeletonVisualizer.h"
+#include "sdk/samples/scenes/SessionComponent.h"
+#include "sdk/samples/scenes/WorldBodyARController.h"
+#include "sdk/samples/scenes/videoBodyARController.h"
+#include "tests/sdk/SampleSceneFixture.h"
+
+namespace sdk_test {
+namespace {
+
+using namespace OrvaneARSDK;
+using Common::BodyMaskHelper;
+using Common::BodySkeletonVisualizer;
+using platform::engine::Handle;
+using platform::engine::SceneObject;
+using platform::engine::Vector3;
+using platform::render::Shader;
+
+class SampleBodyTest : public SampleSceneFixture {
+ protected:
+  void SetUp() override {
+    SampleSceneFixture::SetUp();
+    ResetStatics();
+    camera_ = SceneObject::Create("Main Camera");
+    camera_->SetTag("MainCamera");
+    camera_->AddComponent<platform::render::Camera>();
+    camera_->transform().SetPosition(Vector3(0, 1.5f, 0));
+  }
+  void TearDown() override {
+    SampleSceneFixture::TearDown();
+    ResetStatics();
+  }
+  static void ResetStatics() {
+    BodyMaskHelper::ResetStatics();
+    Common::SessionComponent::ResetStatics();
+    Common::TrackedPlaneVisualizer::s_planeCount = 0;
+    Shader::SetGlobalFloat("_UseBodyMask", -1);
+    Shader::SetGlobalTexture("_BodyMaskTex", nullptr);
+  }
+
+  // `engineKeys`: more keys of the engine section, each followed by a comma.
+  void StartBodySession(const std::string& bodies, bool world = false, const std::string& engineKeys = "") {
+    LoadEngineScenario(R"({"engine": {)" + engineKeys + R"("trackables": {"planes": [{"appearFrame": 0,
+        "center": [0, -1.4, -3], "extentX": 12, "extentZ": 12}], "bodies": [)" +
+                       bodies + "]}}}");
+    ARSession::Stop();
+    ARSession::CreateSession();
+    if (world) {
+      ARWorldBodyTrackingConfig config;
+      ARSession::Config(config);
+    } else {
+      ARBodyTrackingConfig config;
+      ARSession::Config(config);
+    }
+    ARSession::Resume();
+    const auto& screen = engine_->screen();
+    ARSession::SetDisplayGeometry(screen.width(), screen.height());
+  }
+
+  Handle<SceneObject> SkeletonTemplate() {
+    return engine_->templates().CreateTemplate(
+        "Samples/BodySkeleton", [](SceneObject& root) { root.AddComponent<BodySkeletonVisualizer>(); });
+  }
+  Handle<SceneObject> ViewTemplate(const std::string& path, bool plane) {
+    return engine_->templates().CreateTemplate(path, [plane](SceneObject& root) {
+      root.AddComponent<platform::render::MeshFilter>();
+      root.AddComponent<platform::render::MeshRenderer>().SetSharedMaterial(
+          std::make_shared<platform::render::Material>("Diffuse"));
+      if (plane) {
+        root.AddComponent<Common::TrackedPlaneVisualizer>();
+      } else {
+        root.AddComponent<Common::ARDiscoveryLogoVisualizer>();
+      }
+    });
+  }
+
+  BodyARSample::BodyARController& AddController() {
+    auto& controller = SceneObject::Create("BodyAR")->AddComponent<BodyARSample::BodyARController>();
+    controller.bodySkeletonPrefab = SkeletonTemplate();
+    return controller;
+  }
+  static std::vector<BodySkeletonVisualizer*> Views() {
+    return platform::engine::EngineObject::FindObjectsOfType<BodySkeletonVisualizer>();
+  }
+  static int Shown(const std::vector<Handle<SceneObject>>& objects) {
+    return int(
+        std::count_if(objects.begin(), objects.end(), [](const auto& o) { return o && o->activeSelf(); }));
+  }
+
+  Handle<SceneObject> camera_;
+};
+
+TEST_F(SampleBodyTest, EveryNewBodyGetsOneSkeletonViewDrawnIn3D) {
+  StartBodySession(R"({"appearFrame": 2}, {"appearFrame": 4, "center": [1, 0, -4]})");
+  auto& controller = AddController();
+  for (int i = 0; i < 6; ++i)
+    Frame();
+  const auto views = Views();
+  ASSERT_EQ(views.size(), 2u) << "one view for each body, made when the body is new";
+  std::vector<std::shared_ptr<ARBody>> bodies;
+  ARFrame::GetTrackables(&bodies, ARTrackableQueryFilter::ALL);
+  ASSERT_EQ(bodies.size(), 2u);
+  std::vector<ARBody::Connection> connections;
+  bodies[0]->GetSkeletonConnection(&connections);
+  ASSERT_FALSE(connections.empty());
+  for (auto* view : views) {
+    EXPECT_EQ(view->transform().parent(), &controller.transform()) << "views sit under the controller";
+    EXPECT_EQ(Shown(view->spheres()), 23) << "one sphere a skeleton point with a 3D coordinate";
+    EXPECT_EQ(Shown(view->lines()), int(connections.size())) << "one line a connection";
+    EXPECT_NE(view->panelText().find("BodyType: 3D\n\n"), std::string::npos);
+    EXPECT_EQ(view->panelText().rfind("BodyAction: 0\n", 0), 0u);
+    EXPECT_NE(view->panelText().find("Head_Top: "), std::string::npos);
+  }
+  // A 3D point goes through the main camera's camera-to-world transform.
+  const std::shared_ptr<ARBody>& body = bodies[0];
+  std::map<ARBody::SkeletonPointName, ARBody::SkeletonPointEntry> points;
+  body->GetSkeletons(&points);
+  const auto toWorld = camera_->GetComponent<platform::render::Camera>()->cameraToWorldMatrix();
+  bool found = false;
+  for (auto* view : Views()) {
+    const auto& head = view->spheres()[0];
+    if (head->name() == "Head_Top" &&
+        head->transform().position() ==
+            toWorld.MultiplyPoint(points.at(ARBody::SkeletonPointName::Head_Top).Coordinate3D))
+      found = true;
+  }
+  EXPECT_TRUE(found) << "the head sphere of the first body is at the camera-to-world transform of its point";
+}
+
+TEST_F(SampleBodyTest, PausedBodyHidesItsViewAndAStoppedOneRemovesIt) {
+  // The camera loses tracking from 0.5 s (frame 15) to 0.7 s: bodies read PAUSED meanwhile.
+  StartBodySession(R"({"appearFrame": 1, "lostFrame": 30})", false,
+                   R"("trackingLoss": [{"from": 0.5, "to": 0.7}],)");
+  AddController();
+  for (int i = 0; i < 5; ++i)
+    Frame();
+  ASSERT_EQ(Views().size(), 1u);
+  Handle<SceneObject> view(&Views()[0]->gameObject());
+  bool sawPaused = false;
+  for (int frame = 5; frame < 29 && view; ++frame) {
+    Frame();
+    auto* v = view->GetComponent<BodySkeletonVisualizer>();
+    if (v->panelText().empty()) {
+      sawPaused = true;
+      EXPECT_EQ(Shown(v->spheres()) + Shown(v->lines()), 0)
+          << "a paused body shows nothing (frame " << frame << ")";
+    }
+  }
+  EXPECT_TRUE(sawPaused) << "the tracking loss pauses the body";
+  EXPECT_TRUE(view) << "a paused body keeps its view";
+  for (int i = 0; i < 4; ++i)
+    Frame();
+  EXPECT_FALSE(view) << "a stopped body destroys its view (spheres and lines with it)";
+}
+
+TEST_F(SampleBodyTest, MaskReachesTheShadersInItsOwnSize) {
+  StartBodySession(R"({"appearFrame": 1, "maskWidth": 16, "maskHeight": 12})");
+  SceneObject::Create("mask")->AddComponent<BodyMaskHelper>();
+  AddController();
+  for (int i = 0; i < 4; ++i)
+    Frame();
+  const auto config = ARSession::GetCameraConfig();
+  ASSERT_TRUE(config);
+  const auto textureSize = config->GetTextureDimensions();
+  ASSERT_GT(int64_t(textureSize.first) * textureSize.second, 16 * 12)
+      << "the camera texture is larger than the mask, so copying by its size would overrun the mask";
+  EXPECT_EQ(Shader::GetGlobalFloat("_UseBodyMask"), 1.0f) << "a frame with a 3D body view uses the mask";
+  auto texture =
+      std::dynamic_pointer_cast<platform::render::Texture2D>(Shader::GetGlobalTexture("_BodyMaskTex"));
+  ASSERT_TRUE(texture) << "the mask is published as the global texture";
+  EXPECT_EQ(texture->width(), 16);
+  EXPECT_EQ(texture->height(), 12) << "the texture takes the mask's own size";
+  EXPECT_EQ(texture->format(), platform::render::TextureFormat::RFloat);
+  const auto bytes = texture->GetRawTextureData();
+  ASSERT_EQ(bytes.size(), 16u * 12u * 4u);
+  float first, last;
+  std::memcpy(&first, bytes.data(), 4);
+  std::memcpy(&last, bytes.data() + bytes.size() - 4, 4);
+  EXPECT_EQ(first, 1.0f) << "the mask's first confidence";
+  EXPECT_EQ(last, 0.25f) << "the mask's last confidence, read within its buffer";
+  EXPECT_EQ(BodyMaskHelper::UseMask, 0) << "the publication is used once";
+}
+
+TEST_F(SampleBodyTest, PanelShowsTheMaskEndsWhileTheSessionEnablesTheMask) {
+  Common::SessionComponent::isEnableMask = true;
+  StartBodySession(R"({"appearFrame": 1, "maskWidth": 16, "maskHeight": 12})");
+  AddController();
+  for (int i = 0; i < 3; ++i)
+    Frame();
+  ASSERT_EQ(Views().size(), 1u);
+  const std::string& text = Views()[0]->panelText();
+  for (const char* line :
+       {"Mask_Confidence_first: 1\n", "Mask_Depth_first: 1000\n", "Mask_Confidence_last: 0.25\n",
+        "Mask_Depth_last: 2000\n\n", "ImageSize: ", "TextureSize: ", "Skeleton Confidence: \n"})
+    EXPECT_NE(text.find(line), std::string::npos) << "the panel holds \"" << line << "\" in:\n" << text;
+}
+
+TEST_F(SampleBodyTest, WithoutA3DBodyViewTheMaskIsOff) {
+  const struct {
+    const char* name;
+    const char* bodies;
+  } cases[] = {
+      {"no body", ""},
+      {"a 2D body", R"({"appearFrame": 1, "coordinateSystem": 2})"},
+  };
+  for (const auto& c : cases) {
+    StartBodySession(c.bodies);
+    Handle<SceneObject> helper = SceneObject::Create("mask");
+    helper->AddComponent<BodyMaskHelper>();
+    Handle<SceneObject> controller(&AddController().gameObject());
+    for (int i = 0; i < 3; ++i)
+      Frame();
+    EXPECT_EQ(Shader::GetGlobalFloat("_UseBodyMask"), 0.0f) << c.name << ": no 3D body view, no mask";
+    platform::engine::EngineObject::Destroy(helper);
+    platform::engine::EngineObject::Destroy(controller);
+    for (auto* view : Views())
+      platform::engine::EngineObject::Destroy(&view->gameObject());
+    EngineFrame();
+  }
+}
+
+TEST_F(SampleBodyTest, MaskHelperReadsOnlyWhatTheBufferHolds) {
+  const std::vector<float> buffer(12, 0.5f);
+  const struct {
+    const char* name;
+    const float* data;
+    size_t length;
+    int w, h;
+    float use;
+  } cases[] = {
+      {"fits", buffer.data(), buffer.size(), 4, 3, 1},
+      {"larger than its buffer", buffer.data(), buffer.size(), 40, 30, 0},
+      {"no buffer", nullptr, 0, 4, 3, 0},
+      {"negative size", buffer.data(), buffer.size(), -4, 3, 0},
+  };
+  SceneObject::Create("mask")->AddComponent<BodyMaskHelper>();
+  EngineFrame();
+  for (const auto& c : cases) {
+    Shader::SetGlobalTexture("_BodyMaskTex", nullptr);
+    BodyMaskHelper::Publish(c.data, c.length, c.w, c.h);
+    EngineFrame();
+    EXPECT_EQ(Shader::GetGlobalFloat("_UseBodyMask"), c.use) << c.name;
+    EXPECT_EQ(Shader::GetGlobalTexture("_BodyMaskTex") != nullptr, c.use > 0) << c.name;
+    EXPECT_EQ(BodyMaskHelper::UseMask, 0) << c.name << ": the publication is cleared";
+  }
+}
+
+TEST_F(SampleBodyTest, TwoDPointAtTheOriginLandsMidScreenThreeUnitsAhead) {
+  // One point at (0, 0) of the image and one at its top-right corner; a third outside the image is not drawn.
+  StartBodySession(R"({"appearFrame": 1, "coordinateSystem": 2, "skeletonTypes": [0, 1, 2],
+      "points2D": [0, 0, 0, 1, 1, 0, 1.5, 0, 0], "points3D": [0, 0, -2, 0, 0, -2, 0, 0, -2],
+      "connections": [0, 1, 1, 2]})");
+  AddController();
+  for (int i = 0; i < 3; ++i)
+    Frame();
+  ASSERT_EQ(Views().size(), 1u);
+  BodySkeletonVisualizer& view = *Views()[0];
+  const auto* camera = camera_->GetComponent<platform::render::Camera>();
+  EXPECT_NE(view.panelText().find("BodyType: 2D\n\n"), std::string::npos);
+  EXPECT_EQ(Shown(view.spheres()), 2) << "points outside -1..1 are not drawn";
+  EXPECT_EQ(view.spheres()[0]->transform().position(), camera->ViewportToWorldPoint(Vector3(0.5f, 0.5f, 3)))
+      << "(0, 0) is the middle of the screen, 3 units in front of the camera";
+  EXPECT_EQ(view.spheres()[1]->transform().position(), camera->ViewportToWorldPoint(Vector3(1, 1, 3)));
+  EXPECT_EQ(Shown(view.lines()), 1) << "only the connection between two drawn points";
+}
+
+TEST_F(SampleBodyTest, ScreenChangesReachTheDisplayGeometry) {
+  StartBodySession("");
+  AddController();
+  Frame();
+  EXPECT_FALSE(Common::DeviceChanged::OnDeviceChange.empty()) << "the controller follows screen changes";
+  EXPECT_NO_THROW(Common::DeviceChanged::OnDeviceChange.Raise(1920, 1080));
+  EXPECT_TRUE(ARFrame::IsDisplayGeometryChanged()) << "the new size is handed to the engine";
+}
+
+TEST_F(SampleBodyTest, WorldBodySampleKeepsSeventeenLogosOnPlanes) {
+  StartBodySession(R"({"appearFrame": 1})", true);
+  auto& controller = SceneObject::Create("WorldBodyAR")->AddComponent<BodyARSample::WorldBodyARController>();
+  controller.bodySkeletonPrefab = SkeletonTemplate();
+  controller.planePrefabs = ViewTemplate("Samples/PlaneView", true);
+  controller.arDiscoveryLogoPlanePrefabs = ViewTemplate("Samples/Logo", false);
+  for (int i = 0; i < 3; ++i)
+    Frame();
+  EXPECT_EQ(platform::engine::EngineObject::FindObjectsOfType<Common::TrackedPlaneVisualizer>().size(), 1u)
+      << "the new plane got its view";
+  EXPECT_EQ(Views().size(), 1u) << "the new body got its view";
+  std::shared_ptr<ARAnchor> first;
+  for (int tap = 1; tap <= 18; ++tap) {
+    Tap(540 + 10 * tap, 300);
+    Frame();
+    Frame();
+    ASSERT_EQ(controller.anchors().size(), size_t(std::min(tap, 17))) << "tap " << tap;
+    if (tap == 1) first = controller.anchors().front();
+  }
+  EXPECT_EQ(first->GetTrackingState(), int(ARTrackable::TrackingState::STOPPED))
+      << "the 18th logo detaches the first anchor";
+}
+
+TEST_F(SampleBodyTest, VideoSampleDrivesTheVideoSourceWithTheAppsPauses) {
+  StartBodySession("");
+  Frame();
+  Handle<SceneObject> object = SceneObject::Create("VideoBodyAR");
+  auto& controller = object->AddComponent<BodyARSample::videoBodyARController>();
+  controller.bodySkeletonPrefab = SkeletonTemplate();
+  Frame();
+  VxStandinVideoSource video{};
+  ASSERT_GE(VxStandin_GetVideoSource(&video), 0);
+  EXPECT_EQ(video.playerState, VXSTANDIN_VIDEO_PLAYING) << "the video plays from the start";
+  EXPECT_STREQ(video.path, "/storage/emulated/0/DCIM/Camera/test.mp4");
+  const struct {
+    bool paused;
+    int state;
+  } steps[] = {{true, VXSTANDIN_VIDEO_PAUSED},
+               {false, VXSTANDIN_VIDEO_PLAYING},
+               {true, VXSTANDIN_VIDEO_PAUSED},
+               {false, VXSTANDIN_VIDEO_PLAYING}};
+  for (const auto& step : steps) {
+    engine_->lifecycle().SimulatePause(step.paused);
+    EngineFrame();
+    ASSERT_GE(VxStandin_GetVideoSource(&video), 0);
+    EXPECT_EQ(video.playerState, step.state) << "each pause or resume flips the video";
+  }
+  EXPECT_EQ(video.refusedCalls, 0);
+  platform::engine::EngineObject::Destroy(object);
+  EngineFrame();
+  ASSERT_GE(VxStandin_GetVideoSource(&video), 0);
+  EXPECT_EQ(video.playerState, VXSTANDIN_VIDEO_RELEASED) << "the player goes with the controller";
+}
+
+}  // namespace
+}  // namespace sdk_test

@@ -1,0 +1,168 @@
+// Fixture of the localisation tests that run the whole app: the app scene (AppSceneFixture) with the cloud
+// business service and the positioning stand-in on 127.0.0.1, the configuration pointed at them, the
+// persistent data folder in a fresh temporary folder, automatic scans off, and helpers that bring the app to
+// Ready and run frames until an answer has been handled.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <unistd.h>
+
+#include "AppSceneFixture.h"
+#include "foundation/CloudServiceApi.h"
+#include "navigation/NavigationManager.h"
+#include "platform/engine/Resources.h"
+#include "session/LODVPSPredetecionProvider.h"
+#include "session/QuorApi.h"
+#include "session/QuorParam.h"
+#include "standins/cloud/business/BusinessService.h"
+#include "standins/cloud/positioning/PositioningService.h"
+#include "world/WorldControl.h"
+
+namespace session_test {
+
+// A good GPS fix every 0.2 s and an outdoor indoor-location reading (environment 1).
+inline std::string GoodLocationMembers(double accuracy = 5, int env = 1) {
+  return R"("gps": {"tracks": [{"every": 0.2, "accuracy": )" + std::to_string(accuracy) +
+         R"(, "until": 600, "points": [{"t": 0, "latitude": 31.2304, "longitude": 121.4737, "altitude": 4}]}]},
+         "indoor": [{"t": 0, "env": )" +
+         std::to_string(env) + R"(, "envConfidence": 90, "gpsCount": 20, "lbsCount": 5}])";
+}
+
+class VpsAppFixture : public AppSceneFixture {
+ protected:
+  using Json = nlohmann::ordered_json;
+
+  void SetUp() override {
+    AppSceneFixture::SetUp();
+    ResetVpsStatics();
+    folder_ = std::filesystem::temp_directory_path() /
+              ("vessa_vps_" + std::to_string(::getpid()) + "_" +
+               ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    std::filesystem::remove_all(folder_);
+    std::filesystem::create_directories(folder_);
+    engine_->resources().SetPersistentDataPath(folder_);
+    VireSwitch::switchData().autoVpsScan = 0;
+    VireSwitch::switchData().vpsPredetection = 0;  // tests that want a pre-check choose it
+    business_.Start();
+    UsePositioningScenario("");
+  }
+
+  // The positioning stand-in answering from the ground truth of `engineScenario` ("" for the default
+  // visit); call before the app starts when the engine plays another scenario.
+  void UsePositioningScenario(const std::string& engineScenario) {
+    if (positioning_) positioning_->StopDirect();
+    positioning_ = std::make_unique<standins::cloud::positioning::PositioningService>(
+        engineScenario.empty()
+            ? standin::trevane::TrevaneScenario::Default()
+            : standins::cloud::positioning::PositioningService::ScenarioFromJson(engineScenario));
+    positioning_->Attach(business_);
+    positioning_->StartDirect();
+  }
+
+  void TearDown() override {
+    AppSceneFixture::TearDown();
+    business_.Stop();
+    positioning_->StopDirect();
+    ResetVpsStatics();
+    std::error_code ec;
+    std::filesystem::remove_all(folder_, ec);
+  }
+
+  static void ResetVpsStatics() {
+    QuorApi::curVpsData.reset();
+    QuorApi::m_VpsRequestCount = 0;
+    CloudServiceApi::signatureQuor.clear();
+    QuorParam::SetData();
+    LODVPSPredetecionProvider::ResetStatics();
+    WorldControl::ResetStatics();
+    NavigationManager::ResetNavigationDicNew();
+  }
+
+  static std::string GoodLocation(double accuracy = 5, int env = 1) {
+    return GoodLocationMembers(accuracy, env);
+  }
+
+  // The configuration read at creation, pointed at the stand-ins (the business service for the cloud path,
+  // the positioning stand-in's direct door for the multipart path).
+  void UseStandIns() {
+    auto config = ResourceManager::m_GameConfig
+                      ? std::make_shared<ResourceManager::GameConfig>(*ResourceManager::m_GameConfig)
+                      : std::make_shared<ResourceManager::GameConfig>();
+    config->CloudServiceUrl = business_.baseUrl();
+    config->CloudServiceUrl2 = business_.baseUrl();
+    config->QuorServices = {{"stand-in", positioning_->directUrl(), false, "vps-test"}};
+    ResourceManager::m_GameConfig = config;
+  }
+
+  // Loads the app (engine scenario "" keeps the stand-in's default visit), points it at the stand-ins,
+  // brings it to the foreground and runs it until Ready (at most `seconds` of simulated time).
+  void StartToReady(const std::string& hostMembers, const std::string& engine = "", double seconds = 4) {
+    LoadApp(HostWith(hostMembers), engine);
+    UseStandIns();
+    Foreground();
+    const double end = engine_->clock().time() + seconds;
+    while (Manager().SessionStatus() != VireSessionStatus::Ready && engine_->clock().time() < end)
+      AppFrame();
+    ASSERT_EQ(Manager().SessionStatus(), VireSessionStatus::Ready) << "the scripted visit reaches Ready";
+  }
+
+  // Frames until `done` holds; answers of the loopback servers arrive in real time, so each frame also
+  // leaves them a moment. Gives up after 20 s of real time.
+  bool RunUntil(const std::function<bool()>& done) {
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!done()) {
+      if (std::chrono::steady_clock::now() > giveUp) return false;
+      AppFrame();
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return true;
+  }
+
+  // Log lines (type Log) that start with `prefix`, in order, with the prefix cut off.
+  std::vector<std::string> LinesAfter(const std::string& prefix) const {
+    std::vector<std::string> out;
+    for (const std::string& line : Logged(LogType::Log))
+      if (line.rfind(prefix, 0) == 0) out.push_back(line.substr(prefix.size()));
+    return out;
+  }
+  std::vector<std::string> Notices() const { return LinesAfter("VireSessionManager notice: "); }
+
+  std::size_t RequestsTo(const std::string& path) {
+    std::size_t count = 0;
+    for (const auto& request : business_.kit().requests())
+      if (request.path == path) ++count;
+    return count;
+  }
+
+  std::string FileText(const std::string& name) const {
+    std::ifstream in(folder_ / name);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+  }
+
+  // The host messages of one method with their scenario times (seconds).
+  std::vector<std::pair<double, std::string>> Timed(const std::string& method) const {
+    std::vector<std::pair<double, std::string>> out;
+    for (const auto& m : host_->MessagesOf(method))
+      out.emplace_back(m.time, m.args.empty() ? std::string() : m.args.at(0).valueText());
+    return out;
+  }
+
+  std::filesystem::path folder_;
+  standins::cloud::business::BusinessService business_{
+      standins::cloud::business::BusinessServiceOptions{"", {}, 2}};
+  std::unique_ptr<standins::cloud::positioning::PositioningService> positioning_;
+};
+
+}  // namespace session_test

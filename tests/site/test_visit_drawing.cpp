@@ -1,0 +1,390 @@
+// The visit's top-down drawing (SimSvg) on a small fixture, and what SimContent takes from the world
+// tables and the click path: planned taps, content positions in UTM, taps matched to the object they hit
+// and the operation reached.
+#include <gtest/gtest.h>
+
+#include <pugixml.hpp>
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "app/SimContent.h"
+#include "app/SimSvg.h"
+#include "app/SimSvgProjection.h"
+#include "foundation/StaticEventCall.h"
+#include "foundation/VireSwitch.h"
+#include "platform/engine/Engine.h"
+#include "platform/engine/SceneObject.h"
+#include "platform/engine/Screen.h"
+#include "platform/engine/Transform.h"
+#include "platform/render/Mesh.h"
+#include "platform/render/MeshFilter.h"
+#include "platform/ui/RectTransform.h"
+#include "world/ClickMethodControl.h"
+#include "world/ResourceManager.h"
+#include "world/WorldControl.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using Json = nlohmann::ordered_json;
+using platform::engine::SceneObject;
+using vessa::app::SimContent;
+using vessa::app::SimContentObject;
+using vessa::app::SimPathPoint;
+using vessa::app::SimSvg;
+using vessa::app::SimSvgInput;
+using vessa::app::SimSvgProjection;
+using vessa::app::SimTapRecord;
+using vessa::app::SimWorldContent;
+
+// A GPS box of two corners around a UTM rectangle of zone 51.
+std::vector<std::array<double, 2>> GpsBox(double e0, double n0, double e1, double n1) {
+  const auto a = SimSvgProjection::ToGps({e0, n0}, 51), b = SimSvgProjection::ToGps({e1, n1}, 51);
+  return {{a.longitude, a.latitude}, {b.longitude, b.latitude}};
+}
+
+struct Pt {
+  double x, y;
+};
+std::vector<Pt> Points(const std::string& text) {
+  std::vector<Pt> out;
+  std::istringstream in(text);
+  std::string pair;
+  while (in >> pair) {
+    const auto comma = pair.find(',');
+    out.push_back({std::stod(pair.substr(0, comma)), std::stod(pair.substr(comma + 1))});
+  }
+  return out;
+}
+
+SimSvgInput Fixture() {
+  SimSvgInput input;
+  input.title = "walk <north> & \"back\"";
+  // Three seconds north along E 351200; the camera is not shown at the middle point.
+  input.path = {
+      SimPathPoint{0, {351200, 3456770}, {351200.5, 3456770}, std::array<double, 2>{351200.2, 3456770}},
+      SimPathPoint{1, {351200, 3456790}, {351201, 3456790}, std::nullopt},
+      SimPathPoint{2, {351200, 3456810}, {351202, 3456810}, std::array<double, 2>{351200.4, 3456810}},
+      SimPathPoint{3, {351200, 3456830}, {351203, 3456830}, std::array<double, 2>{351200.5, 3456830}}};
+  SimWorldContent south{"gate<court>", true, GpsBox(351170, 3456760, 351230, 3456800), {}, {}};
+  south.models.push_back(SimContentObject{"realworld_gate",
+                                          "realworld",
+                                          true,
+                                          {351170, 3456760, 0},
+                                          3.0,
+                                          std::array<double, 4>{351170, 3456760, 351230, 3456790}});
+  south.digital.push_back(
+      SimContentObject{"sign_gate", "digital", true, {351200, 3456792, 5.5}, 4.0, std::nullopt});
+  SimWorldContent north{"hall-garden", false, GpsBox(351170, 3456800, 351230, 3456840), {}, {}};
+  input.worlds = {south, north};
+  SimTapRecord tap;
+  tap.t = 2;
+  tap.at = std::array<double, 2>{351200, 3456810};
+  tap.relayed = true;
+  tap.object = "sign_gate/Sprite1";
+  tap.handler = "UILobby.ShowPictureWindow";
+  input.taps = {tap};
+  return input;
+}
+
+TEST(VisitDrawing, DrawsPathsBoxesContentAndTapsInOneNorthUpFrame) {
+  const std::string svg = SimSvg::Render(Fixture());
+  pugi::xml_document doc;
+  const auto parsed = doc.load_string(svg.c_str());
+  ASSERT_TRUE(parsed) << "the drawing must be well-formed XML: " << parsed.description();
+  EXPECT_EQ(svg.find("nan"), std::string::npos) << "no coordinate may be NaN";
+  EXPECT_EQ(svg.find("inf"), std::string::npos) << "no coordinate may be infinite";
+  EXPECT_STREQ(doc.child("svg").child("title").text().get(), "walk <north> & \"back\"")
+      << "texts are escaped and read back as given";
+
+  auto byClass = [&](const char* cls) {
+    return doc.select_nodes((std::string("//*[@class='") + cls + "']").c_str());
+  };
+  const auto truth = byClass("path-truth");
+  ASSERT_EQ(truth.size(), 1u);
+  const auto truthPoints = Points(truth.first().node().attribute("points").value());
+  ASSERT_EQ(truthPoints.size(), 4u) << "every path point is drawn";
+  for (std::size_t i = 1; i < truthPoints.size(); ++i) {
+    EXPECT_LT(truthPoints[i].y, truthPoints[i - 1].y) << "north is up: walking north goes up the drawing";
+    EXPECT_NEAR(truthPoints[i].x, truthPoints[0].x, 1e-6) << "a walk along one easting stays on one column";
+  }
+  EXPECT_EQ(byClass("path-tracked").size(), 1u);
+  EXPECT_EQ(byClass("path-aligned").size(), 1u)
+      << "the aligned path is broken where the camera was not shown (a lone point is no line)";
+  const auto aligned = Points(byClass("path-aligned").first().node().attribute("points").value());
+  EXPECT_EQ(aligned.size(), 2u);
+  const double scale = (truthPoints[0].y - truthPoints[1].y) / 20.0;  // pixels per metre
+  EXPECT_NEAR(aligned[0].x - truthPoints[2].x, 0.4 * scale, 0.15) << "east is right, at the path's scale";
+
+  // Each world's cover box surrounds the part of the walk inside it.
+  const auto boxes = byClass("cover-box");
+  ASSERT_EQ(boxes.size(), 2u);
+  for (const auto& box : boxes) {
+    const auto corners = Points(box.node().attribute("points").value());
+    ASSERT_EQ(corners.size(), 4u);
+    double minX = 1e9, maxX = -1e9, minY = 1e9, maxY = -1e9;
+    for (const auto& c : corners)
+      minX = std::min(minX, c.x), maxX = std::max(maxX, c.x), minY = std::min(minY, c.y),
+      maxY = std::max(maxY, c.y);
+    // Lines of latitude and longitude lean by the grid convergence (under a degree here), which widens the
+    // drawn box's bounds by up to two metres.
+    EXPECT_NEAR(maxX - minX, 60 * scale, 2 * scale) << "a box 60 m wide";
+    EXPECT_NEAR(maxY - minY, 40 * scale, 2 * scale) << "a box 40 m tall";
+    const bool south = std::string(box.node().attribute("data-world").value()) == "gate<court>";
+    const Pt inside = south ? truthPoints[1] : truthPoints[3];  // N 3456790 and N 3456830
+    EXPECT_TRUE(minX < inside.x && inside.x < maxX && minY < inside.y && inside.y < maxY)
+        << box.node().attribute("data-world").value() << "'s box must hold the path point inside its area";
+  }
+
+  // Content: the sign at its UTM position, 2 m north of the second path point.
+  const auto digital = byClass("digital");
+  ASSERT_EQ(digital.size(), 1u);
+  EXPECT_NEAR(digital.first().node().attribute("cx").as_double(), truthPoints[0].x, 1e-6);
+  EXPECT_NEAR(digital.first().node().attribute("cy").as_double(), truthPoints[1].y - 2 * scale, 0.15);
+  const auto model = byClass("model");
+  ASSERT_EQ(model.size(), 1u);
+  EXPECT_NEAR(model.first().node().attribute("width").as_double(), 60 * scale, 0.15)
+      << "a model is drawn over the ground its meshes cover";
+  EXPECT_NEAR(model.first().node().attribute("height").as_double(), 30 * scale, 0.15);
+  EXPECT_NEAR(model.first().node().attribute("x").as_double(), truthPoints[0].x - 30 * scale, 0.15);
+  const auto tap = byClass("tap-label");
+  ASSERT_EQ(tap.size(), 1u);
+  EXPECT_NE(std::string(tap.first().node().text().get()).find("UILobby.ShowPictureWindow"),
+            std::string::npos);
+}
+
+TEST(VisitDrawing, AnEmptyVisitStillDrawsAValidFrame) {
+  const std::string svg = SimSvg::Render(SimSvgInput{});
+  pugi::xml_document doc;
+  ASSERT_TRUE(doc.load_string(svg.c_str()));
+  EXPECT_EQ(svg.find("nan"), std::string::npos);
+  EXPECT_EQ(svg.find("inf"), std::string::npos);
+  EXPECT_TRUE(doc.select_nodes("//polyline").empty());
+}
+
+TEST(VisitDrawing, WriteReplacesTheFileOrSaysWhyNot) {
+  const fs::path dir = fs::temp_directory_path() / ("visit-svg-" + std::to_string(::getpid()));
+  fs::remove_all(dir);
+  std::string error;
+  ASSERT_TRUE(SimSvg::Write(Fixture(), dir / "out", error)) << error;
+  ASSERT_TRUE(fs::exists(dir / "out" / SimSvg::kFile));
+  ASSERT_TRUE(SimSvg::Write(SimSvgInput{}, dir / "out", error)) << error;
+  std::ifstream in(dir / "out" / SimSvg::kFile);
+  std::stringstream text;
+  text << in.rdbuf();
+  EXPECT_EQ(text.str(), SimSvg::Render(SimSvgInput{})) << "a second write replaces the drawing whole";
+  std::ofstream(dir / "file") << "x";
+  EXPECT_FALSE(SimSvg::Write(Fixture(), dir / "file", error)) << "a file where the folder should be";
+  EXPECT_NE(error.find((dir / "file").string()), std::string::npos) << error;
+  fs::remove_all(dir);
+}
+
+TEST(VisitTaps, ScenarioTapsReadSortedOrAreRefusedByKey) {
+  const auto taps =
+      SimContent::ReadTaps(Json::parse(R"({"sim": {"taps": [{"t": 28, "x": 0.25, "y": 1}, {"t": 14}]}})"));
+  ASSERT_EQ(taps.size(), 2u);
+  EXPECT_EQ(taps[0].t, 14);
+  EXPECT_EQ(taps[0].x, 0.5) << "the screen's centre by default";
+  EXPECT_EQ(taps[1].x, 0.25);
+  EXPECT_EQ(taps[1].y, 1.0);
+  EXPECT_TRUE(SimContent::ReadTaps(Json::parse(R"({"sim": {"duration": 3}})")).empty());
+  EXPECT_EQ(SimContent::ReadTaps(Json::parse(R"({"sim": {"taps": [{"t": 1, "ui": "UILobby/Exit"}]}})"))[0].ui,
+            "UILobby/Exit");
+  const struct {
+    const char* text;
+    const char* key;
+  } bad[] = {{R"({"sim": {"taps": {"t": 1}}})", "sim.taps"},
+             {R"({"sim": {"taps": [{"x": 0.5}]}})", "sim.taps[0].t"},
+             {R"({"sim": {"taps": [{"t": 1}, {"t": -2}]}})", "sim.taps[1].t"},
+             {R"({"sim": {"taps": [{"t": 1, "y": 1.5}]}})", "sim.taps[0].y"},
+             {R"({"sim": {"taps": [{"t": 1, "x": "left"}]}})", "sim.taps[0].x"},
+             {R"({"sim": {"taps": [{"t": 1, "ui": ""}]}})", "sim.taps[0].ui"}};
+  for (const auto& c : bad) {
+    try {
+      SimContent::ReadTaps(Json::parse(c.text));
+      ADD_FAILURE() << c.text << " must be refused";
+    } catch (const std::runtime_error& e) {
+      EXPECT_EQ(std::string(e.what()).rfind(c.key, 0), 0u) << "the error names " << c.key << ": " << e.what();
+    }
+  }
+}
+
+vessa::app::SimTapPlan Tap(double t, double x = 0.5, double y = 0.5, std::string ui = "") {
+  vessa::app::SimTapPlan plan;
+  plan.t = t, plan.x = x, plan.y = y, plan.ui = std::move(ui);
+  return plan;
+}
+
+class VisitContent : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    VireSwitch::Init();
+    ResourceManager::ResetStatics();
+    WorldControl::ResetStatics();
+    ClickMethodControl::ResetStatics();
+    StaticEventCall::OnClickCall = nullptr;
+  }
+  void TearDown() override {
+    StaticEventCall::OnClickCall = nullptr;
+    WorldControl::ResetStatics();
+    ResourceManager::ResetStatics();
+  }
+  platform::engine::Engine engine_;
+};
+
+TEST_F(VisitContent, ContentPositionsAreReadInUtmThroughTheSiteOffset) {
+  const std::string real =
+      R"({"loadList": [{"assetName": "realworld", "bundleUrl": "b/r.bundle", "uploadTime": "1"}],
+          "utm": "51R", "utmOffset": [351170, 3456760],
+          "gpsCoverBox": [{"point": [121.437, 31.235]}, {"point": [121.438, 31.236]}]})";
+  const std::string digital =
+      R"({"loadList": [{"assetName": "digital", "bundleUrl": "b/d.bundle", "uploadTime": "1"}],
+          "gpsCoverBox": [{"point": [121.437, 31.235]}, {"point": [121.438, 31.236]}]})";
+  WorldControl::AddWorldInfoList(1, real, "gate-court", 0);
+  WorldControl::AddWorldInfoList(0, digital, "gate-court", 0);
+  auto world = WorldControl::FindWorld("gate-court");
+  ASSERT_TRUE(world);
+  WorldControl::curWorldInfoList.push_back(world);
+
+  auto model = SceneObject::Create("realworld_gate-court");
+  auto content = SceneObject::Create("digital");
+  auto sign = SceneObject::Create("sign_gate");
+  sign->transform().SetParent(&content->transform(), false);
+  // Scene x = offset x - east, z = offset y - north.
+  sign->transform().SetLocalPosition({-30.0f, 5.5f, -32.0f});
+  // A model of one 10 m x 4 m slab, 20 m east and 6 m north of the site origin (scene x and z negated).
+  auto slab = SceneObject::Create("slab");
+  slab->transform().SetParent(&model->transform(), false);
+  auto mesh = std::make_shared<platform::render::Mesh>();
+  mesh->SetVertices({{-20, 0, -6}, {-30, 0, -6}, {-30, 0, -10}, {-20, 0, -10}});
+  mesh->SetTriangles({0, 2, 1, 0, 3, 2});
+  slab->AddComponent<platform::render::MeshFilter>().SetSharedMesh(mesh);
+  world->realworld_info->sceneobjectDataDic.Find("realworld")->obj = model;
+  world->digital_info[0]->sceneobjectDataDic.Find("digital")->obj = content;
+
+  SimContent watch;
+  watch.Sample(1.0);  // no site offset yet: positions unknown, objects seen
+  ResourceManager::m_PositionOffset.active = true;
+  ResourceManager::m_PositionOffset.offset = {351170.0f, 3456760.0f};
+  watch.Sample(2.0);
+  sign->SetActive(false);
+  watch.Sample(3.0);
+
+  ASSERT_EQ(watch.worlds().size(), 1u);
+  const auto& w = watch.worlds()[0];
+  EXPECT_TRUE(w.current);
+  EXPECT_EQ(w.gpsCoverBox.size(), 2u);
+  ASSERT_EQ(w.models.size(), 1u);
+  EXPECT_EQ(w.models[0].asset, "realworld");
+  EXPECT_NEAR(w.models[0].utm[0], 351170, 1e-3);
+  EXPECT_NEAR(w.models[0].utm[1], 3456760, 1e-3);
+  ASSERT_TRUE(w.models[0].footprint) << "a model's footprint comes from its meshes";
+  const std::array<double, 4> slabGround{351190, 3456766, 351200, 3456770};
+  for (int i = 0; i < 4; ++i)
+    EXPECT_NEAR((*w.models[0].footprint)[i], slabGround[i], 1e-3) << "footprint bound " << i;
+  ASSERT_EQ(w.digital.size(), 1u) << "the digital pack's content object's children are its objects";
+  const auto& s = w.digital[0];
+  EXPECT_EQ(s.name, "sign_gate");
+  EXPECT_NEAR(s.utm[0], 351200, 1e-2);
+  EXPECT_NEAR(s.utm[1], 3456792, 1e-2);
+  EXPECT_NEAR(s.utm[2], 5.5, 1e-4);
+  EXPECT_FALSE(s.active) << "an object hidden since is reported hidden";
+  ASSERT_TRUE(s.firstShown);
+  EXPECT_EQ(*s.firstShown, 1.0) << "first shown at the first look that saw it active";
+  ASSERT_TRUE(watch.siteOffset());
+
+  const Json json = watch.ToJson();
+  EXPECT_EQ(json["worlds"][0]["digital"][0]["name"], "sign_gate");
+  EXPECT_EQ(json["siteOffset"][0], 351170.0);
+  std::ostringstream text;
+  watch.Print(text);
+  EXPECT_NE(text.str().find("sign_gate [digital] hidden at E 351200.00 N 3456792.00"), std::string::npos)
+      << text.str();
+}
+
+TEST_F(VisitContent, TapsAreMatchedToTheObjectHitAndTheOperationReached) {
+  std::vector<std::string> relayed;
+  StaticEventCall::OnClickCall = [&](const std::string& m, const std::string& a, SceneObject* o) {
+    relayed.push_back(m + "|" + a + "|" + (o ? o->name() : ""));
+  };
+  SimContent watch({Tap(0.0), Tap(0.0, 0.1, 0.9), Tap(5.0)});
+  watch.AfterFrame(engine_);  // wraps the relay, queues the two taps due at t = 0
+  ASSERT_EQ(watch.taps().size(), 2u) << "taps due are made, later ones wait";
+  EXPECT_NEAR(watch.taps()[1].screen[0], 0.1 * engine_.screen().width(), 1e-6);
+
+  auto root = SceneObject::Create("digital");
+  auto sign = SceneObject::Create("sign_gate");
+  auto child = SceneObject::Create("Sprite1");
+  sign->transform().SetParent(&root->transform(), false);
+  child->transform().SetParent(&sign->transform(), false);
+  StaticEventCall::OnClickCall("picturewindow", "2", child.get());
+  ASSERT_TRUE(ClickMethodControl::Dispatched) << "SimContent observes the dispatcher";
+  ClickMethodControl::Dispatched("picturewindow", "2", "UILobby.ShowPictureWindow");
+  EXPECT_EQ(relayed, std::vector<std::string>{"picturewindow|2|Sprite1"}) << "the wrapped relay still runs";
+
+  // The session manager installing its relay again is wrapped again, once.
+  StaticEventCall::OnClickCall = [&](const std::string& m, const std::string&, SceneObject*) {
+    relayed.push_back("second " + m);
+  };
+  watch.AfterFrame(engine_);
+  watch.AfterFrame(engine_);
+  StaticEventCall::OnClickCall("j5", "", nullptr);
+  EXPECT_EQ(relayed.back(), "second j5");
+
+  const auto& taps = watch.taps();
+  ASSERT_EQ(taps.size(), 2u);
+  EXPECT_TRUE(taps[1].relayed) << "the click goes to the latest tap not yet matched";
+  EXPECT_EQ(taps[1].object, "sign_gate/Sprite1") << "the object's path below its content object";
+  EXPECT_EQ(taps[1].handler, "UILobby.ShowPictureWindow");
+  EXPECT_TRUE(taps[0].relayed);
+  EXPECT_EQ(taps[0].method, "j5");
+  EXPECT_EQ(taps[0].handler, "") << "a recognised name without action reaches no operation";
+  std::ostringstream text;
+  watch.Print(text);
+  EXPECT_NE(text.str().find("sign_gate/Sprite1 \"picturewindow\" \"2\" -> UILobby.ShowPictureWindow"),
+            std::string::npos)
+      << text.str();
+  EXPECT_NE(text.str().find("3 planned, 2 made"), std::string::npos) << text.str();
+}
+
+TEST_F(VisitContent, ATapOnAUiElementPressesItsCentreOrSaysItIsNotShown) {
+  auto panel = SceneObject::Create("Panel");
+  auto& rect = panel->AddComponent<platform::ui::RectTransform>();
+  rect.SetAnchorMin({0, 0});
+  rect.SetAnchorMax({0, 0});
+  rect.SetPivot({0, 0});
+  rect.SetSizeDelta({40, 20});
+  rect.SetAnchoredPosition({100, 200});
+  SimContent watch({Tap(0.0, 0.5, 0.5, "Panel"), Tap(0.0, 0.5, 0.5, "Panel/Missing")});
+  watch.AfterFrame(engine_);
+  ASSERT_EQ(watch.taps().size(), 2u);
+  const auto centre = rect.worldRect().center();
+  EXPECT_NEAR(watch.taps()[0].screen[0], centre.x, 1e-4) << "pressed at the element's centre";
+  EXPECT_NEAR(watch.taps()[0].screen[1], centre.y, 1e-4);
+  EXPECT_EQ(watch.taps()[1].ui, "Panel/Missing (not shown)") << "a missing element is named, not pressed";
+  EXPECT_FALSE(watch.taps()[1].relayed);
+}
+
+TEST_F(VisitContent, ALaterInstanceAloneReportsAndTheRelayStaysUsable) {
+  int calls = 0;
+  StaticEventCall::OnClickCall = [&](const std::string&, const std::string&, SceneObject*) { ++calls; };
+  {
+    SimContent first({Tap(0.0)});
+    first.AfterFrame(engine_);
+  }
+  EXPECT_FALSE(ClickMethodControl::Dispatched) << "the observer leaves with its SimContent";
+  SimContent second({Tap(0.0)});
+  second.AfterFrame(engine_);
+  StaticEventCall::OnClickCall("j2", "", nullptr);
+  EXPECT_EQ(calls, 1) << "the relay runs once, through both wrappers";
+  ASSERT_EQ(second.taps().size(), 1u);
+  EXPECT_TRUE(second.taps()[0].relayed);
+}
+
+}  // namespace
