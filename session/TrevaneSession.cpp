@@ -120,6 +120,18 @@ std::string TrevaneSession::ConnectErrorMessage(const std::exception_ptr& error)
   }
 }
 
+std::string TrevaneSession::ReportConnectError(const std::exception_ptr& error) {
+  std::string message = ConnectErrorMessage(error);
+  if (message.empty()) return message;
+  try {
+    std::rethrow_exception(error);
+  } catch (const OrvaneARSDK::ARCameraPermissionDeniedException&) {
+    OrvaneARSDK::ARDebug::LogError("camera permission is denied");
+  } catch (...) {
+  }
+  return message;
+}
+
 // --- Lifecycle --------------------------------------------------------------------------------------------
 
 TrevaneSession::TrevaneSession() : Config(std::make_shared<OrvaneARSDK::ARWorldTrackingConfig>()) {}
@@ -302,15 +314,8 @@ void TrevaneSession::_ConnectToService() {
     ARSession::SetDisplayGeometry(screen.width(), screen.height());
     if (!OnSessionSetEnabled.empty()) OnSessionSetEnabled.Raise(true);
   } catch (...) {
-    const std::exception_ptr error = std::current_exception();
-    const std::string message = ConnectErrorMessage(error);
+    const std::string message = ReportConnectError(std::current_exception());
     if (message.empty()) throw;
-    try {
-      std::rethrow_exception(error);
-    } catch (const OrvaneARSDK::ARCameraPermissionDeniedException&) {
-      OrvaneARSDK::ARDebug::LogError("camera permission is denied");
-    } catch (...) {
-    }
     isErrorHappendWhenInit = true;
     ScheduleQuit(message);
   }

@@ -52,6 +52,9 @@ class TrevaneSession : public platform::engine::Component {
   static std::string InitErrorMessage(const std::exception_ptr& error);
   // The same for a failure while creating, configuring and opening the session.
   static std::string ConnectErrorMessage(const std::exception_ptr& error);
+  // ConnectErrorMessage, and for a denied camera permission also its error-log line: what a connect step does
+  // with a failure before it quits. "" (nothing logged) for an error that goes up to the caller.
+  static std::string ReportConnectError(const std::exception_ptr& error);
 
   TrevaneSession();
 

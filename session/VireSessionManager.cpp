@@ -1,12 +1,10 @@
 #include "session/VireSessionManager.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cstring>
 #include <exception>
 #include <fstream>
 #include <string>
-#include <system_error>
 
 #include "foundation/AndroidBridge.h"
 #include "foundation/AndroidModelManager.h"
@@ -219,10 +217,9 @@ void VireSessionManager::Awake() {
 
   slam_retracking_ = false;
   slam_index = 0;
-  const std::string stored = Engine::Current().settings().GetString(kSlamIndexKey, "");
-  std::int32_t parsed = 0;
-  const auto [end, ec] = std::from_chars(stored.data(), stored.data() + stored.size(), parsed);
-  if (ec == std::errc() && end == stored.data() + stored.size() && !stored.empty()) slam_index = parsed;
+  if (const auto stored =
+          platform::io::NumberText::ParseInt(Engine::Current().settings().GetString(kSlamIndexKey, "")))
+    slam_index = *stored;
   AddSlamIndex();
   outMaskBytes.reset();
   outImgBytes.reset();
@@ -429,9 +426,7 @@ void VireSessionManager::CloseError10() {
 
 void VireSessionManager::CheckAndroidErrorCode(float delay) {
   if (Now() - errorTime < delay) return;
-  CloseError1();
-  CloseError10();
-  closeAndroidErrorTime = kDefaultErrorCloseTime;
+  CloseAndroidErrorCode();
 }
 
 void VireSessionManager::CloseAndroidErrorCode() {
@@ -640,10 +635,7 @@ QuorApi* Client() {
 
 // The 64-bit integer of a record's text; 0 when there is none or it does not read.
 std::int64_t Int64Of(const std::optional<std::string>& text) {
-  if (!text || text->empty()) return 0;
-  std::int64_t value = 0;
-  const auto [end, ec] = std::from_chars(text->data(), text->data() + text->size(), value);
-  return ec == std::errc() && end == text->data() + text->size() ? value : 0;
+  return text ? NumberText::ParseInt64(*text).value_or(0) : 0;
 }
 
 bool HasZeroCoordinate(const LocalizationData& answer) {

@@ -529,7 +529,6 @@ void WorldControl::CheckWorldInfoList(double longitude, double latitude, float v
     if (ResourceManager::m_PositionOffset.active && check_lodLow_model) {
       Vector3 camera;
       if (SceneObject* viewer = ResourceManager::m_VireCamera.get()) camera = viewer->transform().position();
-      const auto& site = ResourceManager::m_PositionOffset.offset;
       for (const auto& world : worlds) {
         const auto info = world->realworld_info;
         if (!info || info->modelCoverBox.size() < 2 || info->utmOffset.size() < 2) continue;
@@ -540,8 +539,8 @@ void WorldControl::CheckWorldInfoList(double longitude, double latitude, float v
         const float y = static_cast<float>(b0[1]);
         const Vector3 p0(static_cast<float>(-b0[0]), y, static_cast<float>(-b0[2]));
         const Vector3 p1(static_cast<float>(-b1[0]), y, static_cast<float>(-b1[2]));
-        const Vector3 shift(static_cast<float>(info->utmOffset[0]) - site.x, y,
-                            static_cast<float>(info->utmOffset[1]) - site.y);
+        Vector3 shift = PlacementOf(info->utmOffset);
+        shift.y = y;
         const Vector3 centre = (p0 + p1) / 2.0f + shift;
         const float d = Vector3::Distance(Vector3(camera.x, y, camera.z), centre);
         const float size = Vector3::Distance(p0, p1);

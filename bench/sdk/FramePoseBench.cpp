@@ -51,6 +51,19 @@ platform::native::NDKPoseData LastRecord() {
           float(truth.slamPosition[2])};
 }
 
+// The record of one frame of a session that is closed again, so that the conversions are timed alone; false
+// (the benchmark skipped with the reason) when the session cannot run.
+bool RecordOfOneFrame(benchmark::State& state, platform::native::NDKPoseData& raw) {
+  try {
+    RunningSession session;
+    raw = LastRecord();
+    return true;
+  } catch (const std::exception& e) {
+    state.SkipWithError(e.what());
+    return false;
+  }
+}
+
 void BM_ARFrameGetPose(benchmark::State& state) {
   try {
     RunningSession session;
@@ -64,13 +77,7 @@ BENCHMARK(BM_ARFrameGetPose);
 
 void BM_MatrixConversionOnly(benchmark::State& state) {
   platform::native::NDKPoseData raw{};
-  try {
-    RunningSession session;
-    raw = LastRecord();
-  } catch (const std::exception& e) {
-    state.SkipWithError(e.what());
-    return;
-  }
+  if (!RecordOfOneFrame(state, raw)) return;
   for (auto _ : state) {
     benchmark::DoNotOptimize(raw);
     benchmark::DoNotOptimize(OrvaneARInternal::NDKPoseData(raw).ToVessaPose());
@@ -80,13 +87,7 @@ BENCHMARK(BM_MatrixConversionOnly);
 
 void BM_ClosedFormConversion(benchmark::State& state) {
   platform::native::NDKPoseData raw{};
-  try {
-    RunningSession session;
-    raw = LastRecord();
-  } catch (const std::exception& e) {
-    state.SkipWithError(e.what());
-    return;
-  }
+  if (!RecordOfOneFrame(state, raw)) return;
   for (auto _ : state) {
     benchmark::DoNotOptimize(raw);
     const float n = std::sqrt(raw.Qx * raw.Qx + raw.Qy * raw.Qy + raw.Qz * raw.Qz + raw.Qw * raw.Qw);

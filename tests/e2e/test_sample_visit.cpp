@@ -5,44 +5,20 @@
 // line must be refused with exit status 2 and the usage text. The two visits are played once for the suite.
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
 #include <unistd.h>
 
-#include <array>
 #include <cmath>
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <string>
 
 #include <nlohmann/json.hpp>
 
+#include "tests/e2e/SimProcess.h"
+
 namespace {
 
 using Json = nlohmann::ordered_json;
-
-struct Outcome {
-  int status = -1;     // exit status, -1 when the process did not exit normally
-  std::string output;  // stdout and stderr
-};
-
-// Runs vessa-sim with the arguments (each quoted for the shell).
-Outcome RunSim(const std::vector<std::string>& args) {
-  std::string command = std::string("'") + VESSA_SIM_BINARY + "'";
-  for (const auto& a : args)
-    command += " '" + a + "'";
-  command += " 2>&1";
-  Outcome o;
-  FILE* pipe = ::popen(command.c_str(), "r");
-  if (pipe == nullptr) return o;
-  std::array<char, 4096> buffer{};
-  std::size_t n = 0;
-  while ((n = std::fread(buffer.data(), 1, buffer.size(), pipe)) > 0)
-    o.output.append(buffer.data(), n);
-  const int raw = ::pclose(pipe);
-  if (raw != -1 && WIFEXITED(raw)) o.status = WEXITSTATUS(raw);
-  return o;
-}
 
 // A fresh folder under the temporary folder, removed with the object.
 class Scratch {
@@ -63,7 +39,7 @@ class Scratch {
 
 // One played visit: what it printed and the summary it wrote.
 struct Visit {
-  Outcome run;
+  SimProcess run;
   Json summary;  // null when no summary.json was written
 };
 
@@ -72,7 +48,7 @@ Visit Play(const Scratch& scratch, const std::string& name, std::vector<std::str
                                    (scratch.dir() / name / "data").string()};
   args.insert(args.end(), extra.begin(), extra.end());
   Visit v;
-  v.run = RunSim(args);
+  v.run = SimProcess::Run(args);
   const auto file = scratch.dir() / name / "out" / "summary.json";
   if (std::filesystem::exists(file)) {
     std::ifstream in(file);
@@ -123,7 +99,7 @@ Noise SampleNoise() {
 }
 
 TEST_F(SampleVisit, ReachesReadyAndExitsZero) {
-  const Outcome& run = coupled_->run;
+  const SimProcess& run = coupled_->run;
   ASSERT_EQ(run.status, 0) << "the sample visit's expectations must hold:\n" << run.output;
   ASSERT_FALSE(coupled_->summary.is_null()) << "--out must receive summary.json:\n" << run.output;
   const Json& summary = coupled_->summary;
@@ -194,15 +170,15 @@ TEST_F(SampleVisit, CouplingKeepsTheWorstAlignmentErrorBelowTheUncoupledRun) {
 TEST_F(SampleVisit, BadCommandLinesAreRefusedWithUsage) {
   for (const std::vector<std::string>& args :
        {std::vector<std::string>{"--bogus"}, {"--scenario"}, {"--cloud-url", "file:///etc/passwd"}}) {
-    const Outcome run = RunSim(args);
+    const SimProcess run = SimProcess::Run(args);
     EXPECT_EQ(run.status, 2) << "a bad command line must exit 2: " << args.front() << "\n" << run.output;
     EXPECT_NE(run.output.find("usage: vessa-sim"), std::string::npos) << "the usage text must follow:\n"
                                                                       << run.output;
   }
-  const Outcome help = RunSim({"--help"});
+  const SimProcess help = SimProcess::Run({"--help"});
   EXPECT_EQ(help.status, 0);
   EXPECT_NE(help.output.find("usage: vessa-sim"), std::string::npos);
-  const Outcome missing = RunSim({"--scenario", (dir_ / "none.json").string()});
+  const SimProcess missing = SimProcess::Run({"--scenario", (dir_ / "none.json").string()});
   EXPECT_EQ(missing.status, 2) << "a scenario that cannot be read is a run that cannot start";
 }
 

@@ -6,20 +6,19 @@
 // for one test that makes every check on it.
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <pugixml.hpp>
 
-#include <array>
 #include <cmath>
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <map>
 #include <string>
 
 #include <nlohmann/json.hpp>
+
+#include "tests/e2e/SimProcess.h"
 
 namespace {
 
@@ -49,16 +48,11 @@ class SiteVisit : public ::testing::Test {
     g_scratch = pattern;
     g_visit = new Played;
     g_visit->out = g_scratch / "out";
-    const std::string command = std::string("'") + VESSA_SIM_BINARY + "' --out '" + g_visit->out.string() +
-                                "' --data '" + (g_scratch / "data").string() + "' 2>&1";
-    FILE* pipe = ::popen(command.c_str(), "r");
-    ASSERT_NE(pipe, nullptr);
-    std::array<char, 4096> buffer{};
-    std::size_t n = 0;
-    while ((n = std::fread(buffer.data(), 1, buffer.size(), pipe)) > 0)
-      g_visit->output.append(buffer.data(), n);
-    const int raw = ::pclose(pipe);
-    if (raw != -1 && WIFEXITED(raw)) g_visit->status = WEXITSTATUS(raw);
+    const SimProcess run =
+        SimProcess::Run({"--out", g_visit->out.string(), "--data", (g_scratch / "data").string()});
+    ASSERT_TRUE(run.started) << "vessa-sim must start";
+    g_visit->status = run.status;
+    g_visit->output = run.output;
     if (fs::exists(g_visit->out / "summary.json")) g_visit->summary = ReadJson(g_visit->out / "summary.json");
   }
   static void TearDownTestSuite() {

@@ -178,15 +178,9 @@ void SessionComponent::_ConnectToService() {
     auto& screen = Engine::Current().screen();
     ARSession::SetDisplayGeometry(screen.width(), screen.height());
   } catch (...) {
-    const std::exception_ptr error = std::current_exception();
-    const std::string message = ConnectErrorMessage(error);
+    const std::string message =
+        Virelia::Trevane::TrevaneSession::ReportConnectError(std::current_exception());
     if (message.empty()) throw;
-    try {
-      std::rethrow_exception(error);
-    } catch (const OrvaneARSDK::ARCameraPermissionDeniedException&) {
-      OrvaneARSDK::ARDebug::LogError("camera permission is denied");
-    } catch (...) {
-    }
     isErrorHappendWhenInit = true;
     _QuitOnError(message);
   }

@@ -2,10 +2,11 @@
 
 #include <cerrno>
 #include <cstdlib>
-#include <fstream>
-#include <sstream>
+#include <optional>
 #include <stdexcept>
 #include <utility>
+
+#include "platform/io/Files.h"
 
 namespace standins::cloud::business {
 
@@ -106,11 +107,9 @@ void BusinessService::SetResources(Json resources) {
 
 Json BusinessService::ReadSiteResources(const std::filesystem::path& resourcesFile,
                                         const std::string& contentUrl) {
-  std::ifstream in(resourcesFile, std::ios::binary);
-  if (!in) throw std::runtime_error("cannot read the site's resource list " + resourcesFile.string());
-  std::ostringstream text;
-  text << in.rdbuf();
-  Json resources = Json::parse(text.str(), nullptr, false);
+  const std::optional<std::string> text = platform::io::Files::ReadText(resourcesFile);
+  if (!text) throw std::runtime_error("cannot read the site's resource list " + resourcesFile.string());
+  Json resources = Json::parse(*text, nullptr, false);
   if (!resources.is_array())
     throw std::runtime_error(resourcesFile.string() + " is not a JSON array of resource objects");
   static const std::string placeholder = "{contentUrl}";

@@ -21,25 +21,8 @@ class CouplingWalk : public TrevaneFixture {
   SlamVpsCouplingRecord RecordNow(int32_t type) {
     VxStandinFrameTruth truth{};
     EXPECT_EQ(VxStandin_GetLastFrameTruth(&truth), 0);
-    const NDKPoseData slam = CameraPose();
-    SlamVpsCouplingRecord r{};
+    SlamVpsCouplingRecord r = CouplingRecord(truth, CameraPose(), type);
     r.uploadtTimestamps = static_cast<double>(truth.timestampNs) / 1e9;
-    r.quorQw = truth.utmRotation[3];
-    r.quorQx = truth.utmRotation[0];
-    r.quorQy = truth.utmRotation[1];
-    r.quorQz = truth.utmRotation[2];
-    r.quorX = truth.utmPosition[0];
-    r.quorY = truth.utmPosition[1];
-    r.quorZ = truth.utmPosition[2];
-    r.slamQw = slam.Qw;
-    r.slamQx = -slam.Qx;
-    r.slamQy = -slam.Qy;
-    r.slamQz = slam.Qz;
-    r.slamX = slam.Tx;
-    r.slamY = slam.Ty;
-    r.slamZ = -slam.Tz;
-    r.couplingType = type;
-    r.sourceType = 1;
     return r;
   }
   double DriftMetres() {

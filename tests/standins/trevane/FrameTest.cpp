@@ -253,24 +253,7 @@ TEST_F(FrameTest, CouplingRecordOfOtherSizeIsRefusedAndOneOf320BytesResetsTheDri
   EXPECT_NEAR(truth.walkedMetres, 10, 0.01);
 
   // The SDK's record: the cloud pose (ground truth here) and the SLAM pose as a left-handed engine pose.
-  const NDKPoseData slam = CameraPose();
-  SlamVpsCouplingRecord record{};
-  record.quorQw = truth.utmRotation[3];
-  record.quorQx = truth.utmRotation[0];
-  record.quorQy = truth.utmRotation[1];
-  record.quorQz = truth.utmRotation[2];
-  record.quorX = truth.utmPosition[0];
-  record.quorY = truth.utmPosition[1];
-  record.quorZ = truth.utmPosition[2];
-  record.slamQw = slam.Qw;
-  record.slamQx = -slam.Qx;
-  record.slamQy = -slam.Qy;
-  record.slamQz = slam.Qz;
-  record.slamX = slam.Tx;
-  record.slamY = slam.Ty;
-  record.slamZ = -slam.Tz;
-  record.couplingType = 1;
-  record.sourceType = 1;
+  const SlamVpsCouplingRecord record = CouplingRecord(truth, CameraPose(), 1);
   std::vector<uint8_t> bytes(321);
   std::memcpy(bytes.data(), &record, sizeof record);
   EXPECT_EQ(api().VxArSession_loadEntityModel(session_, kEntitySlamVps, 321, bytes.data()),

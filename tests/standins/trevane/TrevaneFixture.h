@@ -20,6 +20,31 @@ class TrevaneFixture : public ::testing::Test {
  public:
   static Rigid ToRigid(const NDKPoseData& p) { return {{p.Qx, p.Qy, p.Qz, p.Qw}, {p.Tx, p.Ty, p.Tz}}; }
 
+  // The coupling record the SDK builds for one frame: the cloud pose is the frame's ground truth (UTM, x y z
+  // w quaternion) and the SLAM pose is the engine pose made left-handed (w first, x and y of the rotation
+  // and z of the position negated). The upload timestamp is left at 0 for the caller to set.
+  static platform::native::SlamVpsCouplingRecord CouplingRecord(const VxStandinFrameTruth& truth,
+                                                                const NDKPoseData& slam, int32_t type) {
+    platform::native::SlamVpsCouplingRecord r{};
+    r.quorQw = truth.utmRotation[3];
+    r.quorQx = truth.utmRotation[0];
+    r.quorQy = truth.utmRotation[1];
+    r.quorQz = truth.utmRotation[2];
+    r.quorX = truth.utmPosition[0];
+    r.quorY = truth.utmPosition[1];
+    r.quorZ = truth.utmPosition[2];
+    r.slamQw = slam.Qw;
+    r.slamQx = -slam.Qx;
+    r.slamQy = -slam.Qy;
+    r.slamQz = slam.Qz;
+    r.slamX = slam.Tx;
+    r.slamY = slam.Ty;
+    r.slamZ = -slam.Tz;
+    r.couplingType = type;
+    r.sourceType = 1;
+    return r;
+  }
+
  protected:
   void SetUp() override { VxStandin_Reset(); }
   void TearDown() override {
