@@ -1,12 +1,13 @@
 // A list of handlers that any thread may subscribe to, unsubscribe from and raise. Each change replaces the
-// whole list with compare-and-swap, so a raise always walks one consistent list, and a handler that
-// unsubscribes while it runs does not disturb the raise in progress.
+// whole list under a lock (copy on write), so a raise walks one consistent snapshot taken at its start, runs
+// the handlers without holding the lock, and a handler that subscribes or unsubscribes while it runs does not
+// disturb the raise in progress.
 #pragma once
 
 #include <algorithm>
-#include <atomic>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <utility>
 #include <vector>
 
@@ -17,33 +18,34 @@ class SharedHandlerList {
 
   // Adds a handler; the id removes it again.
   int Subscribe(Handler handler) {
-    const int id = nextId_.fetch_add(1);
-    auto current = handlers_.load();
-    while (true) {
-      auto next = std::make_shared<List>(*current);
-      next->push_back({id, handler});
-      if (handlers_.compare_exchange_weak(current, std::shared_ptr<const List>(std::move(next)))) return id;
-    }
+    std::lock_guard lock(mutex_);
+    const int id = nextId_++;
+    auto next = std::make_shared<List>(*handlers_);
+    next->push_back({id, std::move(handler)});
+    handlers_ = std::move(next);
+    return id;
   }
 
   void Unsubscribe(int id) {
-    auto current = handlers_.load();
-    while (true) {
-      auto next = std::make_shared<List>(*current);
-      std::erase_if(*next, [id](const Entry& e) { return e.id == id; });
-      if (handlers_.compare_exchange_weak(current, std::shared_ptr<const List>(std::move(next)))) return;
-    }
+    std::lock_guard lock(mutex_);
+    auto next = std::make_shared<List>(*handlers_);
+    std::erase_if(*next, [id](const Entry& e) { return e.id == id; });
+    handlers_ = std::move(next);
   }
 
   // Calls every handler subscribed when the raise starts, in subscription order, on the calling thread.
   void Raise(Args... args) const {
-    const auto list = handlers_.load();
+    const auto list = Snapshot();
     for (const auto& entry : *list)
       entry.handler(args...);
   }
 
-  bool empty() const { return handlers_.load()->empty(); }
-  void Clear() { handlers_.store(std::make_shared<const List>()); }
+  bool empty() const { return Snapshot()->empty(); }
+
+  void Clear() {
+    std::lock_guard lock(mutex_);
+    handlers_ = std::make_shared<const List>();
+  }
 
  private:
   struct Entry {
@@ -51,6 +53,13 @@ class SharedHandlerList {
     Handler handler;
   };
   using List = std::vector<Entry>;
-  std::atomic<std::shared_ptr<const List>> handlers_{std::make_shared<const List>()};
-  std::atomic<int> nextId_{1};
+
+  std::shared_ptr<const List> Snapshot() const {
+    std::lock_guard lock(mutex_);
+    return handlers_;
+  }
+
+  mutable std::mutex mutex_;
+  std::shared_ptr<const List> handlers_ = std::make_shared<const List>();
+  int nextId_ = 1;
 };
