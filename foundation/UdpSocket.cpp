@@ -1,7 +1,6 @@
 #include "foundation/UdpSocket.h"
 
 #include <arpa/inet.h>
-#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -71,28 +70,23 @@ std::uint16_t UdpSocket::localPort() const {
 }
 
 void UdpSocket::ReceiveLoop() {
+  constexpr auto kIdle = std::chrono::milliseconds(33);
   while (running_) {
-    int available = 0;
-    if (::ioctl(socket_, FIONREAD, &available) != 0) {
-      VireLog::LogError(std::string("Socket Receive ERROR: ") + std::strerror(errno));
-      std::this_thread::sleep_for(std::chrono::milliseconds(33));
-      continue;
-    }
-    if (available <= 0) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(33));
-      continue;
-    }
+    // Asking for the next datagram tells "nothing there" from an empty one: the byte count waiting
+    // (FIONREAD) is 0 for both, and an empty datagram left unread would stay first in line for good.
     std::vector<std::uint8_t> buffer(kReceiveBufferSize);
     sockaddr_in sender{};
     socklen_t senderLength = sizeof sender;
     ssize_t received = ::recvfrom(socket_, buffer.data(), buffer.size(), MSG_DONTWAIT,
                                   reinterpret_cast<sockaddr*>(&sender), &senderLength);
     if (received < 0) {
-      if (errno != EAGAIN && errno != EWOULDBLOCK) {
+      if (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR)
         VireLog::LogError(std::string("Socket Receive ERROR: ") + std::strerror(errno));
-      }
+      std::this_thread::sleep_for(kIdle);
       continue;
     }
+    // An empty datagram carries nothing to hand on; it is read and dropped.
+    if (received == 0) continue;
     // Only the configured local peer may talk to us; anything else on the port is dropped.
     if (sender.sin_addr.s_addr != ipEnd_.sin_addr.s_addr || sender.sin_port != ipEnd_.sin_port) continue;
     serverEnd_ = sender;

@@ -1,7 +1,9 @@
 #include "navigation/NavigationManager.h"
 
+#include <charconv>
 #include <exception>
 #include <stdexcept>
+#include <string_view>
 
 #include "foundation/APITest.h"
 #include "foundation/AndroidBridge.h"
@@ -76,6 +78,26 @@ double Number(const ordered_json& value, const char* key) {
   return parsed;
 }
 
+// A start index: a 32-bit integer as text or number ("+" allowed). Anything else (a fraction, "nan", a value
+// beyond 32 bits) is a failure, never a rounded or wrapped index.
+int Integer(const ordered_json& value, const char* key) {
+  std::string text;
+  if (value.is_string()) {
+    text = value.get<std::string>();
+  } else if (value.is_number()) {
+    text = value.dump();
+  } else {
+    throw std::runtime_error(std::string("\"") + key + "\" is not a text or number");
+  }
+  std::string_view digits = text;
+  if (!digits.empty() && digits.front() == '+') digits.remove_prefix(1);
+  int number = 0;
+  const auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), number);
+  if (digits.empty() || ec != std::errc() || end != digits.data() + digits.size())
+    throw std::runtime_error(std::string("\"") + key + "\" is not a 32-bit integer: " + text);
+  return number;
+}
+
 }  // namespace
 
 bool NavigationManager::LoadNavigationJsonNew(const std::string& origin,
@@ -118,7 +140,7 @@ bool NavigationManager::LoadNavigationJsonNew(const std::string& origin,
     if (page.contains("nextStartIndex")) {
       const std::string next = Json::AsText(page.at("nextStartIndex"));
       if (!next.empty()) {
-        const int index = static_cast<int>(Number(page.at("nextStartIndex"), "nextStartIndex"));
+        const int index = Integer(page.at("nextStartIndex"), "nextStartIndex");
         if (callback) callback(index);
         return false;
       }

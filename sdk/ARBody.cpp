@@ -98,14 +98,6 @@ const int16_t* ARBody::GetMaskDepth() const {
   return ARBodyAdapter(*session).GetMaskDepth(m_trackableHandle);
 }
 
-void ARBody::GetMaskSize(int32_t* width, int32_t* height) const {
-  int32_t w = 0, h = 0;
-  auto session = m_ndkSession.lock();
-  if (session && m_trackableHandle != nullptr) ARBodyAdapter(*session).GetMaskSize(m_trackableHandle, &w, &h);
-  if (width != nullptr) *width = w;
-  if (height != nullptr) *height = h;
-}
-
 ARCoordinateSystemType ARBody::GetCoordinateSystemType() const {
   auto session = m_ndkSession.lock();
   if (!session || m_trackableHandle == nullptr)

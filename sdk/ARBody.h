@@ -66,13 +66,10 @@ class ARBody : public ARTrackable {
   std::vector<float> GetSkeletonConfidence() const;
   // The engine's action code, unchecked.
   int32_t GetBodyAction() const;
-  // The engine's mask buffers (owned by the engine, valid while the body is): GetMaskSize() width x height
-  // values each; nullptr when there is none.
+  // The engine's mask buffers (owned by the engine, valid while the body is): one value per pixel of the
+  // camera texture (ARCameraConfig::GetTextureDimensions, width x height); nullptr when there is none.
   const float* GetMaskConfidence() const;
   const int16_t* GetMaskDepth() const;
-  // The mask's own size in values per row and rows; 0 x 0 when there is none or the engine answers a
-  // negative size.
-  void GetMaskSize(int32_t* width, int32_t* height) const;
   // The frame of the 3D coordinates; COORDINATE_SYSTEM_TYPE_2D_IMAGE when the engine answers an illegal
   // value.
   ARCoordinateSystemType GetCoordinateSystemType() const;

@@ -111,16 +111,6 @@ const int16_t* ARBodyAdapter::GetMaskDepth(const VxArTrackable* body) {
   return mask;
 }
 
-void ARBodyAdapter::GetMaskSize(const VxArTrackable* body, int32_t* width, int32_t* height) {
-  int32_t w = 0, h = 0;
-  TrevaneBindings::Get().VxArBody_getMaskSize(m_ndkSession.SessionHandle(), body, &w, &h);
-  if (!ValueLegalityChecker::CheckInt("GetMaskSize: width", w, 0, INT_MAX) ||
-      !ValueLegalityChecker::CheckInt("GetMaskSize: height", h, 0, INT_MAX))
-    w = h = 0;
-  *width = w;
-  *height = h;
-}
-
 ARCoordinateSystemType ARBodyAdapter::GetCoordinateSystemType(const VxArTrackable* body) {
   int32_t type = -1;
   TrevaneBindings::Get().VxArBody_getCoordinateSystemType(m_ndkSession.SessionHandle(), body, &type);

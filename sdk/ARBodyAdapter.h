@@ -32,8 +32,6 @@ class ARBodyAdapter {
   int32_t GetBodyAction(const VxArTrackable* body);
   const float* GetMaskConfidence(const VxArTrackable* body);
   const int16_t* GetMaskDepth(const VxArTrackable* body);
-  // 0 x 0 (logged) when either is negative.
-  void GetMaskSize(const VxArTrackable* body, int32_t* width, int32_t* height);
   OrvaneARSDK::ARCoordinateSystemType GetCoordinateSystemType(const VxArTrackable* body);
 
  private:

@@ -12,6 +12,7 @@
 #include "sdk/ARNotYetAvailableException.h"
 #include "sdk/ARSessionManager.h"
 #include "sdk/NDKSession.h"
+#include "sdk/ScopedRelease.h"
 // --- trackables and hit results (includes) ---
 #include "platform/engine/Engine.h"
 #include "platform/engine/Input.h"
@@ -32,13 +33,9 @@ namespace {
 template <class F>
 auto WithCamera(NDKSession& session, F&& query) {
   VxArCamera* camera = session.FrameAdapter().AcquireCameraHandle();
-  struct Release {
-    NDKSession& session;
-    VxArCamera* camera;
-    ~Release() {
-      if (camera != nullptr) session.CameraAdapter().Release(camera);
-    }
-  } release{session, camera};
+  OrvaneARInternal::ScopedRelease release("camera", [&session, camera] {
+    if (camera != nullptr) session.CameraAdapter().Release(camera);
+  });
   return query(camera);
 }
 

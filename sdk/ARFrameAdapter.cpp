@@ -15,6 +15,7 @@
 #include "sdk/ARLightEstimateAdapter.h"
 #include "sdk/AdapterConstants.h"
 #include "sdk/NDKSession.h"
+#include "sdk/ScopedRelease.h"
 #include "sdk/ValueLegalityChecker.h"
 // --- trackables and hit results (includes) ---
 #include "sdk/ARFrame.h"
@@ -169,11 +170,7 @@ ARAlignState ARFrameAdapter::GetAlignState() {
 void ARFrameAdapter::GetUpdatedAnchors(std::vector<std::shared_ptr<ARAnchor>>& anchors) {
   ARAnchorAdapter& adapter = m_ndkSession.AnchorAdapter();
   VxArAnchorList* list = adapter.CreateList();
-  struct Destroy {
-    ARAnchorAdapter& adapter;
-    VxArAnchorList* list;
-    ~Destroy() { adapter.DestroyList(list); }
-  } destroy{adapter, list};
+  ScopedRelease destroy("anchor list", [&adapter, list] { adapter.DestroyList(list); });
   TrevaneBindings::Get().VxArFrame_getUpdatedAnchors(m_ndkSession.SessionHandle(), m_ndkSession.FrameHandle(),
                                                      list);
   const int32_t size = adapter.GetListSize(list);
@@ -192,38 +189,12 @@ namespace {
 // The engine's code for hits the SDK has no result kind for; dropped like Invalid.
 constexpr int32_t kTrackableUnlisted = 0x41520105;
 
-// A native hit-result list, destroyed when the scope ends.
-struct HitResultList {
-  explicit HitResultList(ARHitResultAdapter& adapter) : handle(adapter.CreateList()) {}
-  ~HitResultList() {
-    if (handle == nullptr) return;
-    try {
-      ARHitResultAdapter::DestroyList(handle);
-    } catch (const std::exception& e) {
-      ARDebug::LogError("hit-result list destroy failed: {0}", e.what());
-    }
-  }
-  HitResultList(const HitResultList&) = delete;
-  HitResultList& operator=(const HitResultList&) = delete;
-  VxArHitResultList* handle;
-};
-
-// A native hit result owned until it is handed to its result object.
-struct OwnedHit {
-  explicit OwnedHit(VxArHitResult* hit) : handle(hit) {}
-  ~OwnedHit() {
-    if (handle == nullptr) return;
-    try {
-      ARHitResultAdapter::Destroy(handle);
-    } catch (const std::exception& e) {
-      ARDebug::LogError("hit result destroy failed: {0}", e.what());
-    }
-  }
-  OwnedHit(const OwnedHit&) = delete;
-  OwnedHit& operator=(const OwnedHit&) = delete;
-  VxArHitResult* Take() { return std::exchange(handle, nullptr); }
-  VxArHitResult* handle;
-};
+// Destroys a native hit-result list when the scope ends.
+auto DestroyHitList(VxArHitResultList* list) {
+  return [list] {
+    if (list != nullptr) ARHitResultAdapter::DestroyList(list);
+  };
+}
 
 }  // namespace
 
@@ -233,47 +204,50 @@ void ARFrameAdapter::CollectHitResults(const VxArHitResultList* hits,
   ARTrackbaleAdapter& trackables = m_ndkSession.TrackableAdapter();
   const int32_t size = adapter.GetListSize(hits);
   for (int32_t i = 0; i < size; ++i) {
-    OwnedHit hit(adapter.AcquireListItem(hits, i));
+    // The native hit result is this loop's until a result object owns it.
+    VxArHitResult* hit = adapter.AcquireListItem(hits, i);
+    ScopedRelease destroyHit("hit result", [hit] {
+      if (hit != nullptr) ARHitResultAdapter::Destroy(hit);
+    });
     int32_t type = platform::native::kTrackableInvalid;
-    if (VxArTrackable* trackable = adapter.GetTrackbaleHandle(hit.handle)) {
+    if (VxArTrackable* trackable = adapter.GetTrackbaleHandle(hit)) {
       // The reference only serves to read the kind; it goes back before anything else can fail.
-      try {
-        type = trackables.GetType(trackable);
-      } catch (...) {
-        try {
-          ARTrackbaleAdapter::Release(trackable);
-        } catch (...) {
-        }
-        throw;
-      }
-      ARTrackbaleAdapter::Release(trackable);
+      ScopedRelease releaseTrackable("hit trackable",
+                                     [trackable] { ARTrackbaleAdapter::Release(trackable); });
+      type = trackables.GetType(trackable);
     }
+    std::unique_ptr<ARHitResult> result;
     switch (type) {
       case platform::native::kTrackablePlane:
-        out.push_back(std::make_unique<ARPlaneHitResult>(hit.Take(), m_ndkSession.shared_from_this()));
+        result = std::make_unique<ARPlaneHitResult>(hit, m_ndkSession.shared_from_this());
         break;
       case platform::native::kTrackablePoint: {
         std::shared_ptr<ARPointCloud> cloud = ARFrame::AcquirePointCloud();
-        out.push_back(std::make_unique<ARPointCloudHitResult>(hit.Take(), m_ndkSession.shared_from_this(),
-                                                              std::move(cloud)));
+        result =
+            std::make_unique<ARPointCloudHitResult>(hit, m_ndkSession.shared_from_this(), std::move(cloud));
         break;
       }
       case platform::native::kTrackableInvalid:
       case kTrackableUnlisted:
-        break;  // `hit` destroys the native hit result
+        break;  // `destroyHit` destroys the native hit result
       default:
-        out.push_back(std::make_unique<ARHitResult>(hit.Take(), m_ndkSession.shared_from_this()));
+        result = std::make_unique<ARHitResult>(hit, m_ndkSession.shared_from_this());
         break;
+    }
+    if (result) {
+      destroyHit.Dismiss();  // the result object owns the native hit result now
+      out.push_back(std::move(result));
     }
   }
 }
 
 void ARFrameAdapter::HitTest(float x, float y, std::vector<std::unique_ptr<ARHitResult>>& list) {
   list.clear();
-  HitResultList hits(m_ndkSession.HitResultAdapter());
+  VxArHitResultList* hits = m_ndkSession.HitResultAdapter().CreateList();
+  ScopedRelease destroy("hit-result list", DestroyHitList(hits));
   TrevaneBindings::Get().VxArFrame_hitTest(m_ndkSession.SessionHandle(), m_ndkSession.FrameHandle(), x, y,
-                                           hits.handle);
-  CollectHitResults(hits.handle, list);
+                                           hits);
+  CollectHitResults(hits, list);
 }
 
 void ARFrameAdapter::HitTestArea(const std::vector<float>& points,
@@ -284,30 +258,22 @@ void ARFrameAdapter::HitTestArea(const std::vector<float>& points,
     return;
   }
   const std::vector<float> input = points;  // the engine reads its own copy
-  HitResultList hits(m_ndkSession.HitResultAdapter());
-  const int32_t status = TrevaneBindings::Get().VxArFrame_hitTestArea(
-      m_ndkSession.SessionHandle(), m_ndkSession.FrameHandle(), input.data(),
-      static_cast<int32_t>(input.size()), hits.handle);
+  VxArHitResultList* hits = m_ndkSession.HitResultAdapter().CreateList();
+  ScopedRelease destroy("hit-result list", DestroyHitList(hits));
+  const int32_t status =
+      TrevaneBindings::Get().VxArFrame_hitTestArea(m_ndkSession.SessionHandle(), m_ndkSession.FrameHandle(),
+                                                   input.data(), static_cast<int32_t>(input.size()), hits);
   if (status != 0) {
     ARDebug::LogError("HitTestArea status is error:{0}", status);
     return;
   }
-  CollectHitResults(hits.handle, list);
+  CollectHitResults(hits, list);
 }
 
 void ARFrameAdapter::GetUpdatedTrackables(std::vector<std::shared_ptr<ARTrackable>>& list) {
   ARTrackbaleAdapter& adapter = m_ndkSession.TrackableAdapter();
   VxArTrackableList* trackables = adapter.CreateList();
-  struct Destroy {
-    VxArTrackableList* list;
-    ~Destroy() {
-      try {
-        ARTrackbaleAdapter::DestroyList(list);
-      } catch (const std::exception& e) {
-        ARDebug::LogError("trackable list destroy failed: {0}", e.what());
-      }
-    }
-  } destroy{trackables};
+  ScopedRelease destroy("trackable list", [trackables] { ARTrackbaleAdapter::DestroyList(trackables); });
   TrevaneBindings::Get().VxArFrame_getUpdatedTrackables(
       m_ndkSession.SessionHandle(), m_ndkSession.FrameHandle(), platform::native::kTrackableBase, trackables);
   const int32_t size = adapter.GetListSize(trackables);

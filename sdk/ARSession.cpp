@@ -4,10 +4,10 @@
 
 #include "platform/engine/Engine.h"
 #include "sdk/ARAnchor.h"
+#include "sdk/ARFrame.h"
 #include "sdk/ARSessionAdapter.h"
 #include "sdk/ARSessionManager.h"
 // --- trackables (includes) ---
-#include "sdk/ARFrame.h"
 #include "sdk/ARPlane.h"
 // --- end of trackables includes ---
 
@@ -76,7 +76,7 @@ void ARSession::RemoveAnchors(const std::vector<std::shared_ptr<ARAnchor>>* anch
 }
 
 std::vector<std::shared_ptr<ARAnchor>> ARSession::GetAllAnchors() {
-  return ARSessionManager::Instance().GetAllAnchors();
+  return ARFrame::GetAnchors(ARTrackableQueryFilter::ALL);
 }
 
 // --- trackables ---

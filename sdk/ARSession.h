@@ -59,7 +59,8 @@ class ARSession {
   static std::shared_ptr<ARAnchor> AddAnchor(const Pose& pose);
   // Detaches each anchor; a null list throws std::invalid_argument.
   static void RemoveAnchors(const std::vector<std::shared_ptr<ARAnchor>>* anchors);
-  // The session's anchors (empty while no session exists).
+  // Every anchor of the session: the frame API's anchors with the filter ALL, read from the anchor cache (so
+  // gated like them: empty outside RUNNING and PAUSED).
   static std::vector<std::shared_ptr<ARAnchor>> GetAllAnchors();
   // --- trackables ---
   // Every plane of the session: the frame API's planes with the filter ALL (so gated like them: empty, with a

@@ -126,13 +126,6 @@ std::shared_ptr<OrvaneARSDK::ARAnchor> ARSessionManager::AddAnchor(const OrvaneA
   return m_ndkSession->SessionAdapter().CreateAnchor(pose);
 }
 
-std::vector<std::shared_ptr<OrvaneARSDK::ARAnchor>> ARSessionManager::GetAllAnchors() {
-  std::vector<std::shared_ptr<OrvaneARSDK::ARAnchor>> anchors;
-  if (!RequireSession("GetAllAnchors")) return anchors;
-  m_ndkSession->SessionAdapter().GetAllAnchors(anchors);
-  return anchors;
-}
-
 std::shared_ptr<OrvaneARSDK::ARSharedData> ARSessionManager::SerializeAnchors(
     const std::vector<std::shared_ptr<OrvaneARSDK::ARAnchor>>* anchors, bool isNeedAlign) {
   if (anchors == nullptr) throw std::invalid_argument("anchors");

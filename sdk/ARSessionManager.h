@@ -65,7 +65,6 @@ class ARSessionManager {
   // RUNNING only: elsewhere logs "add anchor when session is not running, ignore it" and raises
   // ARNotYetAvailableException.
   std::shared_ptr<OrvaneARSDK::ARAnchor> AddAnchor(const OrvaneARSDK::Pose& pose);
-  std::vector<std::shared_ptr<OrvaneARSDK::ARAnchor>> GetAllAnchors();
   std::shared_ptr<OrvaneARSDK::ARSharedData> SerializeAnchors(
       const std::vector<std::shared_ptr<OrvaneARSDK::ARAnchor>>* anchors, bool isNeedAlign);
   void DeSerializeAnchors(const OrvaneARSDK::ARSharedData* sharedData,

@@ -87,13 +87,13 @@ TEST(UdpSocket, SendsToThePeerAndReceivesOnItsThread) {
 
   std::mutex mutex;
   std::condition_variable cv;
-  std::string received;
+  std::vector<std::string> received;  // every datagram the callback heard, in order
   std::thread::id callbackThread;
   NetSocket::UdpSocket socket;
   socket.InitSocket(
       [&](const Bytes& bytes, int n) {
         std::lock_guard lock(mutex);
-        received.assign(bytes.begin(), bytes.begin() + n);
+        received.emplace_back(bytes.begin(), bytes.begin() + n);
         callbackThread = std::this_thread::get_id();
         cv.notify_all();
       },
@@ -106,16 +106,34 @@ TEST(UdpSocket, SendsToThePeerAndReceivesOnItsThread) {
   ssize_t n = ::recvfrom(peer, buffer, sizeof buffer, 0, reinterpret_cast<sockaddr*>(&from), &fromLength);
   ASSERT_EQ(std::string(buffer, static_cast<std::size_t>(n)), "hello peer");
 
-  // A datagram from anyone but the peer is dropped.
+  // Noise on the port is read and dropped, and the receive thread goes on: the peer's next datagram, sent
+  // right after it, is the one the callback hears.
   int stranger = ::socket(AF_INET, SOCK_DGRAM, 0);
   ASSERT_GE(stranger, 0);
-  ASSERT_GT(::sendto(stranger, "intruder", 8, 0, reinterpret_cast<sockaddr*>(&from), fromLength), 0);
-  const char reply[] = "reply";
-  ASSERT_GT(::sendto(peer, reply, 5, 0, reinterpret_cast<sockaddr*>(&from), fromLength), 0);
-  {
+  const struct {
+    const char* name;
+    int sender;
+    const char* bytes;
+    std::size_t length;
+  } noise[] = {
+      {"a datagram from another sender", stranger, "intruder", 8},
+      {"an empty datagram from another sender", stranger, "", 0},
+      {"an empty datagram from the peer", peer, "", 0},
+  };
+  for (const auto& n : noise) {
+    {
+      std::lock_guard lock(mutex);
+      received.clear();
+    }
+    ASSERT_EQ(::sendto(n.sender, n.bytes, n.length, 0, reinterpret_cast<sockaddr*>(&from), fromLength),
+              static_cast<ssize_t>(n.length))
+        << n.name;
+    ASSERT_EQ(::sendto(peer, "reply", 5, 0, reinterpret_cast<sockaddr*>(&from), fromLength), 5) << n.name;
     std::unique_lock lock(mutex);
-    ASSERT_TRUE(cv.wait_for(lock, std::chrono::seconds(5), [&] { return !received.empty(); }));
-    EXPECT_EQ(received, "reply") << "only the configured peer's datagrams reach the callback";
+    ASSERT_TRUE(cv.wait_for(lock, std::chrono::seconds(5), [&] { return !received.empty(); }))
+        << n.name << ": the peer's datagram after it must still arrive";
+    EXPECT_EQ(received, std::vector<std::string>{"reply"})
+        << n.name << ": only the configured peer's datagrams with bytes reach the callback";
     EXPECT_NE(callbackThread, std::this_thread::get_id()) << "the callback runs on the receive thread";
   }
   EXPECT_EQ(socket.recvLen(), 5);

@@ -1,7 +1,9 @@
-// Anchors through ARSession: the RUNNING-only gate, one wrapper per native anchor, detaching, serialising and
-// deserialising, and that cached anchors keep no session alive (their native references go back at Stop or
-// when the caller lets go).
+// Anchors through ARSession: the RUNNING-only gate, one wrapper per native anchor, the session's list read
+// from the anchor cache while RUNNING or PAUSED only, detaching, serialising and deserialising, and that
+// cached anchors keep no session alive (their native references go back at Stop or when the caller lets go).
 #include <gmock/gmock.h>
+
+#include <functional>
 
 #include "sdk/ARAnchor.h"
 #include "sdk/ARNotYetAvailableException.h"
@@ -64,6 +66,33 @@ TEST_F(AnchorTest, EachNativeAnchorHasOneWrapperUntilItIsDetached) {
       << "a detached anchor is not listed";
   EXPECT_EQ(first->GetTrackingState(), 2) << "STOPPED";
   EXPECT_THROW(ARSession::RemoveAnchors(nullptr), std::invalid_argument);
+}
+
+TEST_F(AnchorTest, SessionListsItsAnchorsFromTheCacheOnlyWhileRunningOrPaused) {
+  BringTo(ARSessionStatus::RUNNING);
+  const Anchors added{ARSession::AddAnchor(At(1, 0, 2)), ARSession::AddAnchor(At(0, 1, 4))};
+  const struct {
+    const char* name;
+    std::function<void()> step;
+    ARSessionStatus state;
+    bool listed;
+  } steps[] = {
+      {"running", [] {}, ARSessionStatus::RUNNING, true},
+      {"paused", [] { ARSession::Pause(); }, ARSessionStatus::PAUSED, true},
+      {"resumed, no frame yet", [] { ARSession::Resume(); }, ARSessionStatus::RESUMED, false},
+      {"running again", [] { ARSession::Update(); }, ARSessionStatus::RUNNING, true},
+  };
+  for (const auto& s : steps) {
+    s.step();
+    ASSERT_EQ(ARSession::SessionStatus(), s.state) << s.name;
+    log_->Clear();
+    EXPECT_EQ(ARSession::GetAllAnchors(), s.listed ? added : Anchors{})
+        << s.name << ": the cached wrappers while RUNNING or PAUSED, else nothing";
+    EXPECT_TRUE(log_->lines().empty()) << s.name << ": the list logs nothing";
+    EXPECT_EQ(VxStandin_CountLiveHandles("AnchorList"), 0) << s.name;
+  }
+  ARSession::Stop();
+  EXPECT_TRUE(ARSession::GetAllAnchors().empty()) << "no session, no anchors";
 }
 
 TEST_F(AnchorTest, SerialisedAnchorsComeBackAsNewAnchorsAtTheSamePoses) {

@@ -1,9 +1,13 @@
-// Status codes to typed errors, the error family's bases, and the SDK log helper.
+// Status codes to typed errors, the error family's bases, the SDK log helper, and the scope guard that gives
+// native handles back without letting a failing release out.
 #include <gmock/gmock.h>
 
 #include <functional>
+#include <stdexcept>
+#include <string>
 #include <typeindex>
 
+#include "platform/native/NativeFunction.h"
 #include "platform/native/abi/TrevaneAbi.h"
 #include "sdk/ARCameraPermissionDeniedException.h"
 #include "sdk/ARDeadlineExceededException.h"
@@ -26,6 +30,7 @@
 #include "sdk/ARUnavailableServiceNotInstalledException.h"
 #include "sdk/ARUnavailableUserDeclinedInstallationException.h"
 #include "sdk/ARUnavailableZelkNotCompatibleException.h"
+#include "sdk/ScopedRelease.h"
 #include "tests/sdk/SdkFixture.h"
 
 namespace sdk_test {
@@ -145,6 +150,47 @@ TEST(ARDebugTest, WarningsAndErrorsAreFormattedAndInfoIsNeverWritten) {
   EXPECT_EQ(log.Errors("flag True"), 1);
   EXPECT_EQ(log.lines().size(), 4u);
   EXPECT_STREQ(ARDebug::kDefaultTag, "trevane_vessa");
+}
+
+TEST(ScopedReleaseTest, AReleaseThatThrowsIsLoggedAndGoesNoFurther) {
+  // A release function the engine library does not export: calling it throws the loader's error.
+  static const platform::native::NativeFunction<void(VxArCamera*)> absentRelease(
+      platform::native::kTrevaneEngineLibrary, "VxArCamera_releaseAbsent");
+  const struct {
+    const char* name;
+    std::function<void()> release;
+    const char* logged;
+  } cases[] = {
+      {"a release the engine library lacks", [] { absentRelease(nullptr); }, "VxArCamera_releaseAbsent"},
+      {"a throw of no standard error", [] { throw 7; }, "unknown error"},
+  };
+  for (const auto& c : cases) {
+    for (bool unwinding : {false, true}) {
+      LogCapture log;
+      auto scope = [&] {
+        OrvaneARInternal::ScopedRelease guard("camera", c.release);
+        if (unwinding) throw std::runtime_error("the query failed");
+      };
+      if (unwinding) {
+        EXPECT_THROW(scope(), std::runtime_error) << c.name << ": the scope's own error reaches the caller";
+      } else {
+        EXPECT_NO_THROW(scope()) << c.name << ": a failing release does not end the call";
+      }
+      const auto lines = log.lines();
+      ASSERT_EQ(lines.size(), 1u) << c.name << ": one line for the failed release";
+      EXPECT_EQ(lines[0].type, platform::engine::LogType::Error) << c.name;
+      EXPECT_EQ(lines[0].message.rfind("camera release failed: ", 0), 0u) << lines[0].message;
+      EXPECT_NE(lines[0].message.find(c.logged), std::string::npos) << lines[0].message;
+    }
+  }
+
+  int releases = 0;
+  {
+    OrvaneARInternal::ScopedRelease kept("hit result", [&] { ++releases; });
+    kept.Dismiss();
+    OrvaneARInternal::ScopedRelease released("hit result", [&] { ++releases; });
+  }
+  EXPECT_EQ(releases, 1) << "a dismissed guard releases nothing; the other releases once";
 }
 
 }  // namespace

@@ -1,7 +1,7 @@
 // The body-tracking samples against the tracking-engine stand-in: a skeleton view for each new body, drawn in
-// 3D or 2D, hidden while the body is paused and gone once it stops; the body mask reaches the shaders in its
-// own size (never the camera texture's) and only in frames with a 3D body view; the world-and-body sample
-// keeps 17 logos; the video sample drives the engine's video source with the app's pauses.
+// 3D or 2D, hidden while the body is paused and gone once it stops; the body mask reaches the shaders in the
+// camera texture's size, one confidence a pixel, and only in frames with a 3D body view; the world-and-body
+// sample keeps 17 logos; the video sample drives the engine's video source with the app's pauses.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -182,45 +182,52 @@ TEST_F(SampleBodyTest, PausedBodyHidesItsViewAndAStoppedOneRemovesIt) {
   EXPECT_FALSE(view) << "a stopped body destroys its view (spheres and lines with it)";
 }
 
-TEST_F(SampleBodyTest, MaskReachesTheShadersInItsOwnSize) {
-  StartBodySession(R"({"appearFrame": 1, "maskWidth": 16, "maskHeight": 12})");
+TEST_F(SampleBodyTest, MaskReachesTheShadersInTheCameraTextureSize) {
+  StartBodySession(R"({"appearFrame": 1})");
   SceneObject::Create("mask")->AddComponent<BodyMaskHelper>();
   AddController();
   for (int i = 0; i < 4; ++i)
     Frame();
   const auto config = ARSession::GetCameraConfig();
   ASSERT_TRUE(config);
-  const auto textureSize = config->GetTextureDimensions();
-  ASSERT_GT(int64_t(textureSize.first) * textureSize.second, 16 * 12)
-      << "the camera texture is larger than the mask, so copying by its size would overrun the mask";
+  const auto [textureWidth, textureHeight] = config->GetTextureDimensions();
+  ASSERT_GT(textureWidth, 0);
+  ASSERT_GT(textureHeight, 0);
   EXPECT_EQ(Shader::GetGlobalFloat("_UseBodyMask"), 1.0f) << "a frame with a 3D body view uses the mask";
   auto texture =
       std::dynamic_pointer_cast<platform::render::Texture2D>(Shader::GetGlobalTexture("_BodyMaskTex"));
   ASSERT_TRUE(texture) << "the mask is published as the global texture";
-  EXPECT_EQ(texture->width(), 16);
-  EXPECT_EQ(texture->height(), 12) << "the texture takes the mask's own size";
+  EXPECT_EQ(texture->width(), textureWidth);
+  EXPECT_EQ(texture->height(), textureHeight) << "the mask texture takes the camera texture's size";
   EXPECT_EQ(texture->format(), platform::render::TextureFormat::RFloat);
   const auto bytes = texture->GetRawTextureData();
-  ASSERT_EQ(bytes.size(), 16u * 12u * 4u);
+  ASSERT_EQ(bytes.size(), std::size_t(textureWidth) * std::size_t(textureHeight) * 4u)
+      << "one float a pixel is copied, no more";
   float first, last;
   std::memcpy(&first, bytes.data(), 4);
   std::memcpy(&last, bytes.data() + bytes.size() - 4, 4);
   EXPECT_EQ(first, 1.0f) << "the mask's first confidence";
-  EXPECT_EQ(last, 0.25f) << "the mask's last confidence, read within its buffer";
+  EXPECT_EQ(last, 0.25f) << "the mask's last confidence is the camera texture's last pixel";
   EXPECT_EQ(BodyMaskHelper::UseMask, 0) << "the publication is used once";
 }
 
 TEST_F(SampleBodyTest, PanelShowsTheMaskEndsWhileTheSessionEnablesTheMask) {
   Common::SessionComponent::isEnableMask = true;
-  StartBodySession(R"({"appearFrame": 1, "maskWidth": 16, "maskHeight": 12})");
+  StartBodySession(R"({"appearFrame": 1})");
   AddController();
   for (int i = 0; i < 3; ++i)
     Frame();
   ASSERT_EQ(Views().size(), 1u);
+  const auto config = ARSession::GetCameraConfig();
+  ASSERT_TRUE(config);
+  const auto [textureWidth, textureHeight] = config->GetTextureDimensions();
+  const std::string textureLine =
+      "TextureSize: " + std::to_string(textureWidth) + ", " + std::to_string(textureHeight) + "\n";
   const std::string& text = Views()[0]->panelText();
-  for (const char* line :
-       {"Mask_Confidence_first: 1\n", "Mask_Depth_first: 1000\n", "Mask_Confidence_last: 0.25\n",
-        "Mask_Depth_last: 2000\n\n", "ImageSize: ", "TextureSize: ", "Skeleton Confidence: \n"})
+  for (const std::string& line :
+       {std::string("Mask_Confidence_first: 1\n"), std::string("Mask_Depth_first: 1000\n"),
+        std::string("Mask_Confidence_last: 0.25\n"), std::string("Mask_Depth_last: 2000\n\n"),
+        std::string("ImageSize: "), textureLine, std::string("Skeleton Confidence: \n")})
     EXPECT_NE(text.find(line), std::string::npos) << "the panel holds \"" << line << "\" in:\n" << text;
 }
 
@@ -248,28 +255,41 @@ TEST_F(SampleBodyTest, WithoutA3DBodyViewTheMaskIsOff) {
   }
 }
 
-TEST_F(SampleBodyTest, MaskHelperReadsOnlyWhatTheBufferHolds) {
-  const std::vector<float> buffer(12, 0.5f);
+TEST_F(SampleBodyTest, MaskHelperCopiesOneFloatPerPixelOfThePublishedSize) {
+  // Confidences 0, 1, 2, ...: the texture shows which of them were copied.
+  std::vector<float> buffer(24);
+  for (size_t i = 0; i < buffer.size(); ++i)
+    buffer[i] = float(i);
   const struct {
     const char* name;
     const float* data;
-    size_t length;
     int w, h;
     float use;
   } cases[] = {
-      {"fits", buffer.data(), buffer.size(), 4, 3, 1},
-      {"larger than its buffer", buffer.data(), buffer.size(), 40, 30, 0},
-      {"no buffer", nullptr, 0, 4, 3, 0},
-      {"negative size", buffer.data(), buffer.size(), -4, 3, 0},
+      {"the whole buffer", buffer.data(), 6, 4, 1},
+      {"a buffer longer than the mask", buffer.data(), 4, 3, 1},
+      {"no buffer", nullptr, 4, 3, 0},
+      {"negative size", buffer.data(), -4, 3, 0},
+      {"no rows", buffer.data(), 4, 0, 0},
   };
   SceneObject::Create("mask")->AddComponent<BodyMaskHelper>();
   EngineFrame();
   for (const auto& c : cases) {
     Shader::SetGlobalTexture("_BodyMaskTex", nullptr);
-    BodyMaskHelper::Publish(c.data, c.length, c.w, c.h);
+    BodyMaskHelper::Publish(c.data, c.w, c.h);
     EngineFrame();
     EXPECT_EQ(Shader::GetGlobalFloat("_UseBodyMask"), c.use) << c.name;
-    EXPECT_EQ(Shader::GetGlobalTexture("_BodyMaskTex") != nullptr, c.use > 0) << c.name;
+    auto texture =
+        std::dynamic_pointer_cast<platform::render::Texture2D>(Shader::GetGlobalTexture("_BodyMaskTex"));
+    EXPECT_EQ(texture != nullptr, c.use > 0) << c.name << ": a mask without buffer or size is not shown";
+    if (texture) {
+      const auto bytes = texture->GetRawTextureData();
+      ASSERT_EQ(bytes.size(), size_t(c.w) * size_t(c.h) * 4u) << c.name << ": width x height floats";
+      std::vector<float> copied(bytes.size() / 4);
+      std::memcpy(copied.data(), bytes.data(), bytes.size());
+      EXPECT_EQ(copied, std::vector<float>(buffer.begin(), buffer.begin() + c.w * c.h))
+          << c.name << ": the first width x height confidences, row by row";
+    }
     EXPECT_EQ(BodyMaskHelper::UseMask, 0) << c.name << ": the publication is cleared";
   }
 }

@@ -1,7 +1,8 @@
 // Trackables and hit results of the SDK over the stand-in engine: a plane that appears, grows and is subsumed
 // with NEW and UPDATED right in each frame, one wrapper per native trackable with every extra native
 // reference given back at once, plane and point queries, a polygon longer than 1024 floats read whole, and
-// hit tests sorted by distance with plane and point kinds, anchors made from a hit.
+// hit tests sorted by distance with plane and point kinds, anchors made from a hit, and hit-test areas with
+// their hits and with a failing engine status.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -9,6 +10,7 @@
 #include <memory>
 #include <set>
 #include <stdexcept>
+#include <string>
 #include <vector>
 
 #include "platform/engine/Engine.h"
@@ -242,6 +244,71 @@ TEST_F(TrackablesTest, HitTestsAreSortedByDistanceWithPlaneAndPointKinds) {
   const auto onPlane = plane->CreateAnchor(wall->HitPose());
   ASSERT_NE(onPlane, nullptr) << "a tracked plane takes anchors";
   EXPECT_NEAR(onPlane->GetPose().position.z, 5, 1e-4);
+}
+
+// The distances of a hit list, in its order.
+std::vector<float> Distances(const std::vector<std::unique_ptr<ARHitResult>>& hits) {
+  std::vector<float> out;
+  for (const auto& hit : hits)
+    out.push_back(hit->Distance());
+  return out;
+}
+
+TEST_F(TrackablesTest, HitTestAreaJoinsTheHitsOfItsPointsSortedByDistance) {
+  StepTo(5);
+  // The engine takes the area's points as they are, y from the bottom; HitTest takes y from the top.
+  const auto centre = ARFrame::HitTest(540, 960);
+  const auto raised = ARFrame::HitTest(540, 560);
+  ASSERT_FALSE(centre.empty());
+  ASSERT_FALSE(raised.empty());
+  std::vector<float> joined = Distances(centre);
+  const std::vector<float> up = Distances(raised);
+  joined.insert(joined.end(), up.begin(), up.end());
+  std::sort(joined.begin(), joined.end());
+
+  const auto area = ARFrame::HitTestArea({540, 960, 540, 1360});
+  const std::vector<float> got = Distances(area);
+  ASSERT_EQ(got.size(), joined.size()) << "every hit of each point of the area";
+  for (size_t i = 0; i < got.size(); ++i)
+    EXPECT_NEAR(got[i], joined[i], 1e-4) << "hit " << i << " in distance order";
+  EXPECT_NE(dynamic_cast<ARPointCloudHitResult*>(area[0].get()), nullptr)
+      << "the point 2 m ahead comes first";
+  EXPECT_TRUE(std::any_of(area.begin(), area.end(), [](const auto& hit) {
+    return dynamic_cast<ARPlaneHitResult*>(hit.get()) != nullptr;
+  })) << "the wall is hit as a plane";
+  EXPECT_EQ(VxStandin_CountLiveHandles("HitResultList"), 0) << "the native list is given back";
+  EXPECT_EQ(VxStandin_CountLiveHandles("HitResult"),
+            static_cast<int64_t>(area.size() + centre.size() + raised.size()))
+      << "each result owns its native hit result";
+}
+
+TEST_F(TrackablesTest, HitTestAreaWithAFailingStatusAnswersNothingAndLogsTheStatus) {
+  StepTo(5);
+  const struct {
+    const char* name;
+    int32_t injected;  // 0: none
+    std::vector<float> points;
+    int32_t status;
+  } cases[] = {
+      {"the engine is not tracking",
+       platform::native::VXAR_ERROR_NOT_TRACKING,
+       {540, 960},
+       platform::native::VXAR_ERROR_NOT_TRACKING},
+      {"an odd number of coordinates", 0, {540, 960, 540}, platform::native::VXAR_ERROR_INVALID_ARGUMENT},
+  };
+  for (const auto& c : cases) {
+    if (c.injected != 0) VxStandin_InjectStatus("VxArFrame_hitTestArea", c.injected);
+    log_->Clear();
+    std::vector<std::unique_ptr<ARHitResult>> results;
+    ASSERT_NO_THROW(results = ARFrame::HitTestArea(c.points)) << c.name << ": a failing area raises nothing";
+    EXPECT_TRUE(results.empty()) << c.name;
+    EXPECT_EQ(log_->Errors("HitTestArea status is error:" + std::to_string(c.status)), 1)
+        << c.name << ": the failure is logged with its status";
+    EXPECT_EQ(VxStandin_CountLiveHandles("HitResultList") + VxStandin_CountLiveHandles("HitResult"), 0)
+        << c.name << ": the native list is given back also on failure";
+    EXPECT_FALSE(ARFrame::HitTestArea({540, 960}).empty()) << c.name << ": the next area is answered again";
+    EXPECT_EQ(ARSession::SessionStatus(), ARSessionStatus::RUNNING) << c.name;
+  }
 }
 
 }  // namespace

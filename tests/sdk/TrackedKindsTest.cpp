@@ -16,6 +16,7 @@
 #include "sdk/ARAugmentedImage.h"
 #include "sdk/ARBody.h"
 #include "sdk/ARBodyTrackingConfig.h"
+#include "sdk/ARCameraConfig.h"
 #include "sdk/ARFace.h"
 #include "sdk/ARFaceTrackingConfig.h"
 #include "sdk/ARFrame.h"
@@ -65,7 +66,7 @@ std::string Scenario() {
                 {"appearFrame": 0, )" +
          TooManyBlendShapes() + R"(}],
       "bodies": [{"appearFrame": 0, "center": [0, 0, -3], "connections": [0, 1, 3, 40, 2, 3, -1, 2]},
-                 {"appearFrame": 0, "center": [0, 0, -3], "coordinateSystem": 9, "maskWidth": 4, "maskHeight": 2}],
+                 {"appearFrame": 0, "center": [0, 0, -3], "coordinateSystem": 9}],
       "hands": [{"appearFrame": 0, "handType": 5, "gestureType": -4, "gestureCoordinateSystem": 8},
                 {"appearFrame": 0, "handType": 1, "skeletonCoordinateSystem": 0, "center": [0, 0, -0.5]}]
     }
@@ -312,16 +313,18 @@ TEST_F(TrackedKindsTest, BodySkeletonConnectionsMaskAndCoordinateSystems) {
             (std::vector<ARBody::Connection>{{P::Head_Top, P::Neck}, {P::Right_Shoulder, P::Right_Elbow}}))
       << "pairs naming points 40 and -1 are skipped";
 
-  int32_t width = 0, height = 0;
-  camera->GetMaskSize(&width, &height);
-  ASSERT_EQ(width, 160);
-  ASSERT_EQ(height, 120);
+  const auto cameraConfig = ARSession::GetCameraConfig();
+  ASSERT_TRUE(cameraConfig);
+  const auto [width, height] = cameraConfig->GetTextureDimensions();
+  ASSERT_GT(width, 0);
+  ASSERT_GT(height, 0);
   const float* confidence = camera->GetMaskConfidence();
   const int16_t* depth = camera->GetMaskDepth();
   ASSERT_NE(confidence, nullptr);
   ASSERT_NE(depth, nullptr);
   EXPECT_EQ(confidence[0], 1.0f);
-  EXPECT_EQ(confidence[width * height - 1], 0.25f) << "the mask holds exactly its own width x height values";
+  EXPECT_EQ(confidence[width * height - 1], 0.25f) << "the mask holds one value per camera-texture pixel";
+  EXPECT_EQ(depth[0], 1000);
   EXPECT_EQ(depth[width * height - 1], 2000);
 
   const auto& odd = bodies[1];
@@ -331,8 +334,7 @@ TEST_F(TrackedKindsTest, BodySkeletonConnectionsMaskAndCoordinateSystems) {
   EXPECT_EQ(log_->Warnings(CheckerWarning("GetCoordinateSystemType", 9, -1, 3)), 1);
   odd->GetSkeletons(&skeleton);
   EXPECT_NEAR(skeleton.at(P::Head_Top).Coordinate3D.z, 3, 1e-5) << "other systems are mirrored in z";
-  odd->GetMaskSize(&width, &height);
-  EXPECT_EQ(width * height, 8);
+  EXPECT_NE(odd->GetMaskConfidence(), nullptr) << "every body has its mask";
   EXPECT_THROW(odd->GetSkeletons(nullptr), std::invalid_argument);
   EXPECT_THROW(odd->GetSkeletonConnection(nullptr), std::invalid_argument);
 }

@@ -187,4 +187,36 @@ TEST(PoiListPage, PagesAccumulateUntilTheLastAndUnreadableTextsEndTheList) {
   EXPECT_TRUE(NavigationManager::m_NavigationDicNew.empty());
 }
 
+TEST(PoiListPage, NextStartIndexIsA32BitIntegerAndAnyOtherValueEndsTheList) {
+  const std::string poi = R"({"title": "Gate", "utmX": 1, "utmY": 2, "utmZ": 3, "titleKeyword": "gate",
+      "otherAttrs": {"objectId": "p1"}, "poiContent": {}})";
+  const struct {
+    const char* next;  // the JSON value of "nextStartIndex"
+    bool complete;
+    int index;  // asked for when the list goes on
+  } cases[] = {
+      {R"("20")", false, 20},  {"40", false, 40},     {R"("+7")", false, 7},
+      {R"("")", true, 0},      {R"("abc")", true, 0}, {R"("3000000000")", true, 0},
+      {"3000000000", true, 0}, {R"("nan")", true, 0}, {R"("1e3")", true, 0},
+      {"2.5", true, 0},
+  };
+  for (const auto& c : cases) {
+    NavigationManager::ResetNavigationDicNew();
+    int calls = 0;
+    int asked = -1;
+    const bool complete = NavigationManager::LoadNavigationJsonNew(
+        R"({"poiList": [)" + poi + R"(], "nextStartIndex": )" + c.next + "}", [&](int index) {
+          ++calls;
+          asked = index;
+        });
+    EXPECT_EQ(complete, c.complete) << c.next << ": a page with a whole next index goes on, any other ends";
+    EXPECT_EQ(calls, c.complete ? 0 : 1) << c.next << ": the next page is asked for only with a whole index";
+    if (!c.complete) {
+      EXPECT_EQ(asked, c.index) << c.next;
+    }
+    EXPECT_EQ(NavigationManager::m_NavigationDicNew.count("p1"), 1u) << c.next << ": the page's entries stay";
+  }
+  NavigationManager::ResetNavigationDicNew();
+}
+
 }  // namespace

@@ -164,20 +164,24 @@ std::shared_ptr<ContentBundle> ContentBundle::LoadFromMemory(std::span<const std
   BundleRenderAssets::RegisterConverters();
   auto manifestBytes = bytes.subspan(BundleFormat::kHeaderSize, header->manifestLength);
   auto area = bytes.subspan(BundleFormat::kHeaderSize + header->manifestLength);
-  auto manifest = Json::TryParse(
-      std::string_view(reinterpret_cast<const char*>(manifestBytes.data()), manifestBytes.size()));
   auto refuse = [why](const std::string& text) -> std::shared_ptr<ContentBundle> {
     if (why) *why = text;
     return nullptr;
   };
-  if (!manifest || !manifest->is_object()) return refuse("the manifest is no JSON object");
-  if (manifest->value("format", "") != "vessa-bundle") return refuse("the manifest is of another format");
-  auto assets = manifest->find("assets");
-  if (assets == manifest->end() || !assets->is_array()) return refuse("the manifest has no asset list");
 
   std::shared_ptr<ContentBundle> bundle(new ContentBundle());
   bundle->serial_ = nextSerial.fetch_add(1);
+  // Everything read from the manifest is inside the try: a manifest of any shape answers "no bundle".
   try {
+    auto manifest = Json::TryParse(
+        std::string_view(reinterpret_cast<const char*>(manifestBytes.data()), manifestBytes.size()));
+    if (!manifest || !manifest->is_object()) return refuse("the manifest is no JSON object");
+    auto format = manifest->find("format");
+    if (format == manifest->end() || !format->is_string() ||
+        format->get_ref<const std::string&>() != "vessa-bundle")
+      return refuse("the manifest is of another format");
+    auto assets = manifest->find("assets");
+    if (assets == manifest->end() || !assets->is_array()) return refuse("the manifest has no asset list");
     Blobs blobs(manifest->value("blobs", ordered_json()), area);
     if (auto name = manifest->find("bundle"); name != manifest->end() && name->is_string()) {
       bundle->name_ = name->get<std::string>();

@@ -349,13 +349,12 @@ VX_FUNCTION(ENGINE, void, VxArBody_getBodyAction,
             (const VxArSession* session, const VxArTrackable* body, int32_t* outAction))
 VX_FUNCTION(ENGINE, void, VxArBody_getCoordinateSystemType,
             (const VxArSession* session, const VxArTrackable* body, int32_t* outType))
+// The body's mask buffers, owned by the engine: one value per pixel of the camera texture
+// (VxArCameraConfig_getTextureDimensions), row by row; confidences as floats, depths in millimetres.
 VX_FUNCTION(ENGINE, void, VxArBody_getMaskConfidence,
             (const VxArSession* session, const VxArTrackable* body, const float** outConfidence))
 VX_FUNCTION(ENGINE, void, VxArBody_getMaskDepth,
             (const VxArSession* session, const VxArTrackable* body, const int16_t** outDepth))
-// The size of the body's mask buffers (values per row, rows): each holds width x height values.
-VX_FUNCTION(ENGINE, void, VxArBody_getMaskSize,
-            (const VxArSession* session, const VxArTrackable* body, int32_t* outWidth, int32_t* outHeight))
 VX_FUNCTION(ENGINE, void, VxArBody_getSkeletonConfidence,
             (const VxArSession* session, const VxArTrackable* body, const float** outConfidence))
 VX_FUNCTION(ENGINE, void, VxArBody_getSkeletonConnection,

@@ -1,10 +1,9 @@
 // BodyMaskHelper: hands the body mask that a 3D skeleton view published this frame to the shaders, as the
 // global float "_UseBodyMask" (1 in such a frame, else 0) and the global one-channel float texture
-// "_BodyMaskTex" of the mask's own size. The publication is used once and then cleared, so a frame without a
-// 3D body view shows no mask. Main thread.
+// "_BodyMaskTex" of the published size (the camera texture's). The publication is used once and then
+// cleared, so a frame without a 3D body view shows no mask. Main thread.
 #pragma once
 
-#include <cstddef>
 #include <cstdint>
 #include <memory>
 
@@ -16,15 +15,14 @@ namespace Common {
 class BodyMaskHelper : public platform::engine::Component {
  public:
   // This frame's publication: UseMask > 0 says there is one; the mask is width x height confidences (floats)
-  // at bodyMaskPtr, of which bodyMaskLength are readable (the engine's buffer, valid during the frame).
+  // at bodyMaskPtr (the engine's buffer, valid during the frame).
   static inline int32_t UseMask = 0;
   static inline const float* bodyMaskPtr = nullptr;
-  static inline std::size_t bodyMaskLength = 0;
   static inline int32_t width = 0;
   static inline int32_t height = 0;
 
   // Publishes a mask for this frame (a skeleton view calls it).
-  static void Publish(const float* mask, std::size_t length, int32_t maskWidth, int32_t maskHeight);
+  static void Publish(const float* mask, int32_t maskWidth, int32_t maskHeight);
   // Back to no publication (a new app run, as each test is).
   static void ResetStatics();
 
@@ -37,7 +35,6 @@ class BodyMaskHelper : public platform::engine::Component {
 
  private:
   std::shared_ptr<platform::render::Texture2D> m_texture;
-  bool m_loggedBadMask = false;
 };
 
 }  // namespace Common

@@ -1,6 +1,7 @@
 #include "sdk/samples/scenes/BodySkeletonVisualizer.h"
 
 #include <cmath>
+#include <tuple>
 
 #include "platform/engine/Rect.h"
 #include "platform/engine/Transform.h"
@@ -84,13 +85,10 @@ void BodySkeletonVisualizer::Update() {
   sb += "BodyAction: " + std::to_string(m_body->GetBodyAction()) + "\n";
   if (m_body->GetCoordinateSystemType() == ARCoordinateSystemType::COORDINATE_SYSTEM_TYPE_3D_CAMERA) {
     sb += "BodyType: 3D\n\n";
-    // The mask goes out with its own size: the camera texture is larger than the mask, and reading that many
-    // values would run past the engine's buffer.
-    int32_t maskWidth = 0, maskHeight = 0;
-    m_body->GetMaskSize(&maskWidth, &maskHeight);
-    BodyMaskHelper::Publish(m_body->GetMaskConfidence(),
-                            static_cast<std::size_t>(maskWidth) * static_cast<std::size_t>(maskHeight),
-                            maskWidth, maskHeight);
+    // The engine's mask covers the camera texture, one confidence a pixel.
+    int32_t width = 0, height = 0;
+    if (m_cameraConfig) std::tie(width, height) = m_cameraConfig->GetTextureDimensions();
+    BodyMaskHelper::Publish(m_body->GetMaskConfidence(), width, height);
     _DrawSkeleton3D();
   } else {
     sb += "BodyType: 2D\n\n";
@@ -131,12 +129,10 @@ void BodySkeletonVisualizer::_DrawSkeleton3D() {
     m_Texturesize = {texture.first, texture.second};
   }
   if (SessionComponent::isEnableMask) {
-    int32_t maskWidth = 0, maskHeight = 0;
-    m_body->GetMaskSize(&maskWidth, &maskHeight);
-    const int64_t cells = static_cast<int64_t>(maskWidth) * static_cast<int64_t>(maskHeight);
+    // The mask buffers hold one value per camera-texture pixel; the last is at width x height - 1.
+    const int64_t cells = static_cast<int64_t>(m_Texturesize[0]) * static_cast<int64_t>(m_Texturesize[1]);
     const float* confidence = m_body->GetMaskConfidence();
     const int16_t* depth = m_body->GetMaskDepth();
-    // The last value is the mask's own last one (its size, not the camera's, bounds the buffers).
     if (cells > 0 && confidence != nullptr && depth != nullptr) {
       m_Confidence_first = confidence[0];
       m_Confidence_last = confidence[cells - 1];

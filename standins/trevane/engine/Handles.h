@@ -12,6 +12,7 @@
 #include "standins/trevane/engine/FrameData.h"
 #include "standins/trevane/engine/NdkObjects.h"
 #include "standins/trevane/scenario/ImageDatabaseFormat.h"
+#include "standins/trevane/scenario/TrevaneScenario.h"
 
 namespace standin::trevane {
 class StandinSession;
@@ -62,7 +63,8 @@ struct VxArConfig {
 };
 struct VxArCameraConfig {
   int32_t imageWidth = 640, imageHeight = 480;
-  int32_t textureWidth = 1440, textureHeight = 1080;
+  int32_t textureWidth = standin::trevane::kCameraTextureWidth;
+  int32_t textureHeight = standin::trevane::kCameraTextureHeight;
 };
 struct VxArFrame {
   std::shared_ptr<const standin::trevane::FrameData> data;  // none until produced

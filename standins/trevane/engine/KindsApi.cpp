@@ -249,10 +249,6 @@ void VxArBody_getMaskConfidence(const VxArSession*, const VxArTrackable* body, c
 void VxArBody_getMaskDepth(const VxArSession*, const VxArTrackable* body, const int16_t** outDepth) {
   VX_BODY(body, Out(outDepth, described->maskDepth.empty() ? nullptr : described->maskDepth.data()))
 }
-void VxArBody_getMaskSize(const VxArSession*, const VxArTrackable* body, int32_t* outWidth,
-                          int32_t* outHeight) {
-  VX_BODY(body, Out(outWidth, described->maskWidth); Out(outHeight, described->maskHeight))
-}
 void VxArBody_getSkeletonConfidence(const VxArSession*, const VxArTrackable* body,
                                     const float** outConfidence) {
   VX_BODY(body, Out(outConfidence, described->confidence.data()))

@@ -110,31 +110,20 @@ void FillBody(TrevaneScenario::BodyScript& b, const Vec3& at) {
     if (b.points3D.empty()) b.points3D = std::move(p3);
   }
   if (b.connections.empty()) b.connections = kBodyConnections;
-  if (b.maskWidth < 0 || b.maskHeight < 0)
-    throw std::runtime_error("engine: body mask size must not be negative");
-  const size_t cells = static_cast<size_t>(b.maskWidth) * static_cast<size_t>(b.maskHeight);
-  if (b.maskConfidence.empty()) {
-    b.maskConfidence.assign(cells, 0.5f);
-    if (cells > 0) {
-      b.maskConfidence.front() = 1.0f;
-      b.maskConfidence.back() = 0.25f;
-    }
-  }
-  if (b.maskDepth.empty()) {
-    b.maskDepth.assign(cells, 1500);
-    if (cells > 0) {
-      b.maskDepth.front() = 1000;
-      b.maskDepth.back() = 2000;
-    }
-  }
+  // The engine's masks cover the camera texture, so a reader may take the texture's size as theirs.
+  const size_t cells = static_cast<size_t>(kCameraTextureWidth) * static_cast<size_t>(kCameraTextureHeight);
+  b.maskConfidence.assign(cells, 0.5f);
+  b.maskConfidence.front() = 1.0f;
+  b.maskConfidence.back() = 0.25f;
+  b.maskDepth.assign(cells, 1500);
+  b.maskDepth.front() = 1000;
+  b.maskDepth.back() = 2000;
   SameSize(b.exist2D.size(), n, "skeletonTypes and exist2D");
   SameSize(b.exist3D.size(), n, "skeletonTypes and exist3D");
   SameSize(b.confidence.size(), n, "skeletonTypes and confidence");
   SameSize(b.points2D.size(), 3 * n, "points2D (triples) and skeletonTypes");
   SameSize(b.points3D.size(), 3 * n, "points3D (triples) and skeletonTypes");
   NeedSize(b.connections.size(), 2, "connections");
-  SameSize(b.maskConfidence.size(), cells, "the mask (maskWidth x maskHeight) and maskConfidence");
-  SameSize(b.maskDepth.size(), cells, "the mask (maskWidth x maskHeight) and maskDepth");
 }
 
 void FillHand(TrevaneScenario::HandScript& h, const Vec3& at) {
@@ -224,8 +213,6 @@ void ParseTrackedKinds(const json& tr, TrevaneScenario& s) {
       ReadIf(j, "points3D", body.points3D);
       ReadIf(j, "confidence", body.confidence);
       ReadIf(j, "connections", body.connections);
-      ReadIf(j, "maskWidth", body.maskWidth);
-      ReadIf(j, "maskHeight", body.maskHeight);
       FillBody(body, at);
       s.bodies.push_back(std::move(body));
     }

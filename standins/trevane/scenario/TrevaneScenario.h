@@ -22,6 +22,11 @@
 
 namespace standin::trevane {
 
+// Size of the camera texture the engine renders the camera image into
+// (VxArCameraConfig_getTextureDimensions); a body's mask buffers hold one value per pixel of it.
+inline constexpr int32_t kCameraTextureWidth = 1440;
+inline constexpr int32_t kCameraTextureHeight = 1080;
+
 class TrevaneScenario {
  public:
   struct Key {
@@ -144,9 +149,8 @@ class TrevaneScenario {
     int32_t coordinateSystem = 3;  // 3D camera
     std::vector<int32_t> skeletonTypes, exist2D, exist3D, connections;
     std::vector<float> points2D, points3D, confidence;  // triples, triples, one per point
-    int32_t maskWidth = 160, maskHeight = 120;
-    std::vector<float> maskConfidence;  // maskWidth * maskHeight
-    std::vector<int16_t> maskDepth;     // maskWidth * maskHeight, millimetres
+    std::vector<float> maskConfidence;                  // one per camera-texture pixel, row by row
+    std::vector<int16_t> maskDepth;                     // the same, millimetres
   };
   struct HandScript {
     int64_t appearFrame = 0, lostFrame = -1;

@@ -179,6 +179,9 @@ TEST(ContentBundle, BytesThatAreNoBundleGiveNone) {
       {"corrupted byte", patched(good.size() - 3, static_cast<std::uint8_t>(good[good.size() - 3] ^ 0x40))},
       {"manifest not JSON", reassembled("{not json")},
       {"manifest of another format", reassembled(R"({"format":"other","assets":[],"blobs":[]})")},
+      {"format no text (56 bytes)", BundleFormat::Assemble(R"({"format":1,"assets":[]})", {})},
+      {"manifest no object", reassembled(R"(["format","vessa-bundle"])")},
+      {"asset list no list", reassembled(R"({"format":"vessa-bundle","assets":{},"blobs":[]})")},
       {"blob past the end",
        reassembled(R"({"format":"vessa-bundle","assets":[],"blobs":[{"offset":8,"length":9}]})")},
       {"index past the vertices",
@@ -202,7 +205,10 @@ TEST(ContentBundle, BytesThatAreNoBundleGiveNone) {
   };
   for (const auto& c : cases) {
     std::string why;
-    EXPECT_FALSE(ContentBundle::LoadFromMemory(c.bytes, &why)) << c.name << ": must not load as a bundle";
+    std::shared_ptr<ContentBundle> bundle;
+    EXPECT_NO_THROW(bundle = ContentBundle::LoadFromMemory(c.bytes, &why))
+        << c.name << ": answers, never throws";
+    EXPECT_FALSE(bundle) << c.name << ": must not load as a bundle";
     EXPECT_FALSE(why.empty()) << c.name << ": the refusal says why";
   }
 }

@@ -85,7 +85,7 @@ TEST(TrevaneBindingsTest, ListHoldsEveryFunctionOfTheFourLibrariesOnce) {
     ++perLibrary[entry.library];
     EXPECT_TRUE(seen.emplace(entry.library, entry.name).second) << entry.name << " listed twice";
   }
-  EXPECT_EQ(perLibrary[kTrevaneEngineLibrary], 220);
+  EXPECT_EQ(perLibrary[kTrevaneEngineLibrary], 219);
   EXPECT_EQ(perLibrary[kTrevanePluginLibrary], 9);
   EXPECT_EQ(perLibrary[kCameraNdkLibrary], 2);
   EXPECT_EQ(perLibrary[kMediaNdkLibrary], 6);

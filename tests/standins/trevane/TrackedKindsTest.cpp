@@ -33,7 +33,7 @@ const char* kScenario = R"({
       "images": [{"name": "poster", "appearFrame": 1, "center": [0.5, 0, -2]}],
       "objects": [{"name": "bell", "appearFrame": 0}, {"name": "drum", "index": 7, "lostFrame": 5}],
       "faces": [{"appearFrame": 0}],
-      "bodies": [{"appearFrame": 0, "maskWidth": 3, "maskHeight": 2}],
+      "bodies": [{"appearFrame": 0}],
       "hands": [{"appearFrame": 0}]
     }
   }
@@ -147,7 +147,6 @@ TEST_F(TrackedKindsTest, MalformedKindsAreRefusedNamingTheKey) {
       {R"("faces": [{"triangleIndices": [0, 1]}])", "triangleIndices"},
       {R"("faces": [{"blendShapeTypes": [1, 2], "blendShapeWeights": [0.5]}])", "blendShapeWeights"},
       {R"("bodies": [{"skeletonTypes": [0, 1], "points3D": [0, 0, 0]}])", "points3D"},
-      {R"("bodies": [{"maskWidth": -1}])", "mask"},
       {R"("hands": [{"box": [0, 0, 0]}])", "box"},
       {R"("objects": [{"name": "bell", "center": [1]}])", "center"},
   };
@@ -242,9 +241,25 @@ TEST_F(TrackedKindsTest, PeopleAreListedForTheirArTypeAndPausedWhileTheCameraIsN
   ASSERT_EQ(bodies.size(), 1u);
   EXPECT_EQ(All(kTrackableFace).size(), 1u);
   EXPECT_EQ(All(kTrackableHand).size(), 1u);
+  // The masks cover the camera texture: one value per pixel of the session's camera configuration.
+  VxArCameraConfig* cameraConfig = nullptr;
+  api().VxArCameraConfig_create(session_, &cameraConfig);
+  ASSERT_EQ(api().VxArSession_getCameraConfig(session_, cameraConfig), VXAR_SUCCESS);
   int32_t width = 0, height = 0;
-  api().VxArBody_getMaskSize(session_, bodies[0], &width, &height);
-  EXPECT_EQ(width * height, 6);
+  api().VxArCameraConfig_getTextureDimensions(session_, cameraConfig, &width, &height);
+  api().VxArCameraConfig_destroy(cameraConfig);
+  ASSERT_GT(width, 0);
+  ASSERT_GT(height, 0);
+  const float* confidence = nullptr;
+  const int16_t* depth = nullptr;
+  api().VxArBody_getMaskConfidence(session_, bodies[0], &confidence);
+  api().VxArBody_getMaskDepth(session_, bodies[0], &depth);
+  ASSERT_NE(confidence, nullptr);
+  ASSERT_NE(depth, nullptr);
+  const size_t last = size_t(width) * size_t(height) - 1;
+  EXPECT_EQ(confidence[0], 1.0f);
+  EXPECT_EQ(confidence[last], 0.25f) << "the confidence mask ends at the texture's last pixel";
+  EXPECT_EQ(depth[last], 2000) << "the depth mask ends at the texture's last pixel";
   int32_t count = 0;
   api().VxArBody_getSkeletonPointCount(session_, bodies[0], &count);
   EXPECT_EQ(count, 23);
