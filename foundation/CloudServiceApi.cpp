@@ -1,7 +1,9 @@
 #include "foundation/CloudServiceApi.h"
 
+#include <algorithm>
 #include <chrono>
 #include <exception>
+#include <string_view>
 
 #include "foundation/AndroidBridge.h"
 #include "foundation/VireLog.h"
@@ -40,23 +42,103 @@ std::string ExceptionText(std::exception_ptr error) {
   }
 }
 
-// Masks, in place, the value of every non-empty "signature" text member; answers whether one was masked.
-bool MaskSignatures(ordered_json& value) {
-  bool masked = false;
-  if (value.is_object()) {
-    for (auto it = value.begin(); it != value.end(); ++it) {
-      if (it.key() == "signature" && it->is_string() && !it->get_ref<const std::string&>().empty()) {
-        *it = kMask;
-        masked = true;
-      } else {
-        masked = MaskSignatures(*it) || masked;
-      }
-    }
-  } else if (value.is_array()) {
-    for (auto& element : value)
-      masked = MaskSignatures(element) || masked;
+bool IsSpace(char c) {
+  return c == ' ' || c == '\t';
+}
+
+// Where a value written without quotes ends: at white space, a control character or a separator.
+bool EndsBareValue(char c) {
+  return static_cast<unsigned char>(c) <= ' ' ||
+         std::string_view(",;&\"'<>{}[]()\\").find(c) != std::string_view::npos;
+}
+
+// Where the value that starts at `at` ends: a JSON string up to its closing quote (escapes honoured), a
+// string of JSON text embedded in a JSON string (opened by \") up to the next \", a single-quoted text up
+// to its quote, anything else up to EndsBareValue. A value cut off runs to the end of the text. `begin` is
+// where the value itself starts (after an opening quote).
+std::size_t ValueEnd(std::string_view text, std::size_t at, std::size_t& begin) {
+  const std::size_t n = text.size();
+  if (text.substr(at, 2) == "\\\"") {
+    begin = at + 2;
+    const std::size_t close = text.find("\\\"", begin);
+    return close == std::string_view::npos ? n : close;
   }
-  return masked;
+  if (at < n && text[at] == '"') {
+    begin = at + 1;
+    std::size_t p = begin;
+    while (p < n && text[p] != '"')
+      p += text[p] == '\\' ? 2 : 1;
+    return std::min(p, n);
+  }
+  if (at < n && text[at] == '\'') {
+    begin = at + 1;
+    const std::size_t close = text.find('\'', begin);
+    return close == std::string_view::npos ? n : close;
+  }
+  begin = at;
+  std::size_t p = at;
+  while (p < n && !EndsBareValue(text[p]))
+    ++p;
+  return p;
+}
+
+// `text` with the value after every "signature" key masked, whatever the text around it: a JSON member
+// (also in broken or cut-off JSON, or in JSON text embedded in a string) or a "signature=" /
+// "signature: " pair. The key is matched without regard to case; a value that is empty or null stays.
+// Each value masked is added to `found`.
+std::string MaskSignatureValues(std::string_view text, std::vector<std::string>& found) {
+  static constexpr std::string_view kKey = "signature";
+  auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
+  std::string out;
+  std::size_t copied = 0;  // text before this offset is in `out`
+  for (std::size_t at = 0; at + kKey.size() <= text.size();) {
+    std::size_t k = 0;
+    while (k < kKey.size() && lower(text[at + k]) == kKey[k])
+      ++k;
+    if (k < kKey.size()) {
+      ++at;
+      continue;
+    }
+    std::size_t p = at + kKey.size();
+    if (text.substr(p, 2) == "\\\"") {
+      p += 2;
+    } else if (p < text.size() && (text[p] == '"' || text[p] == '\'')) {
+      ++p;
+    }
+    while (p < text.size() && IsSpace(text[p]))
+      ++p;
+    if (p >= text.size() || (text[p] != ':' && text[p] != '=')) {
+      at += kKey.size();
+      continue;
+    }
+    ++p;
+    while (p < text.size() && IsSpace(text[p]))
+      ++p;
+    std::size_t begin = p;
+    const std::size_t end = ValueEnd(text, p, begin);
+    const std::string_view value = text.substr(begin, end - begin);
+    if (!value.empty() && value != "null") {
+      found.emplace_back(value);
+      out.append(text.substr(copied, begin - copied));
+      out += kMask;
+      copied = end;
+    }
+    at = std::max(end, at + kKey.size());
+  }
+  out.append(text.substr(copied));
+  return out;
+}
+
+// `text` with every occurrence of a known signature masked.
+std::string MaskKnown(std::string text, const std::vector<std::string>& known) {
+  for (const std::string& secret : known) {
+    if (secret.empty()) continue;
+    for (std::size_t at = text.find(secret); at != std::string::npos; at = text.find(secret, at)) {
+      text.replace(at, secret.size(), kMask);
+      at += std::string_view(kMask).size();
+    }
+  }
+  return text;
 }
 
 }  // namespace
@@ -134,11 +216,12 @@ std::string CloudServiceApi::BuildBody(const Args& args) {
   return DumpJson(body);
 }
 
-std::string CloudServiceApi::RedactSignature(const std::string& text) {
-  if (text.find("signature") == std::string::npos) return text;
-  auto json = Json::TryParse(text);
-  if (!json || !MaskSignatures(*json)) return text;
-  return DumpJson(*json);
+std::string CloudServiceApi::RedactSignature(const std::string& text, const std::string& sentSignature) {
+  std::vector<std::string> found = {signatureQuor, signatureNavi, sentSignature};
+  std::string masked = MaskSignatureValues(MaskKnown(text, found), found);
+  // A value found after a key may be quoted elsewhere in the line too (a parse error names the bytes it
+  // stopped at): it is masked there as well.
+  return MaskKnown(std::move(masked), found);
 }
 
 void CloudServiceApi::RefreshHeaderValues() {
@@ -173,18 +256,21 @@ void CloudServiceApi::RefreshHeaderValues() {
 
 void CloudServiceApi::Get(const std::string& relative_url, Callback callback, const Args& args,
                           const std::string& accessToken, const std::string& deviceId, bool saveLog) {
-  const std::string body = BuildBody(args);
-  UploadFunction(relative_url, std::move(callback), body, saveLog ? RedactSignature(body) : std::string(),
-                 accessToken, deviceId, saveLog, false);
+  UploadFunction(relative_url, std::move(callback), BuildBody(args), accessToken, deviceId, saveLog, "");
 }
 
 void CloudServiceApi::UploadFunction(const std::string& relative_url, Callback callback,
-                                     const std::string& body, const std::string& logBody,
-                                     const std::string& accessToken, const std::string& deviceId,
-                                     bool saveLog, bool redactAnswer) {
+                                     const std::string& body, const std::string& accessToken,
+                                     const std::string& deviceId, bool saveLog,
+                                     const std::string& sentSignature) {
   const std::string url = DEFAULT_QUOR_URL() + relative_url;
+  // Every line that shows a body or an answer goes through the mask, on every path: an answer may hold
+  // a signature whatever its status, and also when it is cut off or no JSON.
+  auto logMasked = [sentSignature](const std::string& line) {
+    VireLog::Log(RedactSignature(line, sentSignature));
+  };
   try {
-    if (saveLog) VireLog::Log("CloudServiceApi:: send url: " + url + " body: " + logBody);
+    if (saveLog) logMasked("CloudServiceApi:: send url: " + url + " body: " + body);
 
     platform::io::HttpRequest request = platform::io::HttpRequest::Post(url, body);
     request.timeoutSeconds = requestTimeoutSeconds;
@@ -215,19 +301,16 @@ void CloudServiceApi::UploadFunction(const std::string& relative_url, Callback c
     if (!deviceId.empty()) request.headers.Set("deviceId", deviceId);
     request.headers.Set("Content-Type", kContentType);
 
-    client().Send(std::move(request), [url, callback, redactAnswer](const platform::io::HttpResult& result) {
-      auto shown = [redactAnswer](const std::string& text) {
-        return redactAnswer ? RedactSignature(text) : text;
-      };
+    client().Send(std::move(request), [url, callback, logMasked](const platform::io::HttpResult& result) {
       if (result.succeeded()) {
-        VireLog::Log("CloudServiceApi:: receive url: " + url + " msg: " + shown(result.body));
+        logMasked("CloudServiceApi:: receive url: " + url + " msg: " + result.body);
         if (callback) callback(true, result.body);
         return;
       }
       const std::string text = "CloudServiceApi:: receive url: " + url +
                                (result.isNetworkError() ? " network error: " : " http error: ") +
                                result.error + " downloadText: " + result.body;
-      VireLog::Log(shown(text));
+      logMasked(text);
       if (callback) callback(false, text);
     });
   } catch (...) {
@@ -235,7 +318,7 @@ void CloudServiceApi::UploadFunction(const std::string& relative_url, Callback c
     // network failure.
     const std::string text = "CloudServiceApi:: receive url: " + url +
                              " network error: " + ExceptionText(std::current_exception()) + " downloadText: ";
-    VireLog::Log(text);
+    logMasked(text);
     platform::engine::Engine::Current().mainThread().Post([callback, text] {
       if (callback) callback(false, text);
     });
@@ -284,17 +367,17 @@ void CloudServiceApi::GetSignature(SignatureType type, SignatureCallback callbac
           return;
         }
         if (outcome == Outcome::Refused) {
-          VireLog::Log("CloudServiceApi:: get signature failed: " + detail);
+          VireLog::Log(RedactSignature("CloudServiceApi:: get signature failed: " + detail));
           (type == SignatureType::Navi ? signatureNavi : signatureQuor).clear();
           if (callback) callback(false);
           return;
         }
         if (callback) callback(false);
         if (outcome == Outcome::Unreadable)
-          VireLog::LogError("CloudServiceApi:: parse signature responses error: " + detail +
-                            " data: " + RedactSignature(text));
+          VireLog::LogError(RedactSignature("CloudServiceApi:: parse signature responses error: " + detail +
+                                            " data: " + text));
       },
-      body, body, "", "", true, true);
+      body, "", "", true, "");
 }
 
 void CloudServiceApi::GetVpsInfo(const ordered_json& payload, Callback callback) {
@@ -329,14 +412,8 @@ void CloudServiceApi::PostTransfer(SignatureType type, const ordered_json& paylo
   body["serviceVersion"] = service.serviceVersion;
   body["signature"] = service.signature;
   body["payload"] = payload;
-  const bool saveLog = type == SignatureType::Navi;
-  std::string logBody;
-  if (saveLog) {
-    ordered_json shown = body;
-    shown["signature"] = kMask;
-    logBody = DumpJson(shown);
-  }
-  UploadFunction(kTransferPath, std::move(callback), DumpJson(body), logBody, "", "", saveLog, true);
+  UploadFunction(kTransferPath, std::move(callback), DumpJson(body), "", "", type == SignatureType::Navi,
+                 service.signature);
 }
 
 void CloudServiceApi::GetPoiList(double longitude, double latitude, const std::string& keyWord,

@@ -121,8 +121,10 @@ class CloudServiceApi : public platform::engine::Component {
 
   // The body text `Get` sends for `args` (compact JSON, keys in insertion order).
   static std::string BuildBody(const Args& args);
-  // `text` with the value of every "signature" member of a JSON text masked; other texts unchanged.
-  static std::string RedactSignature(const std::string& text);
+  // `text` as it may be logged: every held signature and `sentSignature` masked wherever they stand, and
+  // the value after every "signature" key masked, whether the text is JSON, broken or cut-off JSON, JSON
+  // embedded in a string, or "signature=..." / "signature: ..." text.
+  static std::string RedactSignature(const std::string& text, const std::string& sentSignature = "");
 
   void Awake() override;
   void Update() override;
@@ -142,10 +144,11 @@ class CloudServiceApi : public platform::engine::Component {
   void Transfer(SignatureType type, const nlohmann::ordered_json& payload, Callback callback);
   void PostTransfer(SignatureType type, const nlohmann::ordered_json& payload, Callback callback);
   void CheckSignatureAge(Service service);
-  // Sends the request; `logBody` is what the send line shows of the body (signatures masked).
+  // Sends the request; `sentSignature` (the signature the body carries, or "") is masked in every line
+  // logged for it, like the held ones.
   void UploadFunction(const std::string& relative_url, Callback callback, const std::string& body,
-                      const std::string& logBody, const std::string& accessToken, const std::string& deviceId,
-                      bool saveLog, bool redactAnswer);
+                      const std::string& accessToken, const std::string& deviceId, bool saveLog,
+                      const std::string& sentSignature);
   static void RefreshHeaderValues();
   platform::io::HttpClient& client();
 

@@ -1,6 +1,7 @@
 // How a request ended: exactly one of a network error (no HTTP answer: refused, unreachable, time-out,
-// aborted, scheme not allowed), an HTTP error (the server answered with status >= 400; the body is kept) or
-// success (status below 400 and the body). A value.
+// aborted, scheme not allowed, or not sent because a header name or value holds CR, LF or NUL), an HTTP
+// error (the server answered with status >= 400; the body is kept) or success (status below 400 and the
+// body). A value.
 #pragma once
 
 #include <string>
@@ -19,7 +20,8 @@ struct HttpResult {
   std::string body;
   // The short description of a failure: for network errors libcurl's text of the error ("Couldn't connect to
   // server", "Timeout was reached") or "Request aborted" / "Request aborted: client shut down"; for HTTP
-  // errors the status line ("HTTP/1.1 404 Not Found"). Empty on success.
+  // errors the status line ("HTTP/1.1 404 Not Found"); for a refused header "Bad header \"<name>\": ..."
+  // (the value is not shown). Empty on success.
   std::string error;
   // Longer detail of a network error when libcurl gave one (addresses, ports); may be empty.
   std::string detail;

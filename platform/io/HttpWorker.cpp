@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstring>
 #include <stdexcept>
+#include <string_view>
 
 #include "platform/io/MultipartBody.h"
 
@@ -36,6 +37,29 @@ std::string TrimLine(std::string_view line) {
   while (!line.empty() && line.front() == ' ')
     line.remove_prefix(1);
   return std::string(line);
+}
+
+// CR or LF in a header would end the header line early and let the rest pass as headers of its own (or as
+// the body); a NUL would cut the line short where libcurl reads it.
+bool BreaksHeaderLine(std::string_view text) {
+  return text.find_first_of(std::string_view("\r\n\0", 3)) != std::string_view::npos;
+}
+
+// The header name as it can be shown in a failure text: CR, LF and NUL written as escapes.
+std::string ShownName(std::string_view name) {
+  std::string shown;
+  for (char c : name) {
+    if (c == '\r') {
+      shown += "\\r";
+    } else if (c == '\n') {
+      shown += "\\n";
+    } else if (c == '\0') {
+      shown += "\\0";
+    } else {
+      shown += c;
+    }
+  }
+  return shown;
 }
 
 HttpResult NetworkError(std::string error, std::string detail = {}) {
@@ -222,6 +246,15 @@ void HttpWorker::Begin(const std::shared_ptr<HttpOperationState>& state) {
                                   scheme.empty()
                                       ? "the URL names no scheme"
                                       : "the scheme \"" + scheme + "\" is not allowed for this request"));
+  }
+
+  // A header that would break its line is refused, and the request with it: nothing is sent. The value is
+  // not shown (it may be a credential).
+  for (const auto& [name, value] : request.headers.entries()) {
+    if (BreaksHeaderLine(name) || BreaksHeaderLine(value)) {
+      return finishNow(NetworkError("Bad header \"" + ShownName(name) +
+                                    "\": its name or value holds CR, LF or NUL; the request was not sent"));
+    }
   }
 
   auto transfer = std::make_unique<Transfer>();

@@ -399,6 +399,131 @@ TEST_F(CloudServiceApiTest, SignaturesNeverReachTheLog) {
   EXPECT_TRUE(receiveLine) << "the signature answer is logged, masked";
 }
 
+// Every kind of answer the signature endpoint or the transfer endpoint may give, with a signature in it: the
+// signature never reaches a log line, whether the answer is JSON or not, complete or cut off.
+TEST_F(CloudServiceApiTest, NoKindOfAnswerPutsASignatureIntoTheLog) {
+  StartHost();
+  standins::cloud::kit::CloudKit kit;
+  kit.Start();
+  auto config = std::make_shared<ResourceManager::GameConfig>();
+  config->CloudServiceUrl2 = kit.baseUrl();
+  ResourceManager::m_GameConfig = config;
+  api_->requestTimeoutSeconds = 0.5f;  // the answers cut off end in a time-out
+
+  using standins::cloud::kit::KitResponse;
+  // A body cut off after its first `bytes` bytes: the client times out with what came so far.
+  auto cut = [](std::string body, std::size_t bytes) {
+    KitResponse r = KitResponse::Json(std::move(body));
+    r.pauseAfterBytes = bytes;
+    r.pauseSeconds = 10;
+    return r;
+  };
+  struct Kind {
+    const char* name;
+    // The answer holding `secret`; `secret` is what must stay out of the log.
+    std::function<KitResponse(const std::string& secret)> answer;
+    const char* outcome;  // what the receive line reports
+    // The answer names the signature in prose: only one the client sent can be told apart there.
+    bool transferOnly = false;
+  };
+  const std::vector<Kind> kinds = {
+      {"valid JSON",
+       [](const std::string& s) {
+         return KitResponse::Json(R"({"retCode":"0","retMsg":"success","signature":")" + s + R"("})");
+       },
+       " msg: "},
+      {"HTTP error with a JSON body",
+       [](const std::string& s) {
+         return KitResponse::Json(
+             R"({"retCode":"500","retMsg":"upstream failed","signature":")" + s + R"("})", 500);
+       },
+       " http error: "},
+      {"HTTP error with a text body",
+       [](const std::string& s) {
+         return KitResponse::Text("<html>signature " + s + " refused</html>", 403);
+       },
+       " http error: ", true},
+      {"network error with the body cut after the signature",
+       [cut](const std::string& s) {
+         const std::string head = R"({"retCode":"0","signature":")" + s + R"(",)";
+         return cut(head + R"("retMsg":"success"})", head.size());
+       },
+       " network error: "},
+      {"network error with the body cut inside the signature",
+       [cut](const std::string& s) {
+         const std::string head = R"({"retCode":"0","signature":")" + s;
+         return cut(head + R"(-rest"})", head.size());
+       },
+       " network error: "},
+      {"JSON with trailing bytes",
+       [](const std::string& s) {
+         return KitResponse::Json(R"({"retCode":"0","signature":")" + s + "\"}\n<!-- gateway 7 -->");
+       },
+       " msg: "},
+      {"JSON with an escaped slash in the signature and trailing bytes",
+       [](const std::string& s) {
+         // Base64 signatures hold "/", which a JSON writer may send as "\/".
+         return KitResponse::Json(R"({"retCode":"0","signature":"ab\/)" + s + R"("}})");
+       },
+       " msg: "},
+      {"JSON text embedded in a JSON string",
+       [](const std::string& s) {
+         return KitResponse::Json(R"({"retCode":"1","retMsg":"bad upstream answer {\"signature\":\")" + s +
+                                  R"(\"}"})");
+       },
+       " msg: "},
+      {"non-JSON text",
+       [](const std::string& s) { return KitResponse::Text("retCode=0&signature=" + s + "&retMsg=success"); },
+       " msg: "},
+  };
+  int serial = 0;
+  for (const auto& kind : kinds) {
+    for (const bool transfer : {false, true}) {
+      if (kind.transferOnly && !transfer) continue;
+      SCOPED_TRACE(std::string(kind.name) + (transfer ? ", transfer answer" : ", signature answer"));
+      const std::string secret = "SeCrEt" + std::to_string(++serial) + "x9Q";
+      const std::string path = transfer ? CloudServiceApi::kTransferPath : CloudServiceApi::kSignaturePath;
+      const KitResponse answer = kind.answer(secret);
+      kit.On("POST", path, [answer](const auto&) { return answer; });
+      {
+        std::lock_guard lock(logMutex_);
+        log_.clear();
+      }
+      CloudServiceApi::signatureNavi = transfer ? secret : "";
+      if (transfer) {
+        Call([&](auto cb) { api_->GetNavigationInfo(Json{{"to", "hall"}}, cb); });
+      } else {
+        FetchSignature(CloudServiceApi::SignatureType::Navi);
+      }
+      bool receiveLine = false;
+      for (const auto& line : LogLines()) {
+        EXPECT_EQ(line.find(secret), std::string::npos) << "a signature is never logged: " << line;
+        if (line.find("receive url: " + kit.Url(path) + kind.outcome) != std::string::npos) {
+          receiveLine = true;
+          EXPECT_NE(line.find("******"), std::string::npos) << "the answer is logged, masked: " << line;
+        }
+      }
+      EXPECT_TRUE(receiveLine) << "the answer is logged";
+    }
+  }
+  CloudServiceApi::signatureNavi.clear();
+}
+
+TEST_F(CloudServiceApiTest, HostHeaderValueWithALineBreakIsNotSent) {
+  auto cls = HostClass::Create("com.orvane.ostaro.app.InjectingEnvironment");
+  cls->defineMethod("getRequestId", {}, HostType::Text(),
+                    [](HostObject&, const HostArgs&) -> HostValue { return "req-1\r\nX-Injected: yes"; });
+  AndroidBridge::SetAppEnvironment(HostObject::Create(cls));
+  Answer answer = Call([&](auto cb) {
+    api_->Get(CloudServiceApi::kApkConfigPath, cb, {{"serviceVersion", std::string("v1.0.0")}}, "", "",
+              false);
+  });
+  EXPECT_FALSE(answer.ok) << "a header value holding CR LF fails the request";
+  EXPECT_NE(answer.text.find(" network error: "), std::string::npos) << answer.text;
+  EXPECT_NE(answer.text.find("\"requestId\""), std::string::npos) << "the failure names the header";
+  EXPECT_EQ(service_.kit().requestCount(), 0u) << "no request reaches the service, so no header is injected";
+}
+
 TEST_F(CloudServiceApiTest, TransferFetchesASignatureFirstAndReusesIt) {
   StartHost();
   service_.SetTransferHandler("QUOR", [](const Json& payload, const KitRequest&) {

@@ -161,6 +161,49 @@ TEST_F(HttpClientTest, SettingAHeaderAgainReplacesItInPlace) {
   EXPECT_EQ(custom[1], (std::pair<std::string, std::string>{"X-Second", "2"}));
 }
 
+TEST_F(HttpClientTest, HeaderWithLineBreakOrNulIsRefusedBeforeSending) {
+  struct Case {
+    const char* name;
+    bool post;
+    std::string header;
+    std::string value;
+    std::string named;  // how the failure text names the header
+  };
+  const std::vector<Case> cases = {
+      {"CR LF in a value adds no header", false, "requestId", "req-1\r\nX-Injected: yes", "requestId"},
+      {"CR LF in a value of a POST", true, "requestId", "req-1\r\nX-Injected: yes", "requestId"},
+      {"a lone LF in a value", false, "lang", "en\nX-Injected: yes", "lang"},
+      {"a lone CR in a value", true, "lang", "en\rX-Injected: yes", "lang"},
+      {"a NUL in a value", false, "appId", std::string("app\0X-Injected: yes", 19), "appId"},
+      {"CR LF in a name", false, "X-Name\r\nX-Injected", "yes", "X-Name\\r\\nX-Injected"},
+      {"a NUL in a name", true, std::string("X-Name\0Other", 12), "yes", "X-Name\\0Other"},
+  };
+  kit.On("GET", "/h", [](const auto&) { return KitResponse::Text("sent"); });
+  kit.On("POST", "/h", [](const auto&) { return KitResponse::Text("sent"); });
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    kit.ClearRequests();
+    HttpRequest request = c.post ? HttpRequest::Post(kit.Url("/h"), "{}") : HttpRequest::Get(kit.Url("/h"));
+    request.headers.Set("X-Before", "fine");
+    request.headers.Set(c.header, c.value);
+    HttpResult result = Run(request);
+    EXPECT_TRUE(result.isNetworkError()) << "a header holding CR, LF or NUL fails the request as a network "
+                                            "error; error was: "
+                                         << result.error;
+    EXPECT_EQ(result.status, 0) << "no answer was received";
+    EXPECT_EQ(result.body, "");
+    EXPECT_NE(result.error.find("\"" + c.named + "\""), std::string::npos)
+        << "the failure names the bad header: " << result.error;
+    if (c.value.find("X-Injected") != std::string::npos) {
+      EXPECT_EQ(result.error.find("X-Injected"), std::string::npos)
+          << "the failure does not echo the value (it may be a credential): " << result.error;
+    }
+    EXPECT_FALSE(kit.WaitForRequests(1, std::chrono::milliseconds(300)))
+        << "a request with a bad header is never sent";
+    EXPECT_EQ(queue.Drain(), 0) << "the refused request ends in exactly one completion";
+  }
+}
+
 TEST_F(HttpClientTest, RawPostBodyAndContentType) {
   kit.On("POST", "/echo", [](const auto& r) { return KitResponse::Text(r.body); });
   HttpRequest request = HttpRequest::Post(kit.Url("/echo"), std::string("a\0b{\"x\":1}", 10));
