@@ -30,20 +30,22 @@ void DigitalVisibleControl::Start() {
 }
 
 void DigitalVisibleControl::Update() {
+  if (!RangeControl && !TimeControl) return;
+  // Decide first, then switch once: when the rules disagree, switching to each rule's answer in turn
+  // would disable and re-enable the children every frame, restarting their effects and animators.
   if (RangeControl) {
     SceneObject* camera = viewer.get();
     if (!camera) return;  // the time rule waits for the viewer too
     const auto a = transform().position();
     const auto b = camera->transform().position();
     inRange = std::hypot(a.x - b.x, a.z - b.z) <= visibleRange;
-    Apply();
   }
-  if (TimeControl) {
+  if (TimeControl) {  // with both rules on, the hour decides
     const int hour = platform::engine::WallClock::Current()->Now().hour;
     inRange = isDayActive ? (visebleEarlyTime <= hour && hour <= visibleLaterTime)
                           : (hour <= visebleEarlyTime || hour >= visibleLaterTime);
-    Apply();
   }
+  Apply();
 }
 
 void DigitalVisibleControl::Apply() {

@@ -2,7 +2,9 @@
 // (taken when started) every frame. The range rule compares the horizontal distance (heights ignored) to
 // the virtual-world camera with visibleRange (units, metres); the time rule reads the local hour
 // (0..23): with isDayActive the children show from visebleEarlyTime to visibleLaterTime inclusive, without
-// it up to visebleEarlyTime or from visibleLaterTime on. With both rules on, the time rule decides.
+// it up to visebleEarlyTime or from visibleLaterTime on. With both rules on, the time rule decides; the
+// children are switched once a frame, to the decision, so rules that disagree never toggle them (which
+// would restart their particle effects and animators every frame).
 //
 // Threads: main thread.
 #pragma once

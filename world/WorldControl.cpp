@@ -398,12 +398,14 @@ void AppendCurrent(const std::shared_ptr<WorldControl::WorldInfo>& world) {
   if (std::find(current.begin(), current.end(), world) == current.end()) current.push_back(world);
 }
 
-// Single-precision scene offset of a world origin from the site origin, as stored and placed.
+// Scene position of a world's origin, in single precision as the site offset is stored. The scene frame
+// counts from the site origin towards the west and the south (scene x = site easting - easting, z = site
+// northing - northing, as the camera is placed), so the world origin lands at (site - world).
 Vector3 PlacementOf(const std::vector<double>& utmOffset) {
   if (utmOffset.size() < 2)
     throw std::runtime_error("utmOffset has " + std::to_string(utmOffset.size()) + " values, 2 needed");
   const auto& site = ResourceManager::m_PositionOffset.offset;
-  return Vector3(static_cast<float>(utmOffset[0]) - site.x, 0.0f, static_cast<float>(utmOffset[1]) - site.y);
+  return Vector3(site.x - static_cast<float>(utmOffset[0]), 0.0f, site.y - static_cast<float>(utmOffset[1]));
 }
 
 void ActivateSiteOffset(const std::vector<double>& utmOffset) {
@@ -536,6 +538,8 @@ void WorldControl::CheckWorldInfoList(double longitude, double latitude, float v
           continue;
         const auto& b0 = info->modelCoverBox[0].point;
         const auto& b1 = info->modelCoverBox[1].point;
+        // The box counts east and north from the world origin; negated it is in the model's frame, and the
+        // world's placement takes it to the scene, as the model itself.
         const float y = static_cast<float>(b0[1]);
         const Vector3 p0(static_cast<float>(-b0[0]), y, static_cast<float>(-b0[2]));
         const Vector3 p1(static_cast<float>(-b1[0]), y, static_cast<float>(-b1[2]));

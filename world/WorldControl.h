@@ -4,14 +4,17 @@
 // GPS area in which it applies. Here the records, the tables they are kept in, the two ways descriptions
 // arrive (local mode: the configured worlds, fetched from the content server; cloud mode: the pages of the
 // cloud resource list), and the world check that picks the current worlds, loads their bundles through the
-// resource hub, places the copies under the two content roots at (world UTM offset - site offset) and hides
-// the content of worlds no longer current.
+// resource hub, places the copies under the two content roots at the scene position of their world's
+// origin, (site offset - world UTM offset), and hides the content of worlds no longer current.
 //
 // The tables only grow: a world, once described, stays registered; a cloud resource is read once per run.
 // Made objects are never destroyed by the check: hiding deactivates them, showing again reactivates them.
 //
-// Scene frame of placed content: x = UTM easting - site easting, z = UTM northing - site northing (metres),
-// computed in single precision from the single-precision UTM values, as the site offset is stored.
+// Scene frame of placed content, the camera's: x = site easting - UTM easting (scene +x is west), z = site
+// northing - UTM northing (scene +z is south), metres. A model is built in its world's frame (x = world
+// easting - easting, z = world northing - northing), so placing its root at (site - world) puts each of its
+// points where the camera sees that UTM point. Computed in single precision from the single-precision UTM
+// values, as the site offset is stored.
 //
 // Threads: main thread only (pages, HTTP answers and copies are delivered on the main thread).
 #pragma once

@@ -409,6 +409,53 @@ TEST_F(DigitalContentTest, WithBothRulesTheHourDecidesAndWithoutAViewerNothingCh
       << "no viewer: children stay as they are";
 }
 
+// Counts how often its object is switched on and off.
+class SwitchCounter : public platform::engine::Component {
+ public:
+  int enables = 0;
+  int disables = 0;
+  void OnEnable() override { ++enables; }
+  void OnDisable() override { ++disables; }
+};
+
+TEST_F(DigitalContentTest, RulesThatDisagreeSwitchTheChildrenOnceAndLeaveTheirEffectsPlaying) {
+  platform::engine::FakeWallClock& wall = FakeWall();
+  struct Case {
+    const char* what;
+    Vector3 viewer;
+    int hour;
+    bool shown;
+  } cases[] = {
+      {"far away at noon: shown by the hour", {500, 0, 0}, 12, true},
+      {"close by at midnight: hidden by the hour", {1, 0, 1}, 0, false},
+  };
+  for (const Case& c : cases) {
+    wall.SetLocal(2026, 6, 21, c.hour, 0);
+    camera_->transform().SetPosition(c.viewer);
+    Handle<SceneObject> content = SceneObject::Create("both_rules");
+    Handle<SceneObject> effect = SceneObject::Create("effect");
+    effect->transform().SetParent(&content->transform());
+    auto& counter = effect->AddComponent<SwitchCounter>();
+    auto& particles = effect->AddComponent<platform::render::ParticleSystem>();
+    particles.duration = 100.0f;  // no cycle ends within the frames below
+    const int enablesBefore = counter.enables;
+    const int playsBefore = particles.playCount();
+    auto& visible = content->AddComponent<DigitalVisibleControl>();
+    visible.RangeControl = true;
+    visible.TimeControl = true;
+    engine_.RunFrames(30);
+    EXPECT_EQ(effect->activeSelf(), c.shown) << c.what;
+    EXPECT_EQ(visible.inRange, c.shown) << c.what;
+    EXPECT_EQ(counter.enables, enablesBefore) << c.what << ": a child is never switched back on";
+    EXPECT_EQ(counter.disables, c.shown ? 0 : 1) << c.what << ": a child is switched off at most once";
+    EXPECT_EQ(particles.playCount(), playsBefore) << c.what << ": the particle effect is never restarted";
+    if (c.shown) {
+      EXPECT_GT(particles.time(), 0.5f) << c.what << ": the effect plays on across the frames";
+    }
+    content->SetActive(false);
+  }
+}
+
 // --- Effect restart ---
 
 TEST_F(DigitalContentTest, TheEffectTimerRestartsItsEffectsInTheFirstFrameAndThenEverySpaceTime) {

@@ -10,16 +10,20 @@
 #include <vector>
 
 #include "WorldFixture.h"
+#include "foundation/Posed.h"
 #include "foundation/PreferenceManager.h"
 #include "platform/engine/SceneObject.h"
+#include "platform/engine/Screen.h"
 #include "platform/io/Json.h"
 #include "platform/io/bundle/ContentBundleWriter.h"
 #include "platform/physics/MeshCollider.h"
 #include "platform/physics/Physics.h"
 #include "platform/render/Material.h"
+#include "platform/render/MeshFilter.h"
 #include "platform/render/MeshRenderer.h"
 #include "platform/render/Sprite.h"
 #include "platform/render/SpriteRenderer.h"
+#include "session/VireConversion.h"
 #include "world/DangerAreaChecker.h"
 #include "world/DigitalVideoControl.h"
 #include "world/PanoramaControl.h"
@@ -257,10 +261,10 @@ TEST_F(PlacementTest, CloudModeTheFirstListedWorldIsTheSiteAndTheBoxesChooseTheD
 
   Check(2.2, 45.5);  // places
   EXPECT_TRUE(WorldControl::m_IsResourceLoaded) << "a check that finds made content publishes it";
-  const Vector3 expected(static_cast<float>(500120.7) - 500000.0f, 0.0f,
-                         static_cast<float>(4400055.3) - 4400000.0f);
+  const Vector3 expected(500000.0f - static_cast<float>(500120.7), 0.0f,
+                         4400000.0f - static_cast<float>(4400055.3));
   EXPECT_EQ(high->transform().localPosition(), expected)
-      << "placed at (world UTM offset - site offset), computed in single precision";
+      << "placed at (site offset - world UTM offset), the camera's sign, computed in single precision";
   EXPECT_EQ(digital->transform().localPosition(), expected)
       << "digital content is placed by its world's offset";
   EXPECT_EQ(low->transform().localPosition(), Vector3(0, 0, 0))
@@ -274,6 +278,53 @@ TEST_F(PlacementTest, CloudModeTheFirstListedWorldIsTheSiteAndTheBoxesChooseTheD
   EXPECT_EQ(WorldControl::UTMCode(), "50");
   EXPECT_EQ(&WorldControl::UTMOffSet(), &WorldControl::FindWorld("A")->realworld_info->utmOffset)
       << "the offset list of the first current world itself";
+}
+
+TEST_F(PlacementTest, AModelPointOfASecondWorldLandsWhereTheCameraSeesItsUtmPoint) {
+  // A is the site; B's origin lies 100 m east and 50 m north of it. Both bundles are built in their own
+  // world's frame (x = origin easting - easting, z = origin northing - northing): the pit's corner vertex,
+  // model point (8, 0.5, 8), is the UTM point (origin - 8) at 0.5 m.
+  const double siteE = 500000, siteN = 4400000, worldE = 500100, worldN = 4400050;
+  Pass({Resource("sites/A/real.json", 1,
+                 Realworld("bundles/site_a.bundle", 2.1, 45.4, 2.3, 45.7, siteE, siteN)),
+        Resource("sites/B/real.json", 1,
+                 Realworld("bundles/site_b.bundle", 2.1, 45.4, 2.3, 45.7, worldE, worldN))});
+  for (int i = 0; i < 3; ++i)
+    Check(2.2, 45.5);
+  ASSERT_EQ(ResourceManager::m_PositionOffset.offset.x, static_cast<float>(siteE));
+  engine_.screen().SetOrientation(platform::engine::ScreenOrientation::Portrait);
+  struct Case {
+    const char* world;
+    double originE, originN;
+  } cases[] = {{"A", siteE, siteN}, {"B", worldE, worldN}};
+  for (const Case& c : cases) {
+    SceneObject* model = Made(c.world, "realworld");
+    ASSERT_NE(model, nullptr) << c.world;
+    SceneObject* pit = Child(*model, "danger/pit");
+    ASSERT_NE(pit, nullptr) << c.world;
+    const auto* filter = pit->GetComponent<platform::render::MeshFilter>();
+    ASSERT_TRUE(filter && filter->sharedMesh()) << c.world;
+    const Vector3 vertex = pit->transform().TransformPoint(filter->sharedMesh()->vertices().at(0));
+
+    const Posed utm{{c.originE - 8, c.originN - 8, 0.5}, Quaterniond::identity};
+    const Vector3 seen =
+        Virelia::Utility::VireConversion::VpsPose2VessaPose(utm, ResourceManager::m_PositionOffset.offset)
+            .position;
+    EXPECT_LT(Vector3::Distance(vertex, seen), 1e-3f)
+        << "world " << c.world << ": a model point is drawn where the camera sees its UTM point (vertex at "
+        << vertex << ", the camera's scene point " << seen << ")";
+
+    // The pit's collider is there too: a ray down at the camera's scene point of the pit's centre hits it.
+    const Vector3 centre = Virelia::Utility::VireConversion::VpsPose2VessaPose(
+                               Posed{{c.originE - 10, c.originN - 10, 0.5}, Quaterniond::identity},
+                               ResourceManager::m_PositionOffset.offset)
+                               .position;
+    platform::physics::RaycastHit hit;
+    ASSERT_TRUE(platform::physics::Physics::Raycast(centre + Vector3(0, 10, 0), Vector3::down(), hit, 20,
+                                                    DangerAreaChecker::kDangerLayerMask))
+        << "world " << c.world << ": the danger area is found at its UTM place";
+    EXPECT_EQ(hit.gameObject(), pit) << "world " << c.world << ": the ray meets this world's pit";
+  }
 }
 
 TEST_F(PlacementTest, RealWorldSetUpMakesAnOccluderWithCollidersAndAShadowCopy) {
@@ -495,7 +546,8 @@ TEST_F(PlacementTest, WorldsNoLongerListedAreHiddenAndShownAgain) {
   SceneObject* modelA = Made("A", "realworld");
   EXPECT_TRUE(modelA->activeSelf()) << "showing again reactivates the object made before";
   EXPECT_EQ(server_.RequestCount("bundles/site_a.bundle"), 1u) << "nothing is fetched again";
-  EXPECT_EQ(modelB->transform().localPosition(), Vector3(10, 0, 20)) << "A is the site again: B moves back";
+  EXPECT_EQ(modelB->transform().localPosition(), Vector3(-10, 0, -20))
+      << "A is the site again: B, 10 m east and 20 m north of it, moves back to scene (-10, -20)";
 }
 
 TEST_F(PlacementTest, AFailedDownloadIsAskedForAgainAtTheNextCheck) {
@@ -590,8 +642,8 @@ TEST_F(LocalPlacementTest, TheFirstWorldFoundInsideIsTheSite) {
 
 TEST_F(LocalPlacementTest, NeighboursLoadLowDetailAfterAlignmentAndOthersAreHidden) {
   Describe("A", 0, Realworld("bundles/site_a.bundle", 2.1, 45.4, 2.3, 45.7, 500000, 4400000));
-  // B's model box (40 m square) is centred 100 m east; D's 30 m from the camera below, but D has no
-  // low-detail model.
+  // B's model box (40 m square) is centred 100 m east (scene x -100); D's 30 m from the camera below, but
+  // D has no low-detail model.
   Describe("B", 1, Realworld("bundles/site_b.bundle", 10, 10, 11, 11, 500100, 4400000));
   Describe("D", 2, Realworld("bundles/site_c.bundle", 10, 10, 11, 11, 500060, 4400030, false));
   for (int i = 0; i < 3; ++i)
@@ -599,16 +651,17 @@ TEST_F(LocalPlacementTest, NeighboursLoadLowDetailAfterAlignmentAndOthersAreHidd
   EXPECT_EQ(CurrentNames(), (std::vector<std::string>{"A"})) << "no neighbours before the first alignment";
 
   WorldControl::check_lodLow_model = true;
-  camera_->transform().SetPosition(Vector3(60, 0, 0));  // 40 m from B's centre: within 20 + 30
+  camera_->transform().SetPosition(Vector3(-60, 0, 0));  // 40 m from B's centre: within 20 + 30
   for (int i = 0; i < 3; ++i)
     Check(2.2, 45.5, 30.0f);
   EXPECT_EQ(CurrentNames(), (std::vector<std::string>{"A", "B"}))
       << "a near world becomes current with its low-detail model; one without it does not";
   SceneObject* lowB = Made("B", "realworld_lodlow");
   ASSERT_NE(lowB, nullptr);
-  EXPECT_EQ(lowB->transform().localPosition(), Vector3(100, 0, 0));
+  EXPECT_EQ(lowB->transform().localPosition(), Vector3(-100, 0, 0))
+      << "100 m east of the site is scene x -100";
 
-  camera_->transform().SetPosition(Vector3(-200, 0, 0));
+  camera_->transform().SetPosition(Vector3(200, 0, 0));
   Check(2.2, 45.5, 30.0f);
   EXPECT_EQ(CurrentNames(), (std::vector<std::string>{"A"}));
   EXPECT_FALSE(lowB->activeSelf()) << "a neighbour out of range is hidden";
