@@ -1,8 +1,11 @@
 #include "world/ResourceLoader.h"
 
+#include <algorithm>
 #include <cctype>
 #include <exception>
+#include <limits>
 #include <stdexcept>
+#include <string_view>
 #include <system_error>
 
 #include "foundation/GlobalStatic.h"
@@ -12,6 +15,7 @@
 #include "platform/io/Files.h"
 #include "platform/io/HttpClient.h"
 #include "platform/io/bundle/ContentBundle.h"
+#include "platform/media/AudioFileFormat.h"
 #include "platform/render/Texture2D.h"
 #include "world/ResourceManager.h"
 
@@ -28,12 +32,69 @@ std::span<const std::uint8_t> BytesOf(const std::string& body) {
   return {reinterpret_cast<const std::uint8_t*>(body.data()), body.size()};
 }
 
+// A size or pixel count of the index: decimal digits only, within 64 bits; none otherwise.
+std::optional<std::int64_t> ParseCount(std::string_view text) {
+  if (text.empty() || text.size() > 19 || text.find_first_not_of("0123456789") != std::string_view::npos)
+    return std::nullopt;
+  std::uint64_t n = 0;
+  for (char c : text)
+    n = n * 10 + static_cast<std::uint64_t>(c - '0');
+  if (n > static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max())) return std::nullopt;
+  return static_cast<std::int64_t>(n);
+}
+
 std::int64_t ParseSize(const char* text) {
-  std::size_t used = 0;
-  const std::string value(text);
-  const long long n = std::stoll(value, &used);
-  if (used != value.size()) throw std::invalid_argument("size is no number: " + value);
-  return n;
+  const auto n = ParseCount(text);
+  if (!n) throw std::invalid_argument(std::string("size is no number: ") + text);
+  return *n;
+}
+
+// The only names the loader builds a path from: a cache key (16 lower-case hexadecimal digits), optionally
+// followed by "." and the 1 to 8 letters or digits of an extension.
+bool IsCacheFileName(std::string_view name) {
+  constexpr std::size_t kKeyLength = 16;
+  if (name.size() < kKeyLength) return false;
+  for (char c : name.substr(0, kKeyLength)) {
+    if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'))) return false;
+  }
+  if (name.size() == kKeyLength) return true;
+  const std::string_view ext = name.substr(kKeyLength + 1);
+  if (name[kKeyLength] != '.' || ext.empty() || ext.size() > 8) return false;
+  return std::all_of(ext.begin(), ext.end(), [](unsigned char c) { return std::isalnum(c) != 0; });
+}
+
+// Why a parsed index cannot be used, or "" when it can.
+std::string IndexFault(const platform::io::XmlDocument& document) {
+  const pugi::xml_node data = document.root();
+  if (std::string(data.name()) != "data") return "has no document element data";
+  // Sizes feed the 64-bit total on every store; one that is no number would fail every store from then on.
+  if (!ParseCount(data.attribute("size").value()))
+    return std::string("has a total size that is no number: \"") + data.attribute("size").value() + "\"";
+  for (pugi::xml_node item = data.first_child(); item; item = item.next_sibling()) {
+    if (!ParseCount(item.attribute("size").value()))
+      return std::string("has an entry size that is no number: \"") + item.attribute("size").value() + "\"";
+  }
+  return "";
+}
+
+// Why downloaded bytes would not play as the cached audio file `name`, or "" when they would: the checks
+// of the media layer's clip loader (a format it knows, and the one the file's extension names, if any).
+std::string NoAudioReason(std::span<const std::uint8_t> bytes, const std::string& name) {
+  using platform::media::AudioFileFormat;
+  using platform::media::AudioType;
+  const auto header = AudioFileFormat::Parse(bytes);
+  if (!header) return "the answer is no audio";
+  const AudioType named = AudioFileFormat::FromExtension(name);
+  if (named != AudioType::UNKNOWN && named != header->type)
+    return "the answer is " + std::string(platform::media::AudioTypeName(header->type)) +
+           " audio but the address names " + std::string(platform::media::AudioTypeName(named));
+  return "";
+}
+
+// Whether an index entry's recorded size is the one the decoded picture has.
+bool SameSize(const std::optional<std::string>& recorded, int actual) {
+  const auto n = recorded ? ParseCount(*recorded) : std::nullopt;
+  return n && *n == actual;
 }
 
 }  // namespace
@@ -134,6 +195,11 @@ std::string ResourceLoader::CacheFileName(CacheSaveType kind, const std::string&
     const std::string ext = GetUrlType(url);
     if (!ext.empty()) name += "." + ext;
   }
+  // The key helper answers its input when hashing fails; a URL must never become a path.
+  if (!IsCacheFileName(name)) {
+    VireLog::LogError("ResourceLoader no cache key for: " + url);
+    return "";
+  }
   return name;
 }
 
@@ -147,28 +213,62 @@ bool ResourceLoader::CheckFileExists(const std::string& folder, const std::strin
   return fs::exists(folder + "//" + name, ec);
 }
 
+void ResourceLoader::SweepTemporaryFiles() {
+  // A run killed while writing leaves the temporary file of that write beside its target; nothing else
+  // would ever remove it. Only the index and the kind folders are the loader's: other writers share the
+  // root's subfolders (logs, photos).
+  const auto sweep = [](const fs::path& folder, std::string_view onlyOf) {
+    std::error_code ec;
+    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+      const std::string name = it->path().filename().string();
+      if (!platform::io::Files::IsTemporaryName(name) || !name.starts_with(onlyOf)) continue;
+      std::error_code removeError;
+      if (it->is_regular_file(removeError) && fs::remove(it->path(), removeError))
+        VireLog::Log("ResourceLoader removed the temporary file of an unfinished write: " +
+                     it->path().string());
+    }
+  };
+  sweep(IndexPath().parent_path(), kIndexName);
+  for (CacheSaveType kind :
+       {CacheSaveType::Bundle, CacheSaveType::Video, CacheSaveType::Picture, CacheSaveType::Audio})
+    sweep(GetSaveCachePath(kind), "");
+}
+
+void ResourceLoader::StartFreshIndex(const std::string& report, const std::string& why) {
+  // Keep the old file for inspection and start over; files without an entry count as not cached and are
+  // replaced by the next download.
+  const fs::path path = IndexPath();
+  const fs::path aside = path.parent_path() / kBrokenIndexName;
+  std::error_code ec;
+  std::string moved = "; there is no index file";
+  if (fs::exists(path, ec)) {
+    fs::rename(path, aside, ec);
+    moved = "; moved aside to " + aside.string() + (ec ? " (failed: " + ec.message() + ")" : "");
+  }
+  const std::string message = "cache index " + path.string() + " " + why + moved + " and started a new index";
+  VireLog::LogError(message);
+  StaticEventCall::AddUIDebugMsg(report + message);
+  caches_info.emplace();
+  caches_info->document().append_child("data").append_attribute("size") = "0";
+  itemsByName_.clear();
+  indexDirty_ = true;
+}
+
 pugi::xml_node ResourceLoader::IndexRoot() {
   if (!caches_info) {
+    SweepTemporaryFiles();
     const fs::path path = IndexPath();
     std::error_code ec;
     if (fs::exists(path, ec)) {
       auto text = platform::io::Files::ReadText(path);
       std::optional<platform::io::XmlDocument> document;
       if (text) document = platform::io::XmlDocument::TryParse(*text);
-      if (document && std::string(document->root().name()) == "data") {
+      const std::string fault = !document ? "is not readable XML" : IndexFault(*document);
+      // A run killed while saving, a damaged disk or a hand edit must not disable the cache.
+      if (fault.empty())
         caches_info = std::move(document);
-      } else {
-        // A run killed while saving (or a damaged disk) must not disable the cache: keep the old file for
-        // inspection and start over; files without an entry count as not cached and are replaced.
-        const fs::path aside = path.parent_path() / kBrokenIndexName;
-        fs::rename(path, aside, ec);
-        const std::string message = "cache index " + path.string() + " is not readable; moved aside to " +
-                                    aside.string() + (ec ? " (failed: " + ec.message() + ")" : "") +
-                                    " and started a new index";
-        VireLog::LogError(message);
-        StaticEventCall::AddUIDebugMsg("ReadXML error:" + message);
-        indexDirty_ = true;
-      }
+      else
+        StartFreshIndex("ReadXML error:", fault);
     }
     if (!caches_info) {
       caches_info.emplace();
@@ -199,17 +299,25 @@ std::optional<std::string> ResourceLoader::ReadXML(const std::string& name, cons
 void ResourceLoader::WriteXML(const std::string& name, const std::string& timestamp, const std::string& size,
                               const std::string& width, const std::string& height) {
   try {
+    const std::int64_t newSize = ParseSize(size.c_str());
     pugi::xml_node data = IndexRoot();
     pugi::xml_node found = FindItem(name);
-    const std::int64_t total = ParseSize(data.attribute("size").value());
-    const std::int64_t newSize = ParseSize(size.c_str());
+    // Sizes are checked numbers (IndexRoot), so only the sum can fail: a total that no longer fits is as
+    // untrustworthy as an unreadable index.
+    std::int64_t total = ParseSize(data.attribute("size").value());
+    const std::int64_t oldSize = found ? ParseSize(found.attribute("size").value()) : 0;
+    if (__builtin_add_overflow(total - oldSize, newSize, &total) || total < 0) {
+      StartFreshIndex("writeXML error:", "has a size total that does not add up with " + size + " more");
+      data = IndexRoot();
+      found = pugi::xml_node();
+      total = newSize;
+    }
     if (found) {
-      const std::int64_t oldSize = ParseSize(found.attribute("size").value());
       found.attribute("timestamp") = timestamp.c_str();
       found.attribute("width") = width.c_str();
       found.attribute("height") = height.c_str();
       found.attribute("size") = size.c_str();
-      data.attribute("size") = std::to_string(newSize + total - oldSize).c_str();
+      data.attribute("size") = std::to_string(total).c_str();
     } else {
       pugi::xml_node item = data.append_child("item");
       item.append_attribute("name") = name.c_str();
@@ -218,7 +326,7 @@ void ResourceLoader::WriteXML(const std::string& name, const std::string& timest
       item.append_attribute("width") = width.c_str();
       item.append_attribute("height") = height.c_str();
       itemsByName_.emplace(name, item);
-      data.attribute("size") = std::to_string(total + newSize).c_str();
+      data.attribute("size") = std::to_string(total).c_str();
     }
     indexDirty_ = true;
   } catch (const std::exception& e) {
@@ -260,6 +368,7 @@ bool ResourceLoader::CheckCache(CacheSaveType kind, const std::string& url, cons
   const std::string folder = GetSaveCachePath(kind);
   if (folder.empty()) return false;
   const std::string name = CacheFileName(kind, url);
+  if (name.empty()) return false;
   const auto recorded = ReadXML(name, "timestamp");
   if (!recorded || recorded->empty()) {
     if (CheckFileExists(folder, name)) GlobalStatic::DeleteFile(folder, name);
@@ -290,6 +399,7 @@ bool ResourceLoader::GetCache(CacheSaveType kind, const std::string& url, const 
   VireLog::Log("ResourceLoader GetCache url: " + url + " saveType: " + KindName(kind));
   const std::string folder = GetSaveCachePath(kind);
   const std::string name = CacheFileName(kind, url);
+  if (folder.empty() || name.empty()) return false;
   switch (kind) {
     case CacheSaveType::Bundle: {
       ResourceManager::ShowResLoaingAni(0.5f);
@@ -301,18 +411,19 @@ bool ResourceLoader::GetCache(CacheSaveType kind, const std::string& url, const 
     }
     case CacheSaveType::Picture: {
       auto bytes = platform::io::Files::ReadBytes(folder + name);
-      int width = 0;
-      int height = 0;
-      try {
-        width = std::stoi(ReadXML(name, "width").value_or("0"));
-        height = std::stoi(ReadXML(name, "height").value_or("0"));
-      } catch (const std::exception&) {
-        width = height = 0;
-      }
-      // Every picture gets a texture of its own: callers keep them (by address) side by side.
-      auto texture = std::make_shared<Texture2D>(width, height);
+      // Every picture gets a texture of its own: callers keep them (by address) side by side. Its size
+      // comes from the decoded picture; the entry's size is only compared, never allocated.
+      auto texture = std::make_shared<Texture2D>(2, 2);
       if (!bytes || !texture->LoadImage(*bytes)) {
         DropBrokenCache(folder, name, url, bytes ? "no picture" : "unreadable");
+        return false;
+      }
+      const auto width = ReadXML(name, "width");
+      const auto height = ReadXML(name, "height");
+      if (!SameSize(width, texture->width()) || !SameSize(height, texture->height())) {
+        DropBrokenCache(folder, name, url,
+                        "recorded size " + width.value_or("") + "x" + height.value_or("") + ", picture " +
+                            std::to_string(texture->width()) + "x" + std::to_string(texture->height()));
         return false;
       }
       if (callback) callback(texture);
@@ -333,6 +444,10 @@ std::optional<fs::directory_entry> ResourceLoader::AddToCache(
   (void)url;  // not recorded
   VireLog::Log("ResourceLoader AddToCache: save_name: " + name + " save_path: " + folder +
                " timestamp: " + timestamp);
+  if (!IsCacheFileName(name)) {
+    VireLog::LogError("ResourceLoader AddToCache refused: \"" + name + "\" is no cache file name");
+    return std::nullopt;
+  }
   auto entry = GlobalStatic::CreateFile(folder, name, bytes);
   WriteXML(name, timestamp, std::to_string(bytes.size()), width, height);
   return entry;
@@ -353,10 +468,9 @@ void ResourceLoader::Load(LoadType type, CacheSaveType kind, const char* logName
                           const std::string& expected, ObjectCallback callback) {
   const bool fresh = CheckCache(kind, url, expected);
   VireLog::Log(std::string("ResourceLoader ") + logName + " CheckCache: " + (fresh ? "true" : "false"));
-  if (fresh) {
-    GetCache(kind, url, callback);
-    return;
-  }
+  // A cached picture that does not load has been dropped without a callback: download it instead. (A
+  // bundle that does not load has been answered with none already.)
+  if (fresh && (GetCache(kind, url, callback) || kind != CacheSaveType::Picture)) return;
   if (WaitForLoadInfo* queued = wfl_dic.Find(url)) {
     queued->callback_list.push_back(std::move(callback));
     return;
@@ -495,7 +609,13 @@ void ResourceLoader::StartDownload(WaitForLoadInfo info) {
     }
   }
   bool allowFile = false;
-  ResourceManager::IsAllowedDownloadUrl(fullUrl, &allowFile);
+  std::string refusal;
+  if (!ResourceManager::IsAllowedDownloadUrl(fullUrl, &allowFile, &refusal)) {
+    HttpResult refused;
+    refused.error = refusal;
+    FinishDownload(info, fullUrl, refused);
+    return;
+  }
   platform::io::HttpRequest request = platform::io::HttpRequest::Get(fullUrl);
   request.timeoutSeconds = kDownloadTimeoutSeconds;
   request.allowFileScheme = allowFile;  // otherwise only http and https are fetched
@@ -531,7 +651,6 @@ void ResourceLoader::Complete(const WaitForLoadInfo& info, const std::any& value
 void ResourceLoader::FinishDownload(const WaitForLoadInfo& info, const std::string& fullUrl,
                                     const HttpResult& result) {
   const bool failed = result.isNetworkError() || result.isHttpError();
-  const std::string key = GlobalStatic::StrToMD5(info.url);
   switch (info.loadType) {
     case LoadType::Bundle: {
       if (failed) {
@@ -547,8 +666,8 @@ void ResourceLoader::FinishDownload(const WaitForLoadInfo& info, const std::stri
       auto bundle = ContentBundle::LoadFromMemory(BytesOf(result.body), &why);
       // Only what loads is kept: an error page answered with 200 must not be served from the cache forever.
       if (bundle)
-        AddToCache(BytesOf(result.body), key, GetSaveCachePath(CacheSaveType::Bundle), timestamp, info.url,
-                   "0", "0");
+        AddToCache(BytesOf(result.body), CacheFileName(CacheSaveType::Bundle, info.url),
+                   GetSaveCachePath(CacheSaveType::Bundle), timestamp, info.url, "0", "0");
       else
         VireLog::Log("ResourceLoader download is no content bundle, not cached: " + fullUrl + " " + why);
       Complete(info, bundle);
@@ -565,8 +684,9 @@ void ResourceLoader::FinishDownload(const WaitForLoadInfo& info, const std::stri
                      "  Error:the answer is no picture  responseCode:" + std::to_string(result.status));
         return;
       }
-      AddToCache(BytesOf(result.body), key, GetSaveCachePath(CacheSaveType::Picture), info.uploadTime,
-                 info.url, std::to_string(texture->width()), std::to_string(texture->height()));
+      AddToCache(BytesOf(result.body), CacheFileName(CacheSaveType::Picture, info.url),
+                 GetSaveCachePath(CacheSaveType::Picture), info.uploadTime, info.url,
+                 std::to_string(texture->width()), std::to_string(texture->height()));
       Complete(info, texture);
       return;
     }
@@ -580,6 +700,13 @@ void ResourceLoader::FinishDownload(const WaitForLoadInfo& info, const std::stri
                                         : ResourceManager::GetAbTimeStamp(info.url).value_or("");
       const std::string folder = GetSaveCachePath(CacheSaveType::Audio);
       const std::string name = CacheFileName(CacheSaveType::Audio, info.url);
+      // Only what plays is kept: an error page answered with 200 must not be served from the cache forever.
+      const std::string why = NoAudioReason(BytesOf(result.body), name);
+      if (!why.empty()) {
+        VireLog::Log("Download Error:  Url:" + fullUrl + "  Error:" + why +
+                     "  responseCode:" + std::to_string(result.status));
+        return;
+      }
       auto entry = AddToCache(BytesOf(result.body), name, folder, timestamp, info.url, "0", "0");
       if (!entry) return;
       Complete(info, folder + name);

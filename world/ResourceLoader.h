@@ -4,10 +4,14 @@
 // URL (audio and video keep a short extension), and the XML index "caches_info.xml" recording for each file
 // the version text it was stored with, its size and, for pictures, its pixel size. A file is fresh while its
 // recorded timestamp equals the expected one and the file exists. Only content that loads is stored (a
-// bundle that opens, a picture that decodes); a cached file that no longer loads is deleted with its entry.
-// The index is kept in memory and saved atomically (temporary file + rename) at the end of every frame in
-// which it changed, and when the loader ends; an index file that cannot be read is moved aside to
-// "caches_info.xml.broken", logged, and a new index is started.
+// bundle that opens, a picture that decodes, audio whose bytes the media layer recognises as the format its
+// extension names); a cached file that no longer loads, or a picture whose size disagrees with its entry,
+// is deleted with its entry (a picture is then downloaded again). Paths are built only from cache keys
+// (16 hexadecimal digits, plus a short extension). The index is kept in memory and saved atomically
+// (temporary file + rename) at the end of every frame in which it changed, and when the loader ends; an
+// index file that cannot be read, that holds a size that is no number or whose size total no longer fits in
+// 64 bits is moved aside to "caches_info.xml.broken", logged, and a new index is started. When the index is
+// first read, temporary files of writes that a killed run left behind are removed.
 //
 // Queue: requests keyed by URL share one download; at most one download is in flight; finished downloads
 // are stored in the cache and handed to every waiting caller. Copies of loaded templates are made one per
@@ -100,9 +104,11 @@ class ResourceLoader : public platform::engine::Component {
   // --- Cache ---
   bool CheckCache(CacheSaveType kind, const std::string& url, const std::string& expected);
   // Reads a fresh file and calls back (a callback that is empty is not called). Answers false, after
-  // deleting the file and its index entry, when the file does not load (then the callback gets an empty
-  // bundle for Bundle and is not called for Picture).
+  // deleting the file and its index entry, when the file does not load or a picture's size is not the one
+  // its entry records (then the callback gets an empty bundle for Bundle and is not called for Picture, whose
+  // load downloads it again).
   bool GetCache(CacheSaveType kind, const std::string& url, const ObjectCallback& callback);
+  // Writes the file and its entry; refuses (none, nothing written) a name that is no cache file name.
   std::optional<std::filesystem::directory_entry> AddToCache(std::span<const std::uint8_t> bytes,
                                                              const std::string& name,
                                                              const std::string& folder,
@@ -119,7 +125,8 @@ class ResourceLoader : public platform::engine::Component {
   std::string GetSaveCachePath(CacheSaveType kind) const;
   // The URL's extension: the text after its last "." when that is 1 to 8 ASCII letters or digits, else "".
   static std::string GetUrlType(const std::string& url);
-  // The file name of `url` in the folder of `kind`: the cache key, plus "." + extension for audio and video.
+  // The file name of `url` in the folder of `kind`: the cache key, plus "." + extension for audio and video;
+  // "" (nothing is cached) when the key helper answers anything but 16 hexadecimal digits.
   static std::string CacheFileName(CacheSaveType kind, const std::string& url);
   static const char* KindName(CacheSaveType kind);
   // Saves the index now when it changed since the last save.
@@ -169,6 +176,9 @@ class ResourceLoader : public platform::engine::Component {
                        const std::string& why);
 
   pugi::xml_node IndexRoot();  // loads or starts the index
+  // Moves the index file aside, reports `why` with the debug-log prefix `report` and starts an empty index.
+  void StartFreshIndex(const std::string& report, const std::string& why);
+  void SweepTemporaryFiles();
   static std::string FailureText(const std::string& fullUrl, const platform::io::HttpResult& result);
 
   pugi::xml_node FindItem(const std::string& name);

@@ -3,7 +3,10 @@
 #include <algorithm>
 #include <cctype>
 #include <exception>
+#include <filesystem>
 #include <stdexcept>
+#include <string_view>
+#include <system_error>
 
 #include "foundation/AndroidBridge.h"
 #include "foundation/StaticEventCall.h"
@@ -317,22 +320,62 @@ std::optional<std::string> ResourceManager::GetAbTimeStamp(const std::string& ke
   return result;
 }
 
-bool ResourceManager::IsAllowedDownloadUrl(const std::string& url, bool* allowFile) {
+bool ResourceManager::IsAllowedDownloadUrl(const std::string& url, bool* allowFile, std::string* why) {
   if (allowFile) *allowFile = false;
   const std::string lower = Lower(url.substr(0, 8));
   if (StartsWith(lower, "http://") || StartsWith(lower, "https://")) return true;
-  if (!m_TestResourcesDownload || !Engine::CurrentOrNull()) return false;
-  const std::string prefix = TestResourcesUrl();
-  if (!StartsWith(url, prefix)) return false;
-  // Stay inside the test folder: no ".." segment after the prefix.
+  const auto refuse = [why](std::string text) {
+    if (why) *why = std::move(text);
+    return false;
+  };
+  const std::string prefix = m_TestResourcesDownload && Engine::CurrentOrNull() ? TestResourcesUrl() : "";
+  if (prefix.empty() || !StartsWith(url, prefix)) {
+    return refuse(m_TestResourcesDownload ? "only http and https addresses and files inside the local test "
+                                            "folder are downloaded"
+                                          : "only http and https addresses are downloaded");
+  }
+  const auto outside = [&] {
+    return refuse("the address does not resolve to a file inside the local test folder");
+  };
+  // The reader takes the text after "file://" as the path, with its percent escapes decoded, so the path
+  // checked is the decoded one, with "." and ".." and symbolic links resolved. Dot segments are refused
+  // as written too (the reader drops them without looking at links), and so are a query or a fragment
+  // (the reader may or may not take them as part of the path).
   const std::string rest = url.substr(prefix.size());
+  if (rest.find_first_of("?#") != std::string::npos) return outside();
   std::size_t start = 0;
   while (start <= rest.size()) {
     std::size_t end = rest.find('/', start);
     if (end == std::string::npos) end = rest.size();
-    if (rest.compare(start, end - start, "..") == 0) return false;
+    const std::string_view segment(rest.data() + start, end - start);
+    if (segment == "." || segment == "..") return outside();
     start = end + 1;
   }
+  const std::string encoded = url.substr(std::string_view("file://").size());
+  std::string decoded;
+  for (std::size_t i = 0; i < encoded.size(); ++i) {
+    if (encoded[i] != '%') {
+      decoded += encoded[i];
+      continue;
+    }
+    if (i + 2 >= encoded.size() || !std::isxdigit(static_cast<unsigned char>(encoded[i + 1])) ||
+        !std::isxdigit(static_cast<unsigned char>(encoded[i + 2])))
+      return outside();
+    const char c = static_cast<char>(std::stoi(encoded.substr(i + 1, 2), nullptr, 16));
+    if (c == '\0') return outside();
+    decoded += c;
+    i += 2;
+  }
+  namespace fs = std::filesystem;
+  std::error_code ec;
+  const fs::path folder =
+      fs::weakly_canonical(Engine::Current().resources().persistentDataPath() / "vobj", ec);
+  if (ec) return outside();
+  const fs::path target = fs::weakly_canonical(fs::path(decoded), ec);
+  if (ec) return outside();
+  // Inside: the folder's components are a proper beginning of the target's.
+  const auto [f, t] = std::mismatch(folder.begin(), folder.end(), target.begin(), target.end());
+  if (f != folder.end() || t == target.end()) return outside();
   if (allowFile) *allowFile = true;
   return true;
 }

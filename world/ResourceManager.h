@@ -9,7 +9,8 @@
 // (content URLs relative to RESOURCES_URL, versions from the manifest "AssetBundles/manifest.xml").
 //
 // Downloads are fetched over http and https only; the one exception is the local test folder that
-// RESOURCES_URL names ("file://" + data folder + "/vobj/") while m_TestResourcesDownload is set.
+// RESOURCES_URL names ("file://" + data folder + "/vobj/") while m_TestResourcesDownload is set, whose
+// addresses must resolve (escapes decoded, links followed) to a file inside that folder.
 //
 // Threads: main thread only. HTTP answers arrive as callbacks on the main thread; every request of the
 // three HTTP operations ends in exactly one callback when one was given.
@@ -188,9 +189,12 @@ class ResourceManager : public platform::engine::Component {
   static inline float m_ResLoadingAniTimer = 0.0f;  // seconds left
   static inline bool m_ResLoadingAniActive = false;
 
-  // True when `url` may be downloaded: http or https, or the local test folder of RESOURCES_URL while
-  // m_TestResourcesDownload is set (then `allowFile` is set true).
-  static bool IsAllowedDownloadUrl(const std::string& url, bool* allowFile = nullptr);
+  // True when `url` may be downloaded: http or https, or a file of the local test folder of RESOURCES_URL
+  // while m_TestResourcesDownload is set (then `allowFile` is set true): after its percent escapes are
+  // decoded and ".", ".." and symbolic links resolved, the path must lie inside the folder. Otherwise
+  // `why` (when given) gets the reason.
+  static bool IsAllowedDownloadUrl(const std::string& url, bool* allowFile = nullptr,
+                                   std::string* why = nullptr);
   // The test folder prefix "file://" + data folder + "/vobj/".
   static std::string TestResourcesUrl();
 

@@ -21,12 +21,19 @@ std::string Reason(const std::string& what, const std::filesystem::path& path, i
   return what + " " + path.string() + ": " + std::strerror(code);
 }
 
+constexpr std::string_view kTemporaryMark = ".tmp-";
+
 // A name no other writer of this process or another one picks: target name, process id and a counter.
 std::filesystem::path TemporaryName(const std::filesystem::path& path) {
   static std::atomic<unsigned> counter{0};
   std::filesystem::path temp = path;
-  temp += ".tmp-" + std::to_string(::getpid()) + "-" + std::to_string(counter.fetch_add(1));
+  temp +=
+      std::string(kTemporaryMark) + std::to_string(::getpid()) + "-" + std::to_string(counter.fetch_add(1));
   return temp;
+}
+
+bool AllDigits(std::string_view text) {
+  return !text.empty() && text.find_first_not_of("0123456789") == std::string_view::npos;
 }
 
 template <class Container>
@@ -100,6 +107,15 @@ std::optional<std::uintmax_t> Files::RemoveAll(const std::filesystem::path& path
   std::uintmax_t count = std::filesystem::remove_all(path, ec);
   if (ec) return std::nullopt;
   return count;
+}
+
+bool Files::IsTemporaryName(std::string_view name) {
+  const auto mark = name.rfind(kTemporaryMark);
+  if (mark == std::string_view::npos || mark == 0) return false;
+  const std::string_view rest = name.substr(mark + kTemporaryMark.size());
+  const auto dash = rest.find('-');
+  return dash != std::string_view::npos && AllDigits(rest.substr(0, dash)) &&
+         AllDigits(rest.substr(dash + 1));
 }
 
 bool Files::IsRegularFile(const std::filesystem::path& path) {

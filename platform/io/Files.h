@@ -32,6 +32,10 @@ class Files {
 
   // True when `path` names an existing regular file (a symbolic link counts by its target).
   static bool IsRegularFile(const std::filesystem::path& path);
+
+  // True when `name` (a file name without folder) has the form of the temporary file that WriteAtomically
+  // makes beside its target: what a write cut short by a killed process leaves behind.
+  static bool IsTemporaryName(std::string_view name);
 };
 
 }  // namespace platform::io

@@ -1,10 +1,15 @@
 // The download cache through the hub's loads against the content server: per kind and mode the files and
-// the index "caches_info.xml" after each step; only content that loads is stored, a cached file that no
-// longer loads is dropped, each cached picture has its own texture, extensions cannot leave the folder, an
-// unreadable index is moved aside and replaced, and only http(s) addresses are downloaded.
+// the index "caches_info.xml" after each step; only content that loads is stored (bundles that open,
+// pictures that decode, audio the media layer recognises), a cached file that no longer loads or disagrees
+// with its entry is dropped and downloaded again, each cached picture has its own texture, file names are
+// cache keys and extensions cannot leave the folder, an index that cannot be trusted is moved aside and
+// replaced, temporary files of killed writes are swept, and only http(s) addresses and files inside the
+// local test folder are downloaded.
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <tuple>
+#include <vector>
 
 #include "WorldFixture.h"
 #include "foundation/GlobalStatic.h"
@@ -231,6 +236,115 @@ TEST_F(CacheTest, EachCachedPictureHasItsOwnTexture) {
   EXPECT_EQ(fresh->width(), 8) << "after clearing, the picture loads again";
 }
 
+// A cached picture file with its index entry, read in a later run.
+struct CachedPicture {
+  const char* what;
+  bool damaged;  // the file holds no picture
+  const char* width;
+  const char* height;
+  bool served;  // answered from the cache; otherwise downloaded again
+};
+
+TEST_F(CacheTest, CachedPicturesThatDoNotMatchTheirEntryAreDownloadedAgain) {
+  const CachedPicture rows[] = {
+      {"a matching entry", false, "4", "2", true},
+      {"a damaged file", true, "4", "2", false},
+      {"a stored size far beyond the picture", false, "20000", "20000", false},
+      {"a stored height that differs", false, "4", "3", false},
+      {"a stored width that differs", false, "5", "2", false},
+      {"a stored size that is no number", false, "four", "2", false},
+      {"a stored size that is missing", false, "", "", false},
+  };
+  const std::string cachedBytes = PngBytes(4, 2, {1, 0, 0, 1});
+  const std::string served = PngBytes(3, 3, {0, 0, 1, 1});
+  // The index of an earlier run, written before the loader reads it.
+  fs::create_directories(Root() + "Image");
+  std::string index = R"(<?xml version="1.0"?><data size="0">)";
+  for (std::size_t i = 0; i < std::size(rows); ++i) {
+    const std::string path = "p/" + std::to_string(i) + ".png";
+    server_.Put(path, served);
+    const std::string key = Key(server_.Url(path));
+    std::ofstream(Root() + "Image/" + key, std::ios::binary) << (rows[i].damaged ? "garbage" : cachedBytes);
+    index += R"(<item name=")" + key + R"(" timestamp="1000" size="1" width=")" + rows[i].width +
+             R"(" height=")" + rows[i].height + R"("/>)";
+  }
+  std::ofstream(Root() + "caches_info.xml") << index << "</data>";
+
+  for (std::size_t i = 0; i < std::size(rows); ++i) {
+    const CachedPicture& row = rows[i];
+    SCOPED_TRACE(row.what);
+    const std::string path = "p/" + std::to_string(i) + ".png";
+    const std::string url = server_.Url(path);
+    auto calls = std::make_shared<int>(0);
+    auto got = std::make_shared<Texture>();
+    Hub().LoadPicture(url, [calls, got](Texture t) {
+      ++*calls;
+      *got = t;
+    });
+    if (row.served) {
+      EXPECT_EQ(*calls, 1) << "a cached picture that matches its entry is handed over at once";
+      EXPECT_TRUE(*got && (*got)->width() == 4) << "the cached picture";
+      EXPECT_EQ(server_.RequestCount(path), 0u);
+      continue;
+    }
+    EXPECT_EQ(*calls, 0) << "a cached picture that does not match its entry is not handed over";
+    RunUntil([&] { return *calls > 0; }, 2000);
+    Frames(2);
+    EXPECT_EQ(*calls, 1) << "a refused cached picture must fall through to the download, called back once";
+    EXPECT_TRUE(*got && (*got)->width() == 3) << "the downloaded picture";
+    EXPECT_EQ(server_.RequestCount(path), 1u);
+    EXPECT_EQ(Loader().ReadXML(Key(url), "width"), "3") << "the entry records the decoded size";
+    EXPECT_EQ(Loader().ReadXML(Key(url), "height"), "3");
+    Texture again;
+    Hub().LoadPicture(url, [&](Texture t) { again = t; });
+    EXPECT_TRUE(again && again->width() == 3) << "the picture stored again is served from the cache";
+  }
+}
+
+// One audio answer and whether it is stored.
+struct AudioAnswer {
+  const char* path;
+  std::string body;
+  bool stored;
+};
+
+TEST_F(CacheTest, OnlyAudioTheMediaLayerRecognisesIsStored) {
+  const std::string mpeg =
+      std::string("ID3\x03\0\0\0\0\0\0", 10) + "\xFF\xFB\x90\x64" + std::string(64, '\0');
+  const std::string wav = std::string("RIFF\x24\0\0\0WAVE", 12);
+  const std::string ogg = "OggS" + std::string(40, '\0');
+  const AudioAnswer rows[] = {
+      {"a/page.mp3", "<html><body>502 Bad Gateway</body></html>", false},
+      {"a/empty.mp3", "", false},
+      {"a/misnamed.wav", mpeg, false},
+      {"a/song.mp3", mpeg, true},
+      {"a/tone.wav", wav, true},
+      {"a/voice.ogg", ogg, true},
+      {"a/noext", ogg, true},
+  };
+  for (const AudioAnswer& row : rows) {
+    SCOPED_TRACE(row.path);
+    server_.Put(row.path, row.body);
+    const std::string url = server_.Url(row.path);
+    const std::string name = ResourceLoader::CacheFileName(Kind::Audio, url);
+    const std::string path = LoadAudio(url);
+    if (row.stored) {
+      EXPECT_EQ(path, Root() + "Audio/" + name);
+      EXPECT_EQ(platform::io::Files::ReadText(path), row.body);
+      EXPECT_EQ(Loader().ReadXML(name, "timestamp"), "1000");
+      continue;
+    }
+    EXPECT_EQ(path, "") << "an answer that is no audio of its kind calls nobody";
+    EXPECT_FALSE(fs::exists(Root() + "Audio/" + name)) << "and is not stored";
+    EXPECT_EQ(Loader().ReadXML(name, "timestamp"), std::nullopt);
+    EXPECT_TRUE(LoggedStartingWith("Download Error:  Url:" + url));
+    // Once the server answers with audio, the next request downloads and stores it.
+    server_.Put(row.path, std::string(row.path).ends_with(".wav") ? wav : mpeg);
+    EXPECT_EQ(LoadAudio(url), Root() + "Audio/" + name) << "an error page is not served from the cache";
+    EXPECT_EQ(server_.RequestCount(row.path), 2u);
+  }
+}
+
 TEST_F(CacheTest, AudioPerModeAndExtensionsStayInTheFolder) {
   server_.Put("a/song.mp3", "ID3-audio-bytes");
   const std::string url = server_.Url("a/song.mp3");
@@ -241,7 +355,7 @@ TEST_F(CacheTest, AudioPerModeAndExtensionsStayInTheFolder) {
   EXPECT_EQ(LoadAudio(url), path);
   EXPECT_EQ(server_.RequestCount("a/song.mp3"), 1u) << "cloud mode: fresh with 1000";
 
-  server_.Put("a/x.mp3", "bytes");
+  server_.Put("a/x.mp3", "ID3-bytes");
   const std::string evil = server_.Url("a/x.mp3?../../../evil");
   const std::string evilPath = LoadAudio(evil);
   EXPECT_EQ(evilPath, Root() + "Audio/" + Key(evil)) << "an extension with / or .. is dropped";
@@ -256,52 +370,150 @@ TEST_F(CacheTest, AudioPerModeAndExtensionsStayInTheFolder) {
       << "local mode: no manifest timestamp for the audio URL, downloaded each time";
 }
 
-TEST_F(CacheTest, UnreadableIndexIsMovedAsideAndReplaced) {
+// An index file that cannot be trusted, and the debug-log text that reports it.
+struct BrokenIndex {
+  const char* what;
+  const char* text;
+  const char* report;
+};
+std::ostream& operator<<(std::ostream& os, const BrokenIndex& row) {
+  return os << row.what;
+}
+
+class BrokenIndexTest : public CacheTest, public ::testing::WithParamInterface<BrokenIndex> {};
+
+TEST_P(BrokenIndexTest, IsMovedAsideAndReplaced) {
+  const BrokenIndex& row = GetParam();
   fs::create_directories(Root());
-  const std::string broken = R"(<?xml version="1.0"?><data size="10"><item name="abc" timesta)";
-  std::ofstream(Root() + "/caches_info.xml") << broken;
-  server_.Put("b/one.bundle", BundleBytes("one"));
+  std::ofstream(Root() + "/caches_info.xml") << row.text;
+  const std::string bytes = BundleBytes("one");
+  server_.Put("b/one.bundle", bytes);
   const std::string url = server_.Url("b/one.bundle");
   auto [calls, bundle] = LoadBundle(url, "T");
   ASSERT_TRUE(bundle);
-  EXPECT_EQ(platform::io::Files::ReadText(Root() + "caches_info.xml.broken"), broken)
-      << "the unreadable index is kept aside";
-  EXPECT_TRUE(std::any_of(debug_.begin(), debug_.end(), [](const std::string& m) {
-    return m.rfind("ReadXML error:", 0) == 0;
-  })) << "and logged";
-  const Index index = SavedIndex();
-  ASSERT_EQ(index.items.size(), 1u) << "a new index records what is stored from now on";
+  EXPECT_EQ(platform::io::Files::ReadText(Root() + "caches_info.xml.broken"), row.text)
+      << "an index that cannot be trusted is kept aside";
+  EXPECT_TRUE(std::any_of(debug_.begin(), debug_.end(),
+                          [&](const std::string& m) { return m.rfind(row.report, 0) == 0; }))
+      << "and reported with " << row.report;
+  const std::string size = std::to_string(bytes.size());
+  EXPECT_EQ(SavedIndex(), (Index{size, {{Key(url), "T", size, "0", "0"}}}))
+      << "a new index records what is stored from now on";
   Bundle cached;
   Hub().LoadSrcFromAB(url, "T", [&](Bundle b) { cached = b; });
   EXPECT_TRUE(cached) << "the cache works again in the same run";
+  EXPECT_EQ(server_.RequestCount("b/one.bundle"), 1u);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    CacheTest, BrokenIndexTest,
+    ::testing::Values(
+        BrokenIndex{"truncated XML", R"(<?xml version="1.0"?><data size="10"><item name="abc" timesta)",
+                    "ReadXML error:"},
+        BrokenIndex{"another document element", R"(<cache size="0"/>)", "ReadXML error:"},
+        BrokenIndex{"a total that is no number", R"(<data size="ten"/>)", "ReadXML error:"},
+        BrokenIndex{"a negative total", R"(<data size="-3"/>)", "ReadXML error:"},
+        BrokenIndex{"a total beyond 64 bits", R"(<data size="99999999999999999999"/>)", "ReadXML error:"},
+        BrokenIndex{"an entry size that is no number",
+                    R"(<data size="10"><item name="3cd24fb0d6963f7d" timestamp="T" size="" width="0" )"
+                    R"(height="0"/></data>)",
+                    "ReadXML error:"},
+        BrokenIndex{"a total that the next store overflows", R"(<data size="9223372036854775807"/>)",
+                    "writeXML error:"}),
+    [](const ::testing::TestParamInfo<BrokenIndex>& info) {
+      std::string name = info.param.what;
+      std::replace(name.begin(), name.end(), ' ', '_');
+      name.erase(std::remove(name.begin(), name.end(), '-'), name.end());
+      return name;
+    });
+
+TEST_F(CacheTest, TemporaryFilesOfKilledWritesAreSweptWhenTheIndexIsFirstRead) {
+  const std::string key = Key("http://h/a.mp3");
+  const std::vector<std::string> temporary = {
+      "caches_info.xml.tmp-4242-0", "AssetBundle/" + key + ".tmp-4242-1", "Image/" + key + ".tmp-1-17",
+      "Audio/" + key + ".mp3.tmp-99-0", "Video/" + key + ".mp4.tmp-7-3"};
+  const std::vector<std::string> kept = {"Audio/" + key + ".mp3", "Image/notes.tmp",
+                                         "Image/" + key + ".tmp-x-1", "Log/run.txt.tmp-4242-2"};
+  for (const auto& file : temporary) {
+    fs::create_directories(fs::path(Root() + file).parent_path());
+    std::ofstream(Root() + file) << "partial";
+  }
+  for (const auto& file : kept) {
+    fs::create_directories(fs::path(Root() + file).parent_path());
+    std::ofstream(Root() + file) << "whole";
+  }
+  Hub();
+  EXPECT_TRUE(fs::exists(Root() + temporary[0])) << "nothing is swept before the index is read";
+  EXPECT_EQ(Loader().ReadXML(key, "timestamp"), std::nullopt);
+  for (const auto& file : temporary)
+    EXPECT_FALSE(fs::exists(Root() + file)) << "a temporary file of a killed write is removed: " << file;
+  for (const auto& file : kept)
+    EXPECT_TRUE(fs::exists(Root() + file)) << "other files stay: " << file;
 }
 
 TEST_F(CacheTest, StoringAgainUpdatesTheEntryInPlace) {
   Hub();
   const std::string folder = Loader().GetSaveCachePath(Kind::Bundle);
+  const std::string first = Key("u1");
+  const std::string second = Key("u2");
   const std::vector<std::uint8_t> ten(10, 1), four(4, 2), seven(7, 3);
-  Loader().AddToCache(ten, "first", folder, "a", "u1", "0", "0");
-  Loader().AddToCache(four, "second", folder, "b", "u2", "0", "0");
-  EXPECT_EQ(SavedIndex(), (Index{"14", {{"first", "a", "10", "0", "0"}, {"second", "b", "4", "0", "0"}}}));
-  Loader().AddToCache(seven, "first", folder, "c", "u1", "5", "6");
-  EXPECT_EQ(SavedIndex(), (Index{"11", {{"first", "c", "7", "5", "6"}, {"second", "b", "4", "0", "0"}}}));
-  EXPECT_EQ(Loader().ReadXML("second", "nothing"), "");
-  EXPECT_EQ(Loader().ReadXML("third", "timestamp"), std::nullopt);
+  Loader().AddToCache(ten, first, folder, "a", "u1", "0", "0");
+  Loader().AddToCache(four, second, folder, "b", "u2", "0", "0");
+  EXPECT_EQ(SavedIndex(), (Index{"14", {{first, "a", "10", "0", "0"}, {second, "b", "4", "0", "0"}}}));
+  Loader().AddToCache(seven, first, folder, "c", "u1", "5", "6");
+  EXPECT_EQ(SavedIndex(), (Index{"11", {{first, "c", "7", "5", "6"}, {second, "b", "4", "0", "0"}}}));
+  EXPECT_EQ(Loader().ReadXML(second, "nothing"), "");
+  EXPECT_EQ(Loader().ReadXML(Key("u3"), "timestamp"), std::nullopt);
+}
+
+TEST_F(CacheTest, OnlyCacheKeysNameCachedFiles) {
+  Hub();
+  const std::string folder = Loader().GetSaveCachePath(Kind::Audio);
+  const std::string key = Key("http://h/a.mp3");
+  const std::pair<std::string, bool> names[] = {{key, true},
+                                                {key + ".mp3", true},
+                                                {key + ".12345678", true},
+                                                {"../escape", false},
+                                                {"../../escape.mp3", false},
+                                                {key + "/../../escape", false},
+                                                {key + ".mp3/../x", false},
+                                                {key + ".", false},
+                                                {key + ".123456789", false},
+                                                {"3CD24FB0D6963F7D", false},
+                                                {key.substr(1), false},
+                                                {key + "0", false},
+                                                {"http://h/a.mp3", false},
+                                                {"", false}};
+  const std::vector<std::uint8_t> bytes(3, 1);
+  for (const auto& [name, valid] : names) {
+    const auto entry = Loader().AddToCache(bytes, name, folder, "1000", "http://h/a.mp3", "0", "0");
+    EXPECT_EQ(entry.has_value(), valid)
+        << "only a 16-hex cache key with a short extension names a cached file: " << name;
+    EXPECT_EQ(Loader().ReadXML(name, "timestamp").has_value(), valid) << "and gets an index entry: " << name;
+  }
+  std::vector<std::string> files;
+  for (const auto& entry : fs::recursive_directory_iterator(engine_.resources().persistentDataPath()))
+    if (entry.is_regular_file()) files.push_back(fs::relative(entry.path(), Root()).string());
+  std::sort(files.begin(), files.end());
+  EXPECT_EQ(files,
+            (std::vector<std::string>{"Audio/" + key, "Audio/" + key + ".12345678", "Audio/" + key + ".mp3"}))
+      << "nothing is written outside the folder of the kind";
 }
 
 TEST_F(CacheTest, IndexIsSavedOncePerFrameAndWhenTheLoaderEnds) {
   Hub();
   const std::string folder = Loader().GetSaveCachePath(Kind::Bundle);
   const std::vector<std::uint8_t> bytes(3, 1);
-  Loader().AddToCache(bytes, "one", folder, "a", "u1", "0", "0");
-  Loader().AddToCache(bytes, "two", folder, "a", "u2", "0", "0");
+  Loader().AddToCache(bytes, Key("u1"), folder, "a", "u1", "0", "0");
+  Loader().AddToCache(bytes, Key("u2"), folder, "a", "u2", "0", "0");
   EXPECT_FALSE(fs::exists(Root() + "/caches_info.xml")) << "stores of one frame are saved together";
   EXPECT_EQ(SavedIndex().items.size(), 2u) << "at the end of the frame";
-  Loader().AddToCache(bytes, "three", folder, "a", "u3", "0", "0");
+  Loader().AddToCache(bytes, Key("u3"), folder, "a", "u3", "0", "0");
   platform::engine::EngineObject::DestroyImmediate(&Hub().gameObject());
   auto text = platform::io::Files::ReadText(Root() + "/caches_info.xml");
   ASSERT_TRUE(text);
-  EXPECT_NE(text->find("three"), std::string::npos) << "a store not yet saved is saved when the loader ends";
+  EXPECT_NE(text->find(Key("u3")), std::string::npos)
+      << "a store not yet saved is saved when the loader ends";
   for (const auto& entry : fs::directory_iterator(Root()))
     EXPECT_EQ(entry.path().filename().string().find(".tmp"), std::string::npos)
         << "no temporary file is left behind: " << entry.path();
@@ -327,6 +539,59 @@ TEST_F(CacheTest, OnlyHttpAddressesAreDownloaded) {
   }
   auto [calls2, local] = LoadBundle("t.bundle", "T");
   EXPECT_TRUE(local) << "the local test folder is read";
+}
+
+TEST_F(CacheTest, TestFolderAddressesResolveInsideTheFolder) {
+  LocalMode();
+  ResourceManager::m_TestResourcesDownload = true;
+  const fs::path data = engine_.resources().persistentDataPath();
+  const fs::path vobj = data / "vobj";
+  fs::create_directories(vobj / "sub");
+  fs::create_directories(data / "other");
+  { std::ofstream(vobj / "t.bundle", std::ios::binary) << BundleBytes("t"); }
+  { std::ofstream(data / "secret.bundle", std::ios::binary) << BundleBytes("secret"); }
+  { std::ofstream(data / "other" / "secret.bundle", std::ios::binary) << BundleBytes("secret"); }
+  fs::create_directory_symlink(data / "other", vobj / "link");
+
+  const std::pair<const char*, const char*> rows[] = {
+      {"t.bundle", "t"},
+      {"sub/%2e%2e/t.bundle", "t"},
+      {"%2e%2e/secret.bundle", nullptr},
+      {"%2E%2E/secret.bundle", nullptr},
+      {"sub/%2e%2e/%2e%2e/secret.bundle", nullptr},
+      {"..%2fsecret.bundle", nullptr},
+      {"%2e%2e%2fsecret.bundle", nullptr},
+      {"../secret.bundle", nullptr},
+      {"sub/../../secret.bundle", nullptr},
+      {"link/secret.bundle", nullptr},
+      {"%2e%2e/vobj/../secret.bundle", nullptr},
+      {"t.bundle%00", nullptr},
+      {"%zz/t.bundle", nullptr},
+  };
+  for (const auto& [path, name] : rows) {
+    SCOPED_TRACE(path);
+    const std::size_t boxes = boxes_.size();
+    auto calls = std::make_shared<int>(0);
+    auto got = std::make_shared<Bundle>();
+    Hub().LoadSrcFromAB(path, "T", [calls, got](Bundle b) {
+      ++*calls;
+      *got = b;
+    });
+    RunUntil([&] { return *calls > 0; }, 2000);
+    Frames(3);
+    EXPECT_EQ(*calls, 1) << "every load of the test folder completes exactly once";
+    if (name) {
+      EXPECT_TRUE(*got && (*got)->name() == name) << "a file inside the test folder is read";
+      continue;
+    }
+    EXPECT_FALSE(*got) << "an address that resolves outside the test folder is not read";
+    EXPECT_EQ(boxes_.size(), boxes + 1) << "the refusal asks for the message box";
+    if (boxes_.size() > boxes) {
+      EXPECT_NE(boxes_.back().find("inside the local test folder"), std::string::npos)
+          << "the refusal says why: " << boxes_.back();
+    }
+    EXPECT_FALSE(fs::exists(Root() + "AssetBundle/" + Key(path))) << "nothing is stored";
+  }
 }
 
 }  // namespace

@@ -191,8 +191,11 @@ TEST_F(HttpTest, GetFetchesOnlyHttpAndTheLocalTestFolder) {
   o = Run(Op::Get, ResourceManager::RESOURCES_URL() + "world.json");
   EXPECT_TRUE(o.success) << o.text;
   EXPECT_EQ(o.text, "{}");
-  o = Run(Op::Get, ResourceManager::RESOURCES_URL() + "../secret.txt");
-  EXPECT_FALSE(o.success) << "the test folder may not be left";
+  for (const char* escape : {"../secret.txt", "%2e%2e/secret.txt", "%2E%2E%2Fsecret.txt"}) {
+    o = Run(Op::Get, ResourceManager::RESOURCES_URL() + escape);
+    EXPECT_FALSE(o.success) << "the test folder may not be left, also not by escapes: " << escape;
+    EXPECT_NE(o.text, "secret");
+  }
   o = Run(Op::Get, "file://" + data + "/secret.txt");
   EXPECT_FALSE(o.success) << "only the test folder";
   o = Run(Op::Get, "ftp://127.0.0.1/x");
