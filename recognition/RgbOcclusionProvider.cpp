@@ -1,6 +1,7 @@
 // Occlusion on and off: the flags the session and the checkers share.
 #include "recognition/RgbOcclusionProvider.h"
 
+#include "foundation/PreferenceManager.h"
 #include "platform/engine/SceneObject.h"
 
 RgbOcclusionProvider* RgbOcclusionProvider::Instance() {
@@ -13,10 +14,16 @@ RgbOcclusionProvider* RgbOcclusionProvider::Instance() {
 
 void RgbOcclusionProvider::StartCheckRGBOcclusion() {
   Active = true;
+  PreferenceManager::checkRgbOcclusionConfig = true;
+  // Processing counts as running from the start: the post-process whose absence would hold it back comes
+  // with the occlusion work.
+  rgbOcclusionStarted = true;
 }
 
 void RgbOcclusionProvider::StopCheckRGBOcclusion() {
   Active = false;
+  PreferenceManager::checkRgbOcclusionConfig = false;
+  rgbOcclusionStarted = false;
 }
 
 void RgbOcclusionProvider::OnDestroy() {

@@ -18,9 +18,12 @@ class RgbOcclusionProvider : public platform::engine::Component {
   static inline bool Active = false;                    // occlusion is running
   static inline bool checkRgbOcclusionInRange = false;  // a checker reported the camera in range
 
-  // Marks occlusion running.
+  // Occlusion processing runs; components that must not work while content is occluded (coupling) read it.
+  bool rgbOcclusionStarted = false;
+
+  // Switches occlusion on (the occlusion preference with it) and marks its processing running.
   void StartCheckRGBOcclusion();
-  // Marks occlusion ended.
+  // Switches occlusion off (the occlusion preference with it) and marks its processing ended.
   void StopCheckRGBOcclusion();
 
   void OnDestroy() override;

@@ -5,14 +5,24 @@
 #include <cstring>
 #include <exception>
 #include <functional>
+#include <memory>
+#include <stdexcept>
 #include <string_view>
 
+#include "foundation/AndroidBridge.h"
 #include "foundation/PreferenceManager.h"
 #include "foundation/VireLog.h"
+#include "foundation/VxApiProvider.h"
 #include "platform/engine/Engine.h"
+#include "platform/engine/SceneObject.h"
+#include "platform/engine/Transform.h"
 #include "platform/io/NumberText.h"
+#include "recognition/RgbOcclusionProvider.h"
+#include "sdk/ARFrame.h"
+#include "sdk/ARPointCloud.h"
 #include "sdk/ARSession.h"
 #include "session/LODVPSPredetecionProvider.h"
+#include "session/QUORSemanticProvider.h"
 #include "session/QuorApi.h"
 #include "session/VireSessionManager.h"
 #include "ui/UIMessageBox.h"
@@ -27,6 +37,19 @@ namespace {
 
 float FrameSeconds() {
   return platform::engine::Engine::Current().clock().deltaTime();
+}
+
+// Seconds since app start on the engine clock, the time base of the shared errorTime.
+float Now() {
+  return static_cast<float>(platform::engine::Engine::Current().clock().time());
+}
+
+// Occlusion is switched on and its processing runs: content is being occluded, so the cloud pose is left as
+// it is.
+bool OcclusionRunning() {
+  if (!PreferenceManager::checkRgbOcclusionConfig) return false;
+  RgbOcclusionProvider* provider = RgbOcclusionProvider::Instance();
+  return provider != nullptr && provider->rgbOcclusionStarted;
 }
 
 // Takes the pending reason in one atomic exchange, so an ask the engine thread writes after the take stays
@@ -56,6 +79,11 @@ std::string TrevaneCoupling::CouplingTypeName(CouplingType type) {
       return "COUPLING_SLAM";
   }
   return std::to_string(static_cast<std::int32_t>(type));
+}
+
+TrevaneCoupling::TrevaneCoupling() {
+  RegisterMethod("StartError1", &TrevaneCoupling::StartError1);
+  RegisterMethod("StartError10", &TrevaneCoupling::StartError10);
 }
 
 void TrevaneCoupling::Start() {
@@ -176,8 +204,12 @@ bool TrevaneCoupling::CheckCouplingStatus() {
     VireLog::TestLog("Vps service has not succeed");
     return false;
   }
-  // The 3D recognition and occlusion gates read state that the recognition subsystem does not publish yet:
-  // nothing is recognised and no occlusion runs.
+  // The 3D recognition gate reads state that the recognition subsystem does not publish yet: nothing is
+  // recognised.
+  if (OcclusionRunning()) {
+    VireLog::TestLog("RgbOcclusion is working ,so skip UpdateCoupling");
+    return false;
+  }
   if (VireSessionManager::IsVpsProdetectionProcessing()) {
     VireLog::TestLog("Vps Predetection is processing");
     return false;
@@ -246,15 +278,76 @@ void TrevaneCoupling::UpdateCoupling() {
       break;
     }
     case PreferenceManager::PredectionType::QUORSemanticSeg:
-      // The semantic-segmentation pre-check has no provider in this build: the attempt fails clearly and is
-      // retried like any failed attempt.
       quorSegRetry = false;
-      AutoRequestFail("coupling error: semantic segmentation is not available");
+      StartSemanticPreCheck();
       break;
     default:
       AutoRequestSuccess();
       break;
   }
+}
+
+void TrevaneCoupling::StartSemanticPreCheck() {
+  platform::engine::Vector3 angles;
+  if (platform::engine::SceneObject* camera = VireSessionManager::m_ARCamera())
+    angles = camera->transform().eulerAngles();
+  const double pitch = angles.x;  // degrees
+  const double roll = angles.z;   // degrees
+  try {
+    std::shared_ptr<OrvaneARSDK::ARPointCloud> cloud = OrvaneARSDK::ARFrame::AcquirePointCloud();
+    if (!cloud) {
+      // No retry flag: the next attempt follows after the full interval set above.
+      VireLog::LogError("TrevaneCoupling ARFrame.AcquirePointCloud pointcloud == null");
+      return;
+    }
+    cloud->GetPoints(&pointList);
+    cloud->Release();
+    const TrevaneDataProvider* data = TrevaneDataProvider::Instance();
+    const OrvaneARSDK::Pose slam = data != nullptr ? data->GetSlamPose() : OrvaneARSDK::ARFrame::GetPose();
+
+    if (!VireSessionManager::judgeIMUPosture(pitch, roll)) {
+      AutoRequestFail(
+          "The camera is not in the right position. Please put the camera in the right position and let the "
+          "lens face the front; roll: " +
+          NumberText::Format(roll) + " pitch: " + NumberText::Format(pitch));
+      return;
+    }
+    const VireSessionManager* manager = VireSessionManager::Instance();
+    const bool tracking = manager != nullptr && manager->SessionStatus() == VireSessionStatus::Tracking;
+    if (!VireSessionManager::judgeMeanDepthFromSLAM(pointList, slam.position) && tracking) {
+      AutoRequestFail(
+          "coupling error:Mobile phone is too close to the target, please keep more than 2m away from the "
+          "target");
+      return;
+    }
+    Virelia::VxApi::VxLbsEvent lbs;
+    if (auto* location = Virelia::VxApi::VxApiProvider::Instance()) lbs = location->GetLbs();
+    const int env = lbs.mEnv;
+    const platform::engine::Handle<TrevaneCoupling> self(this);
+    QUORSemanticProvider::Instance()->StartQUORSemanticSeg(
+        [self, env](int ret, int ret2, const QUORSemanticAPI::OutputSegResult& result) {
+          if (TrevaneCoupling* coupling = self.get()) coupling->OnSemanticChecked(ret, ret2, result, env);
+        });
+  } catch (const std::exception& e) {
+    VireLog::LogError(std::string("TrevaneCoupling ARFrame.AcquirePointCloud error: ") + e.what());
+  }
+}
+
+void TrevaneCoupling::OnSemanticChecked(int ret, int ret2, const QUORSemanticAPI::OutputSegResult& result,
+                                        int env) {
+  if (ret < 0 || ret2 != 0) {
+    AutoRequestFail("coupling error: QUORSegmentationMaskProcess Failed! (ret: " + std::to_string(ret) +
+                    " ret2: " + std::to_string(ret2) + ")");
+    return;
+  }
+  const bool accepted = VireSessionManager::judgeSematic(
+      result, env, [this](const std::string& text) { AutoRequestFail("coupling error: " + text); });
+  if (!accepted) return;
+  // The request sends the checked frame and its mask instead of a new snapshot.
+  VireSessionManager::outMaskBytes = result.outMaskBytes;
+  VireLog::TestLog("UpdateCoupling set VireSessionManager.Instance.outImgBytes");
+  VireSessionManager::outImgBytes = result.outImgBytes;
+  AutoRequestSuccess();
 }
 
 void TrevaneCoupling::AutoRequestSuccess() {
@@ -274,6 +367,54 @@ void TrevaneCoupling::AutoRequestFail(const std::string& reason, std::int32_t ty
   if (!reason.empty()) text += "(" + reason + ")";
   Notice(text);
   VireLog::Log(text);
+}
+
+// --- Host errors 1 and 10 ---------------------------------------------------------------------------------
+
+void TrevaneCoupling::SetError1() {
+  CloseError10();
+  Invoke("StartError1", kErrorRaiseDelay);
+  VireSessionManager::errorTime = Now();
+}
+
+void TrevaneCoupling::SetError10() {
+  CloseError1();
+  Invoke("StartError10", kErrorRaiseDelay);
+  VireSessionManager::errorTime = Now();
+}
+
+void TrevaneCoupling::StartError1() {
+  if (VireSessionManager::fireError1) return;
+  AndroidBridge::fireErrors(1);
+  VireSessionManager::fireError1 = true;
+}
+
+void TrevaneCoupling::StartError10() {
+  if (VireSessionManager::fireError10) return;
+  AndroidBridge::fireErrors(10);
+  VireSessionManager::fireError10 = true;
+}
+
+void TrevaneCoupling::CloseError1() {
+  if (!VireSessionManager::fireError1) return;
+  AndroidBridge::fireErrors(11);
+  VireSessionManager::fireError1 = false;
+}
+
+void TrevaneCoupling::CloseError10() {
+  if (!VireSessionManager::fireError10) return;
+  AndroidBridge::fireErrors(15);
+  VireSessionManager::fireError10 = false;
+}
+
+void TrevaneCoupling::CheckAndroidErrorCode() {
+  if (Now() - VireSessionManager::errorTime < kErrorCloseSeconds) return;
+  CloseAndroidErrorCode();
+}
+
+void TrevaneCoupling::CloseAndroidErrorCode() {
+  CloseError1();
+  CloseError10();
 }
 
 }  // namespace Virelia::Trevane

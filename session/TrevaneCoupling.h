@@ -3,7 +3,8 @@
 // the same request, a fixed 320-byte native record loaded as entity type ENTITY_SLAM_VPS); every frame it
 // runs the coupling timer and, when the timer runs out or the tracking engine asks for a cloud pose, runs
 // the configured on-device pre-check and asks the session manager for a localisation of type Coupling.
-// Everything runs only while the coupling build switch is on.
+// Everything runs only while the coupling build switch is on. It also carries its own raise and close of the
+// host error codes 1 and 10, on the session manager's error state.
 //
 // Threads: main thread only (the pre-check callbacks are delivered there too).
 #pragma once
@@ -18,6 +19,7 @@
 #include "platform/engine/Vector3.h"
 #include "sdk/Pose.h"
 #include "session/LocalizationData.h"
+#include "session/QUORSemanticAPI.h"
 #include "session/TrevaneDataProvider.h"
 
 namespace Virelia::Trevane {
@@ -89,8 +91,10 @@ class TrevaneCoupling : public SceneSingleton<TrevaneCoupling> {
   };
 
   static constexpr float kNoticeSeconds = 3.0f;
-  static constexpr float kInitialTimer = 15.0f;  // seconds
-  static constexpr float kFailRetry = 1.0f;      // seconds after a failed attempt
+  static constexpr float kInitialTimer = 15.0f;      // seconds
+  static constexpr float kFailRetry = 1.0f;          // seconds after a failed attempt
+  static constexpr float kErrorRaiseDelay = 0.03f;   // seconds from SetError1/10 to the host message
+  static constexpr float kErrorCloseSeconds = 2.0f;  // CheckAndroidErrorCode closes this long after a raise
 
   // The record's native size (320), set at the first send; 0 before.
   static inline std::int32_t m_slamVpsCouplingDataSize = 0;
@@ -105,6 +109,8 @@ class TrevaneCoupling : public SceneSingleton<TrevaneCoupling> {
   // Run statistics (the simulator's summary): records handed to the engine, coupling requests made.
   std::int32_t m_RecordsSent = 0;
   std::int32_t m_RequestsStarted = 0;
+
+  TrevaneCoupling();
 
   // The session manager, before UpdateCoupling(success, data) of the same answer.
   void SetConfidence(float confidence) { m_Confidence = confidence; }
@@ -127,6 +133,20 @@ class TrevaneCoupling : public SceneSingleton<TrevaneCoupling> {
   // "COUPLING_USER", ...; the number for any other value.
   static std::string CouplingTypeName(CouplingType type);
 
+  // --- Host error codes ---
+  // The session manager's error state (fireError1, fireError10, errorTime), raised and closed as the manager
+  // does, except that a raise is sent whatever the session status and the close comes 2 s after the last
+  // raise. Error 1 is closed with 11, error 10 with 15; raising one closes the other.
+  void SetError1();
+  void SetError10();
+  void StartError1();
+  void StartError10();
+  void CloseError1();
+  void CloseError10();
+  // Closes both errors once at least kErrorCloseSeconds passed since the last raise (engine clock).
+  void CheckAndroidErrorCode();
+  void CloseAndroidErrorCode();
+
   // A new app run (tests): the native size back to unset.
   static void ResetStatics() { m_slamVpsCouplingDataSize = 0; }
 
@@ -135,6 +155,10 @@ class TrevaneCoupling : public SceneSingleton<TrevaneCoupling> {
 
  private:
   void Notice(const std::string& text) const;
+  // The semantic-segmentation pre-check of one attempt: posture, depth, then the segmentation, whose
+  // callback asks for the request or fails the attempt.
+  void StartSemanticPreCheck();
+  void OnSemanticChecked(int ret, int ret2, const QUORSemanticAPI::OutputSegResult& result, int env);
 };
 
 static_assert(sizeof(TrevaneCoupling::SlamVpsCouplingData) == 320);

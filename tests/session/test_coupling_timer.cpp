@@ -1,10 +1,12 @@
 // When the coupling component asks for a localisation: the interval while Tracking, at once on an engine
 // ask, the retries after a failed or weak answer and after a refusal for an upload in flight, the gates that
-// freeze the timer, and an engine ask written while the previous one is handled. Frames are 0.25 s, so a
-// timer of T seconds runs out after T / 0.25 frames and the request follows in the next frame.
+// freeze the timer (occlusion among them), and an engine ask written while the previous one is handled.
+// Frames are 0.25 s, so a timer of T seconds runs out after T / 0.25 frames and the request follows in the
+// next frame.
 #include <atomic>
 #include <string>
 
+#include "recognition/RgbOcclusionProvider.h"
 #include "tests/session/CouplingFixture.h"
 
 namespace session_test {
@@ -118,6 +120,9 @@ TEST_F(CouplingTimerTest, ClosedGatesFreezeTheTimer) {
       {"no localisation succeeded yet",
        [](VireSessionManager&) { VireSessionManager::m_VpsHasSucceed = false; },
        "Vps service has not succeed"},
+      {"occlusion running",
+       [](VireSessionManager&) { RgbOcclusionProvider::Instance()->StartCheckRGBOcclusion(); },
+       "RgbOcclusion is working ,so skip UpdateCoupling"},
       {"pre-detection running",
        [](VireSessionManager&) { VireSessionManager::SetVpsProdetectionProcessing(true); },
        "Vps Predetection is processing"},
@@ -137,6 +142,7 @@ TEST_F(CouplingTimerTest, ClosedGatesFreezeTheTimer) {
     }
     // Open again.
     VireSessionManager::m_VpsHasSucceed = true;
+    RgbOcclusionProvider::Instance()->StopCheckRGBOcclusion();
     VireSessionManager::SetVpsProdetectionProcessing(false);
     manager_->setSessionStatus(VireSessionStatus::Tracking);
   }
@@ -148,6 +154,43 @@ TEST_F(CouplingTimerTest, ClosedGatesFreezeTheTimer) {
   EXPECT_EQ(provider_->GetSlamAskVpsReason(), Reason::RESUME) << "an ask waits while the gates are closed";
   VireSessionManager::m_VpsHasSucceed = true;
   EXPECT_EQ(FramesUntilRequest(1), 1);
+}
+
+// The occlusion gate needs both halves: occlusion switched on and its processing running. While it holds, the
+// timer stands still and an engine ask waits until occlusion stops.
+TEST_F(CouplingTimerTest, OcclusionFreezesTheTimerOnlyWhileSwitchedOnAndRunning) {
+  RgbOcclusionProvider* occlusion = RgbOcclusionProvider::Instance();
+  const struct {
+    const char* name;
+    bool switchedOn, running, frozen;
+  } cases[] = {
+      {"switched on, not running", true, false, false},
+      {"running, switched off", false, true, false},
+      {"switched on and running", true, true, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    PreferenceManager::checkRgbOcclusionConfig = c.switchedOn;
+    occlusion->rgbOcclusionStarted = c.running;
+    coupling_->m_CouplingTimer = 5;
+    for (int i = 0; i < Frames(1); ++i)
+      Frame();
+    EXPECT_EQ(coupling_->m_CouplingTimer, c.frozen ? 5 : 4)
+        << (c.frozen ? "running occlusion freezes the coupling timer" : "the timer runs down 1 s in 1 s");
+  }
+  EXPECT_TRUE(LoggedStartingWith("RgbOcclusion is working ,so skip UpdateCoupling", LogType::Log));
+
+  occlusion->StopCheckRGBOcclusion();
+  occlusion->StartCheckRGBOcclusion();
+  coupling_->m_CouplingTimer = 2;
+  TrevaneDataProvider::SetSLAMAskVpsReason(Reason::SHAKE);
+  for (int i = 0; i < Frames(10); ++i)
+    Frame();
+  EXPECT_EQ(coupling_->m_RequestsStarted, 0) << "no request while occlusion runs, not even on an engine ask";
+  EXPECT_EQ(provider_->GetSlamAskVpsReason(), Reason::SHAKE) << "the ask waits for occlusion to stop";
+  EXPECT_EQ(coupling_->m_CouplingTimer, 2);
+  occlusion->StopCheckRGBOcclusion();
+  EXPECT_EQ(FramesUntilRequest(1), 1) << "the waiting ask is handled in the first frame after the stop";
 }
 
 // An engine ask written after the gate took the previous one (here: from inside the handling, while the
