@@ -15,6 +15,10 @@ using Virelia::Trevane::TrevaneDataProvider;
 void HandsetAngleVerticalPlacedChecker::Update() {
   VireSessionManager* manager = VireSessionManager::Instance();
   if (manager == nullptr || manager->SessionStatus() != VireSessionStatus::Ready) return;
+  // The host's location service answers the tilt; it is stopped while the app is paused (and before the
+  // permission is granted). Then there is nothing to measure, and nothing to report every frame.
+  auto* service = Virelia::VxApi::VxApiProvider::Instance();
+  if (service != nullptr && !service->mSnifferInstance) return;
   Check();
 }
 

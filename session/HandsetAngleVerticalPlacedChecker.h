@@ -1,6 +1,7 @@
-// Measures the handset angle every frame while the session is Ready: asks the host's location service
-// whether the phone is held vertically (tolerance 3 degrees), keeps the answer on the virtual-world camera
-// component and hands the angles to the tilt guide while it is shown.
+// Measures the handset angle every frame while the session is Ready and the host's location service runs
+// (it is stopped while the app is paused): asks the service whether the phone is held vertically
+// (tolerance 3 degrees), keeps the answer on the virtual-world camera component and hands the angles to the
+// tilt guide while it is shown.
 //
 // Threads: main thread.
 #pragma once

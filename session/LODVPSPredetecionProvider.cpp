@@ -15,6 +15,7 @@
 #include "platform/engine/Resources.h"
 #include "platform/engine/SceneObject.h"
 #include "platform/engine/WorkerPool.h"
+#include "platform/io/NumberText.h"
 #include "sdk/ARFrame.h"
 #include "sdk/ARPointCloud.h"
 #include "session/QuorParam.h"
@@ -99,10 +100,10 @@ void LODVPSPredetecionProvider::ResetStatics() {
   _instance = {};
 }
 
-void LODVPSPredetecionProvider::StartCheckLODVPSPredetection(int mode, Handler handler) {
+bool LODVPSPredetecionProvider::StartCheckLODVPSPredetection(int mode, Handler handler) {
   if (VireSessionManager::IsVpsProdetectionProcessing()) {
     VireLog::Log("Vps Predetection is processing");
-    return;
+    return false;
   }
   VireLog::Log("start check LODVPSPredetection!!! ");
   try {
@@ -122,12 +123,13 @@ void LODVPSPredetecionProvider::StartCheckLODVPSPredetection(int mode, Handler h
     }
     processMode = mode;
     LODVPSPredetectorCallBack = handler;
-    SetLODVPSPredetectionData();
+    return SetLODVPSPredetectionData();
   } catch (const std::exception& e) {
     const std::string text = std::string(kStartErrorPrefix) + e.what();
     LODVPSPredetectorCallBack = nullptr;
     if (handler) handler(0, text);
     VireLog::LogError(text);
+    return true;
   }
 }
 
@@ -142,6 +144,7 @@ bool LODVPSPredetecionProvider::SetLODVPSPredetectionData() {
   if (!frame || !frame->bytes || frame->width <= 0 || frame->height <= 0 ||
       frame->bytes->size() < frameBytes) {
     LODVPSPredetectorCallBack = nullptr;
+    VireLog::Log("LODVPSPredetecionProvider SetLODVPSPredetectionData: no HD camera frame, no check");
     return false;
   }
   img_width = frame->width;
@@ -384,7 +387,17 @@ void LODVPSPredetecionProvider::SaveLODVPSPredetectionLog(const LodVpsPreProInpu
                                                           const LodVpsPreProOutput& out) {
   std::ostringstream sb;
   sb << "inputPara:\n";
-  auto line = [&sb](const char* label, const auto& value) { sb << label << value << "\n"; };
+  // Numbers in the shared default decimal form: a stream would cut doubles to 6 significant digits (a
+  // longitude loses its metres) and follow the process locale.
+  auto text = [](const auto& value) -> std::string {
+    using T = std::decay_t<decltype(value)>;
+    if constexpr (std::is_same_v<T, std::string>) {
+      return value;
+    } else {
+      return platform::io::NumberText::Format(value);
+    }
+  };
+  auto line = [&sb, &text](const char* label, const auto& value) { sb << label << text(value) << "\n"; };
   line("timestamp: ", in.timestamp);
   line("frameIdx: ", in.inputFrame.frameIdx);
   line("width: ", in.inputFrame.width);
@@ -441,7 +454,7 @@ void LODVPSPredetecionProvider::SaveLODVPSPredetectionLog(const LodVpsPreProInpu
   line("pitchCode: ", out.pitchCode);
   line("positionCode: ", out.positionCode);
   line("requestCode: ", out.requestCode);
-  sb << "steadyCode: " << out.steadyCode;
+  sb << "steadyCode: " << text(out.steadyCode);
   lod_sb = sb.str();
   GlobalStatic::CreateText(lod_sb,
                            std::to_string(in.timestamp) + "_" + std::to_string(out.requestCode) + "_" +

@@ -64,8 +64,10 @@ class LODVPSPredetecionProvider : public platform::engine::Component {
   static inline PointSource pointSource;
 
   // Starts one check; handler is called once, later, on the main thread with 1 (passed) or another
-  // result and the tip. Refused with a log line while a check runs (handler not called). Main thread.
-  void StartCheckLODVPSPredetection(int mode, Handler handler);
+  // result and the tip (a start that fails answers at once). Answers false when no check runs and the
+  // handler is never called: refused with a log line while a check runs, or no HD frame to judge; the
+  // caller ends its own work then. Main thread.
+  bool StartCheckLODVPSPredetection(int mode, Handler handler);
 
   // Every class-wide value back to its start (tests).
   static void ResetStatics();

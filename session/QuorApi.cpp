@@ -95,9 +95,45 @@ Quaterniond MatrixToQuaternion(const std::array<float, 9>& m) {
   return Quaterniond(q.x, q.y, q.z, q.w);
 }
 
+// The nine numbers (rows) are a rotation: finite, orthonormal columns within 0.05 (room for numbers written
+// rounded) and no mirror. An all-zero or scaled matrix would still turn into some unit quaternion and place
+// the world in a wrong, plausible-looking pose.
+bool IsRotation(const std::array<float, 9>& m) {
+  for (const float v : m)
+    if (!std::isfinite(v)) return false;
+  constexpr double kTolerance = 0.05;
+  for (int i = 0; i < 3; ++i) {
+    for (int j = i; j < 3; ++j) {
+      const double dot = static_cast<double>(m[i]) * m[j] + static_cast<double>(m[3 + i]) * m[3 + j] +
+                         static_cast<double>(m[6 + i]) * m[6 + j];
+      if (std::fabs(dot - (i == j ? 1.0 : 0.0)) > kTolerance) return false;
+    }
+  }
+  const double det = static_cast<double>(m[0]) * (m[4] * m[8] - m[5] * m[7]) -
+                     static_cast<double>(m[1]) * (m[3] * m[8] - m[5] * m[6]) +
+                     static_cast<double>(m[2]) * (m[3] * m[7] - m[4] * m[6]);
+  return det > 0.0;
+}
+
+bool IsFinite(const Vector3d& v) {
+  return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
+}
+
+// A success whose pose cannot be used ("nan", "inf", a matrix that is no rotation) is a failed
+// localisation: the alignment would refuse it, and the session must not go to Tracking on it.
+// The pose is not kept either, so that no reader of the result meets a non-finite number.
+void RefuseUnusablePose(const char* reason, LocalizationData& result) {
+  VireLog::LogError(std::string("QuorApi answer pose is not usable: ") + reason);
+  result.status = LocalizationStatus::Fail;
+  result.UtmPosition = Vector3d(0.0, 0.0, 0.0);
+  result.UtmRotation = Quaterniond(0.0, 0.0, 0.0, 1.0);
+  result.Confidence = 0.0f;
+}
+
 void ParseNewFormat(bool http_error, const std::string& text, LocalizationData& result) {
   const Json answer = Json::parse(text);
   if (!answer.is_object()) throw std::invalid_argument("the answer is not a JSON object");
+  const char* unusable = nullptr;
   if (!http_error && answer.contains("pose")) {
     const Json& pose = answer.at("pose");
     if (!pose.is_object()) throw std::invalid_argument("\"pose\" is not an object");
@@ -111,6 +147,7 @@ void ParseNewFormat(bool http_error, const std::string& text, LocalizationData& 
         position = Vector3d(position.x + 350000.0, position.y + 3450000.0, position.z + 10.0);
       }
       result.UtmPosition = position;
+      if (!IsFinite(position)) unusable = "the position is not finite";
     } else {
       result.UtmPosition = Vector3d(0.0, 0.0, 0.0);
     }
@@ -120,14 +157,17 @@ void ParseNewFormat(bool http_error, const std::string& text, LocalizationData& 
       for (std::size_t i = 0; i < matrix.size(); ++i)
         matrix[i] = static_cast<float>(NumberOf(Element(r, i, "r")));
       result.UtmRotation = MatrixToQuaternion(matrix);
+      if (!unusable && !IsRotation(matrix)) unusable = "the rotation matrix is no rotation";
     } else {
       result.UtmRotation = Quaterniond(0.0, 0.0, 0.0, 1.0);
     }
+    if (!unusable && !std::isfinite(result.Confidence)) unusable = "the confidence is not finite";
   }
   const bool succeeded = answer.contains("status") && TextMember(answer, "status") == "succeeded";
   // A failed transport never makes a success, whatever its body says.
   result.status = succeeded && !http_error ? LocalizationStatus::Success : LocalizationStatus::Fail;
   if (answer.contains("information")) result.information = TextMember(answer, "information");
+  if (unusable && result.status == LocalizationStatus::Success) RefuseUnusablePose(unusable, result);
 }
 
 std::vector<std::string> SplitAtSpaces(const std::string& text) {
@@ -169,6 +209,13 @@ void ParseOldFormat(bool http_error, const std::string& text, LocalizationData& 
     result.UtmRotation = MatrixToQuaternion(matrix);
     result.Confidence = pieces.size() >= 13 ? NumberText::ParseFloat(pieces[12]).value_or(0.0f) : 1.0f;
     result.status = LocalizationStatus::Success;
+    if (!IsFinite(position)) {
+      RefuseUnusablePose("the position is not finite", result);
+    } else if (!IsRotation(matrix)) {
+      RefuseUnusablePose("the rotation matrix is no rotation", result);
+    } else if (!std::isfinite(result.Confidence)) {
+      RefuseUnusablePose("the confidence is not finite", result);
+    }
   } catch (const std::exception& error) {
     VireLog::LogError(std::string("Parse old downLoadText error: ") + error.what());
     result.status = LocalizationStatus::Fail;
@@ -519,10 +566,10 @@ void QuorApi::OnCloudAnswer(const Request& request, bool ok, const std::string& 
         }
       }
     } catch (const std::exception& error) {
-      // An answer that is no JSON is a failed localisation, reported like any other.
+      // An answer that is no JSON is a failed localisation, reported like any other. The parser's text is
+      // for developers (the log), not for the failure notice: `information` stays the service's own.
       VireLog::LogError(std::string("QuorApi transfer answer is not JSON: ") + error.what());
       result->status = LocalizationStatus::Fail;
-      result->information = error.what();
       result->ResultText = answer;
     }
   } else {
@@ -555,10 +602,12 @@ void QuorApi::OnDirectAnswer(const Request& request, const platform::io::HttpRes
 
 void QuorApi::FailUnbuilt(const Request& request, const std::string& error) {
   mStatus = QuorStatus::STATUS_NORMAL_FINISH;
+  // The reason goes to the log (and the debug overlay, by the caller); the failure notice shows only what
+  // a service said, and no service was asked.
+  VireLog::LogError("QuorApi request not sent: " + error);
   auto result = std::make_shared<LocalizationData>();
   result->requestType = request.type;
   result->status = LocalizationStatus::Fail;
-  result->information = error;
   Finish(request, std::move(result), false);
 }
 

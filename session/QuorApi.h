@@ -89,7 +89,9 @@ class QuorApi : public SceneSingleton<QuorApi> {
   static std::vector<platform::io::HttpFormPart> BuildForm(
       const std::vector<std::shared_ptr<QuorData>>& records, double& yaw, std::string& debug);
   // Fills `result` from an answer text (new JSON format, else the old line of numbers). `http_error` tells
-  // that the transport failed: the pose is then not read and the result is never Success.
+  // that the transport failed: the pose is then not read and the result is never Success. A success whose
+  // pose is not usable (a non-finite number, a rotation matrix that is no rotation) becomes Fail with the
+  // zero position and the identity rotation.
   static void DealWebRequestDownLoadText(bool http_error, const std::string& downloadText,
                                          LocalizationData& result);
 
@@ -105,7 +107,8 @@ class QuorApi : public SceneSingleton<QuorApi> {
   void UploadFunction(RequestType requestType);
   // The fixed answer of field tests when that switch is on and the file has one; else "".
   static std::string FixedAnswer();
-  // Failing a request whose payload could not be built: the handler receives Fail with the error text.
+  // Failing a request whose payload could not be built: the handler receives Fail (the error text is
+  // logged, it is no answer of the service).
   void FailUnbuilt(const Request& request, const std::string& error);
   void Finish(const Request& request, std::shared_ptr<LocalizationData> result, bool logYaw);
   platform::io::HttpClient& client();

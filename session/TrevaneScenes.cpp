@@ -11,6 +11,7 @@
 #include "platform/render/CpuShaders.h"
 #include "platform/render/Material.h"
 #include "platform/render/RenderComponentTypes.h"
+#include "platform/ui/UIComponentTypes.h"
 #include "session/AngleYawJudger.h"
 #include "session/AutoVpsScanCom.h"
 #include "session/BackGroundRenderSwitch.h"
@@ -28,6 +29,8 @@ using Json = nlohmann::ordered_json;
 void TrevaneScenes::RegisterComponentTypes() {
   auto& registry = platform::engine::ComponentRegistry::Global();
   if (!registry.HasType("Camera")) platform::render::RenderComponentTypes::Register();
+  // The settings page is a tree of UI toolkit objects.
+  if (!registry.HasType("Text")) platform::ui::UIComponentTypes::Register();
   UIFadeIn::RegisterType();
   if (registry.HasType("OstaroStartManager")) return;
   registry.Register<OstaroStartManager>("OstaroStartManager");
@@ -56,6 +59,42 @@ Json TrevaneScenes::StartSceneData() {
                                     {"components", Json::array({Json{{"type", "OstaroStartManager"}}})}}})}};
 }
 
+Json TrevaneScenes::SettingsPageData() {
+  // A UI object: a rect transform first (it replaces the plain transform), then its own components.
+  auto ui = [](const char* name, Json components = Json::array(), Json children = Json::array()) {
+    Json all = Json::array({Json{{"type", "RectTransform"}}});
+    for (Json& c : components)
+      all.push_back(std::move(c));
+    Json object{{"name", name}, {"components", std::move(all)}};
+    if (!children.empty()) object["children"] = std::move(children);
+    return object;
+  };
+  auto type = [](const char* name) { return Json{{"type", name}}; };
+  // A switch button shows its state with its child "Select".
+  auto toggle = [&](const char* name) { return ui(name, {type("Button")}, {ui("Select")}); };
+  auto field = [&](const char* name) { return ui(name, {type("InputField")}); };
+  auto vector = [&](const char* name) { return ui(name, {}, {field("X"), field("Y"), field("Z")}); };
+
+  // One tab button; the page copies it for its other tabs. Its label draws no hits.
+  Json tab = ui("Tab", {type("Button")},
+                {ui("Text", {Json{{"type", "Text"}, {"fields", {{"raycastTarget", false}}}}}), ui("Select")});
+  Json menu = ui("MenuView", {}, {ui("Viewport", {}, {ui("Content", {}, {tab})})});
+  Json noise = ui("NoiseModel", {},
+                  {toggle("SwitchBtn"), toggle("openlogBtn"), toggle("updateLogBtn"), toggle("testLogBtn"),
+                   toggle("navigationLogBtn"), toggle("detectionLogBtn"), toggle("testBtn"),
+                   ui("nav", {}, {field("InputField")}), vector("PosNoise"), vector("QuatNoise")});
+  Json content =
+      ui("ContentRoot", {},
+         {noise, ui("BatteryTestModel"), ui("ClearCacheModel", {}, {ui("ClearCacheBtn", {type("Button")})})});
+  Json page = ui(kSettingsPageName,
+                 {Json{{"type", "Canvas"}, {"fields", {{"renderMode", 0}, {"sortingOrder", 45}}}},
+                  type("CanvasScaler"), type("PreferenceManager")},
+                 {menu, content});
+  // A developer's sub-view, closed at start: the page builds its tabs when it is first shown.
+  page["active"] = false;
+  return page;
+}
+
 Json TrevaneScenes::ArSceneData() {
   auto component = [](const char* type, Json fields = Json::object()) {
     Json c{{"type", type}};
@@ -66,7 +105,7 @@ Json TrevaneScenes::ArSceneData() {
   Json session{{"name", "Trevane"},
                {"components", Json::array({component("TrevaneSession"), component("TrevaneDataProvider"),
                                            component("VireSessionManager"), component("VxApiProvider"),
-                                           component("APITest"), component("PreferenceManager")})}};
+                                           component("APITest")})}};
   Json arCamera{
       {"name", "ARCamera"},
       {"components", Json::array({component("Camera", Json{{"depth", 0}, {"nearClipPlane", 0.1}}),
@@ -87,7 +126,7 @@ Json TrevaneScenes::ArSceneData() {
   Json autoScan{{"name", "AutoVpsScanCom"}, {"components", Json::array({component("AutoVpsScanCom")})}};
   Json yawCheck{{"name", "AngleYawJudger"}, {"components", Json::array({component("AngleYawJudger")})}};
   return Json{{"objects", Json::array({session, arCamera, vireCamera, backgroundSwitch, postureCheck,
-                                       autoScan, yawCheck})}};
+                                       autoScan, yawCheck, SettingsPageData()})}};
 }
 
 void TrevaneScenes::Register(platform::engine::SceneManager& scenes) {

@@ -1,7 +1,8 @@
 // The app's two scenes as data over the component registry: the start scene "OstaroStart" (only the start
 // manager) and the AR scene "Trevane" (session driver, data provider, session manager, location-service
-// provider, host-link starter, settings page, the background camera "ARCamera" with the background
-// renderer, the virtual-world camera "VireCamera", the background switch and the handset-angle checker).
+// provider and host-link starter on "Trevane", the background camera "ARCamera" with the background
+// renderer, the virtual-world camera "VireCamera", the background switch, the handset-angle checker, and
+// the settings page "PreferenceRoot" with the tab buttons and controls it binds by name, closed at start).
 // Register the component types and both scenes with the engine before loading the start scene.
 //
 // Threads: main thread.
@@ -17,6 +18,7 @@ class TrevaneScenes {
  public:
   static constexpr const char* kStartSceneName = "OstaroStart";
   static constexpr const char* kArSceneName = "Trevane";
+  static constexpr const char* kSettingsPageName = "PreferenceRoot";
 
   TrevaneScenes() = delete;
 
@@ -25,6 +27,9 @@ class TrevaneScenes {
   // The scene descriptions as SceneData reads them.
   static nlohmann::ordered_json StartSceneData();
   static nlohmann::ordered_json ArSceneData();
+  // The settings page of the AR scene: its own canvas carrying the page and every object its start binds
+  // ("MenuView/Viewport/Content" with one tab button, "ContentRoot" with the three tab contents).
+  static nlohmann::ordered_json SettingsPageData();
   // Registers the types and both scenes with `scenes`.
   static void Register(platform::engine::SceneManager& scenes);
 };

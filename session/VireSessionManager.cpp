@@ -646,6 +646,18 @@ void DebugLog(const std::string& text) {
   if (UIDebug* debug = UIDebug::Instance()) debug->Log(text);
 }
 
+// One step of the answer handling that reaches the host. The host may refuse a call (a strict call that
+// fails, a service stopped meanwhile); that is logged, and the rest of the handling (alignment, status,
+// coupling) still runs, so that a good answer is never lost to a host message.
+template <class Step>
+void HostStep(const char* name, Step&& step) {
+  try {
+    step();
+  } catch (const std::exception& e) {
+    VireLog::LogError(std::string("VireSessionManager OnGetVpsCompleted ") + name + " error: " + e.what());
+  }
+}
+
 }  // namespace
 
 void VireSessionManager::ShowWaiting() {
@@ -695,8 +707,8 @@ void VireSessionManager::MunualVpsRequest(RequestType type) {
   ShowWaiting();
   const platform::engine::Handle<VireSessionManager> self(this);
   switch (PreferenceManager::m_PredectionType()) {
-    case PreferenceManager::PredectionType::VPSPredetection:
-      LODVPSPredetecionProvider::Instance()->StartCheckLODVPSPredetection(
+    case PreferenceManager::PredectionType::VPSPredetection: {
+      const bool started = LODVPSPredetecionProvider::Instance()->StartCheckLODVPSPredetection(
           0, [self, type](int result, const std::string& tip) {
             VireSessionManager* manager = self.get();
             if (manager == nullptr) return;
@@ -713,7 +725,14 @@ void VireSessionManager::MunualVpsRequest(RequestType type) {
             manager->SetError1();
             manager->closeAndroidErrorTime = 5;
           });
+      if (!started) {
+        // No HD frame to judge (a running check was ruled out above): the scan ends here, as a snapshot
+        // without a frame does.
+        DebugLog(kNoImageText);
+        EndWithoutRequest(type);
+      }
       break;
+    }
     case PreferenceManager::PredectionType::QUORSemanticSeg:
       RunSemanticPreCheck(type);
       break;
@@ -784,6 +803,8 @@ void VireSessionManager::RunSemanticPreCheck(RequestType type) {
     }
   } catch (const std::exception& e) {
     VireLog::LogError(std::string("VireSessionManager ARFrame.AcquirePointCloud() error: ") + e.what());
+    // Nothing was started that would end the scan later: it ends here.
+    if (error.empty()) EndWithoutRequest(type);
   }
   if (!error.empty()) {
     Notice(error);
@@ -1047,8 +1068,8 @@ void VireSessionManager::OnGetVpsCompleted(std::shared_ptr<LocalizationData> ans
   auto* coupling = Virelia::Trevane::TrevaneCoupling::Instance();
 
   if (answer->status == LocalizationStatus::Success) {
-    CheckAndroidErrorCode(0);
-    AndroidBridge::serviceAreaStatus(true);
+    HostStep("CheckAndroidErrorCode", [this] { CheckAndroidErrorCode(0); });
+    HostStep("serviceAreaStatus", [] { AndroidBridge::serviceAreaStatus(true); });
     if (!HasZeroCoordinate(*answer)) {
       vpsPoseWhenAlign = Posed(answer->UtmPosition, answer->UtmRotation);
       if (coupling != nullptr) coupling->SetConfidence(answer->Confidence);
@@ -1056,11 +1077,20 @@ void VireSessionManager::OnGetVpsCompleted(std::shared_ptr<LocalizationData> ans
       auto* location = Virelia::VxApi::VxApiProvider::Instance();
       const std::shared_ptr<QuorData> sent = QuorApi::curVpsData;
       if (location != nullptr && sent && sent->lbs_env && *sent->lbs_env == "2") {
-        location->feedbackLocationFinal(
-            Int64Of(sent->imgDetail_utcTime), Int64Of(sent->imgDetail_timestamp), answer->UtmPosition.x,
-            answer->UtmPosition.y, answer->UtmPosition.z, answer->Confidence,
-            static_cast<int>(Int64Of(sent->lbs_floor)), static_cast<int>(Int64Of(sent->lbs_floorConfidence)),
-            sent->lbs_buildingID.value_or(""), static_cast<int>(Int64Of(sent->camera_UTMcode)), 1);
+        // The location service stops while the app is paused (and before the permission is granted): an
+        // answer handled then has no one to feed the pose to.
+        if (location->mSnifferInstance) {
+          HostStep("feedbackLocationFinal", [&] {
+            location->feedbackLocationFinal(
+                Int64Of(sent->imgDetail_utcTime), Int64Of(sent->imgDetail_timestamp), answer->UtmPosition.x,
+                answer->UtmPosition.y, answer->UtmPosition.z, answer->Confidence,
+                static_cast<int>(Int64Of(sent->lbs_floor)),
+                static_cast<int>(Int64Of(sent->lbs_floorConfidence)), sent->lbs_buildingID.value_or(""),
+                static_cast<int>(Int64Of(sent->camera_UTMcode)), 1);
+          });
+        } else {
+          VireLog::Log("VireSessionManager OnGetVpsCompleted: the location service is stopped, no feedback");
+        }
       } else {
         DebugLog("lbs mEnv != 2");
       }
@@ -1082,7 +1112,7 @@ void VireSessionManager::OnGetVpsCompleted(std::shared_ptr<LocalizationData> ans
   } else {
     SetError1();
     closeAndroidErrorTime = type == RequestType::MunualAuto ? 15.0f : 5.0f;
-    AndroidBridge::serviceAreaStatus(false);
+    HostStep("serviceAreaStatus", [] { AndroidBridge::serviceAreaStatus(false); });
     if (scan)
       Notice(MessageCode::getMsg(MessageCode::MsgCode::Fail) + "(" + answer->information.value_or("") + ")");
   }

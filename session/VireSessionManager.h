@@ -225,7 +225,8 @@ class VireSessionManager : public platform::engine::Component {
   using CouplingHandler =
       std::function<void(bool success, const Virelia::QuorModule::LocalizationData& data)>;
   // The answer handler of every request: alignment, status Tracking, host errors and messages, notices,
-  // then coupling.
+  // then coupling. A host call that fails is logged and never cuts the handling short; the pose goes to the
+  // host's location service only while that service runs (it is stopped while the app is paused).
   void OnGetVpsCompleted(std::shared_ptr<Virelia::QuorModule::LocalizationData> answer);
   // Records the answer for the frame capture (when on) and hands it to coupling; an answer with a UTM
   // coordinate exactly 0 reaches coupling as a failure.

@@ -38,6 +38,21 @@ inline std::string GoodLocationMembers(double accuracy = 5, int env = 1) {
          std::to_string(env) + R"(, "envConfidence": 90, "gpsCount": 20, "lbsCount": 5}])";
 }
 
+// A walk towards a tall facade 80 m ahead, the camera pitched up 12 degrees, with 30 SLAM points on the
+// facade: a frame the pre-detection and the semantic pre-check let through.
+inline std::string FacadeWalk() {
+  std::string points;
+  for (int i = 0; i < 30; ++i)
+    points += std::string(i ? ", " : "") + R"({"appearFrame": 1, "position": [)" + std::to_string(i - 15) +
+              R"(, 2, -80]})";
+  return R"({"engine": {"trajectory": [
+      {"t": 0, "position": [351200, 3456780, 5.6], "yawDeg": 0, "pitchDeg": 12},
+      {"t": 20, "position": [351200, 3456790, 5.6], "yawDeg": 0, "pitchDeg": 12}],
+    "trackables": {"points": [)" +
+         points + R"(]},
+    "scene": {"groundZ": 4.0, "buildings": [{"from": [351000, 3456860], "to": [351400, 3456860], "height": 120}]}}})";
+}
+
 class VpsAppFixture : public AppSceneFixture {
  protected:
   using Json = nlohmann::ordered_json;
@@ -86,6 +101,12 @@ class VpsAppFixture : public AppSceneFixture {
     LODVPSPredetecionProvider::ResetStatics();
     WorldControl::ResetStatics();
     NavigationManager::ResetNavigationDicNew();
+  }
+
+  // The pre-detection library's model file in the persistent data folder (its init fails without it).
+  void InstallPredetectionModel() {
+    std::filesystem::create_directories(folder_ / "LODVPSPredetection/Model");
+    std::ofstream(folder_ / "LODVPSPredetection/Model/lodvps_prepro.om") << "model";
   }
 
   static std::string GoodLocation(double accuracy = 5, int env = 1) {

@@ -173,23 +173,26 @@ class HandsetAngleTest : public SessionFixture {
   HandsetAngleVerticalPlacedChecker* checker_ = nullptr;
 };
 
-TEST_F(HandsetAngleTest, ChecksOnlyWhileReady) {
+TEST_F(HandsetAngleTest, ChecksOnlyWhileReadyAndTheServiceRuns) {
   struct Case {
     VireSessionStatus status;
+    bool serviceRunning;  // false: stopped, as while the app is paused
     bool checks;
   };
-  const Case cases[] = {{VireSessionStatus::None, false},
-                        {VireSessionStatus::Ready, true},
-                        {VireSessionStatus::Tracking, false},
-                        {VireSessionStatus::LostTracking, false},
-                        {VireSessionStatus::NotTracking, false}};
+  const Case cases[] = {
+      {VireSessionStatus::None, true, false},        {VireSessionStatus::Ready, true, true},
+      {VireSessionStatus::Tracking, true, false},    {VireSessionStatus::LostTracking, true, false},
+      {VireSessionStatus::NotTracking, true, false}, {VireSessionStatus::Ready, false, false},
+      {VireSessionStatus::Ready, true, true}};
   for (const auto& c : cases) {
-    SCOPED_TRACE(ToString(c.status));
+    SCOPED_TRACE(std::string(ToString(c.status)) + (c.serviceRunning ? "" : ", service stopped"));
+    if (c.serviceRunning && !service_->mSnifferInstance) service_->startVxSniffer();
+    if (!c.serviceRunning) service_->stopVxSniffer();
     const std::size_t before = HostChecks().size();
     manager_->setSessionStatus(c.status);
-    checker_->Update();
+    EXPECT_NO_THROW(checker_->Update()) << "a stopped service is nothing to report every frame";
     EXPECT_EQ(HostChecks().size() - before, c.checks ? 1u : 0u)
-        << "the host is asked only while the session is Ready";
+        << "the host is asked only while the session is Ready and its service runs";
   }
 }
 

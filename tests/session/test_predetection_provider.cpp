@@ -172,7 +172,7 @@ TEST_F(PredetectionProviderTest, NoSecondCheckUntilTheFirstIsDelivered) {
   ASSERT_TRUE(LODVPSPredetecionProvider::MyJobCompleted());
   // The job has ended but its result is not delivered yet: a new check must not start and take it.
   UseFrame(facade_);
-  provider->StartCheckLODVPSPredetection(0, Into(second));
+  EXPECT_FALSE(provider->StartCheckLODVPSPredetection(0, Into(second)));
   EXPECT_TRUE(Logged("Vps Predetection is processing")) << "a check between job end and delivery is refused";
   engine_->RunFrame();
   EXPECT_EQ(first.calls, 1);
@@ -199,13 +199,19 @@ TEST_F(PredetectionProviderTest, FailedInitAnswersWithoutCallingTheLibraryAndIsR
   EXPECT_EQ(b.result, 1) << "the next check initialises the library again";
 }
 
-TEST_F(PredetectionProviderTest, NoHdFrameRunsNoCheck) {
+TEST_F(PredetectionProviderTest, NoHdFrameRunsNoCheckAndSaysSo) {
   InstallModel();
   Answer a;
-  LODVPSPredetecionProvider::Instance()->StartCheckLODVPSPredetection(0, Into(a));
+  EXPECT_FALSE(LODVPSPredetecionProvider::Instance()->StartCheckLODVPSPredetection(0, Into(a)))
+      << "the caller learns that no check runs, so that it can end its own work";
   engine_->RunFrame();
   EXPECT_EQ(a.calls, 0) << "without an HD frame the handler is not called";
   EXPECT_FALSE(VireSessionManager::IsVpsProdetectionProcessing());
+  UseFrame(facade_);
+  EXPECT_TRUE(LODVPSPredetecionProvider::Instance()->StartCheckLODVPSPredetection(0, Into(a)))
+      << "a started check is reported as started";
+  RunUntilReported();
+  EXPECT_EQ(a.calls, 1);
 }
 
 TEST_F(PredetectionProviderTest, RepeatedChecksEachGetTheirOwnAnswer) {

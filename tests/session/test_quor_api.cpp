@@ -349,8 +349,11 @@ TEST_F(QuorApiTest, CloudAnswerThatIsNoJsonFailsThroughTheHandler) {
   api_->OnCloudAnswer(request, true, "<html>gateway</html>");
   ASSERT_NE(answer, nullptr) << "an answer that is no JSON still calls the handler";
   EXPECT_EQ(answer->status, LocalizationStatus::Fail);
-  ASSERT_TRUE(answer->information.has_value());
-  EXPECT_FALSE(answer->information->empty()) << "the parse error is the information";
+  EXPECT_FALSE(answer->information.has_value())
+      << "the parser's error text is no information of the service and must not reach the user's notice";
+  EXPECT_TRUE(Logged("QuorApi transfer answer is not JSON: [json.exception.parse_error"))
+      << "the parse error is kept in the log";
+  EXPECT_EQ(answer->ResultText, "<html>gateway</html>") << "the raw answer is kept";
   EXPECT_FALSE(api_->IsInUploadingStatus());
 
   // Wrapped answers without payload/content, or with an empty content, find nothing: None.
@@ -392,8 +395,11 @@ TEST_F(QuorApiTest, RecordThatCannotBeBuiltFailsWithoutSending) {
     EXPECT_EQ(QuorApi::curVpsData, record) << "curVpsData is set before the payload is built";
     ASSERT_NE(answer, nullptr) << "a request that cannot be built fails through the handler";
     EXPECT_EQ(answer->status, LocalizationStatus::Fail);
-    EXPECT_NE(answer->information.value_or("").find("imu_azimuth"), std::string::npos);
+    EXPECT_FALSE(answer->information.has_value())
+        << "no service was asked: the failure carries no information text for the user";
   }
+  EXPECT_TRUE(Logged("QuorApi request not sent: imu_azimuth is not a number: north"))
+      << "the reason is kept in the log";
   EXPECT_TRUE(business_.AcceptedTransfers("QUOR").empty()) << "no partial payload is sent";
   EXPECT_TRUE(positioning_.received().empty()) << "no partial form is sent";
   EXPECT_EQ(QuorApi::m_VpsRequestCount >= 2, true);
@@ -466,6 +472,36 @@ TEST(QuorAnswerParser, CaseTable) {
       {"empty text", false, "", false, LocalizationStatus::None, 0, 0, 0, 0, 0, 0, 0, 0.0f, std::nullopt},
       {"JSON that is no object", false, "[1,2,3]", false, LocalizationStatus::None, 0, 0, 0, 0, 0, 0, 0, 0.0f,
        std::nullopt},
+      // A success whose pose is not usable is a failure, and the unusable pose is not kept.
+      {"nan position", false, R"({"pose":{"t":["nan",2,3],"r":)" + id + R"(},"status":"succeeded"})", false,
+       LocalizationStatus::Fail, 0, 0, 0, 0, 0, 0, 1, 0.0f, std::nullopt},
+      {"infinite position", false,
+       R"({"pose":{"confidence":0.9,"t":[1,"-inf",3],"r":)" + id + R"(},"status":"succeeded"})", false,
+       LocalizationStatus::Fail, 0, 0, 0, 0, 0, 0, 1, 0.0f, std::nullopt},
+      {"nan in the rotation", false,
+       R"({"pose":{"t":[1,2,3],"r":[1,0,0,0,"NaN",0,0,0,1]},"status":"succeeded","information":"ok"})", false,
+       LocalizationStatus::Fail, 0, 0, 0, 0, 0, 0, 1, 0.0f, std::string("ok")},
+      {"all-zero rotation", false, R"({"pose":{"t":[1,2,3],"r":[0,0,0,0,0,0,0,0,0]},"status":"succeeded"})",
+       false, LocalizationStatus::Fail, 0, 0, 0, 0, 0, 0, 1, 0.0f, std::nullopt},
+      {"mirrored rotation", false, R"({"pose":{"t":[1,2,3],"r":[1,0,0,0,1,0,0,0,-1]},"status":"succeeded"})",
+       false, LocalizationStatus::Fail, 0, 0, 0, 0, 0, 0, 1, 0.0f, std::nullopt},
+      {"scaled rotation", false, R"({"pose":{"t":[1,2,3],"r":[2,0,0,0,2,0,0,0,2]},"status":"succeeded"})",
+       false, LocalizationStatus::Fail, 0, 0, 0, 0, 0, 0, 1, 0.0f, std::nullopt},
+      {"nan confidence", false,
+       R"({"pose":{"confidence":"nan","t":[1,2,3],"r":)" + id + R"(},"status":"succeeded"})", false,
+       LocalizationStatus::Fail, 0, 0, 0, 0, 0, 0, 1, 0.0f, std::nullopt},
+      {"rotation rounded by the service still reads", false,
+       R"({"pose":{"t":[1,2,3],"r":[1,0,0,0,1,0,0,0,1.01]},"status":"succeeded"})", false,
+       LocalizationStatus::Success, 1, 2, 3, 0, 0, 0, 1, 1.0f, std::nullopt},
+      {"refusal with an unusable pose stays a refusal", false,
+       R"({"pose":{"t":[1,2,3],"r":[0,0,0,0,0,0,0,0,0]},"status":"failed","information":"blur"})", false,
+       LocalizationStatus::Fail, 1, 2, 3, 0, 0, 1, 0, 1.0f, std::string("blur")},
+      {"old format, nan position", false, "nan 2 3 1 0 0 0 1 0 0 0 1", false, LocalizationStatus::Fail, 0, 0,
+       0, 0, 0, 0, 1, 0.0f, std::nullopt},
+      {"old format, infinite rotation", false, "1 2 3 inf 0 0 0 1 0 0 0 1", false, LocalizationStatus::Fail,
+       0, 0, 0, 0, 0, 0, 1, 0.0f, std::nullopt},
+      {"old format, all-zero rotation", false, "1 2 3 0 0 0 0 0 0 0 0 0", false, LocalizationStatus::Fail, 0,
+       0, 0, 0, 0, 0, 1, 0.0f, std::nullopt},
   };
   for (const ParseCase& c : cases) {
     SCOPED_TRACE(c.name);

@@ -5,6 +5,8 @@
 #include "AppSceneFixture.h"
 #include "foundation/VxApiProvider.h"
 #include "platform/engine/Scene.h"
+#include "platform/ui/InputField.h"
+#include "platform/ui/UITestDriver.h"
 #include "session/BackGroundRenderSwitch.h"
 #include "session/OstaroStartManager.h"
 #include "ui/UIFadeIn.h"
@@ -37,7 +39,10 @@ TEST_F(AppStartTest, StartSceneMergesIntoTheArSceneWithEveryComponent) {
   EXPECT_NE(trevane->GetComponent<VireSessionManager>(), nullptr);
   EXPECT_NE(trevane->GetComponent<Virelia::VxApi::VxApiProvider>(), nullptr);
   EXPECT_NE(trevane->GetComponent<APITest>(), nullptr);
-  EXPECT_NE(trevane->GetComponent<PreferenceManager>(), nullptr);
+  SceneObject* page = platform::ui::UITestDriver::FindByPath(TrevaneScenes::kSettingsPageName);
+  ASSERT_NE(page, nullptr) << "the AR scene holds the settings page";
+  EXPECT_EQ(page->scene().name(), "Trevane");
+  EXPECT_NE(page->GetComponent<PreferenceManager>(), nullptr);
 
   auto arCamera = SceneObject::Find("ARCamera");
   ASSERT_TRUE(arCamera);
@@ -78,6 +83,33 @@ TEST_F(AppStartTest, AFadeInSetInTheSceneLoadsNoTemplate) {
   EXPECT_EQ(preset.fadeInUI.get(), &overlay);
   EXPECT_EQ(engine_->objectCount(), before + 0) << "a preset overlay must not instantiate the template";
   EXPECT_TRUE(manager.fadeInUI) << "without a preset overlay the template is instantiated";
+}
+
+TEST_F(AppStartTest, TheSettingsPageFindsEveryPartItBindsWhenItIsOpened) {
+  LoadApp(HostWith(""), "");
+  Foreground();
+  RunFor(1.0);
+  SceneObject* page = platform::ui::UITestDriver::FindByPath(TrevaneScenes::kSettingsPageName);
+  ASSERT_NE(page, nullptr);
+  EXPECT_FALSE(page->activeSelf()) << "a developer's sub-view is closed at start";
+  page->SetActive(true);
+  AppFrame();
+  for (const std::string& line : Logged(LogType::Error))
+    EXPECT_EQ(line.rfind("PreferenceManager", 0), std::string::npos)
+        << "the page must find every part it binds: " << line;
+  const auto& manager = *page->GetComponent<PreferenceManager>();
+  ASSERT_EQ(manager.preferenceModelDic.size(), 3u) << "three tabs";
+  for (const auto& [label, model] : manager.preferenceModelDic) {
+    EXPECT_TRUE(model.tab) << label << ": each tab has its button";
+    EXPECT_TRUE(model.content) << label << ": and its content";
+  }
+  EXPECT_EQ(manager.m_CurPreferenceModel.content.get(),
+            platform::ui::UITestDriver::FindByPath("PreferenceRoot/ContentRoot/NoiseModel"))
+      << "the first tab is open";
+  auto* posX = platform::ui::UITestDriver::FindByPath("PreferenceRoot/ContentRoot/NoiseModel/PosNoise/X");
+  ASSERT_NE(posX, nullptr);
+  EXPECT_EQ(posX->GetComponent<platform::ui::InputField>()->text(), "15")
+      << "the coupling interval set at the manager's creation is shown";
 }
 
 TEST(CosineLerp, RisesFromZeroToOneAndHolds) {

@@ -11,8 +11,10 @@
 
 #include "VpsAppFixture.h"
 #include "foundation/PreferenceManager.h"
+#include "platform/io/NumberText.h"
 #include "session/VireCameraCom.h"
 #include "session/VireConversion.h"
+#include "standins/trevane/VxStandin.h"
 #include "ui/UIDebug.h"
 
 namespace session_test {
@@ -20,6 +22,7 @@ namespace {
 
 using Virelia::QuorModule::LocalizationData;
 using Virelia::QuorModule::LocalizationStatus;
+using Virelia::QuorModule::QuorData;
 using Virelia::QuorModule::RequestType;
 using Virelia::Utility::VireConversion;
 
@@ -255,6 +258,151 @@ TEST_F(AnswerHandling, CouplingHearsSuccessOnlyForAUsablePoseAndFrameCaptureReco
     EXPECT_EQ(saved.at(4242).isFirst, c.first) << c.name << ": manual and automatic scans are flagged";
   }
   PreferenceManager::m_SaveFrameData = false;
+}
+
+// --- What the user reads about an answer the client could not use ---
+
+TEST_F(AnswerHandling, AnUnusableAnswerIsAFailureWithTheUserTextAndTheDetailInTheLog) {
+  StartToReady(GoodLocation());
+  auto transfer = [](const std::string& answer) { return R"({"payload":{"content":[)" + answer + "]}}"; };
+  struct Case {
+    const char* name;
+    std::string text;    // the transfer answer of the cloud business service
+    std::string notice;  // the failure notice
+    std::string logged;  // the detail kept in the error log
+  };
+  const Case cases[] = {
+      {"no JSON", "<html>gateway</html>", std::string(kFail) + "()",
+       "QuorApi transfer answer is not JSON: [json.exception.parse_error"},
+      {"success with a nan position",
+       transfer(R"({"pose":{"t":["nan",3456780,5],"r":[1,0,0,0,1,0,0,0,1]},"status":"succeeded"})"),
+       std::string(kFail) + "()", "QuorApi answer pose is not usable: the position is not finite"},
+      {"success with an all-zero rotation",
+       transfer(R"({"pose":{"t":[351200,3456780,5],"r":[0,0,0,0,0,0,0,0,0]},"status":"succeeded"})"),
+       std::string(kFail) + "()", "QuorApi answer pose is not usable: the rotation matrix is no rotation"},
+      {"refusal of the service", transfer(R"({"status":"failed","information":"too dark"})"),
+       std::string(kFail) + "(too dark)", ""},
+  };
+  for (const Case& c : cases) {
+    const std::size_t notices = Notices().size();
+    const QuorApi::Request request{RequestType::MunualClick, VireSessionManager::uploadTimestamps, 0.0,
+                                   [](std::shared_ptr<LocalizationData> answer) {
+                                     VireSessionManager::Instance()->OnGetVpsCompleted(std::move(answer));
+                                   }};
+    QuorApi::Instance()->OnCloudAnswer(request, true, c.text);
+    EXPECT_EQ(Manager().SessionStatus(), VireSessionStatus::Ready)
+        << c.name << ": a failure never means Tracking";
+    EXPECT_EQ(Timed("serviceAreaStatus").back().second, "false") << c.name;
+    const auto all = Notices();
+    ASSERT_EQ(all.size(), notices + 1) << c.name << ": one failure notice";
+    EXPECT_EQ(all.back(), c.notice) << c.name << ": the user's text, no parser or pose detail";
+    if (!c.logged.empty()) {
+      EXPECT_TRUE(LoggedStartingWith(c.logged, LogType::Error)) << c.name << ": the detail is in the log";
+    }
+  }
+  EXPECT_EQ(VireSessionManager::vpsPoseWhenAlign.position.x, 0.0) << "no unusable pose is kept";
+}
+
+// --- Answers handled while the app is paused, and a request the AR scene does not outlive ---
+
+struct PauseCase {
+  const char* name;
+  bool paused;  // the app goes to the background while the request is out
+  int env;      // the indoor-location environment the request carries
+};
+
+class PausedAnswers : public VpsAppFixture, public ::testing::WithParamInterface<PauseCase> {};
+
+TEST_P(PausedAnswers, ASuccessAlwaysReachesTrackingAndCoupling) {
+  const PauseCase& c = GetParam();
+  StartToReady(GoodLocation(5, c.env));
+  // Environment 0 fails the GPS and indoor check of a scan: with the check off (and the environment fixed
+  // by the build switches) the scan still goes out.
+  if (c.env == 0) {
+    VireSwitch::switchData().gpsLbsSwitch = 0;
+    VireSwitch::switchData().fixLbs = 1;
+    VireSwitch::switchData().fixmEnv = 0;
+  }
+  const auto recordsBefore = VxStandin_GetCouplingRecordCount();
+  Manager().MunualVpsRequest(RequestType::MunualClick);
+  ASSERT_EQ(QuorApi::m_VpsRequestCount, 1) << c.name << ": the scan is out";
+  ASSERT_TRUE(QuorApi::curVpsData && QuorApi::curVpsData->lbs_env);
+  ASSERT_EQ(*QuorApi::curVpsData->lbs_env, std::to_string(c.env));
+  if (c.paused) Background();
+  ASSERT_TRUE(RunUntil([this] { return !Timed("serviceAreaStatus").empty(); }))
+      << c.name << ": the answer is handled";
+  if (c.paused) RunFor(0.5);  // frames while paused in Tracking, and in Ready before the answer
+
+  EXPECT_EQ(Manager().SessionStatus(), VireSessionStatus::Tracking) << c.name << ": the success is not lost";
+  EXPECT_TRUE(VireSessionManager::m_VpsHasSucceed) << c.name;
+  EXPECT_TRUE(WorldControl::check_lodLow_model) << c.name << ": the alignment was made";
+  EXPECT_EQ(Timed("serviceAreaStatus").back().second, "true") << c.name;
+  EXPECT_EQ(VxStandin_GetCouplingRecordCount(), recordsBefore + 1)
+      << c.name << ": coupling hears the success and hands its record to the tracking engine";
+  EXPECT_TRUE(Logged(LogType::Exception).empty())
+      << c.name << ": nothing escapes a component: "
+      << (Logged(LogType::Exception).empty() ? "" : Logged(LogType::Exception)[0]);
+  for (const std::string& line : Logged(LogType::Error))
+    EXPECT_EQ(line.find("OnGetVpsCompleted"), std::string::npos) << c.name << ": " << line;
+
+  const auto feedback = host_->location().callsOf("feedbackLocationFinal");
+  const bool expected = c.env == 2 && !c.paused;
+  ASSERT_EQ(feedback.size(), expected ? 1u : 0u)
+      << c.name << ": the pose goes to the location service only for environment 2, and only while it runs";
+  if (expected) {
+    const auto& args = feedback[0].args;
+    const QuorData& sent = *QuorApi::curVpsData;
+    const Posed& pose = VireSessionManager::vpsPoseWhenAlign;
+    ASSERT_EQ(args.size(), 11u);
+    EXPECT_EQ(args[0].asLong(), std::stoll(*sent.imgDetail_utcTime)) << "UTC time of the request's image";
+    EXPECT_EQ(args[1].asLong(), std::stoll(*sent.imgDetail_timestamp)) << "time code of the request's image";
+    EXPECT_EQ(args[1].asLong(), VireSessionManager::uploadTimestamps);
+    EXPECT_DOUBLE_EQ(args[2].asDouble(), pose.position.x) << "longitude = UTM easting";
+    EXPECT_DOUBLE_EQ(args[3].asDouble(), pose.position.y) << "latitude = UTM northing";
+    EXPECT_DOUBLE_EQ(args[4].asDouble(), pose.position.z) << "altitude = UTM height";
+    EXPECT_GT(args[5].asFloat(), 0.0f) << "accuracy = the answer's confidence";
+    EXPECT_EQ(args[6].asInt(), std::stoi(sent.lbs_floor.value_or("0")));
+    EXPECT_EQ(args[7].asInt(), std::stoi(sent.lbs_floorConfidence.value_or("0")));
+    EXPECT_EQ(args[8].asText(), sent.lbs_buildingID.value_or(""));
+    EXPECT_EQ(args[9].asInt(),
+              platform::io::NumberText::ParseInt(sent.camera_UTMcode.value_or("")).value_or(0))
+        << "UTM zone, 0 when the record's text is no number";
+    EXPECT_EQ(args[10].asInt(), 1) << "northern hemisphere";
+  }
+
+  if (c.paused) {
+    Foreground();
+    RunFor(0.5);
+    EXPECT_EQ(Manager().SessionStatus(), VireSessionStatus::Tracking) << c.name << ": after the return";
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Session, PausedAnswers,
+                         ::testing::Values(PauseCase{"foreground, environment 2", false, 2},
+                                           PauseCase{"foreground, environment 0", false, 0},
+                                           PauseCase{"paused, environment 2", true, 2},
+                                           PauseCase{"paused, environment 0", true, 0}),
+                         [](const ::testing::TestParamInfo<PauseCase>& info) {
+                           std::string name = info.param.name;
+                           for (char& ch : name)
+                             if (!isalnum(static_cast<unsigned char>(ch))) ch = '_';
+                           return name;
+                         });
+
+TEST_F(AnswerHandling, ARequestOutWhenTheArSceneIsTornDownEndsQuietly) {
+  StartToReady(GoodLocation());
+  engine_->scenes().RegisterSceneData("Elsewhere", Json{{"objects", Json::array()}});
+  Manager().MunualVpsRequest(RequestType::MunualClick);
+  ASSERT_TRUE(QuorApi::Instance()->IsInUploadingStatus()) << "the scan is out";
+  engine_->scenes().LoadScene("Elsewhere");
+  AppFrame();
+  ASSERT_EQ(VireSessionManager::Instance(), nullptr) << "the AR scene and its manager are gone";
+  ASSERT_TRUE(RunUntil([] { return !QuorApi::Instance()->IsInUploadingStatus(); }))
+      << "the request still ends";
+  RunFor(0.5);
+  EXPECT_TRUE(Timed("serviceAreaStatus").empty()) << "no answer is handled by a manager that is gone";
+  EXPECT_TRUE(Logged(LogType::Exception).empty())
+      << "nothing escapes: " << (Logged(LogType::Exception).empty() ? "" : Logged(LogType::Exception)[0]);
 }
 
 // --- World check and list paging ---

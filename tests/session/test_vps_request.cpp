@@ -3,6 +3,7 @@
 // on-device pre-check paths failing with their host errors.
 #include <gtest/gtest.h>
 
+#include <any>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -11,7 +12,10 @@
 
 #include "VpsAppFixture.h"
 #include "foundation/VireLog.h"
+#include "platform/native/abi/TrevaneAbi.h"
+#include "standins/trevane/VxStandin.h"
 #include "ui/UIButtons.h"
+#include "world/ResourceLoader.h"
 
 namespace session_test {
 namespace {
@@ -72,6 +76,23 @@ void Uploading(VireSessionManager&) {
   QuorApi::Instance()->mStatus = QuorApi::QuorStatus::STATUS_UPLOADING;
 }
 
+// A picture download queued in the content loader (its answer comes in a later frame, if ever).
+void Downloading(VireSessionManager&) {
+  ResourceManager::Instance()->m_ResourceLoader->LoadPicture("http://127.0.0.1:9/picture.png",
+                                                             [](const std::any&) {});
+}
+
+// The fixed GPS fix of the build switches (accuracy 5 m) at the given latitude and longitude.
+std::function<void(VireSessionManager&)> FixedGps(double latitude, double longitude) {
+  return [latitude, longitude](VireSessionManager&) {
+    auto& switches = VireSwitch::switchData();
+    switches.fixGps = 1;
+    switches.fixLatitude = latitude;
+    switches.fixLongitude = longitude;
+    switches.fixAccuracy = 5.0f;
+  };
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Session, RequestChecks,
     ::testing::Values(StopCase{"service area off and GPS weak",
@@ -114,6 +135,33 @@ INSTANTIATE_TEST_SUITE_P(
                           [](VireSessionManager& m) { m.setSessionStatus(VireSessionStatus::LostTracking); },
                           VireSessionManager::kNotReadyText,
                           {}},
+                      StopCase{"download in flight",
+                               GoodLocationMembers(),
+                               Walk(false),
+                               Downloading,
+                               VireSessionManager::kDownloadingText,
+                               {VireSessionManager::kDownloadingText}},
+                      StopCase{"download in flight and status not Ready",
+                               GoodLocationMembers(),
+                               Walk(false),
+                               [](VireSessionManager& m) {
+                                 Downloading(m);
+                                 m.setSessionStatus(VireSessionStatus::LostTracking);
+                               },
+                               VireSessionManager::kDownloadingText,
+                               {VireSessionManager::kDownloadingText}},
+                      StopCase{"latitude 0: GPS not ready",
+                               GoodLocationMembers(),
+                               Walk(false),
+                               FixedGps(0, 121.4737),
+                               VireSessionManager::kGpsOrLbsText,
+                               {"GPS/LBS ACC太大>40m,acc: 5"}},
+                      StopCase{"longitude 0",
+                               GoodLocationMembers(),
+                               Walk(false),
+                               FixedGps(31.2304, 0),
+                               VireSessionManager::kGpsOrLbsText,
+                               {"gps error: 经纬度为0."}},
                       StopCase{"indoor or outdoor unknown",
                                GoodLocationMembers(5, 0),
                                Walk(false),
@@ -212,6 +260,130 @@ TEST_F(RequestPaths, TheSemanticPathRefusesAWeakTextureWithError1) {
       << "the segmentation itself ran";
   EXPECT_EQ(QuorApi::m_VpsRequestCount, 0) << "nothing is sent";
 }
+
+// --- Every way a manual scan ends ---
+
+// How a scan ended: a logged stop reason, the silent stop for a running pre-detection, an answer handled
+// (success or failure), a pre-check that refused the frame (its host error raised), or a scan that found
+// nothing to send (no camera frame, no point cloud).
+enum class End { Stop, Busy, Answer, Refused, NoRequest };
+
+struct ScanEndCase {
+  const char* name;
+  int preCheck;  // the vpsPredetection build switch
+  bool model;    // the pre-detection model is installed
+  std::string host;
+  std::string engine;
+  // Just before the request, with the positioning stand-in at hand.
+  std::function<void(standins::cloud::positioning::PositioningService&)> before;
+  End end;
+};
+
+// The next HD camera frame the tracking engine is asked for is not available.
+void NoNextHdFrame() {
+  VxStandin_InjectStatus("VxArFrame_acquireCameraPreviewImage",
+                         platform::native::VXAR_ERROR_NOT_YET_AVAILABLE);
+}
+
+class ScanEnds : public RequestPaths, public ::testing::WithParamInterface<ScanEndCase> {
+ protected:
+  struct Ends {
+    std::size_t stops = 0, busy = 0, answers = 0, refusals = 0, noRequest = 0;
+    std::size_t total() const { return stops + busy + answers + refusals + noRequest; }
+    std::size_t of(End end) const {
+      switch (end) {
+        case End::Stop:
+          return stops;
+        case End::Busy:
+          return busy;
+        case End::Answer:
+          return answers;
+        case End::Refused:
+          return refusals;
+        case End::NoRequest:
+          return noRequest;
+      }
+      return 0;
+    }
+  };
+  Ends Observed() const {
+    Ends e;
+    e.stops = LinesAfter(VireSessionManager::kStopPrefix).size();
+    e.answers = Timed("serviceAreaStatus").size();  // one report per handled answer
+    for (const std::string& line : Logged(LogType::Log)) {
+      if (line == VireSessionManager::kPredetectionRunningText) ++e.busy;
+      if (line == VireSessionManager::kNoImageText) ++e.noRequest;
+    }
+    for (const std::string& line : Logged(LogType::Error))
+      if (line.rfind("VireSessionManager ARFrame.AcquirePointCloud()", 0) == 0) ++e.noRequest;
+    // A refused pre-check raises error 1 or 10; a failed answer raises error 1 as well and counts as the
+    // answer.
+    if (e.answers == 0) {
+      for (const auto& [time, id] : Timed("fireErrors"))
+        if (id == "1" || id == "10") ++e.refusals;
+    }
+    return e;
+  }
+};
+
+TEST_P(ScanEnds, OneEndingAndTheStripIsDown) {
+  const ScanEndCase& c = GetParam();
+  VireSwitch::switchData().vpsPredetection = c.preCheck;
+  if (c.model) InstallPredetectionModel();
+  UsePositioningScenario(c.engine);
+  StartToReady(c.host, c.engine);
+  if (c.before) c.before(*positioning_);
+  Manager().MunualVpsRequest(RequestType::MunualClick);
+  ASSERT_TRUE(RunUntil([this] { return Observed().total() > 0; })) << c.name << ": the scan ends";
+  RunFor(1.0);  // anything that would end it a second time
+
+  const Ends e = Observed();
+  EXPECT_EQ(e.of(c.end), 1u) << c.name << ": it ends the expected way, once";
+  EXPECT_EQ(e.total(), 1u) << c.name << ": and no other way (stops " << e.stops << ", busy " << e.busy
+                           << ", answers " << e.answers << ", refusals " << e.refusals << ", no request "
+                           << e.noRequest << ")";
+  EXPECT_FALSE(WaitingShown()) << c.name << ": a manual scan never leaves its waiting strip up";
+  EXPECT_EQ(QuorApi::m_VpsRequestCount, c.end == End::Answer ? 1 : 0) << c.name << ": requests sent";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Session, ScanEnds,
+    ::testing::Values(
+        ScanEndCase{"a check stops it", 0, false,
+                    R"("environment": {"inServiceArea": false}, )" + GoodLocationMembers(), Walk(false),
+                    nullptr, End::Stop},
+        ScanEndCase{"a pre-detection is running", 2, true, GoodLocationMembers(), Walk(false),
+                    [](auto&) { VireSessionManager::SetVpsProdetectionProcessing(true); }, End::Busy},
+        ScanEndCase{"no pre-check, answered", 0, false, GoodLocationMembers(), Walk(false), nullptr,
+                    End::Answer},
+        ScanEndCase{"no pre-check, refused by the service", 0, false, GoodLocationMembers(), Walk(false),
+                    [](auto& positioning) { positioning.RefuseNext(1, "too dark"); }, End::Answer},
+        ScanEndCase{"no pre-check, no HD frame", 0, false, GoodLocationMembers(), Walk(false),
+                    [](auto&) { NoNextHdFrame(); }, End::NoRequest},
+        ScanEndCase{"pre-detection passes, answered", 2, true, GoodLocationMembers(5, 2), FacadeWalk(),
+                    nullptr, End::Answer},
+        ScanEndCase{"pre-detection rejects the frame", 2, true, GoodLocationMembers(), Walk(false), nullptr,
+                    End::Refused},
+        ScanEndCase{"pre-detection cannot start", 2, false, GoodLocationMembers(), Walk(false), nullptr,
+                    End::Refused},
+        ScanEndCase{"pre-detection finds no HD frame", 2, true, GoodLocationMembers(), Walk(false),
+                    [](auto&) { NoNextHdFrame(); }, End::NoRequest},
+        ScanEndCase{"semantic pre-check refuses", 1, false, GoodLocationMembers(), Walk(false), nullptr,
+                    End::Refused},
+        ScanEndCase{"semantic pre-check passes, answered", 1, false, GoodLocationMembers(5, 2), FacadeWalk(),
+                    nullptr, End::Answer},
+        ScanEndCase{"semantic pre-check without a point cloud", 1, false, GoodLocationMembers(), Walk(false),
+                    [](auto&) {
+                      VxStandin_InjectStatus("VxArFrame_acquirePointCloud",
+                                             platform::native::VXAR_ERROR_NOT_YET_AVAILABLE);
+                    },
+                    End::NoRequest}),
+    [](const ::testing::TestParamInfo<ScanEndCase>& info) {
+      std::string name = info.param.name;
+      for (char& ch : name)
+        if (!isalnum(static_cast<unsigned char>(ch))) ch = '_';
+      return name;
+    });
 
 }  // namespace
 }  // namespace session_test

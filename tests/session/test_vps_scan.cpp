@@ -11,6 +11,7 @@
 
 #include "VpsAppFixture.h"
 #include "platform/engine/StoredSettings.h"
+#include "platform/io/NumberText.h"
 #include "sdk/ARFrame.h"
 #include "session/QUORSemanticProvider.h"
 #include "session/VireConversion.h"
@@ -18,6 +19,7 @@
 namespace session_test {
 namespace {
 
+using platform::io::NumberText;
 using Virelia::QuorModule::RequestType;
 using Virelia::Utility::VireConversion;
 
@@ -116,25 +118,10 @@ TEST_F(VpsScanTest, DirectScanReachesTrackingAlignedWithTheGroundTruth) {
   ExpectTrackingAligned("direct");
 }
 
-// A walk towards a tall facade 80 m ahead, the camera pitched up 12 degrees, with 30 SLAM points on the
-// facade: a frame the pre-detection lets through.
-std::string FacadeWalk() {
-  std::string points;
-  for (int i = 0; i < 30; ++i)
-    points += std::string(i ? ", " : "") + R"({"appearFrame": 1, "position": [)" + std::to_string(i - 15) +
-              R"(, 2, -80]})";
-  return R"({"engine": {"trajectory": [
-      {"t": 0, "position": [351200, 3456780, 5.6], "yawDeg": 0, "pitchDeg": 12},
-      {"t": 20, "position": [351200, 3456790, 5.6], "yawDeg": 0, "pitchDeg": 12}],
-    "trackables": {"points": [)" +
-         points + R"(]},
-    "scene": {"groundZ": 4.0, "buildings": [{"from": [351000, 3456860], "to": [351400, 3456860], "height": 120}]}}})";
-}
-
 TEST_F(VpsScanTest, ScanWithThePreDetectionSendsItsJpegAndMask) {
   VireSwitch::switchData().vpsPredetection = 2;
-  std::filesystem::create_directories(folder_ / "LODVPSPredetection/Model");
-  std::ofstream(folder_ / "LODVPSPredetection/Model/lodvps_prepro.om") << "model";
+  VireSwitch::switchData().saveLodPredetectionLog = 1;
+  InstallPredetectionModel();
   UsePositioningScenario(FacadeWalk());
   StartToReady(GoodLocation(5, 2), FacadeWalk());
   Manager().MunualVpsRequest(RequestType::MunualClick);
@@ -153,6 +140,24 @@ TEST_F(VpsScanTest, ScanWithThePreDetectionSendsItsJpegAndMask) {
       << "the request carries the frame the pre-detection judged";
   EXPECT_FALSE(VireSessionManager::outImgBytes.has_value()) << "the snapshot takes the JPEG once";
   EXPECT_FALSE(VireSessionManager::outMaskBytes.has_value()) << "and the mask";
+
+  // The check's log file writes its numbers in the shared default decimal form, not cut to 6 digits.
+  const LODVPSPredetecionProvider& provider = *LODVPSPredetecionProvider::Instance();
+  const std::string name = "Download/LODVPSPredetectionLog/" + std::to_string(provider.time_stamp) +
+                           "_-2147483648_-2147483648.txt";
+  const std::string text = FileText(name);
+  ASSERT_FALSE(text.empty()) << name << " is written with the log switch on";
+  const LodVpsPreProInput& input = provider.inputPara;
+  ASSERT_NE(NumberText::FormatGeneral(input.gpsLon, 6), NumberText::Format(input.gpsLon))
+      << "the fix has more than 6 significant digits";
+  for (const auto& [label, value] : {std::pair<const char*, double>{"gpsLon: ", input.gpsLon},
+                                     {"gpsLat: ", input.gpsLat},
+                                     {"arX: ", input.arX},
+                                     {"cameraFx: ", input.cameraFx}}) {
+    EXPECT_NE(text.find(std::string("\n") + label + NumberText::Format(value) + "\n"), std::string::npos)
+        << label << " written as " << NumberText::Format(value);
+  }
+  EXPECT_NE(text.find("\ntimestamp: " + std::to_string(provider.time_stamp) + "\n"), std::string::npos);
   ExpectTrackingAligned("pre-detection");
 }
 
