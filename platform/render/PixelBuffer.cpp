@@ -121,10 +121,11 @@ Rgba PixelBuffer::Sample(float u, float v) const {
 void PixelBuffer::Fill(const Rgba& pixel) {
   if (empty()) return;
   Write(0, 0, pixel);
-  const std::size_t size = BytesPerPixel(format_);
-  for (std::size_t offset = size; offset < bytes_.size(); offset += size) {
-    std::memcpy(bytes_.data() + offset, bytes_.data(), size);
-  }
+  // Doubling copies: the filled prefix is copied onto the rest, so a frame-sized buffer takes a few dozen
+  // block copies instead of one small copy a pixel (which dominates a frame in unoptimised builds).
+  const std::size_t total = bytes_.size();
+  for (std::size_t filled = BytesPerPixel(format_); filled < total; filled *= 2)
+    std::memcpy(bytes_.data() + filled, bytes_.data(), std::min(filled, total - filled));
 }
 
 PixelBuffer PixelBuffer::ConvertedTo(TextureFormat format) const {
