@@ -56,8 +56,8 @@ class VpsScanTest : public VpsAppFixture {
         << path << ": right after the answer the aligned camera is on the truth";
     // Walk on for 3 s (1.5 to 2.7 m): the SLAM frame is turned against UTM, so only a right rotation keeps
     // the walk on the truth; what is left is the stand-in's SLAM drift (1 cm and 0.1 degree per metre
-    // walked).
-    const Json before = positioning_->AnswerFor(OrvaneARSDK::ARFrame::GetTimestampNs());
+    // walked) since the frame the alignment was made from.
+    const Json before = positioning_->AnswerFor(VireSessionManager::uploadTimestamps);
     RunFor(3.0);
     const Json after = positioning_->AnswerFor(OrvaneARSDK::ARFrame::GetTimestampNs());
     double walked = 0;
