@@ -7,6 +7,7 @@
 // handle or session changes nothing and is counted as a caller fault.
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 
 #include "platform/native/abi/TrevanePrototypes.h"

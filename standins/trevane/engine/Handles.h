@@ -5,10 +5,8 @@
 // refused and counted as a caller fault (VxStandin_GetCallerFaults).
 #pragma once
 
-#include <cstdio>
 #include <memory>
 #include <source_location>
-#include <string>
 #include <vector>
 
 #include "platform/native/abi/TrevaneAbi.h"

@@ -55,8 +55,9 @@ const TrevaneScenario::BodyScript* Body(const VxArSession* session, const VxArTr
   t = Kind(session, t, kTrackableBody, where);
   return t != nullptr ? &t->scenario->bodies[static_cast<size_t>(t->index)] : nullptr;
 }
-// For the one call that is given no session to check: the trackable alone.
-const TrevaneScenario::BodyScript* Body(const VxArTrackable* t, const Where& where = Where::current()) {
+// For the one call that does not name its session: the trackable alone.
+[[maybe_unused]] const TrevaneScenario::BodyScript* Body(const VxArTrackable* t,
+                                                         const Where& where = Where::current()) {
   t = Live(kFamilyTrackable, const_cast<VxArTrackable*>(t), where);
   return t != nullptr && t->type == kTrackableBody ? &t->scenario->bodies[static_cast<size_t>(t->index)]
                                                    : nullptr;
