@@ -9,6 +9,11 @@
 
 namespace OrvaneARSDK {
 
+ARAnchor::ARAnchor(VxArAnchor* anchorHandle, std::weak_ptr<OrvaneARInternal::NDKSession> session)
+    : m_anchorHandle(anchorHandle), m_ndkSession(std::move(session)) {
+  if (auto live = m_ndkSession.lock()) m_native = live->Native();
+}
+
 ARAnchor::~ARAnchor() {
   if (m_anchorHandle == nullptr) return;
   try {

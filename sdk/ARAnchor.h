@@ -1,7 +1,8 @@
 // ARAnchor: a pose the tracking engine keeps fixed to the world. One wrapper per native anchor for the whole
 // session (kept by the session's ARAnchorManager); it holds the session weakly, so a cached anchor never
-// keeps its session alive, and gives its native reference back when the last owner drops it. After the
-// session is gone its queries answer neutral values. Main thread.
+// keeps its session alive, and gives its native reference back when the last owner drops it. It holds the
+// engine session itself (NativeSession), which the engine must not destroy before the anchor is given back.
+// After the session is gone its queries answer neutral values. Main thread.
 #pragma once
 
 #include <cstdint>
@@ -12,14 +13,14 @@
 
 namespace OrvaneARInternal {
 class NDKSession;
-}
+class NativeSession;
+}  // namespace OrvaneARInternal
 
 namespace OrvaneARSDK {
 
 class ARAnchor {
  public:
-  ARAnchor(VxArAnchor* anchorHandle, std::weak_ptr<OrvaneARInternal::NDKSession> session)
-      : m_anchorHandle(anchorHandle), m_ndkSession(std::move(session)) {}
+  ARAnchor(VxArAnchor* anchorHandle, std::weak_ptr<OrvaneARInternal::NDKSession> session);
   // Gives the native reference back; a failing release is logged, never thrown.
   ~ARAnchor();
   ARAnchor(const ARAnchor&) = delete;
@@ -40,6 +41,7 @@ class ARAnchor {
  private:
   VxArAnchor* m_anchorHandle;
   std::weak_ptr<OrvaneARInternal::NDKSession> m_ndkSession;
+  std::shared_ptr<OrvaneARInternal::NativeSession> m_native;  // released after the anchor
 };
 
 }  // namespace OrvaneARSDK

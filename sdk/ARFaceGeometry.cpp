@@ -9,6 +9,12 @@
 
 namespace OrvaneARSDK {
 
+ARFaceGeometry::ARFaceGeometry(VxArFaceGeometry* faceGeometryHandle,
+                               std::weak_ptr<OrvaneARInternal::NDKSession> session)
+    : m_faceGeometryHandle(faceGeometryHandle), m_session(std::move(session)) {
+  if (auto live = m_session.lock()) m_native = live->Native();
+}
+
 ARFaceGeometry::~ARFaceGeometry() {
   if (m_faceGeometryHandle == nullptr) return;
   try {

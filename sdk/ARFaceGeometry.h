@@ -1,7 +1,8 @@
 // ARFaceGeometry: the triangle mesh of a tracked face at the time it was acquired: vertices (mirrored into
 // the left-handed frame), texture coordinates, triangles (winding reversed to match) and a label per
-// triangle. Owns one native face-geometry reference, given back when it goes. Every getter asks the engine
-// again; sizes the engine answers out of range are logged and read as empty. Main thread.
+// triangle. Owns one native face-geometry reference, given back when it goes, and holds the engine session
+// (NativeSession) until then, since the engine ends the geometry with its session. Every getter asks the
+// engine again; sizes the engine answers out of range are logged and read as empty. Main thread.
 #pragma once
 
 #include <cstdint>
@@ -14,7 +15,8 @@
 
 namespace OrvaneARInternal {
 class NDKSession;
-}
+class NativeSession;
+}  // namespace OrvaneARInternal
 
 namespace OrvaneARSDK {
 
@@ -35,8 +37,7 @@ class ARFaceGeometry {
   };
 
   // Takes over one native reference of `faceGeometryHandle`.
-  ARFaceGeometry(VxArFaceGeometry* faceGeometryHandle, std::weak_ptr<OrvaneARInternal::NDKSession> session)
-      : m_faceGeometryHandle(faceGeometryHandle), m_session(std::move(session)) {}
+  ARFaceGeometry(VxArFaceGeometry* faceGeometryHandle, std::weak_ptr<OrvaneARInternal::NDKSession> session);
   // Gives the native reference back; a failing release is logged, never thrown.
   ~ARFaceGeometry();
   ARFaceGeometry(const ARFaceGeometry&) = delete;
@@ -55,6 +56,7 @@ class ARFaceGeometry {
  private:
   VxArFaceGeometry* m_faceGeometryHandle;
   std::weak_ptr<OrvaneARInternal::NDKSession> m_session;
+  std::shared_ptr<OrvaneARInternal::NativeSession> m_native;  // released after the geometry
 };
 
 }  // namespace OrvaneARSDK

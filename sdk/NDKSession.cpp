@@ -54,7 +54,7 @@ NDKSession::NDKSession()
 
 std::shared_ptr<NDKSession> NDKSession::Create() {
   std::shared_ptr<NDKSession> session(new NDKSession());
-  session->sessionHandle_ = session->sessionAdapter_->Create();
+  session->native_->SetHandle(session->sessionAdapter_->Create());
   session->frameHandle_ = nullptr;
   return session;
 }
@@ -86,8 +86,8 @@ NDKSession::~NDKSession() {
   // --- end of trackables and hit results ---
   if (frameHandle_ != nullptr) ReleaseLogged("the frame", [&] { frameAdapter_->Destroy(frameHandle_); });
   frameHandle_ = nullptr;
-  if (sessionHandle_ != nullptr) ReleaseLogged("the session", [&] { sessionAdapter_->Destroy(); });
-  sessionHandle_ = nullptr;
+  // The engine session goes now, or when the last anchor or face geometry still held elsewhere lets go.
+  native_.reset();
   if (configHandle_ != nullptr)
     ReleaseLogged("the config", [&] { configBaseAdapter_->Destroy(configHandle_); });
   configHandle_ = nullptr;

@@ -2,12 +2,15 @@
 // last configure) and one adapter per native object kind. The session owns its adapters; each adapter keeps a
 // non-owning back reference to it, so nothing inside the session keeps the session alive: it is released,
 // with its native handles, when its last owner (the session manager, or an SDK object that outlives a call
-// and holds a std::shared_ptr to it) lets go. Main thread.
+// and holds a std::shared_ptr to it) lets go. The engine session itself (NativeSession) is also held by the
+// SDK objects that own handles of its world and hold this session only weakly (anchors, face geometries), so
+// it is destroyed only after they gave those handles back. Main thread.
 #pragma once
 
 #include <memory>
 
 #include "platform/native/abi/TrevaneAbi.h"
+#include "sdk/NativeSession.h"
 
 namespace OrvaneARInternal {
 
@@ -38,14 +41,18 @@ class NDKSession : public std::enable_shared_from_this<NDKSession> {
   // Builds the adapters, then creates the engine session (JNI environment and activity from ARVessaHelper).
   // An engine error of the creation propagates as its typed error; nothing is leaked then.
   static std::shared_ptr<NDKSession> Create();
-  // Releases the frame, the session and the config that are set, each exactly once; a failing release is
-  // logged, never thrown.
+  // Releases the frame, the session (unless an SDK object still holds it: then when the last one lets go)
+  // and the config that are set, each exactly once; a failing release is logged, never thrown.
   ~NDKSession();
   NDKSession(const NDKSession&) = delete;
   NDKSession& operator=(const NDKSession&) = delete;
 
-  VxArSession* SessionHandle() const { return sessionHandle_; }
-  void SetSessionHandle(VxArSession* handle) { sessionHandle_ = handle; }
+  VxArSession* SessionHandle() const { return native_ ? native_->Handle() : nullptr; }
+  void SetSessionHandle(VxArSession* handle) {
+    if (native_) native_->SetHandle(handle);
+  }
+  // The engine session, for the SDK objects that must give their handles back before it is destroyed.
+  const std::shared_ptr<NativeSession>& Native() const { return native_; }
   VxArFrame* FrameHandle() const { return frameHandle_; }
   void SetFrameHandle(VxArFrame* handle) { frameHandle_ = handle; }
   VxArConfig* ConfigHandle() const { return configHandle_; }
@@ -82,7 +89,7 @@ class NDKSession : public std::enable_shared_from_this<NDKSession> {
  private:
   NDKSession();
 
-  VxArSession* sessionHandle_ = nullptr;
+  std::shared_ptr<NativeSession> native_ = std::make_shared<NativeSession>(nullptr);
   VxArFrame* frameHandle_ = nullptr;
   VxArConfig* configHandle_ = nullptr;
   bool notifyRegistered_ = false;

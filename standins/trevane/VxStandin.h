@@ -1,6 +1,6 @@
 // Control API of the tracking-engine stand-in (exported by liborvane_trevane_ndk.so), for tests and
 // the app only; system code never includes this. Loads the scenario, sets the time step, injects
-// statuses, reads the last coupling record, the ground truth and the live-handle ledger.
+// statuses, reads the last coupling record, the ground truth, the live-handle ledger and the caller faults.
 // All functions are thread-safe. Scenario changes apply to sessions created afterwards.
 #pragma once
 
@@ -31,7 +31,8 @@ int32_t VxStandin_LoadScenarioFile(const char* path);
 int32_t VxStandin_LoadScenarioJson(const char* jsonText);
 // Message of the last failed control call on this thread ("" when none).
 const char* VxStandin_LastError(void);
-// Back to the built-in scenario; clears injections, records, scripted states, install progress.
+// Back to the built-in scenario; clears injections, records, scripted states, install progress and the caller
+// faults, and lets the addresses of released handles be used again.
 void VxStandin_Reset(void);
 // Scenario seconds between produced frames; <= 0 restores 1 / frameRate.
 void VxStandin_SetStepSeconds(double seconds);
@@ -53,9 +54,30 @@ int64_t VxStandin_GetEntityDataSize(int32_t type);
 // "CameraIntrinsics", "Pose", "Image", "ImageMetadata", "PointCloud", "LightEstimate", "SceneMesh", "Anchor",
 // "AnchorList", "Trackable", "TrackableList", "HitResult", "HitResultList", "AugmentedImageDatabase",
 // "FaceGeometry", "FaceBlendShapes"); null or "" counts all families.
-// A trackable's handle lives while its session does (the engine holds it) and after that while a caller
-// still holds a reference to it.
+// The handles of a session's world (anchors and anchor lists, trackables, trackable lists, hit results and
+// hit-result lists, face geometries and blend shapes) belong to that session: the caller gives each back
+// before it destroys the session, and destroying the session ends those still held (a caller fault each).
+// The other kinds may outlive the session that made them.
 int64_t VxStandin_CountLiveHandles(const char* family);
+// Calls the engine refused because the caller broke the handle rules: a handle used after its release
+// (stale) or never handed out as that kind (unknown), released twice or released without having been
+// handed out, a session argument that is none, destroyed, unknown or not the session the handle belongs to,
+// and handles of a session's world still held when that session was destroyed. Such a call changes nothing.
+// Counted since the last VxStandin_Reset or VxStandin_ClearCallerFaults; `last` names the last one
+// ("VxArPose_destroy: Pose 0x... was released already"), cut at 255 bytes.
+struct VxStandinCallerFaults {
+  int64_t total;
+  int64_t staleHandles;
+  int64_t unknownHandles;
+  int64_t doubleReleases;
+  int64_t unknownReleases;
+  int64_t wrongSessions;
+  int64_t heldPastSession;
+  char last[256];  // NUL-terminated, "" when none
+};
+int64_t VxStandin_CountCallerFaults(void);
+int32_t VxStandin_GetCallerFaults(VxStandinCallerFaults* out);  // 0, or -1 for a null out
+void VxStandin_ClearCallerFaults(void);
 // Trackable references handed to callers (acquired items, subsuming planes, hit trackables, and those held
 // by trackable lists and hit results) and not given back yet, over all sessions.
 int64_t VxStandin_CountTrackableReferences(void);

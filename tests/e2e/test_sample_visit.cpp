@@ -14,48 +14,11 @@
 
 #include <nlohmann/json.hpp>
 
-#include "tests/e2e/SimProcess.h"
+#include "tests/e2e/SimVisit.h"
 
 namespace {
 
 using Json = nlohmann::ordered_json;
-
-// A fresh folder under the temporary folder, removed with the object.
-class Scratch {
- public:
-  Scratch() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "vessa-e2e-XXXXXX").string();
-    if (::mkdtemp(pattern.data()) != nullptr) dir_ = pattern;
-  }
-  ~Scratch() {
-    std::error_code ec;
-    if (!dir_.empty()) std::filesystem::remove_all(dir_, ec);
-  }
-  const std::filesystem::path& dir() const { return dir_; }
-
- private:
-  std::filesystem::path dir_;
-};
-
-// One played visit: what it printed and the summary it wrote.
-struct Visit {
-  SimProcess run;
-  Json summary;  // null when no summary.json was written
-};
-
-Visit Play(const Scratch& scratch, const std::string& name, std::vector<std::string> extra = {}) {
-  std::vector<std::string> args = {"--out", (scratch.dir() / name / "out").string(), "--data",
-                                   (scratch.dir() / name / "data").string()};
-  args.insert(args.end(), extra.begin(), extra.end());
-  Visit v;
-  v.run = SimProcess::Run(args);
-  const auto file = scratch.dir() / name / "out" / "summary.json";
-  if (std::filesystem::exists(file)) {
-    std::ifstream in(file);
-    v.summary = Json::parse(in);
-  }
-  return v;
-}
 
 class SampleVisit : public ::testing::Test {
  protected:

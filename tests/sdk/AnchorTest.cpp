@@ -118,19 +118,22 @@ TEST_F(AnchorTest, SerialisedAnchorsComeBackAsNewAnchorsAtTheSamePoses) {
   EXPECT_TRUE(restored.empty());
 }
 
-TEST_F(AnchorTest, CachedAnchorsKeepNoSessionAliveAndGiveTheirReferencesBack) {
+TEST_F(AnchorTest, CachedAnchorsKeepNoSessionAliveAndAreGivenBackBeforeTheEngineSessionGoes) {
   BringTo(ARSessionStatus::RUNNING);
   auto kept = ARSession::AddAnchor(At(0, 0, 1));
   ARSession::AddAnchor(At(0, 0, 2));
   std::weak_ptr<OrvaneARInternal::NDKSession> native = Native();
   ARSession::Stop();
   EXPECT_TRUE(native.expired()) << "the anchor cache forms no cycle with its session";
-  EXPECT_EQ(VxStandin_CountLiveHandles("Session"), 0);
   EXPECT_EQ(VxStandin_CountLiveHandles("Anchor"), 1) << "only the anchor the caller still holds is alive";
+  EXPECT_EQ(VxStandin_CountLiveHandles("Session"), 1)
+      << "the engine session outlives the anchor still held: the engine ends its anchors with it";
   EXPECT_EQ(kept->GetPose().position, Pose::identity().position)
       << "without a session an anchor answers neutral";
   kept.reset();
   EXPECT_EQ(VxStandin_CountLiveHandles("Anchor"), 0);
+  EXPECT_EQ(VxStandin_CountLiveHandles("Session"), 0) << "the last anchor given back lets the session go";
+  EXPECT_EQ(VxStandin_CountCallerFaults(), 0) << "the anchor is given back before its session is destroyed";
 }
 
 }  // namespace

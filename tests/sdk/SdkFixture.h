@@ -1,7 +1,8 @@
 // Test fixture of the SDK tests: a fresh tracking-engine stand-in, a running host app on a hand-driven clock
 // (player activity, permission class with the camera permission granted), a capture of the engine log, and
 // helpers that bring ARSession to each state. TearDown stops the session and checks that every native handle
-// was given back.
+// was given back and that the engine refused no call for a stale, unknown or doubly released handle or a
+// wrong session.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -100,6 +101,10 @@ class SdkFixture : public ::testing::Test {
     OrvaneARSDK::AsyncTask<>::Update();
     EXPECT_EQ(VxStandin_CountLiveHandles(nullptr), 0)
         << "every native handle the SDK takes must be given back";
+    VxStandinCallerFaults faults{};
+    VxStandin_GetCallerFaults(&faults);
+    EXPECT_EQ(faults.total, 0) << "a stale/unknown/double release is a caller fault; the last one: "
+                               << faults.last;
     log_.reset();
     if (host_) host_->Stop();
     host_.reset();

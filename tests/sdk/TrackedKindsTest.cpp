@@ -422,5 +422,43 @@ TEST_F(TrackedKindsTest, AnchorsOnATrackableFollowItsStateAndDetach) {
   EXPECT_EQ(log_->Errors("failed to create anchor on trackbale"), 1);
 }
 
+// The engine ends every handle of a session's world with the session, so whatever an app keeps past Stop
+// (a face, a detached anchor, a face geometry) must be given back before the engine session is destroyed:
+// in any order of letting go, no release reaches the engine after its session.
+TEST_F(TrackedKindsTest, WorldHandlesKeptPastStopAreGivenBackBeforeTheEngineSessionGoes) {
+  for (const bool geometryLast : {true, false}) {
+    SCOPED_TRACE(geometryLast ? "the geometry let go last" : "the anchor let go last");
+    ARFaceTrackingConfig config;
+    Start(config);
+    auto faces = All<ARFace>();
+    ASSERT_FALSE(faces.empty());
+    std::shared_ptr<ARFace> face = faces[0];
+    faces.clear();
+    auto geometry = face->GetFaceGeometry();
+    ASSERT_NE(geometry, nullptr);
+    auto anchor = face->CreateAnchor(Pose::identity());
+    ASSERT_NE(anchor, nullptr);
+    anchor->Detach();  // out of the session's anchor cache: only the app holds it now
+    ARSession::Stop();
+
+    EXPECT_EQ(face->Handle(), nullptr) << "a cached trackable gives its reference back as the session goes";
+    EXPECT_EQ(VxStandin_CountLiveHandles("Session"), 1) << "the engine session waits for what is still held";
+    face.reset();
+    if (geometryLast) {
+      anchor.reset();
+      EXPECT_EQ(VxStandin_CountLiveHandles("Session"), 1);
+      geometry.reset();
+    } else {
+      geometry.reset();
+      EXPECT_EQ(VxStandin_CountLiveHandles("Session"), 1);
+      anchor.reset();
+    }
+    EXPECT_EQ(VxStandin_CountLiveHandles(nullptr), 0) << "the last handle given back lets the session go";
+    VxStandinCallerFaults faults{};
+    VxStandin_GetCallerFaults(&faults);
+    EXPECT_EQ(faults.total, 0) << "nothing is given back after its session: " << faults.last;
+  }
+}
+
 }  // namespace
 }  // namespace sdk_test

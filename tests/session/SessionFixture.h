@@ -1,8 +1,8 @@
 // Test fixture of the session tests: an engine on the simulated clock, a fresh tracking-engine stand-in, the
 // host stand-in on the engine's clock (camera permission granted), the lines written through the system's
 // log facade, and helpers that open the AR session and step it frame by frame the way the session driver
-// does. TearDown stops the session, checks that every native handle was given back and resets the statics
-// the tests touch.
+// does. TearDown stops the session, checks that every native handle was given back (and no call broke the
+// handle rules) and resets the statics the tests touch.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -62,6 +62,10 @@ class SessionFixture : public ::testing::Test {
     OrvaneARSDK::AsyncTask<>::Update();
     EXPECT_EQ(VxStandin_CountLiveHandles(nullptr), 0)
         << "every native handle the SDK takes must be given back";
+    VxStandinCallerFaults faults{};
+    VxStandin_GetCallerFaults(&faults);
+    EXPECT_EQ(faults.total, 0) << "a stale/unknown/double release is a caller fault; the last one: "
+                               << faults.last;
     platform::engine::EngineLog::Global().Unsubscribe(logId_);
     engine_.reset();
     if (host_) host_->Stop();

@@ -60,6 +60,10 @@ class LobbyFixture : public UIFixture {
     OrvaneARSDK::AsyncTask<>::Update();
     EXPECT_EQ(VxStandin_CountLiveHandles(nullptr), 0)
         << "every native handle the SDK takes must be given back";
+    VxStandinCallerFaults faults{};
+    VxStandin_GetCallerFaults(&faults);
+    EXPECT_EQ(faults.total, 0) << "a stale/unknown/double release is a caller fault; the last one: "
+                               << faults.last;
     if (host_) host_->Stop();
     host_.reset();
     OrvaneARSDK::AndroidPermissionsRequest::Reset();

@@ -1,4 +1,5 @@
 // The stand-in's control API (VxStandin_*), exported by the engine library.
+#include <algorithm>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -67,6 +68,8 @@ const char* VxStandin_LastError(void) {
 
 void VxStandin_Reset(void) {
   EngineState::Get().Reset();
+  EngineState::Get().ledger().ClearFaults();
+  EngineState::Get().ledger().Purge();
   standin::trevane::video::Reset();
 }
 
@@ -104,6 +107,30 @@ int64_t VxStandin_GetEntityDataSize(int32_t type) {
 
 int64_t VxStandin_CountLiveHandles(const char* family) {
   return EngineState::Get().ledger().Count(family != nullptr ? family : "");
+}
+
+int64_t VxStandin_CountCallerFaults(void) {
+  return EngineState::Get().ledger().faults().Total();
+}
+
+int32_t VxStandin_GetCallerFaults(VxStandinCallerFaults* out) {
+  if (out == nullptr) return -1;
+  const HandleLedger::Faults faults = EngineState::Get().ledger().faults();
+  out->total = faults.Total();
+  out->staleHandles = faults.staleHandles;
+  out->unknownHandles = faults.unknownHandles;
+  out->doubleReleases = faults.doubleReleases;
+  out->unknownReleases = faults.unknownReleases;
+  out->wrongSessions = faults.wrongSessions;
+  out->heldPastSession = faults.heldPastSession;
+  const size_t n = std::min(faults.last.size(), sizeof out->last - 1);
+  std::memcpy(out->last, faults.last.data(), n);
+  out->last[n] = '\0';
+  return 0;
+}
+
+void VxStandin_ClearCallerFaults(void) {
+  EngineState::Get().ledger().ClearFaults();
 }
 
 int32_t VxStandin_GetLastFrameTruth(VxStandinFrameTruth* out) {

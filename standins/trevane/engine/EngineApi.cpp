@@ -2,10 +2,12 @@
 // intrinsics, pose, point cloud, light estimate, image and image metadata, availability, install
 // and engine selection (scene meshes, the video source, anchors, trackables with hit tests, and the
 // trackable kinds have files of their own). The frame's segmentation mask is not provided: calling it fails
-// by name in the loader. Every handle argument is checked against the ledger; a stale one
-// is ignored.
+// by name in the loader. Every handle argument is checked against the ledger, and every session argument
+// against the live sessions and the session the handle belongs to: a call with a stale, unknown or foreign
+// handle or session changes nothing and is counted as a caller fault.
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 
 #include "platform/native/abi/TrevanePrototypes.h"
@@ -19,19 +21,24 @@ using namespace standin::trevane;
 
 namespace {
 
-StandinSession* SessionOf(const VxArSession* session) {
-  auto* live = Live(kFamilySession, const_cast<VxArSession*>(session));
-  return live != nullptr ? live->impl.get() : nullptr;
-}
-
-std::shared_ptr<const FrameData> FrameOf(const VxArFrame* frame) {
-  auto* live = Live(kFamilyFrame, const_cast<VxArFrame*>(frame));
+// The frame data of a frame handle of the session.
+std::shared_ptr<const FrameData> FrameOf(const VxArSession* session, const VxArFrame* frame,
+                                         const Where& where = Where::current()) {
+  auto* live = Owned(kFamilyFrame, const_cast<VxArFrame*>(frame), session, where);
   return live != nullptr ? live->data : nullptr;
 }
 
-std::shared_ptr<const FrameData> CameraOf(const VxArCamera* camera) {
-  auto* live = Live(kFamilyCamera, const_cast<VxArCamera*>(camera));
+std::shared_ptr<const FrameData> CameraOf(const VxArSession* session, const VxArCamera* camera,
+                                          const Where& where = Where::current()) {
+  auto* live = Owned(kFamilyCamera, const_cast<VxArCamera*>(camera), session, where);
   return live != nullptr ? live->data : nullptr;
+}
+
+// A handle the caller passes in with its session (const or not).
+template <class T>
+T* Arg(const char* family, const T* handle, const VxArSession* session,
+       const Where& where = Where::current()) {
+  return Owned(family, const_cast<T*>(handle), session, where);
 }
 
 NDKPoseData ToRecord(const Rigid& pose) {
@@ -67,6 +74,25 @@ void Out(T* target, T value) {
 
 }  // namespace
 
+namespace standin::trevane {
+
+StandinSession* SessionArg(const VxArSession* session, const Where& where) {
+  if (!EngineState::Get().ledger().CheckSession(session, nullptr, where.function_name())) return nullptr;
+  return session->impl.get();
+}
+
+bool CheckSessionArg(const VxArSession* session, const Where& where) {
+  return EngineState::Get().ledger().CheckSession(session, nullptr, where.function_name());
+}
+
+void CountHeldPastSession(const char* family, const void* handle) {
+  char text[160];
+  std::snprintf(text, sizeof text, "VxArSession_destroy: %s %p was still held", family, handle);
+  EngineState::Get().ledger().Count(HandleLedger::Fault::HeldPastSession, text);
+}
+
+}  // namespace standin::trevane
+
 extern "C" {
 
 // ---- Session ----------------------------------------------------------------------------------------
@@ -80,61 +106,67 @@ VxArStatus VxArSession_create(void* env, void* activity, VxArSession** outSessio
   if ((engine.CheckAllAvailableEngines() & kEngineOrvaneTrevane) == 0)
     return VXAR_UNAVAILABLE_DEVICE_NOT_COMPATIBLE;
   if (!engine.IsInstalled()) return VXAR_UNAVAILABLE_AREXECUTOR_NOT_INSTALLED;
-  *outSession = NewHandle<VxArSession>(kFamilySession, std::make_shared<StandinSession>(engine.scenario()));
+  *outSession =
+      NewHandle<VxArSession>(kFamilySession, nullptr, std::make_shared<StandinSession>(engine.scenario()));
   return VXAR_SUCCESS;
 }
 
 void VxArSession_destroy(VxArSession* session) {
-  if (Live(kFamilySession, session) == nullptr) return;
+  if (!IsLive(kFamilySession, session)) {
+    DeleteHandle(kFamilySession, session);  // refused and counted, unless none
+    return;
+  }
   EngineState::Get().ForgetSession(session->impl.get());
-  ForgetSessionTrackables(session->impl.get());
+  // Everything of the session's world ends with it; what its caller still holds is a caller fault.
+  ForgetSessionTrackables(session);
+  ForgetSessionAnchors(session);
   session->impl->Shutdown();
   DeleteHandle(kFamilySession, session);
 }
 
 VxArStatus VxArSession_configure(VxArSession* session, VxArConfig* config) {
   VX_INJECTED("VxArSession_configure");
-  StandinSession* s = SessionOf(session);
-  if (s == nullptr || Live(kFamilyConfig, config) == nullptr) return VXAR_ERROR_INVALID_ARGUMENT;
+  StandinSession* s = SessionArg(session);
+  if (s == nullptr || Owned(kFamilyConfig, config, session) == nullptr) return VXAR_ERROR_INVALID_ARGUMENT;
   return s->Configure(config->values);
 }
 
 VxArStatus VxArSession_resume(VxArSession* session) {
   VX_INJECTED("VxArSession_resume");
-  StandinSession* s = SessionOf(session);
+  StandinSession* s = SessionArg(session);
   return s != nullptr ? s->Resume() : VXAR_ERROR_INVALID_ARGUMENT;
 }
 
 VxArStatus VxArSession_pause(VxArSession* session) {
   VX_INJECTED("VxArSession_pause");
-  StandinSession* s = SessionOf(session);
+  StandinSession* s = SessionArg(session);
   return s != nullptr ? s->Pause() : VXAR_ERROR_INVALID_ARGUMENT;
 }
 
 void VxArSession_stop(VxArSession* session) {
-  if (StandinSession* s = SessionOf(session)) s->Stop();
+  if (StandinSession* s = SessionArg(session)) s->Stop();
 }
 
 VxArStatus VxArSession_update(VxArSession* session, VxArFrame* outFrame) {
   VX_INJECTED("VxArSession_update");
-  StandinSession* s = SessionOf(session);
-  if (s == nullptr || Live(kFamilyFrame, outFrame) == nullptr) return VXAR_ERROR_INVALID_ARGUMENT;
+  StandinSession* s = SessionArg(session);
+  if (s == nullptr || Owned(kFamilyFrame, outFrame, session) == nullptr) return VXAR_ERROR_INVALID_ARGUMENT;
   const int32_t status = s->ProduceFrame();
   outFrame->data = s->lastFrame(nullptr);
   return status;
 }
 
 void VxArSession_setCameraTextureName(VxArSession* session, uint32_t textureId) {
-  if (StandinSession* s = SessionOf(session)) s->SetCameraTextureName(textureId);
+  if (StandinSession* s = SessionArg(session)) s->SetCameraTextureName(textureId);
 }
 
 void VxArSession_setDisplayGeometry(VxArSession* session, int32_t rotation, int32_t width, int32_t height) {
-  if (StandinSession* s = SessionOf(session)) s->SetDisplayGeometry(rotation, width, height);
+  if (StandinSession* s = SessionArg(session)) s->SetDisplayGeometry(rotation, width, height);
 }
 
 VxArStatus VxArSession_setNotifyDataCallback(VxArSession* session, VxArNotifyDataCallback callback) {
   VX_INJECTED("VxArSession_setNotifyDataCallback");
-  StandinSession* s = SessionOf(session);
+  StandinSession* s = SessionArg(session);
   if (s == nullptr) return VXAR_ERROR_INVALID_ARGUMENT;
   s->SetNotifyCallback(callback);
   return VXAR_SUCCESS;
@@ -142,33 +174,33 @@ VxArStatus VxArSession_setNotifyDataCallback(VxArSession* session, VxArNotifyDat
 
 VxArStatus VxArSession_getSaveLimit(const VxArSession* session, int64_t* outLimit) {
   VX_INJECTED("VxArSession_getSaveLimit");
-  if (SessionOf(session) == nullptr || outLimit == nullptr) return VXAR_ERROR_INVALID_ARGUMENT;
+  if (SessionArg(session) == nullptr || outLimit == nullptr) return VXAR_ERROR_INVALID_ARGUMENT;
   *outLimit = 1 << 20;
   return VXAR_SUCCESS;
 }
 
 VxArStatus VxArSession_save(VxArSession* session, uint8_t* buffer, int64_t capacity, int64_t* outLength) {
   VX_INJECTED("VxArSession_save");
-  StandinSession* s = SessionOf(session);
+  StandinSession* s = SessionArg(session);
   return s != nullptr ? s->Save(buffer, capacity, outLength) : VXAR_ERROR_INVALID_ARGUMENT;
 }
 
 VxArStatus VxArSession_load(VxArSession* session, const uint8_t* buffer, int64_t size) {
   VX_INJECTED("VxArSession_load");
-  StandinSession* s = SessionOf(session);
+  StandinSession* s = SessionArg(session);
   return s != nullptr ? s->Load(buffer, size) : VXAR_ERROR_INVALID_ARGUMENT;
 }
 
 VxArStatus VxArSession_loadEntityModel(VxArSession* session, int32_t type, int64_t length,
                                        const uint8_t* data) {
   VX_INJECTED("VxArSession_loadEntityModel");
-  StandinSession* s = SessionOf(session);
+  StandinSession* s = SessionArg(session);
   return s != nullptr ? s->LoadEntity(type, data, length) : VXAR_ERROR_INVALID_ARGUMENT;
 }
 
 VxArStatus VxArSession_getCameraConfig(const VxArSession* session, VxArCameraConfig* outConfig) {
   VX_INJECTED("VxArSession_getCameraConfig");
-  if (SessionOf(session) == nullptr || Live(kFamilyCameraConfig, outConfig) == nullptr)
+  if (SessionArg(session) == nullptr || Owned(kFamilyCameraConfig, outConfig, session) == nullptr)
     return VXAR_ERROR_INVALID_ARGUMENT;
   *outConfig = VxArCameraConfig{};
   return VXAR_SUCCESS;
@@ -180,21 +212,21 @@ void VxArSession_getSupportedSemanticMode(const VxArSession* session, int32_t* o
 
 // ---- Config -----------------------------------------------------------------------------------------
 
-void VxArConfig_create(const VxArSession*, VxArConfig** outConfig) {
-  if (outConfig != nullptr) *outConfig = NewHandle<VxArConfig>(kFamilyConfig);
+void VxArConfig_create(const VxArSession* session, VxArConfig** outConfig) {
+  if (outConfig == nullptr) return;
+  *outConfig = CheckSessionArg(session) ? NewHandle<VxArConfig>(kFamilyConfig, session) : nullptr;
 }
 
 void VxArConfig_destroy(VxArConfig* config) {
   DeleteHandle(kFamilyConfig, config);
 }
 
-#define VX_CONFIG_ITEM(Item, type, field)                                                   \
-  void VxArConfig_set##Item(const VxArSession*, VxArConfig* config, type value) {           \
-    if (Live(kFamilyConfig, config) != nullptr) config->values.field = value;               \
-  }                                                                                         \
-  void VxArConfig_get##Item(const VxArSession*, const VxArConfig* config, type* outValue) { \
-    if (Live(kFamilyConfig, const_cast<VxArConfig*>(config)) != nullptr)                    \
-      Out(outValue, config->values.field);                                                  \
+#define VX_CONFIG_ITEM(Item, type, field)                                                           \
+  void VxArConfig_set##Item(const VxArSession* session, VxArConfig* config, type value) {           \
+    if (Arg(kFamilyConfig, config, session) != nullptr) config->values.field = value;               \
+  }                                                                                                 \
+  void VxArConfig_get##Item(const VxArSession* session, const VxArConfig* config, type* outValue) { \
+    if (Arg(kFamilyConfig, config, session) != nullptr) Out(outValue, config->values.field);        \
   }
 
 VX_CONFIG_ITEM(ArType, int32_t, arType)
@@ -210,62 +242,67 @@ VX_CONFIG_ITEM(EnableItem, uint64_t, enableItem)
 VX_CONFIG_ITEM(SemanticMode, int32_t, semanticMode)
 #undef VX_CONFIG_ITEM
 
-void VxArConfig_setAugmentedImageDatabase(const VxArSession*, VxArConfig* config,
+void VxArConfig_setAugmentedImageDatabase(const VxArSession* session, VxArConfig* config,
                                           const VxArAugmentedImageDatabase* database) {
-  if (Live(kFamilyConfig, config) != nullptr) config->values.augmentedImageDatabase = database;
+  if (Arg(kFamilyConfig, config, session) == nullptr) return;
+  if (database != nullptr && Arg(kFamilyImageDatabase, database, session) == nullptr) return;
+  config->values.augmentedImageDatabase = database;
 }
 
-void VxArConfig_getAugmentedImageDatabase(const VxArSession*, const VxArConfig* config,
+void VxArConfig_getAugmentedImageDatabase(const VxArSession* session, const VxArConfig* config,
                                           VxArAugmentedImageDatabase** outDatabase) {
-  if (Live(kFamilyConfig, const_cast<VxArConfig*>(config)) != nullptr)
+  if (Arg(kFamilyConfig, config, session) != nullptr)
     Out(outDatabase, const_cast<VxArAugmentedImageDatabase*>(config->values.augmentedImageDatabase));
 }
 
 // ---- CameraConfig -----------------------------------------------------------------------------------
 
-void VxArCameraConfig_create(const VxArSession*, VxArCameraConfig** outConfig) {
-  if (outConfig != nullptr) *outConfig = NewHandle<VxArCameraConfig>(kFamilyCameraConfig);
+void VxArCameraConfig_create(const VxArSession* session, VxArCameraConfig** outConfig) {
+  if (outConfig == nullptr) return;
+  *outConfig = CheckSessionArg(session) ? NewHandle<VxArCameraConfig>(kFamilyCameraConfig, session) : nullptr;
 }
 
 void VxArCameraConfig_destroy(VxArCameraConfig* config) {
   DeleteHandle(kFamilyCameraConfig, config);
 }
 
-void VxArCameraConfig_getImageDimensions(const VxArSession*, const VxArCameraConfig* config,
+void VxArCameraConfig_getImageDimensions(const VxArSession* session, const VxArCameraConfig* config,
                                          int32_t* outWidth, int32_t* outHeight) {
-  if (Live(kFamilyCameraConfig, const_cast<VxArCameraConfig*>(config)) == nullptr) return;
+  if (Arg(kFamilyCameraConfig, config, session) == nullptr) return;
   Out(outWidth, config->imageWidth);
   Out(outHeight, config->imageHeight);
 }
 
-void VxArCameraConfig_getTextureDimensions(const VxArSession*, const VxArCameraConfig* config,
+void VxArCameraConfig_getTextureDimensions(const VxArSession* session, const VxArCameraConfig* config,
                                            int32_t* outWidth, int32_t* outHeight) {
-  if (Live(kFamilyCameraConfig, const_cast<VxArCameraConfig*>(config)) == nullptr) return;
+  if (Arg(kFamilyCameraConfig, config, session) == nullptr) return;
   Out(outWidth, config->textureWidth);
   Out(outHeight, config->textureHeight);
 }
 
 // ---- Frame ------------------------------------------------------------------------------------------
 
-void VxArFrame_create(const VxArSession*, VxArFrame** outFrame) {
-  if (outFrame != nullptr) *outFrame = NewHandle<VxArFrame>(kFamilyFrame);
+void VxArFrame_create(const VxArSession* session, VxArFrame** outFrame) {
+  if (outFrame == nullptr) return;
+  *outFrame = CheckSessionArg(session) ? NewHandle<VxArFrame>(kFamilyFrame, session) : nullptr;
 }
 
 void VxArFrame_destroy(VxArFrame* frame) {
   DeleteHandle(kFamilyFrame, frame);
 }
 
-void VxArFrame_getDisplayGeometryChanged(const VxArSession*, const VxArFrame* frame, int32_t* outChanged) {
-  if (auto data = FrameOf(frame)) Out(outChanged, data->displayGeometryChanged ? 1 : 0);
+void VxArFrame_getDisplayGeometryChanged(const VxArSession* session, const VxArFrame* frame,
+                                         int32_t* outChanged) {
+  if (auto data = FrameOf(session, frame)) Out(outChanged, data->displayGeometryChanged ? 1 : 0);
 }
 
-void VxArFrame_getTimestamp(const VxArSession*, const VxArFrame* frame, int64_t* outTimestampNs) {
-  if (auto data = FrameOf(frame)) Out(outTimestampNs, data->timestampNs);
+void VxArFrame_getTimestamp(const VxArSession* session, const VxArFrame* frame, int64_t* outTimestampNs) {
+  if (auto data = FrameOf(session, frame)) Out(outTimestampNs, data->timestampNs);
 }
 
-void VxArFrame_transformDisplayUvCoords(const VxArSession*, const VxArFrame* frame, int32_t count,
+void VxArFrame_transformDisplayUvCoords(const VxArSession* session, const VxArFrame* frame, int32_t count,
                                         const float* inUv, float* outUv) {
-  auto data = FrameOf(frame);
+  auto data = FrameOf(session, frame);
   if (!data || inUv == nullptr || outUv == nullptr || count < 0) return;
   // Display UV -> camera texture UV; the texture is in the sensor's landscape orientation.
   for (int32_t i = 0; i + 1 < count; i += 2) {
@@ -289,9 +326,10 @@ void VxArFrame_transformDisplayUvCoords(const VxArSession*, const VxArFrame* fra
   }
 }
 
-void VxArFrame_getLightEstimate(const VxArSession*, const VxArFrame* frame, VxArLightEstimate* outEstimate) {
-  auto data = FrameOf(frame);
-  if (!data || Live(kFamilyLightEstimate, outEstimate) == nullptr) return;
+void VxArFrame_getLightEstimate(const VxArSession* session, const VxArFrame* frame,
+                                VxArLightEstimate* outEstimate) {
+  auto data = FrameOf(session, frame);
+  if (!data || Arg(kFamilyLightEstimate, outEstimate, session) == nullptr) return;
   const bool tracking = data->trackingState == kTrackingStateTracking;
   outEstimate->state = tracking ? 1 : 0;
   outEstimate->intensity = tracking ? data->scenario->lightIntensity : 0.0f;
@@ -300,11 +338,11 @@ void VxArFrame_getLightEstimate(const VxArSession*, const VxArFrame* frame, VxAr
 VxArStatus VxArFrame_acquirePointCloud(const VxArSession* session, const VxArFrame* frame,
                                        VxArPointCloud** outPointCloud) {
   VX_INJECTED("VxArFrame_acquirePointCloud");
-  if (outPointCloud == nullptr || SessionOf(session) == nullptr) return VXAR_ERROR_INVALID_ARGUMENT;
+  if (outPointCloud == nullptr || SessionArg(session) == nullptr) return VXAR_ERROR_INVALID_ARGUMENT;
   *outPointCloud = nullptr;
-  auto data = FrameOf(frame);
+  auto data = FrameOf(session, frame);
   if (!data) return VXAR_ERROR_NOT_YET_AVAILABLE;
-  auto* cloud = NewHandle<VxArPointCloud>(kFamilyPointCloud);
+  auto* cloud = NewHandle<VxArPointCloud>(kFamilyPointCloud, session);
   cloud->timestampNs = data->timestampNs;
   if (data->trackingState == kTrackingStateTracking) {
     const TrevaneScenario& sc = *data->scenario;
@@ -323,79 +361,80 @@ VxArStatus VxArFrame_acquirePointCloud(const VxArSession* session, const VxArFra
   return VXAR_SUCCESS;
 }
 
-void VxArFrame_acquireCamera(const VxArSession*, const VxArFrame* frame, VxArCamera** outCamera) {
+void VxArFrame_acquireCamera(const VxArSession* session, const VxArFrame* frame, VxArCamera** outCamera) {
   if (outCamera == nullptr) return;
-  auto data = FrameOf(frame);
-  *outCamera = data ? NewHandle<VxArCamera>(kFamilyCamera, data) : nullptr;
+  auto data = FrameOf(session, frame);
+  *outCamera = data ? NewHandle<VxArCamera>(kFamilyCamera, session, data) : nullptr;
 }
 
 VxArStatus VxArFrame_acquireImageMetadata(const VxArSession* session, const VxArFrame* frame,
                                           VxArImageMetadata** outMetadata) {
   VX_INJECTED("VxArFrame_acquireImageMetadata");
-  if (outMetadata == nullptr || SessionOf(session) == nullptr) return VXAR_ERROR_INVALID_ARGUMENT;
+  if (outMetadata == nullptr || SessionArg(session) == nullptr) return VXAR_ERROR_INVALID_ARGUMENT;
   *outMetadata = nullptr;
-  auto data = FrameOf(frame);
+  auto data = FrameOf(session, frame);
   if (!data) return VXAR_ERROR_NOT_YET_AVAILABLE;
-  *outMetadata = NewHandle<VxArImageMetadata>(kFamilyImageMetadata, *data);
+  *outMetadata = NewHandle<VxArImageMetadata>(kFamilyImageMetadata, session, *data);
   return VXAR_SUCCESS;
 }
 
 namespace {
 VxArStatus AcquireImage(const VxArSession* session, const VxArFrame* frame, VxArImage** outImage,
-                        AImage::Kind kind) {
-  if (outImage == nullptr || SessionOf(session) == nullptr) return VXAR_ERROR_INVALID_ARGUMENT;
+                        AImage::Kind kind, const Where& where) {
+  if (outImage == nullptr || SessionArg(session, where) == nullptr) return VXAR_ERROR_INVALID_ARGUMENT;
   *outImage = nullptr;
-  auto data = FrameOf(frame);
+  auto data = FrameOf(session, frame, where);
   if (!data) return VXAR_ERROR_NOT_YET_AVAILABLE;
   if (kind == AImage::Kind::Depth && (data->enableItems & kEnableItemDepth) == 0)
     return VXAR_ERROR_NOT_YET_AVAILABLE;
-  *outImage = NewHandle<VxArImage>(kFamilyImage, kind, data);
+  *outImage = NewHandle<VxArImage>(kFamilyImage, session, kind, data);
   return VXAR_SUCCESS;
 }
 }  // namespace
 
 VxArStatus VxArFrame_acquireCameraImage(VxArSession* session, VxArFrame* frame, VxArImage** outImage) {
   VX_INJECTED("VxArFrame_acquireCameraImage");
-  return AcquireImage(session, frame, outImage, AImage::Kind::Camera);
+  return AcquireImage(session, frame, outImage, AImage::Kind::Camera, Where::current());
 }
 
 VxArStatus VxArFrame_acquireDepthImage(VxArSession* session, VxArFrame* frame, VxArImage** outImage) {
   VX_INJECTED("VxArFrame_acquireDepthImage");
-  return AcquireImage(session, frame, outImage, AImage::Kind::Depth);
+  return AcquireImage(session, frame, outImage, AImage::Kind::Depth, Where::current());
 }
 
 VxArStatus VxArFrame_acquireCameraPreviewImage(VxArSession* session, VxArFrame* frame, VxArImage** outImage) {
   VX_INJECTED("VxArFrame_acquireCameraPreviewImage");
-  return AcquireImage(session, frame, outImage, AImage::Kind::Preview);
+  return AcquireImage(session, frame, outImage, AImage::Kind::Preview, Where::current());
 }
 
-void VxArFrame_getMappingState(const VxArSession*, const VxArFrame* frame, int32_t* outState) {
-  if (auto data = FrameOf(frame)) Out(outState, data->mappingState);
+void VxArFrame_getMappingState(const VxArSession* session, const VxArFrame* frame, int32_t* outState) {
+  if (auto data = FrameOf(session, frame)) Out(outState, data->mappingState);
 }
 
-void VxArFrame_getAlignState(const VxArSession*, const VxArFrame* frame, int32_t* outState) {
-  if (auto data = FrameOf(frame)) Out(outState, data->alignState);
+void VxArFrame_getAlignState(const VxArSession* session, const VxArFrame* frame, int32_t* outState) {
+  if (auto data = FrameOf(session, frame)) Out(outState, data->alignState);
 }
 
 // ---- Camera -----------------------------------------------------------------------------------------
 
-void VxArCamera_getTrackingState(const VxArSession*, const VxArCamera* camera, int32_t* outState) {
-  if (auto data = CameraOf(camera)) Out(outState, data->trackingState);
+void VxArCamera_getTrackingState(const VxArSession* session, const VxArCamera* camera, int32_t* outState) {
+  if (auto data = CameraOf(session, camera)) Out(outState, data->trackingState);
 }
 
-void VxArCamera_getPose(const VxArSession*, const VxArCamera* camera, VxArPose* outPose) {
-  auto data = CameraOf(camera);
-  if (data && Live(kFamilyPose, outPose) != nullptr) outPose->raw = ToRecord(data->slamPose);
+void VxArCamera_getPose(const VxArSession* session, const VxArCamera* camera, VxArPose* outPose) {
+  auto data = CameraOf(session, camera);
+  if (data && Arg(kFamilyPose, outPose, session) != nullptr) outPose->raw = ToRecord(data->slamPose);
 }
 
-void VxArCamera_getDisplayOrientedPose(const VxArSession*, const VxArCamera* camera, VxArPose* outPose) {
-  auto data = CameraOf(camera);
-  if (data && Live(kFamilyPose, outPose) != nullptr) outPose->raw = ToRecord(DisplayPose(*data));
+void VxArCamera_getDisplayOrientedPose(const VxArSession* session, const VxArCamera* camera,
+                                       VxArPose* outPose) {
+  auto data = CameraOf(session, camera);
+  if (data && Arg(kFamilyPose, outPose, session) != nullptr) outPose->raw = ToRecord(DisplayPose(*data));
 }
 
-void VxArCamera_getProjectionMatrix(const VxArSession*, const VxArCamera* camera, float nearPlane,
+void VxArCamera_getProjectionMatrix(const VxArSession* session, const VxArCamera* camera, float nearPlane,
                                     float farPlane, float* outMatrix16) {
-  auto data = CameraOf(camera);
+  auto data = CameraOf(session, camera);
   if (!data || outMatrix16 == nullptr || !(farPlane > nearPlane) || !(nearPlane > 0)) return;
   const TrevaneScenario& sc = *data->scenario;
   const double w = 640, h = 480, n = nearPlane, f = farPlane;
@@ -411,15 +450,15 @@ void VxArCamera_getProjectionMatrix(const VxArSession*, const VxArCamera* camera
   std::memcpy(outMatrix16, m, sizeof m);
 }
 
-void VxArCamera_getViewMatrix(const VxArSession*, const VxArCamera* camera, float* outMatrix16) {
-  auto data = CameraOf(camera);
+void VxArCamera_getViewMatrix(const VxArSession* session, const VxArCamera* camera, float* outMatrix16) {
+  auto data = CameraOf(session, camera);
   if (data && outMatrix16 != nullptr) ToMatrix(DisplayPose(*data).Inverse(), outMatrix16);
 }
 
-void VxArCamera_getImageIntrinsics(const VxArSession*, const VxArCamera* camera,
+void VxArCamera_getImageIntrinsics(const VxArSession* session, const VxArCamera* camera,
                                    VxArCameraIntrinsics* outIntrinsics) {
-  auto data = CameraOf(camera);
-  if (!data || Live(kFamilyIntrinsics, outIntrinsics) == nullptr) return;
+  auto data = CameraOf(session, camera);
+  if (!data || Arg(kFamilyIntrinsics, outIntrinsics, session) == nullptr) return;
   const TrevaneScenario& sc = *data->scenario;
   outIntrinsics->fx = static_cast<float>(sc.fx);
   outIntrinsics->fy = static_cast<float>(sc.fy);
@@ -437,47 +476,52 @@ void VxArCamera_release(VxArCamera* camera) {
 
 // ---- CameraIntrinsics -------------------------------------------------------------------------------
 
-void VxArCameraIntrinsics_create(const VxArSession*, VxArCameraIntrinsics** outIntrinsics) {
-  if (outIntrinsics != nullptr) *outIntrinsics = NewHandle<VxArCameraIntrinsics>(kFamilyIntrinsics);
+void VxArCameraIntrinsics_create(const VxArSession* session, VxArCameraIntrinsics** outIntrinsics) {
+  if (outIntrinsics == nullptr) return;
+  *outIntrinsics =
+      CheckSessionArg(session) ? NewHandle<VxArCameraIntrinsics>(kFamilyIntrinsics, session) : nullptr;
 }
 
-void VxArCameraIntrinsics_getFocalLength(const VxArSession*, const VxArCameraIntrinsics* k, float* outFx,
-                                         float* outFy) {
-  if (Live(kFamilyIntrinsics, const_cast<VxArCameraIntrinsics*>(k)) == nullptr) return;
+void VxArCameraIntrinsics_getFocalLength(const VxArSession* session, const VxArCameraIntrinsics* k,
+                                         float* outFx, float* outFy) {
+  if (Arg(kFamilyIntrinsics, k, session) == nullptr) return;
   Out(outFx, k->fx);
   Out(outFy, k->fy);
 }
 
-void VxArCameraIntrinsics_getPrincipalPoint(const VxArSession*, const VxArCameraIntrinsics* k, float* outCx,
-                                            float* outCy) {
-  if (Live(kFamilyIntrinsics, const_cast<VxArCameraIntrinsics*>(k)) == nullptr) return;
+void VxArCameraIntrinsics_getPrincipalPoint(const VxArSession* session, const VxArCameraIntrinsics* k,
+                                            float* outCx, float* outCy) {
+  if (Arg(kFamilyIntrinsics, k, session) == nullptr) return;
   Out(outCx, k->cx);
   Out(outCy, k->cy);
 }
 
-void VxArCameraIntrinsics_getImageDimensions(const VxArSession*, const VxArCameraIntrinsics* k,
+void VxArCameraIntrinsics_getImageDimensions(const VxArSession* session, const VxArCameraIntrinsics* k,
                                              int32_t* outWidth, int32_t* outHeight) {
-  if (Live(kFamilyIntrinsics, const_cast<VxArCameraIntrinsics*>(k)) == nullptr) return;
+  if (Arg(kFamilyIntrinsics, k, session) == nullptr) return;
   Out(outWidth, k->width);
   Out(outHeight, k->height);
 }
 
-void VxArCameraIntrinsics_getDistortion(const VxArSession*, const VxArCameraIntrinsics* k,
+void VxArCameraIntrinsics_getDistortion(const VxArSession* session, const VxArCameraIntrinsics* k,
                                         float* outDistortion5) {
-  if (Live(kFamilyIntrinsics, const_cast<VxArCameraIntrinsics*>(k)) == nullptr || outDistortion5 == nullptr)
-    return;
+  if (Arg(kFamilyIntrinsics, k, session) == nullptr || outDistortion5 == nullptr) return;
   std::memcpy(outDistortion5, k->distortion, sizeof k->distortion);
 }
 
-void VxArCameraIntrinsics_destroy(const VxArSession*, VxArCameraIntrinsics* intrinsics) {
+void VxArCameraIntrinsics_destroy(const VxArSession* session, VxArCameraIntrinsics* intrinsics) {
+  // A live handle given back with a session that is not its own is refused (and stays live).
+  if (IsLive(kFamilyIntrinsics, intrinsics) && Arg(kFamilyIntrinsics, intrinsics, session) == nullptr) return;
   DeleteHandle(kFamilyIntrinsics, intrinsics);
 }
 
 // ---- Pose -------------------------------------------------------------------------------------------
 
-void VxArPose_create(const VxArSession*, const NDKPoseData* raw, VxArPose** outPose) {
+void VxArPose_create(const VxArSession* session, const NDKPoseData* raw, VxArPose** outPose) {
   if (outPose == nullptr) return;
-  *outPose = NewHandle<VxArPose>(kFamilyPose);
+  *outPose = nullptr;
+  if (!CheckSessionArg(session)) return;
+  *outPose = NewHandle<VxArPose>(kFamilyPose, session);
   if (raw != nullptr) (*outPose)->raw = *raw;
 }
 
@@ -485,25 +529,26 @@ void VxArPose_destroy(VxArPose* pose) {
   DeleteHandle(kFamilyPose, pose);
 }
 
-void VxArPose_getPoseRaw(const VxArSession*, const VxArPose* pose, NDKPoseData* outRaw) {
-  if (Live(kFamilyPose, const_cast<VxArPose*>(pose)) != nullptr) Out(outRaw, pose->raw);
+void VxArPose_getPoseRaw(const VxArSession* session, const VxArPose* pose, NDKPoseData* outRaw) {
+  if (Arg(kFamilyPose, pose, session) != nullptr) Out(outRaw, pose->raw);
 }
 
 // ---- PointCloud -------------------------------------------------------------------------------------
 
-void VxArPointCloud_getNumberOfPoints(const VxArSession*, const VxArPointCloud* cloud, int32_t* outCount) {
-  if (Live(kFamilyPointCloud, const_cast<VxArPointCloud*>(cloud)) != nullptr)
+void VxArPointCloud_getNumberOfPoints(const VxArSession* session, const VxArPointCloud* cloud,
+                                      int32_t* outCount) {
+  if (Arg(kFamilyPointCloud, cloud, session) != nullptr)
     Out(outCount, static_cast<int32_t>(cloud->xyzc.size() / 4));
 }
 
-void VxArPointCloud_getData(const VxArSession*, const VxArPointCloud* cloud, const float** outXyzc) {
-  if (Live(kFamilyPointCloud, const_cast<VxArPointCloud*>(cloud)) != nullptr)
+void VxArPointCloud_getData(const VxArSession* session, const VxArPointCloud* cloud, const float** outXyzc) {
+  if (Arg(kFamilyPointCloud, cloud, session) != nullptr)
     Out(outXyzc, cloud->xyzc.empty() ? static_cast<const float*>(nullptr) : cloud->xyzc.data());
 }
 
-void VxArPointCloud_getTimestamp(const VxArSession*, const VxArPointCloud* cloud, int64_t* outTimestampNs) {
-  if (Live(kFamilyPointCloud, const_cast<VxArPointCloud*>(cloud)) != nullptr)
-    Out(outTimestampNs, cloud->timestampNs);
+void VxArPointCloud_getTimestamp(const VxArSession* session, const VxArPointCloud* cloud,
+                                 int64_t* outTimestampNs) {
+  if (Arg(kFamilyPointCloud, cloud, session) != nullptr) Out(outTimestampNs, cloud->timestampNs);
 }
 
 void VxArPointCloud_release(VxArPointCloud* cloud) {
@@ -512,23 +557,24 @@ void VxArPointCloud_release(VxArPointCloud* cloud) {
 
 // ---- LightEstimate ----------------------------------------------------------------------------------
 
-void VxArLightEstimate_create(const VxArSession*, VxArLightEstimate** outEstimate) {
-  if (outEstimate != nullptr) *outEstimate = NewHandle<VxArLightEstimate>(kFamilyLightEstimate);
+void VxArLightEstimate_create(const VxArSession* session, VxArLightEstimate** outEstimate) {
+  if (outEstimate == nullptr) return;
+  *outEstimate =
+      CheckSessionArg(session) ? NewHandle<VxArLightEstimate>(kFamilyLightEstimate, session) : nullptr;
 }
 
 void VxArLightEstimate_destroy(VxArLightEstimate* estimate) {
   DeleteHandle(kFamilyLightEstimate, estimate);
 }
 
-void VxArLightEstimate_getState(const VxArSession*, const VxArLightEstimate* estimate, int32_t* outState) {
-  if (Live(kFamilyLightEstimate, const_cast<VxArLightEstimate*>(estimate)) != nullptr)
-    Out(outState, estimate->state);
+void VxArLightEstimate_getState(const VxArSession* session, const VxArLightEstimate* estimate,
+                                int32_t* outState) {
+  if (Arg(kFamilyLightEstimate, estimate, session) != nullptr) Out(outState, estimate->state);
 }
 
-void VxArLightEstimate_getPixelIntensity(const VxArSession*, const VxArLightEstimate* estimate,
+void VxArLightEstimate_getPixelIntensity(const VxArSession* session, const VxArLightEstimate* estimate,
                                          float* outIntensity) {
-  if (Live(kFamilyLightEstimate, const_cast<VxArLightEstimate*>(estimate)) != nullptr)
-    Out(outIntensity, estimate->intensity);
+  if (Arg(kFamilyLightEstimate, estimate, session) != nullptr) Out(outIntensity, estimate->intensity);
 }
 
 // ---- Image, ImageMetadata ---------------------------------------------------------------------------
@@ -542,9 +588,9 @@ void VxArImage_release(VxArImage* image) {
   DeleteHandle(kFamilyImage, image);
 }
 
-void VxArImageMetadata_getNdkCameraMetadata(const VxArSession*, const VxArImageMetadata* metadata,
+void VxArImageMetadata_getNdkCameraMetadata(const VxArSession* session, const VxArImageMetadata* metadata,
                                             const ACameraMetadata** outNdkMetadata) {
-  if (Live(kFamilyImageMetadata, const_cast<VxArImageMetadata*>(metadata)) != nullptr)
+  if (Arg(kFamilyImageMetadata, metadata, session) != nullptr)
     Out(outNdkMetadata, static_cast<const ACameraMetadata*>(metadata));
 }
 

@@ -127,20 +127,26 @@ bool EngineState::IsInstalled() const {
   return installed_;
 }
 
-void EngineState::SetCurrentSession(std::shared_ptr<StandinSession> session) {
+void EngineState::SetCurrentSession(const VxArSession* handle, std::shared_ptr<StandinSession> session) {
   std::lock_guard lock(mutex_);
   currentSession_ = session;
+  currentHandle_ = session ? handle : nullptr;
 }
 
-std::shared_ptr<StandinSession> EngineState::currentSession() const {
+std::shared_ptr<StandinSession> EngineState::currentSession(const VxArSession** handle) const {
   std::lock_guard lock(mutex_);
-  return currentSession_.lock();
+  auto session = currentSession_.lock();
+  if (handle != nullptr) *handle = session ? currentHandle_ : nullptr;
+  return session;
 }
 
 void EngineState::ForgetSession(const StandinSession* session) {
   std::lock_guard lock(mutex_);
   auto current = currentSession_.lock();
-  if (!current || current.get() == session) currentSession_.reset();
+  if (!current || current.get() == session) {
+    currentSession_.reset();
+    currentHandle_ = nullptr;
+  }
 }
 
 void EngineState::RecordCoupling(const SlamVpsCouplingRecord& record) {

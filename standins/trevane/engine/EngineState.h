@@ -53,9 +53,10 @@ class EngineState {
   int32_t RequestInstall(int32_t* installStatus);
   bool IsInstalled() const;
 
-  // The plugin's current session (SetCurrentSessionHandle); released when the session is destroyed.
-  void SetCurrentSession(std::shared_ptr<StandinSession> session);
-  std::shared_ptr<StandinSession> currentSession() const;
+  // The plugin's current session (SetCurrentSessionHandle) and its handle; released when the session is
+  // destroyed.
+  void SetCurrentSession(const VxArSession* handle, std::shared_ptr<StandinSession> session);
+  std::shared_ptr<StandinSession> currentSession(const VxArSession** handle = nullptr) const;
   void ForgetSession(const StandinSession* session);
 
   void RecordCoupling(const platform::native::SlamVpsCouplingRecord& record);
@@ -85,6 +86,7 @@ class EngineState {
   bool installed_ = true;
   int32_t createdEngine_ = platform::native::kEngineOrvaneTrevane;
   std::weak_ptr<StandinSession> currentSession_;
+  const VxArSession* currentHandle_ = nullptr;
   std::optional<platform::native::SlamVpsCouplingRecord> lastCoupling_;
   int64_t couplingCount_ = 0;
   std::map<int32_t, int64_t> entitySizes_;

@@ -11,7 +11,7 @@ extern "C" {
 
 void VxArFrame_getUpdatedAnchors(const VxArSession* session, const VxArFrame* frame,
                                  VxArAnchorList* outList) {
-  auto* live = Live(kFamilyFrame, const_cast<VxArFrame*>(frame));
+  auto* live = Owned(kFamilyFrame, const_cast<VxArFrame*>(frame), session);
   if (live == nullptr || !live->data || live->data->trackingState != kTrackingStateTracking) return;
   VxArSession_getAllAnchors(session, outList);
 }

@@ -1,27 +1,84 @@
-// Ledger of the live handles the stand-in engine has handed out, by family ("Frame", "Pose", ...).
-// Every API call checks its handles against it, so a stale or foreign handle is refused instead of
-// being dereferenced, and tests can see that every handle was given back. Thread-safe.
+// Ledger of the handles the stand-in engine has handed out, by family ("Frame", "Pose", ...), with the
+// session each belongs to. Every API call checks its handles against it, so a stale, foreign or doubly
+// released handle is refused instead of being dereferenced, and each such call is counted as a caller fault
+// (with a text naming the call, the family and the handle). A released handle's storage is kept (its
+// contents destroyed) until the ledger is purged, so its address is never handed out again in between: a
+// stale release can never hit a newer handle that happens to sit at the same address. Thread-safe.
 #pragma once
 
 #include <cstdint>
-#include <map>
 #include <mutex>
-#include <set>
 #include <string>
+#include <unordered_map>
+#include <vector>
 
 namespace standin::trevane {
 
 class HandleLedger {
  public:
-  void Add(const char* family, const void* handle);
-  // False when the handle was not live (double release, foreign pointer).
-  bool Remove(const char* family, const void* handle);
+  enum class Fault {
+    StaleHandle,      // a handle used after it was released
+    UnknownHandle,    // a handle never handed out as that family
+    DoubleRelease,    // a handle released again
+    UnknownRelease,   // a release of a handle never handed out as that family
+    WrongSession,     // a session argument that is none, released, unknown, or not the handle's session
+    HeldPastSession,  // a handle of a session's world still held when the session was destroyed
+  };
+  struct Faults {
+    int64_t staleHandles = 0, unknownHandles = 0, doubleReleases = 0, unknownReleases = 0, wrongSessions = 0,
+            heldPastSession = 0;
+    std::string last;  // the last fault's text, "" when none
+    int64_t Total() const {
+      return staleHandles + unknownHandles + doubleReleases + unknownReleases + wrongSessions +
+             heldPastSession;
+    }
+  };
+  // What a handle argument turned out to be.
+  enum class State { None, Live, Released, Unknown };
+
+  // Records a new live handle; `owner` is the session handle it belongs to (nullptr for none).
+  void Add(const char* family, const void* handle, const void* owner);
+  // Moves a live handle to the released ones: true when it was live (the caller then destroys its contents
+  // but keeps its storage for Retire). Counts DoubleRelease / UnknownRelease otherwise (a null handle is
+  // no fault). `byEngine`: the engine ends the handle (its session went), so a later release is stale.
+  bool Release(const char* family, const void* handle, const char* function, bool byEngine = false);
+  // Keeps the storage of a released handle (allocated with operator new) until Purge.
+  void Retire(void* storage);
+  // The state of a handle of `family`, counting StaleHandle / UnknownHandle for a caller's argument.
+  State Check(const char* family, const void* handle, const char* function);
+  // Counts WrongSession unless `session` is a live "Session" handle and, when `owner` is given, that owner.
+  bool CheckSession(const void* session, const void* owner, const char* function);
+  // The session handle a live handle belongs to (nullptr for none or not live).
+  const void* OwnerOf(const void* handle) const;
+  // Live handles of `family` that belong to `owner`.
+  std::vector<const void*> OwnedBy(const char* family, const void* owner) const;
+  void Count(Fault fault, const std::string& text);
+
   bool Contains(const char* family, const void* handle) const;
   int64_t Count(const std::string& family) const;  // "" counts all
+  Faults faults() const;
+  void ClearFaults();
+  // Frees the storage of every released handle and forgets them (live handles are kept).
+  void Purge();
 
  private:
+  struct Entry {
+    uint32_t family = 0;
+    const void* owner = nullptr;
+  };
+  uint32_t FamilyLocked(const char* family);
+  void CountLocked(Fault fault, const std::string& text);
+
   mutable std::mutex mutex_;
-  std::map<std::string, std::set<const void*>, std::less<>> live_;
+  std::vector<std::string> families_;
+  std::unordered_map<const void*, Entry> live_;
+  struct Released {
+    uint32_t family = 0;
+    bool byEngine = false;  // ended with its session rather than released by the caller
+  };
+  std::unordered_map<const void*, Released> released_;  // until purged
+  std::vector<void*> retired_;                          // storage kept out of reuse until purged
+  Faults faults_;
 };
 
 }  // namespace standin::trevane

@@ -1,9 +1,12 @@
 // Definitions of the engine's opaque handle types as the stand-in implements them, and the ledger
-// families they are counted under. Each handle is created with new, registered in the ledger, and
-// checked against it by every call that receives it.
+// families they are counted under. Each handle is created with new, registered in the ledger with the
+// session it belongs to, and checked against it by every call that receives it: a stale, unknown or
+// doubly released handle, and a session argument that is none, not live or not the handle's own, is
+// refused and counted as a caller fault (VxStandin_GetCallerFaults).
 #pragma once
 
 #include <memory>
+#include <source_location>
 #include <vector>
 
 #include "platform/native/abi/TrevaneAbi.h"
@@ -32,26 +35,74 @@ inline constexpr const char* kFamilySceneMesh = "SceneMesh";
 inline constexpr const char* kFamilyImageDatabase = "AugmentedImageDatabase";
 inline constexpr const char* kFamilyFaceGeometry = "FaceGeometry";
 inline constexpr const char* kFamilyFaceBlendShapes = "FaceBlendShapes";
+inline constexpr const char* kFamilyAnchor = "Anchor";
+inline constexpr const char* kFamilyAnchorList = "AnchorList";
+inline constexpr const char* kFamilyTrackable = "Trackable";
+inline constexpr const char* kFamilyTrackableList = "TrackableList";
+inline constexpr const char* kFamilyHitResult = "HitResult";
+inline constexpr const char* kFamilyHitResultList = "HitResultList";
 
-// Creates a handle and records it.
+// The call a check is made for: the engine function that received the handle.
+using Where = std::source_location;
+
+// Creates a handle that belongs to the session handle `owner` (nullptr: to none) and records it.
 template <class T, class... A>
-T* NewHandle(const char* family, A&&... args) {
+T* NewHandle(const char* family, const VxArSession* owner, A&&... args) {
   T* handle = new T{std::forward<A>(args)...};
-  EngineState::Get().ledger().Add(family, handle);
+  EngineState::Get().ledger().Add(family, handle, owner);
   return handle;
 }
 
-// Removes and deletes a live handle; a stale or foreign pointer is left alone.
+// Ends a live handle: its contents are destroyed and its storage is kept out of reuse until the ledger is
+// purged. A stale or foreign pointer is left alone and counted as a caller fault; true when it was live.
 template <class T>
-void DeleteHandle(const char* family, T* handle) {
-  if (handle != nullptr && EngineState::Get().ledger().Remove(family, handle)) delete handle;
+bool DeleteHandle(const char* family, T* handle, const Where& where = Where::current()) {
+  HandleLedger& ledger = EngineState::Get().ledger();
+  if (!ledger.Release(family, handle, where.function_name())) return false;
+  handle->~T();
+  ledger.Retire(handle);
+  return true;
 }
 
-// The handle when it is live, else nullptr.
+// Ends a live handle of a session's world as its session goes; a caller's later release is stale.
 template <class T>
-T* Live(const char* family, T* handle) {
-  return EngineState::Get().ledger().Contains(family, handle) ? handle : nullptr;
+void EndHandle(const char* family, T* handle) {
+  HandleLedger& ledger = EngineState::Get().ledger();
+  if (!ledger.Release(family, handle, "VxArSession_destroy", true)) return;
+  handle->~T();
+  ledger.Retire(handle);
 }
+
+// Counts a handle of a destroyed session's world that its caller still held.
+void CountHeldPastSession(const char* family, const void* handle);
+
+// The handle when it is live, else nullptr; a stale or unknown one (not a null one) is a caller fault.
+template <class T>
+T* Live(const char* family, T* handle, const Where& where = Where::current()) {
+  return EngineState::Get().ledger().Check(family, handle, where.function_name()) == HandleLedger::State::Live
+             ? handle
+             : nullptr;
+}
+
+// The handle when it is live and belongs to the live session `session` (or to none), else nullptr; each
+// failure of a handle that is not null is a caller fault.
+template <class T>
+T* Owned(const char* family, T* handle, const VxArSession* session, const Where& where = Where::current()) {
+  T* live = Live(family, handle, where);
+  if (live == nullptr) return nullptr;
+  HandleLedger& ledger = EngineState::Get().ledger();
+  return ledger.CheckSession(session, ledger.OwnerOf(live), where.function_name()) ? live : nullptr;
+}
+
+// Whether a handle the engine itself keeps is still live (never a fault).
+inline bool IsLive(const char* family, const void* handle) {
+  return EngineState::Get().ledger().Contains(family, handle);
+}
+
+// The live session a call names, else nullptr (a caller fault: none, destroyed or never handed out).
+StandinSession* SessionArg(const VxArSession* session, const Where& where = Where::current());
+// The same check where the call has no use for the session itself.
+bool CheckSessionArg(const VxArSession* session, const Where& where = Where::current());
 
 }  // namespace standin::trevane
 

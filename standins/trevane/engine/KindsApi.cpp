@@ -29,37 +29,44 @@ namespace {
 #define VX_INJECTED(name) \
   if (auto injected = EngineState::Get().TakeInjected(name)) return *injected
 
-// The live trackable of `type`, else nullptr.
-const VxArTrackable* Kind(const VxArTrackable* trackable, int32_t type) {
-  const VxArTrackable* t = LiveTrackable(trackable);
+// The caller's trackable of `type` (live and of the session), else nullptr.
+const VxArTrackable* Kind(const VxArSession* session, const VxArTrackable* trackable, int32_t type,
+                          const Where& where) {
+  const VxArTrackable* t = TrackableArg(session, trackable, where);
   return t != nullptr && t->type == type ? t : nullptr;
 }
-const TrevaneScenario::ImageScript* Image(const VxArTrackable* t) {
-  t = Kind(t, kTrackableAugmentedImage);
+const TrevaneScenario::ImageScript* Image(const VxArSession* session, const VxArTrackable* t,
+                                          const Where& where = Where::current()) {
+  t = Kind(session, t, kTrackableAugmentedImage, where);
   return t != nullptr ? &t->scenario->images[static_cast<size_t>(t->index)] : nullptr;
 }
-const TrevaneScenario::ObjectScript* Object(const VxArTrackable* t) {
-  t = Kind(t, kTrackableObject);
+const TrevaneScenario::ObjectScript* Object(const VxArSession* session, const VxArTrackable* t,
+                                            const Where& where = Where::current()) {
+  t = Kind(session, t, kTrackableObject, where);
   return t != nullptr ? &t->scenario->objects[static_cast<size_t>(t->index)] : nullptr;
 }
-const TrevaneScenario::FaceScript* Face(const VxArTrackable* t) {
-  t = Kind(t, kTrackableFace);
+const TrevaneScenario::FaceScript* Face(const VxArSession* session, const VxArTrackable* t,
+                                        const Where& where = Where::current()) {
+  t = Kind(session, t, kTrackableFace, where);
   return t != nullptr ? &t->scenario->faces[static_cast<size_t>(t->index)] : nullptr;
 }
-const TrevaneScenario::BodyScript* Body(const VxArTrackable* t) {
-  t = Kind(t, kTrackableBody);
+const TrevaneScenario::BodyScript* Body(const VxArSession* session, const VxArTrackable* t,
+                                        const Where& where = Where::current()) {
+  t = Kind(session, t, kTrackableBody, where);
   return t != nullptr ? &t->scenario->bodies[static_cast<size_t>(t->index)] : nullptr;
 }
-const TrevaneScenario::HandScript* Hand(const VxArTrackable* t) {
-  t = Kind(t, kTrackableHand);
+const TrevaneScenario::HandScript* Hand(const VxArSession* session, const VxArTrackable* t,
+                                        const Where& where = Where::current()) {
+  t = Kind(session, t, kTrackableHand, where);
   return t != nullptr ? &t->scenario->hands[static_cast<size_t>(t->index)] : nullptr;
 }
 
 Rigid YawPose(const Vec3& center, double yawDeg) {
   return {Quat::AxisAngle({0, 1, 0}, Radians(yawDeg)), center};
 }
-void WritePose(VxArPose* outPose, const Rigid& pose) {
-  if (auto* live = Live(kFamilyPose, outPose)) live->raw = ToRaw(pose);
+void WritePose(const VxArSession* session, VxArPose* outPose, const Rigid& pose,
+               const Where& where = Where::current()) {
+  if (auto* live = Owned(kFamilyPose, outPose, session, where)) live->raw = ToRaw(pose);
 }
 char* Copy(const std::string& text) {
   char* out = static_cast<char*>(std::malloc(text.size() + 1));
@@ -81,14 +88,15 @@ extern "C" {
 
 // ---- AugmentedImage, AugmentedImageDatabase, Object -----------------------------------------------
 
-VxArStatus VxArAugmentedImageDatabase_deserialize(const VxArSession*, const uint8_t* data, int64_t length,
-                                                  VxArAugmentedImageDatabase** outDatabase) {
+VxArStatus VxArAugmentedImageDatabase_deserialize(const VxArSession* session, const uint8_t* data,
+                                                  int64_t length, VxArAugmentedImageDatabase** outDatabase) {
   VX_INJECTED("VxArAugmentedImageDatabase_deserialize");
   if (outDatabase == nullptr) return VXAR_ERROR_INVALID_ARGUMENT;
   *outDatabase = nullptr;
+  if (!CheckSessionArg(session)) return VXAR_ERROR_INVALID_ARGUMENT;
   auto entries = ReadImageDatabase(data, length);
   if (!entries) return VXAR_ERROR_INVALID_ARGUMENT;
-  *outDatabase = NewHandle<VxArAugmentedImageDatabase>(kFamilyImageDatabase, std::move(*entries));
+  *outDatabase = NewHandle<VxArAugmentedImageDatabase>(kFamilyImageDatabase, session, std::move(*entries));
   return VXAR_SUCCESS;
 }
 
@@ -96,10 +104,10 @@ void VxArAugmentedImageDatabase_destroy(VxArAugmentedImageDatabase* database) {
   DeleteHandle(kFamilyImageDatabase, database);
 }
 
-void VxArAugmentedImage_acquireName(const VxArSession*, const VxArTrackable* image, char** outName) {
+void VxArAugmentedImage_acquireName(const VxArSession* session, const VxArTrackable* image, char** outName) {
   std::lock_guard lock(TrackableMutex());
   if (outName == nullptr) return;
-  const auto* described = Image(image);
+  const auto* described = Image(session, image);
   *outName = described != nullptr ? Copy(described->name) : nullptr;
 }
 
@@ -107,102 +115,106 @@ void VxArAugmentedImage_getCenterPose(const VxArSession* session, const VxArTrac
                                       VxArPose* outPose) {
   std::lock_guard lock(TrackableMutex());
   RefreshWorld(session);
-  if (const auto* described = Image(image)) WritePose(outPose, YawPose(described->center, described->yawDeg));
+  if (const auto* described = Image(session, image))
+    WritePose(session, outPose, YawPose(described->center, described->yawDeg));
 }
 
-void VxArAugmentedImage_getExtentX(const VxArSession*, const VxArTrackable* image, float* outX) {
+void VxArAugmentedImage_getExtentX(const VxArSession* session, const VxArTrackable* image, float* outX) {
   std::lock_guard lock(TrackableMutex());
-  if (const auto* described = Image(image)) Out(outX, static_cast<float>(described->extentX));
+  if (const auto* described = Image(session, image)) Out(outX, static_cast<float>(described->extentX));
 }
 
-void VxArAugmentedImage_getExtentZ(const VxArSession*, const VxArTrackable* image, float* outZ) {
+void VxArAugmentedImage_getExtentZ(const VxArSession* session, const VxArTrackable* image, float* outZ) {
   std::lock_guard lock(TrackableMutex());
-  if (const auto* described = Image(image)) Out(outZ, static_cast<float>(described->extentZ));
+  if (const auto* described = Image(session, image)) Out(outZ, static_cast<float>(described->extentZ));
 }
 
 void VxArAugmentedImage_getIndex(const VxArSession* session, const VxArTrackable* image, int32_t* outIndex) {
   std::lock_guard lock(TrackableMutex());
   RefreshWorld(session);
-  if (const VxArTrackable* t = Kind(image, kTrackableAugmentedImage)) Out(outIndex, t->databaseIndex);
+  if (const VxArTrackable* t = Kind(session, image, kTrackableAugmentedImage, Where::current()))
+    Out(outIndex, t->databaseIndex);
 }
 
-void VxArObject_getCenterPose(const VxArSession*, const VxArTrackable* object, VxArPose* outPose) {
+void VxArObject_getCenterPose(const VxArSession* session, const VxArTrackable* object, VxArPose* outPose) {
   std::lock_guard lock(TrackableMutex());
-  if (const auto* described = Object(object))
-    WritePose(outPose, YawPose(described->center, described->yawDeg));
+  if (const auto* described = Object(session, object))
+    WritePose(session, outPose, YawPose(described->center, described->yawDeg));
 }
 
-void VxArObject_getName(const VxArSession*, const VxArTrackable* object, char** inOutName) {
+void VxArObject_getName(const VxArSession* session, const VxArTrackable* object, char** inOutName) {
   std::lock_guard lock(TrackableMutex());
   if (inOutName == nullptr) return;
-  if (const auto* described = Object(object)) *inOutName = Copy(described->name);
+  if (const auto* described = Object(session, object)) *inOutName = Copy(described->name);
 }
 
-void VxArObject_getObjectIndex(const VxArSession*, const VxArTrackable* object, int32_t* outIndex) {
+void VxArObject_getObjectIndex(const VxArSession* session, const VxArTrackable* object, int32_t* outIndex) {
   std::lock_guard lock(TrackableMutex());
-  if (const auto* described = Object(object)) Out(outIndex, described->index);
+  if (const auto* described = Object(session, object)) Out(outIndex, described->index);
 }
 
 // ---- Face, FaceGeometry, FaceBlendShapes ----------------------------------------------------------
 
-void VxArFace_getPose(const VxArSession*, const VxArTrackable* face, VxArPose* outPose) {
+void VxArFace_getPose(const VxArSession* session, const VxArTrackable* face, VxArPose* outPose) {
   std::lock_guard lock(TrackableMutex());
-  if (const auto* described = Face(face)) WritePose(outPose, YawPose(described->center, described->yawDeg));
+  if (const auto* described = Face(session, face))
+    WritePose(session, outPose, YawPose(described->center, described->yawDeg));
 }
 
-void VxArFace_acquireGeometry(const VxArSession*, const VxArTrackable* face, VxArFaceGeometry** outGeometry) {
+void VxArFace_acquireGeometry(const VxArSession* session, const VxArTrackable* face,
+                              VxArFaceGeometry** outGeometry) {
   std::lock_guard lock(TrackableMutex());
   if (outGeometry == nullptr) return;
   *outGeometry = nullptr;
-  if (const auto* described = Face(face))
-    *outGeometry = NewHandle<VxArFaceGeometry>(kFamilyFaceGeometry, LiveTrackable(face)->scenario, described);
+  if (const auto* described = Face(session, face))
+    *outGeometry = NewHandle<VxArFaceGeometry>(kFamilyFaceGeometry, session, face->scenario, described);
 }
 
-void VxArFace_acquireBlendShapes(const VxArSession*, const VxArTrackable* face,
+void VxArFace_acquireBlendShapes(const VxArSession* session, const VxArTrackable* face,
                                  VxArFaceBlendShapes** outBlendShapes) {
   std::lock_guard lock(TrackableMutex());
   if (outBlendShapes == nullptr) return;
   *outBlendShapes = nullptr;
-  if (const auto* described = Face(face))
+  if (const auto* described = Face(session, face))
     *outBlendShapes =
-        NewHandle<VxArFaceBlendShapes>(kFamilyFaceBlendShapes, LiveTrackable(face)->scenario, described);
+        NewHandle<VxArFaceBlendShapes>(kFamilyFaceBlendShapes, session, face->scenario, described);
 }
 
-#define VX_GEOMETRY(g) Live(kFamilyFaceGeometry, const_cast<VxArFaceGeometry*>(g))
+#define VX_GEOMETRY(g) Owned(kFamilyFaceGeometry, const_cast<VxArFaceGeometry*>(g), session)
 
-void VxArFaceGeometry_getVerticesSize(const VxArSession*, const VxArFaceGeometry* geometry,
+void VxArFaceGeometry_getVerticesSize(const VxArSession* session, const VxArFaceGeometry* geometry,
                                       int32_t* outFloatCount) {
   if (const auto* g = VX_GEOMETRY(geometry)) Out(outFloatCount, Size(g->face->vertices));
 }
-void VxArFaceGeometry_acquireVertices(const VxArSession*, const VxArFaceGeometry* geometry,
+void VxArFaceGeometry_acquireVertices(const VxArSession* session, const VxArFaceGeometry* geometry,
                                       const float** outVertices) {
   if (const auto* g = VX_GEOMETRY(geometry)) Out(outVertices, g->face->vertices.data());
 }
-void VxArFaceGeometry_getTexCoordSize(const VxArSession*, const VxArFaceGeometry* geometry,
+void VxArFaceGeometry_getTexCoordSize(const VxArSession* session, const VxArFaceGeometry* geometry,
                                       int32_t* outFloatCount) {
   if (const auto* g = VX_GEOMETRY(geometry)) Out(outFloatCount, Size(g->face->texCoords));
 }
-void VxArFaceGeometry_acquireTexCoord(const VxArSession*, const VxArFaceGeometry* geometry,
+void VxArFaceGeometry_acquireTexCoord(const VxArSession* session, const VxArFaceGeometry* geometry,
                                       const float** outTexCoords) {
   if (const auto* g = VX_GEOMETRY(geometry)) Out(outTexCoords, g->face->texCoords.data());
 }
-void VxArFaceGeometry_getTriangleCount(const VxArSession*, const VxArFaceGeometry* geometry,
+void VxArFaceGeometry_getTriangleCount(const VxArSession* session, const VxArFaceGeometry* geometry,
                                        int32_t* outCount) {
   if (const auto* g = VX_GEOMETRY(geometry)) Out(outCount, Size(g->face->triangleIndices) / 3);
 }
-void VxArFaceGeometry_getTriangleIndicesSize(const VxArSession*, const VxArFaceGeometry* geometry,
+void VxArFaceGeometry_getTriangleIndicesSize(const VxArSession* session, const VxArFaceGeometry* geometry,
                                              int32_t* outCount) {
   if (const auto* g = VX_GEOMETRY(geometry)) Out(outCount, Size(g->face->triangleIndices));
 }
-void VxArFaceGeometry_acquireTriangleIndices(const VxArSession*, const VxArFaceGeometry* geometry,
+void VxArFaceGeometry_acquireTriangleIndices(const VxArSession* session, const VxArFaceGeometry* geometry,
                                              const int32_t** outIndices) {
   if (const auto* g = VX_GEOMETRY(geometry)) Out(outIndices, g->face->triangleIndices.data());
 }
-void VxArFaceGeometry_getTriangleLabelsSize(const VxArSession*, const VxArFaceGeometry* geometry,
+void VxArFaceGeometry_getTriangleLabelsSize(const VxArSession* session, const VxArFaceGeometry* geometry,
                                             int32_t* outCount) {
   if (const auto* g = VX_GEOMETRY(geometry)) Out(outCount, Size(g->face->triangleLabels));
 }
-void VxArFaceGeometry_acquireTriangleLabels(const VxArSession*, const VxArFaceGeometry* geometry,
+void VxArFaceGeometry_acquireTriangleLabels(const VxArSession* session, const VxArFaceGeometry* geometry,
                                             const int32_t** outLabels) {
   if (const auto* g = VX_GEOMETRY(geometry)) Out(outLabels, g->face->triangleLabels.data());
 }
@@ -210,17 +222,17 @@ void VxArFaceGeometry_release(VxArFaceGeometry* geometry) {
   DeleteHandle(kFamilyFaceGeometry, geometry);
 }
 
-#define VX_SHAPES(b) Live(kFamilyFaceBlendShapes, const_cast<VxArFaceBlendShapes*>(b))
+#define VX_SHAPES(b) Owned(kFamilyFaceBlendShapes, const_cast<VxArFaceBlendShapes*>(b), session)
 
-void VxArFaceBlendShapes_getCount(const VxArSession*, const VxArFaceBlendShapes* blendShapes,
+void VxArFaceBlendShapes_getCount(const VxArSession* session, const VxArFaceBlendShapes* blendShapes,
                                   int32_t* outCount) {
   if (const auto* b = VX_SHAPES(blendShapes)) Out(outCount, Size(b->face->blendShapeTypes));
 }
-void VxArFaceBlendShapes_acquireTypes(const VxArSession*, const VxArFaceBlendShapes* blendShapes,
+void VxArFaceBlendShapes_acquireTypes(const VxArSession* session, const VxArFaceBlendShapes* blendShapes,
                                       const int32_t** outTypes) {
   if (const auto* b = VX_SHAPES(blendShapes)) Out(outTypes, b->face->blendShapeTypes.data());
 }
-void VxArFaceBlendShapes_acquireData(const VxArSession*, const VxArFaceBlendShapes* blendShapes,
+void VxArFaceBlendShapes_acquireData(const VxArSession* session, const VxArFaceBlendShapes* blendShapes,
                                      const float** outWeights) {
   if (const auto* b = VX_SHAPES(blendShapes)) Out(outWeights, b->face->blendShapeWeights.data());
 }
@@ -228,109 +240,146 @@ void VxArFaceBlendShapes_release(VxArFaceBlendShapes* blendShapes) {
   DeleteHandle(kFamilyFaceBlendShapes, blendShapes);
 }
 
+}  // extern "C"
+
+namespace standin::trevane {
+
+void ForgetSessionFaceData(const VxArSession* session) {
+  HandleLedger& ledger = EngineState::Get().ledger();
+  for (const void* handle : ledger.OwnedBy(kFamilyFaceGeometry, session)) {
+    CountHeldPastSession(kFamilyFaceGeometry, handle);
+    EndHandle(kFamilyFaceGeometry, static_cast<VxArFaceGeometry*>(const_cast<void*>(handle)));
+  }
+  for (const void* handle : ledger.OwnedBy(kFamilyFaceBlendShapes, session)) {
+    CountHeldPastSession(kFamilyFaceBlendShapes, handle);
+    EndHandle(kFamilyFaceBlendShapes, static_cast<VxArFaceBlendShapes*>(const_cast<void*>(handle)));
+  }
+}
+
+}  // namespace standin::trevane
+
+extern "C" {
+
 // ---- Body -----------------------------------------------------------------------------------------
 
-#define VX_BODY(body, ...)                  \
-  std::lock_guard lock(TrackableMutex());   \
-  if (const auto* described = Body(body)) { \
-    __VA_ARGS__;                            \
+#define VX_BODY_OF(session, body, ...)               \
+  std::lock_guard lock(TrackableMutex());            \
+  if (const auto* described = Body(session, body)) { \
+    __VA_ARGS__;                                     \
   }
 
-void VxArBody_getBodyAction(const VxArSession*, const VxArTrackable* body, int32_t* outAction) {
-  VX_BODY(body, Out(outAction, described->action))
+void VxArBody_getBodyAction(const VxArSession* session, const VxArTrackable* body, int32_t* outAction) {
+  VX_BODY_OF(session, body, Out(outAction, described->action))
 }
-void VxArBody_getCoordinateSystemType(const VxArSession*, const VxArTrackable* body, int32_t* outType) {
-  VX_BODY(body, Out(outType, described->coordinateSystem))
+void VxArBody_getCoordinateSystemType(const VxArSession* session, const VxArTrackable* body,
+                                      int32_t* outType) {
+  VX_BODY_OF(session, body, Out(outType, described->coordinateSystem))
 }
-void VxArBody_getMaskConfidence(const VxArSession*, const VxArTrackable* body, const float** outConfidence) {
-  VX_BODY(body,
-          Out(outConfidence, described->maskConfidence.empty() ? nullptr : described->maskConfidence.data()))
+void VxArBody_getMaskConfidence(const VxArSession* session, const VxArTrackable* body,
+                                const float** outConfidence) {
+  VX_BODY_OF(
+      session, body,
+      Out(outConfidence, described->maskConfidence.empty() ? nullptr : described->maskConfidence.data()))
 }
-void VxArBody_getMaskDepth(const VxArSession*, const VxArTrackable* body, const int16_t** outDepth) {
-  VX_BODY(body, Out(outDepth, described->maskDepth.empty() ? nullptr : described->maskDepth.data()))
+void VxArBody_getMaskDepth(const VxArSession* session, const VxArTrackable* body, const int16_t** outDepth) {
+  VX_BODY_OF(session, body,
+             Out(outDepth, described->maskDepth.empty() ? nullptr : described->maskDepth.data()))
 }
-void VxArBody_getSkeletonConfidence(const VxArSession*, const VxArTrackable* body,
+void VxArBody_getSkeletonConfidence(const VxArSession* session, const VxArTrackable* body,
                                     const float** outConfidence) {
-  VX_BODY(body, Out(outConfidence, described->confidence.data()))
+  VX_BODY_OF(session, body, Out(outConfidence, described->confidence.data()))
 }
-void VxArBody_getSkeletonConnection(const VxArSession*, const VxArTrackable* body, const int32_t** outPairs) {
-  VX_BODY(body, Out(outPairs, described->connections.data()))
+void VxArBody_getSkeletonConnection(const VxArSession* session, const VxArTrackable* body,
+                                    const int32_t** outPairs) {
+  VX_BODY_OF(session, body, Out(outPairs, described->connections.data()))
 }
-void VxArBody_getSkeletonConnectionSize(const VxArSession*, const VxArTrackable* body, int32_t* outCount) {
-  VX_BODY(body, Out(outCount, Size(described->connections)))
+void VxArBody_getSkeletonConnectionSize(const VxArSession* session, const VxArTrackable* body,
+                                        int32_t* outCount) {
+  VX_BODY_OF(session, body, Out(outCount, Size(described->connections)))
 }
-void VxArBody_getSkeletonPoint2D(const VxArSession*, const VxArTrackable* body, const float** outXyz) {
-  VX_BODY(body, Out(outXyz, described->points2D.data()))
+void VxArBody_getSkeletonPoint2D(const VxArSession* session, const VxArTrackable* body,
+                                 const float** outXyz) {
+  VX_BODY_OF(session, body, Out(outXyz, described->points2D.data()))
 }
-void VxArBody_getSkeletonPoint3D(const VxArSession*, const VxArTrackable* body, const float** outXyz) {
-  VX_BODY(body, Out(outXyz, described->points3D.data()))
+void VxArBody_getSkeletonPoint3D(const VxArSession* session, const VxArTrackable* body,
+                                 const float** outXyz) {
+  VX_BODY_OF(session, body, Out(outXyz, described->points3D.data()))
 }
-void VxArBody_getSkeletonPointCount(const VxArSession*, const VxArTrackable* body, int32_t* outCount) {
-  VX_BODY(body, Out(outCount, Size(described->skeletonTypes)))
+void VxArBody_getSkeletonPointCount(const VxArSession* session, const VxArTrackable* body,
+                                    int32_t* outCount) {
+  VX_BODY_OF(session, body, Out(outCount, Size(described->skeletonTypes)))
 }
-void VxArBody_getSkeletonPointIsExist2D(const VxArSession*, const VxArTrackable* body,
+void VxArBody_getSkeletonPointIsExist2D(const VxArSession* session, const VxArTrackable* body,
                                         const int32_t** outFlags) {
-  VX_BODY(body, Out(outFlags, described->exist2D.data()))
+  VX_BODY_OF(session, body, Out(outFlags, described->exist2D.data()))
 }
-void VxArBody_getSkeletonPointIsExist3D(const VxArSession*, const VxArTrackable* body,
+void VxArBody_getSkeletonPointIsExist3D(const VxArSession* session, const VxArTrackable* body,
                                         const int32_t** outFlags) {
-  VX_BODY(body, Out(outFlags, described->exist3D.data()))
+  VX_BODY_OF(session, body, Out(outFlags, described->exist3D.data()))
 }
-void VxArBody_getSkeletonTypes(const VxArSession*, const VxArTrackable* body, const int32_t** outTypes) {
-  VX_BODY(body, Out(outTypes, described->skeletonTypes.data()))
+void VxArBody_getSkeletonTypes(const VxArSession* session, const VxArTrackable* body,
+                               const int32_t** outTypes) {
+  VX_BODY_OF(session, body, Out(outTypes, described->skeletonTypes.data()))
 }
 
 // ---- Hand -----------------------------------------------------------------------------------------
 
-#define VX_HAND(hand, ...)                  \
-  std::lock_guard lock(TrackableMutex());   \
-  if (const auto* described = Hand(hand)) { \
-    __VA_ARGS__;                            \
+#define VX_HAND(session, hand, ...)                  \
+  std::lock_guard lock(TrackableMutex());            \
+  if (const auto* described = Hand(session, hand)) { \
+    __VA_ARGS__;                                     \
   }
 
-void VxArHand_getGestureAction(const VxArSession*, const VxArTrackable* hand, const int32_t** outActions) {
-  VX_HAND(hand, Out(outActions, described->actions.data()))
+void VxArHand_getGestureAction(const VxArSession* session, const VxArTrackable* hand,
+                               const int32_t** outActions) {
+  VX_HAND(session, hand, Out(outActions, described->actions.data()))
 }
-void VxArHand_getGestureActionSize(const VxArSession*, const VxArTrackable* hand, int32_t* outCount) {
-  VX_HAND(hand, Out(outCount, Size(described->actions)))
+void VxArHand_getGestureActionSize(const VxArSession* session, const VxArTrackable* hand, int32_t* outCount) {
+  VX_HAND(session, hand, Out(outCount, Size(described->actions)))
 }
-void VxArHand_getGestureCenter(const VxArSession*, const VxArTrackable* hand, const float** outXyz) {
-  VX_HAND(hand, Out(outXyz, described->center.data()))
+void VxArHand_getGestureCenter(const VxArSession* session, const VxArTrackable* hand, const float** outXyz) {
+  VX_HAND(session, hand, Out(outXyz, described->center.data()))
 }
-void VxArHand_getGestureCoordinateSystem(const VxArSession*, const VxArTrackable* hand, int32_t* outType) {
-  VX_HAND(hand, Out(outType, described->gestureCoordinateSystem))
+void VxArHand_getGestureCoordinateSystem(const VxArSession* session, const VxArTrackable* hand,
+                                         int32_t* outType) {
+  VX_HAND(session, hand, Out(outType, described->gestureCoordinateSystem))
 }
-void VxArHand_getGestureHandBox(const VxArSession*, const VxArTrackable* hand, const float** outTwoCorners) {
-  VX_HAND(hand, Out(outTwoCorners, described->box.data()))
+void VxArHand_getGestureHandBox(const VxArSession* session, const VxArTrackable* hand,
+                                const float** outTwoCorners) {
+  VX_HAND(session, hand, Out(outTwoCorners, described->box.data()))
 }
-void VxArHand_getGestureOrientation(const VxArSession*, const VxArTrackable* hand, const float** outXyzw) {
-  VX_HAND(hand, Out(outXyzw, described->orientation.data()))
+void VxArHand_getGestureOrientation(const VxArSession* session, const VxArTrackable* hand,
+                                    const float** outXyzw) {
+  VX_HAND(session, hand, Out(outXyzw, described->orientation.data()))
 }
-void VxArHand_getGestureType(const VxArSession*, const VxArTrackable* hand, int32_t* outType) {
-  VX_HAND(hand, Out(outType, described->gestureType))
+void VxArHand_getGestureType(const VxArSession* session, const VxArTrackable* hand, int32_t* outType) {
+  VX_HAND(session, hand, Out(outType, described->gestureType))
 }
-void VxArHand_getHandSkeletonArray(const VxArSession*, const VxArTrackable* hand, const float** outXyz) {
-  VX_HAND(hand, Out(outXyz, described->skeleton.data()))
+void VxArHand_getHandSkeletonArray(const VxArSession* session, const VxArTrackable* hand,
+                                   const float** outXyz) {
+  VX_HAND(session, hand, Out(outXyz, described->skeleton.data()))
 }
-void VxArHand_getHandSkeletonConnection(const VxArSession*, const VxArTrackable* hand,
+void VxArHand_getHandSkeletonConnection(const VxArSession* session, const VxArTrackable* hand,
                                         const int32_t** outPairs) {
-  VX_HAND(hand, Out(outPairs, described->connections.data()))
+  VX_HAND(session, hand, Out(outPairs, described->connections.data()))
 }
-void VxArHand_getHandSkeletonConnectionSize(const VxArSession*, const VxArTrackable* hand,
+void VxArHand_getHandSkeletonConnectionSize(const VxArSession* session, const VxArTrackable* hand,
                                             int32_t* outCount) {
-  VX_HAND(hand, Out(outCount, Size(described->connections)))
+  VX_HAND(session, hand, Out(outCount, Size(described->connections)))
 }
-void VxArHand_getHandSkeletonCount(const VxArSession*, const VxArTrackable* hand, int32_t* outCount) {
-  VX_HAND(hand, Out(outCount, Size(described->skeletonTypes)))
+void VxArHand_getHandSkeletonCount(const VxArSession* session, const VxArTrackable* hand, int32_t* outCount) {
+  VX_HAND(session, hand, Out(outCount, Size(described->skeletonTypes)))
 }
-void VxArHand_getHandSkeletonType(const VxArSession*, const VxArTrackable* hand, const int32_t** outTypes) {
-  VX_HAND(hand, Out(outTypes, described->skeletonTypes.data()))
+void VxArHand_getHandSkeletonType(const VxArSession* session, const VxArTrackable* hand,
+                                  const int32_t** outTypes) {
+  VX_HAND(session, hand, Out(outTypes, described->skeletonTypes.data()))
 }
-void VxArHand_getHandType(const VxArSession*, const VxArTrackable* hand, int32_t* outType) {
-  VX_HAND(hand, Out(outType, described->handType))
+void VxArHand_getHandType(const VxArSession* session, const VxArTrackable* hand, int32_t* outType) {
+  VX_HAND(session, hand, Out(outType, described->handType))
 }
-void VxArHand_getSkeletonCoordinateSystem(const VxArSession*, const VxArTrackable* hand, int32_t* outType) {
-  VX_HAND(hand, Out(outType, described->skeletonCoordinateSystem))
+void VxArHand_getSkeletonCoordinateSystem(const VxArSession* session, const VxArTrackable* hand,
+                                          int32_t* outType) {
+  VX_HAND(session, hand, Out(outType, described->skeletonCoordinateSystem))
 }
 
 }  // extern "C"

@@ -21,9 +21,8 @@ AImage::AImage(Kind k, std::shared_ptr<const FrameData> frame) : kind(k), frame_
   }
 }
 
-bool AImage::IsLive(const AImage* image) {
-  if (image == nullptr) return false;
-  return EngineState::Get().ledger().Contains(kFamilyImage, static_cast<const VxArImage*>(image));
+bool AImage::IsLive(const AImage* image, const std::source_location& where) {
+  return image != nullptr && Live(kFamilyImage, static_cast<const VxArImage*>(image), where) != nullptr;
 }
 
 void AImage::Render() const {
@@ -98,10 +97,9 @@ ACameraMetadata::ACameraMetadata(const FrameData& frame) {
   Add<int64_t>(kTagSensorTimestamp, Int64, {frame.timestampNs});
 }
 
-bool ACameraMetadata::IsLive(const ACameraMetadata* metadata) {
-  if (metadata == nullptr) return false;
-  return EngineState::Get().ledger().Contains(kFamilyImageMetadata,
-                                              static_cast<const VxArImageMetadata*>(metadata));
+bool ACameraMetadata::IsLive(const ACameraMetadata* metadata, const std::source_location& where) {
+  return metadata != nullptr &&
+         Live(kFamilyImageMetadata, static_cast<const VxArImageMetadata*>(metadata), where) != nullptr;
 }
 
 int32_t ACameraMetadata::GetConstEntry(uint32_t tag, NdkCameraMetadata* out) const {

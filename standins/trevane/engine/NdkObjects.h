@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <source_location>
 #include <vector>
 
 #include "platform/native/abi/TrevaneAbi.h"
@@ -17,8 +18,9 @@ struct AImage {
 
   AImage(Kind kind, std::shared_ptr<const standin::trevane::FrameData> frame);
 
-  // True for an image of a live VxArImage handle.
-  static bool IsLive(const AImage* image);
+  // True for an image of a live VxArImage handle; the image of a released or unknown one is a caller fault.
+  static bool IsLive(const AImage* image,
+                     const std::source_location& where = std::source_location::current());
 
   Kind kind;
   int32_t width = 0, height = 0, format = 0;
@@ -51,7 +53,10 @@ struct ACameraMetadata {
 
   explicit ACameraMetadata(const standin::trevane::FrameData& frame);
 
-  static bool IsLive(const ACameraMetadata* metadata);
+  // True for the metadata of a live VxArImageMetadata handle; that of a released or unknown one is a caller
+  // fault.
+  static bool IsLive(const ACameraMetadata* metadata,
+                     const std::source_location& where = std::source_location::current());
   int32_t GetConstEntry(uint32_t tag, platform::native::NdkCameraMetadata* out) const;
   int32_t GetAllTags(int32_t* count, const uint32_t** tags) const;
 

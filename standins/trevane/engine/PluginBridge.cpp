@@ -13,20 +13,24 @@ namespace {
 // session changes in between.
 std::mutex g_mutex;
 std::shared_ptr<StandinSession> g_issued;
+const VxArSession* g_issuedHandle = nullptr;  // its handle, which the frames it hands out belong to
 
 }  // namespace
 
 void SetCurrentSession(VxArSession* session) {
+  // None is allowed (no current session); a destroyed or unknown one is a caller fault.
   auto* live = Live(kFamilySession, session);
-  EngineState::Get().SetCurrentSession(live != nullptr ? live->impl : nullptr);
+  EngineState::Get().SetCurrentSession(live, live != nullptr ? live->impl : nullptr);
 }
 
 void RenderEvent(int32_t eventId) {
   if (eventId != kRenderEventUpdateFrame) return;
-  std::shared_ptr<StandinSession> session = EngineState::Get().currentSession();
+  const VxArSession* handle = nullptr;
+  std::shared_ptr<StandinSession> session = EngineState::Get().currentSession(&handle);
   {
     std::lock_guard lock(g_mutex);
     g_issued = session;
+    g_issuedHandle = handle;
   }
   if (session) session->IssueRenderEvent();
 }
@@ -47,16 +51,18 @@ void FetchFrame(VxArFrame** outFrame, int32_t* outStatus) {
     return;
   }
   std::shared_ptr<StandinSession> session;
+  const VxArSession* handle = nullptr;
   {
     std::lock_guard lock(g_mutex);
     session = g_issued;
+    handle = g_issuedHandle;
   }
   int32_t status = VXAR_ERROR_NOT_YET_AVAILABLE;
   std::shared_ptr<const FrameData> frame;
   // A session destroyed since the event answers no frame.
   if (session && session == EngineState::Get().currentSession()) frame = session->lastFrame(&status);
   if (outStatus != nullptr) *outStatus = status;
-  if (frame && outFrame != nullptr) *outFrame = NewHandle<VxArFrame>(kFamilyFrame, frame);
+  if (frame && outFrame != nullptr) *outFrame = NewHandle<VxArFrame>(kFamilyFrame, handle, frame);
 }
 
 int32_t TextureId() {
@@ -65,8 +71,7 @@ int32_t TextureId() {
 }
 
 void SupportedSemanticMode(const VxArSession* session, int32_t* outMode) {
-  if (Live(kFamilySession, const_cast<VxArSession*>(session)) != nullptr && outMode != nullptr)
-    *outMode = kSemanticModePlane;
+  if (CheckSessionArg(session) && outMode != nullptr) *outMode = kSemanticModePlane;
 }
 
 }  // namespace standin::trevane::plugin

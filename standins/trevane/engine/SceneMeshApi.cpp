@@ -25,8 +25,9 @@ void AddQuad(VxArSceneMesh& mesh, const Rigid& utmToSlam, const Vec3 (&corners)[
   mesh.indices.insert(mesh.indices.end(), {base, base + 1, base + 2, base, base + 2, base + 3});
 }
 
-VxArSceneMesh* MeshOf(const VxArSceneMesh* mesh) {
-  return Live(kFamilySceneMesh, const_cast<VxArSceneMesh*>(mesh));
+VxArSceneMesh* MeshOf(const VxArSession* session, const VxArSceneMesh* mesh,
+                      const Where& where = Where::current()) {
+  return Owned(kFamilySceneMesh, const_cast<VxArSceneMesh*>(mesh), session, where);
 }
 
 }  // namespace
@@ -36,16 +37,15 @@ extern "C" {
 VxArStatus VxArFrame_acquireSceneMesh(const VxArSession* session, const VxArFrame* frame,
                                       VxArSceneMesh** outMesh) {
   if (auto injected = EngineState::Get().TakeInjected("VxArFrame_acquireSceneMesh")) return *injected;
-  if (outMesh == nullptr || Live(kFamilySession, const_cast<VxArSession*>(session)) == nullptr)
-    return VXAR_ERROR_INVALID_ARGUMENT;
+  if (outMesh == nullptr || !CheckSessionArg(session)) return VXAR_ERROR_INVALID_ARGUMENT;
   *outMesh = nullptr;
-  auto* live = Live(kFamilyFrame, const_cast<VxArFrame*>(frame));
+  auto* live = Owned(kFamilyFrame, const_cast<VxArFrame*>(frame), session);
   if (live == nullptr || !live->data) return VXAR_ERROR_NOT_YET_AVAILABLE;
   const FrameData& data = *live->data;
   if ((data.enableItems & kEnableItemMesh) == 0) return VXAR_ERROR_NOT_YET_AVAILABLE;
   const TrevaneScenario& sc = *data.scenario;
   const Rigid utmToSlam = data.drift * sc.slamOrigin().Inverse();
-  auto* mesh = NewHandle<VxArSceneMesh>(kFamilySceneMesh);
+  auto* mesh = NewHandle<VxArSceneMesh>(kFamilySceneMesh, session);
   const double g = sc.scene.groundZ;
   const Vec3 at = data.utmTruth.t;
   constexpr double kHalf = 10;  // the ground patch around the phone, metres
@@ -71,28 +71,32 @@ VxArStatus VxArFrame_acquireSceneMesh(const VxArSession* session, const VxArFram
   return VXAR_SUCCESS;
 }
 
-void VxArSceneMesh_getVerticesSize(const VxArSession*, const VxArSceneMesh* mesh, int32_t* outFloatCount) {
-  if (auto* m = MeshOf(mesh); m != nullptr && outFloatCount != nullptr)
+void VxArSceneMesh_getVerticesSize(const VxArSession* session, const VxArSceneMesh* mesh,
+                                   int32_t* outFloatCount) {
+  if (auto* m = MeshOf(session, mesh); m != nullptr && outFloatCount != nullptr)
     *outFloatCount = static_cast<int32_t>(m->vertices.size());
 }
 
-void VxArSceneMesh_acquireVertices(const VxArSession*, const VxArSceneMesh* mesh, const float** outVertices) {
-  if (auto* m = MeshOf(mesh); m != nullptr && outVertices != nullptr) *outVertices = m->vertices.data();
+void VxArSceneMesh_acquireVertices(const VxArSession* session, const VxArSceneMesh* mesh,
+                                   const float** outVertices) {
+  if (auto* m = MeshOf(session, mesh); m != nullptr && outVertices != nullptr)
+    *outVertices = m->vertices.data();
 }
 
-void VxArSceneMesh_acquireVertexNormals(const VxArSession*, const VxArSceneMesh* mesh,
+void VxArSceneMesh_acquireVertexNormals(const VxArSession* session, const VxArSceneMesh* mesh,
                                         const float** outNormals) {
-  if (auto* m = MeshOf(mesh); m != nullptr && outNormals != nullptr) *outNormals = m->normals.data();
+  if (auto* m = MeshOf(session, mesh); m != nullptr && outNormals != nullptr) *outNormals = m->normals.data();
 }
 
-void VxArSceneMesh_getTriangleIndicesSize(const VxArSession*, const VxArSceneMesh* mesh, int32_t* outCount) {
-  if (auto* m = MeshOf(mesh); m != nullptr && outCount != nullptr)
+void VxArSceneMesh_getTriangleIndicesSize(const VxArSession* session, const VxArSceneMesh* mesh,
+                                          int32_t* outCount) {
+  if (auto* m = MeshOf(session, mesh); m != nullptr && outCount != nullptr)
     *outCount = static_cast<int32_t>(m->indices.size());
 }
 
-void VxArSceneMesh_acquireTriangleIndices(const VxArSession*, const VxArSceneMesh* mesh,
+void VxArSceneMesh_acquireTriangleIndices(const VxArSession* session, const VxArSceneMesh* mesh,
                                           const int32_t** outIndices) {
-  if (auto* m = MeshOf(mesh); m != nullptr && outIndices != nullptr) *outIndices = m->indices.data();
+  if (auto* m = MeshOf(session, mesh); m != nullptr && outIndices != nullptr) *outIndices = m->indices.data();
 }
 
 void VxArSceneMesh_release(VxArSceneMesh* mesh) {

@@ -14,6 +14,20 @@ using namespace platform::native;
 namespace {
 
 constexpr char kSaveMagic[8] = {'V', 'X', 'S', 'T', 'S', 'A', 'V', '1'};
+// couplingType of a record answering a localisation the user asked for (a scan).
+constexpr int32_t kCouplingUser = 1;
+// Camera axes of the cloud (right, down, forward) -> the engine's (right, up, backward): a half turn about x.
+const Rigid kCameraFlip{{1, 0, 0, 0}, {}};
+
+// A mapping from UTM (z up) into the SLAM frame (y up) kept gravity-aligned: only its turn about the
+// vertical is kept, and the translation is chosen so that `utm` still lands exactly on `slam`.
+Rigid GravityAligned(const Rigid& utmToSlam, const Vec3& slam, const Vec3& utm) {
+  // The mapping of heading 0: SLAM x east, y up, z south.
+  const Quat level = Quat::FromAxes({1, 0, 0}, {0, 0, 1}, {0, -1, 0}).Conjugate();
+  const Vec3 x = (utmToSlam.q * level.Conjugate()).Rotate({1, 0, 0});
+  const Quat q = (Quat::AxisAngle({0, 1, 0}, std::atan2(-x.z, x.x)) * level).Normalized();
+  return {q, slam - q.Rotate(utm)};
+}
 constexpr int64_t kSaveSize = 8 + 8 + 8 + 7 * 8;
 
 bool Finite(std::initializer_list<double> values) {
@@ -171,7 +185,17 @@ void StandinSession::ApplyCoupling(const SlamVpsCouplingRecord& r) {
                        {r.slamX, r.slamY, -r.slamZ}};
   const Rigid cloudUtm{Quat{r.quorQx, r.quorQy, r.quorQz, r.quorQw}.Normalized(),
                        {r.quorX, r.quorY, r.quorZ}};
-  const Rigid cloudSlam = scenario_->UtmToSlamCamera(cloudUtm);
+  // Everything comes from the records: the engine knows no UTM pose of its own. A record's two poses of one
+  // camera imply a mapping from UTM into the SLAM frame; the mapping of a user's localisation, the one the
+  // app aligns its view with (and the first record's, before there is any), becomes the engine's, and the
+  // SLAM world stays where it is so that the alignment made from the recorded pose holds. A later record
+  // whose cloud pose, mapped through it, misses the recorded pose reveals drift, which is removed.
+  const Rigid implied = GravityAligned(recorded * kCameraFlip * cloudUtm.Inverse(), recorded.t, cloudUtm.t);
+  if (!utmToSlam_ || r.couplingType == kCouplingUser) {
+    utmToSlam_ = implied;
+    return;
+  }
+  const Rigid cloudSlam = *utmToSlam_ * cloudUtm * kCameraFlip;
   // Correction of the SLAM world that moves the recorded pose onto the cloud's, kept gravity-aligned
   // (yaw about y and a translation), scaled by the coupling gain.
   const Rigid correction = cloudSlam * recorded.Inverse();

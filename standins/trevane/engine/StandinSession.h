@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -77,6 +78,8 @@ class StandinSession {
   int64_t elapsedNs_ = 0;  // scenario time of the last frame, whole nanoseconds
   double t_ = 0;
   Rigid drift_;
+  // The mapping from UTM into the SLAM frame that the coupling records define (none before the first).
+  std::optional<Rigid> utmToSlam_;
   double walked_ = 0;
   Rigid lastTrackedPose_;
   bool haveTrackedPose_ = false;

@@ -7,9 +7,11 @@
 // Handles are stable: the first time a session's frame reaches a trackable's appear frame the engine makes
 // its handle and keeps it, with its own hold, until the session is destroyed; the same pointer is handed out
 // for that trackable every time. Each acquire (a list's acquireItem, acquireSubsumedBy, a hit's
-// acquireTrackable) hands the caller one reference and VxArTrackable_release gives one back; a handle is
-// freed once the session has gone and no caller holds it. Trackable lists and hit results hold one reference
-// to each trackable they name. VxStandin_CountTrackableReferences counts the callers' references.
+// acquireTrackable) hands the caller one reference and VxArTrackable_release gives one back (giving back
+// more than was handed out is a caller fault). Trackable lists and hit results hold one reference to each
+// trackable they name. VxStandin_CountTrackableReferences counts the callers' references. Trackables, their
+// lists and hit results belong to their session: destroying it ends them all, and what the caller still
+// held then is a caller fault.
 //
 // A trackable's state is read at the session's last produced frame (frame index f): a plane is listed and
 // TRACKING while appearFrame <= f < subsumedFrame, STOPPED (and no longer listed) from subsumedFrame on. A
@@ -52,10 +54,6 @@ struct VxArHitResultList {
 
 namespace {
 
-constexpr const char* kFamilyTrackable = "Trackable";
-constexpr const char* kFamilyTrackableList = "TrackableList";
-constexpr const char* kFamilyHitResult = "HitResult";
-constexpr const char* kFamilyHitResultList = "HitResultList";
 constexpr double kImageWidth = 640, kImageHeight = 480;
 
 using PlaneScript = TrevaneScenario::PlaneScript;
@@ -69,6 +67,7 @@ struct Allowed {
 
 // One session's trackables, made as its frames reach them (guarded by the trackable lock).
 struct World {
+  const VxArSession* handle = nullptr;  // the session's handle, which its trackables belong to
   std::shared_ptr<const TrevaneScenario> scenario;
   std::vector<VxArTrackable*> planes;  // none until appeared
   std::vector<VxArTrackable*> points;
@@ -97,46 +96,34 @@ int64_t& CallerRefs() {
 #define VX_INJECTED(name) \
   if (auto injected = EngineState::Get().TakeInjected(name)) return *injected
 
-std::shared_ptr<StandinSession> SessionOf(const VxArSession* session) {
-  auto* live = Live(kFamilySession, const_cast<VxArSession*>(session));
-  return live != nullptr ? live->impl : nullptr;
+// The live session of a handle the other checks of the call judge (never a fault itself).
+std::shared_ptr<StandinSession> QuietSession(const VxArSession* session) {
+  return IsLive(kFamilySession, session) ? session->impl : nullptr;
 }
-VxArTrackableList* LiveList(const VxArTrackableList* l) {
-  return Live(kFamilyTrackableList, const_cast<VxArTrackableList*>(l));
+VxArTrackableList* ListArg(const VxArSession* session, const VxArTrackableList* l, const Where& where) {
+  return Owned(kFamilyTrackableList, const_cast<VxArTrackableList*>(l), session, where);
 }
-VxArHitResult* LiveHit(const VxArHitResult* h) {
-  return Live(kFamilyHitResult, const_cast<VxArHitResult*>(h));
+VxArHitResult* HitArg(const VxArSession* session, const VxArHitResult* h, const Where& where) {
+  return Owned(kFamilyHitResult, const_cast<VxArHitResult*>(h), session, where);
 }
-VxArHitResultList* LiveHitList(const VxArHitResultList* l) {
-  return Live(kFamilyHitResultList, const_cast<VxArHitResultList*>(l));
+VxArHitResultList* HitListArg(const VxArSession* session, const VxArHitResultList* l, const Where& where) {
+  return Owned(kFamilyHitResultList, const_cast<VxArHitResultList*>(l), session, where);
 }
 
-void AddRef(VxArTrackable* t) {
+// A reference handed to the caller.
+void AddCallerRef(VxArTrackable* t) {
   ++t->callerRefs;
   ++CallerRefs();
 }
-
-void FreeIfUnused(VxArTrackable* t) {
-  if (t->engineHeld || t->callerRefs > 0) return;
-  if (t->anchors != nullptr) {
-    int32_t size = 0;
-    VxArAnchorList_getSize(nullptr, t->anchors, &size);
-    for (int32_t i = 0; i < size; ++i) {
-      VxArAnchor* anchor = nullptr;
-      VxArAnchorList_acquireItem(nullptr, t->anchors, i, &anchor);
-      SetAnchorParent(anchor, nullptr);
-      VxArAnchor_release(anchor);
-    }
-    VxArAnchorList_destroy(t->anchors);
-  }
-  DeleteHandle(kFamilyTrackable, t);
+// A reference a trackable list or hit result holds.
+void AddHeldRef(VxArTrackable* t) {
+  ++t->heldRefs;
+  ++CallerRefs();
 }
-
-void ReleaseRef(VxArTrackable* t) {
-  if (t == nullptr || LiveTrackable(t) == nullptr || t->callerRefs <= 0) return;
-  --t->callerRefs;
+void DropHeldRef(VxArTrackable* t) {
+  if (t == nullptr || !IsLive(kFamilyTrackable, t) || t->heldRefs <= 0) return;
+  --t->heldRefs;
   --CallerRefs();
-  FreeIfUnused(t);
 }
 
 template <class Described>
@@ -213,11 +200,12 @@ World* WorldOf(const VxArTrackable* t) {
 
 // The world of a session, brought up to frame `frame` (its trackables that appeared by then exist), with
 // what the session allows now.
-World* WorldAt(const StandinSession* session, const std::shared_ptr<const TrevaneScenario>& scenario,
-               int64_t frame, bool cameraTracking) {
+World* WorldAt(const VxArSession* handle, const StandinSession* session,
+               const std::shared_ptr<const TrevaneScenario>& scenario, int64_t frame, bool cameraTracking) {
   auto [it, made] = Worlds().try_emplace(session);
   World& w = it->second;
   if (made) {
+    w.handle = handle;
     w.scenario = scenario;
     w.planes.assign(scenario->planes.size(), nullptr);
     w.points.assign(scenario->points.size(), nullptr);
@@ -236,7 +224,7 @@ World* WorldAt(const StandinSession* session, const std::shared_ptr<const Trevan
     for (size_t i = 0; i < slots.size(); ++i) {
       const auto index = static_cast<int32_t>(i);
       if (slots[i] == nullptr && InTimeAt(*w.scenario, type, index, w.reached) && AllowedNow(w, type, index))
-        slots[i] = NewHandle<VxArTrackable>(kFamilyTrackable, session, w.scenario, type, index);
+        slots[i] = NewHandle<VxArTrackable>(kFamilyTrackable, w.handle, session, w.scenario, type, index);
     }
   };
   auto refreshIndices = [&] {
@@ -261,8 +249,8 @@ World* WorldAt(const StandinSession* session, const std::shared_ptr<const Trevan
   auto make = [&](std::vector<VxArTrackable*>& slots, int32_t type, auto appearOf) {
     for (size_t i = 0; i < slots.size(); ++i)
       if (slots[i] == nullptr && appearOf(i) <= frame)
-        slots[i] =
-            NewHandle<VxArTrackable>(kFamilyTrackable, session, w.scenario, type, static_cast<int32_t>(i));
+        slots[i] = NewHandle<VxArTrackable>(kFamilyTrackable, w.handle, session, w.scenario, type,
+                                            static_cast<int32_t>(i));
   };
   make(w.planes, kTrackablePlane, [&](size_t i) { return w.scenario->planes[i].appearFrame; });
   make(w.points, kTrackablePoint, [&](size_t i) { return w.scenario->points[i].appearFrame; });
@@ -271,11 +259,11 @@ World* WorldAt(const StandinSession* session, const std::shared_ptr<const Trevan
 
 // The session's world at its last produced frame; none for a dead session or before its first frame.
 World* CurrentWorld(const VxArSession* session) {
-  auto s = SessionOf(session);
+  auto s = QuietSession(session);
   if (s == nullptr) return nullptr;
   int32_t status = 0;
   auto frame = s->lastFrame(&status);
-  return WorldAt(s.get(), frame ? frame->scenario : s->scenario(), frame ? frame->index : -1,
+  return WorldAt(session, s.get(), frame ? frame->scenario : s->scenario(), frame ? frame->index : -1,
                  !frame || frame->trackingState == kTrackingStateTracking);
 }
 
@@ -351,9 +339,11 @@ Rigid FromRaw(const NDKPoseData& p) {
 }
 
 // The plane's geometry at its session's frame, with a live pose handle's position in its frame.
-bool LocalPoint(const VxArTrackable* plane, const VxArPose* pose, PlaneGeometry* g, Vec3* local) {
-  const PlaneScript* p = PlaneOf(LiveTrackable(plane));
-  const auto* livePose = Live(kFamilyPose, const_cast<VxArPose*>(pose));
+bool LocalPoint(const VxArSession* session, const VxArTrackable* plane, const VxArPose* pose,
+                PlaneGeometry* g, Vec3* local, const Where& where) {
+  const PlaneScript* p = PlaneOf(TrackableArg(session, plane, where));
+  const auto* livePose =
+      p != nullptr ? Owned(kFamilyPose, const_cast<VxArPose*>(pose), session, where) : nullptr;
   if (p == nullptr || livePose == nullptr) return false;
   *g = GeometryAt(*p, FrameIndexOf(plane));
   *local = g->pose.Inverse().Apply(FromRaw(livePose->raw).t);
@@ -382,7 +372,7 @@ void CastRay(const World& w, const FrameData& frame, float xPx, float yPx, std::
     const Vec3 hit = o + d * along;
     const Vec3 local = g.pose.Inverse().Apply(hit);
     if (!InPolygon(g, local.x, local.z)) continue;
-    AddRef(t);
+    AddHeldRef(t);
     out.push_back({static_cast<float>(along), ToRaw({g.pose.q, hit}), t});
   }
   for (VxArTrackable* t : w.points) {
@@ -392,7 +382,7 @@ void CastRay(const World& w, const FrameData& frame, float xPx, float yPx, std::
     if (!(along > 0)) continue;
     // Points are hit within a cone around the ray: 5 cm, plus 1 cm per metre away.
     if ((v - d * along).Norm() > 0.05 + 0.01 * along) continue;
-    AddRef(t);
+    AddHeldRef(t);
     out.push_back({static_cast<float>(v.Norm()), ToRaw({{}, PointOf(t)->position}), t});
   }
 }
@@ -402,16 +392,10 @@ void SortByDistance(std::vector<VxArHitResult>& hits) {
                    [](const VxArHitResult& a, const VxArHitResult& b) { return a.distance < b.distance; });
 }
 
-// A new anchor at `pose` on trackable `t`, which keeps a reference in its anchor list.
-VxArStatus NewAnchorOn(VxArSession* session, VxArTrackable* t, const NDKPoseData& raw,
+// A new anchor at `pose` on trackable `t`, which the engine keeps for the trackable's anchor list.
+VxArStatus NewAnchorOn(const VxArSession* session, VxArTrackable* t, const NDKPoseData& raw,
                        VxArAnchor** outAnchor) {
-  VxArPose* pose = NewHandle<VxArPose>(kFamilyPose, raw);
-  const VxArStatus status = VxArSession_acquireNewAnchor(session, pose, outAnchor);
-  DeleteHandle(kFamilyPose, pose);
-  if (status != VXAR_SUCCESS) return status;
-  if (t->anchors == nullptr) VxArAnchorList_create(session, &t->anchors);
-  VxArAnchorList_addItem(session, t->anchors, *outAnchor);
-  SetAnchorParent(*outAnchor, t);
+  *outAnchor = NewTrackableAnchor(session, t, raw);
   return VXAR_SUCCESS;
 }
 
@@ -424,8 +408,8 @@ std::recursive_mutex& TrackableMutex() {
   return mutex;
 }
 
-VxArTrackable* LiveTrackable(const VxArTrackable* trackable) {
-  return Live(kFamilyTrackable, const_cast<VxArTrackable*>(trackable));
+VxArTrackable* TrackableArg(const VxArSession* session, const VxArTrackable* trackable, const Where& where) {
+  return Owned(kFamilyTrackable, const_cast<VxArTrackable*>(trackable), session, where);
 }
 
 void RefreshWorld(const VxArSession* session) {
@@ -434,7 +418,7 @@ void RefreshWorld(const VxArSession* session) {
 
 int32_t TrackingStateOf(const VxArTrackable* t) {
   const int64_t f = FrameIndexOf(t);
-  if (!t->engineHeld || !Listed(t, f)) return kTrackingStateStopped;
+  if (!Listed(t, f)) return kTrackingStateStopped;
   const bool person = t->type != kTrackablePlane && t->type != kTrackablePoint;
   return person && !WorldOf(t)->cameraTracking ? kTrackingStatePaused : kTrackingStateTracking;
 }
@@ -447,13 +431,14 @@ NDKPoseData ToRaw(const Rigid& r) {
 
 int32_t AnchorParentState(const VxArTrackable* parent) {
   std::lock_guard lock(TrackableMutex());
-  const VxArTrackable* t = LiveTrackable(parent);
-  if (t == nullptr) return kTrackingStateStopped;
-  if (t->owner != nullptr) {
+  if (!IsLive(kFamilyTrackable, parent)) return kTrackingStateStopped;
+  const VxArTrackable* t = parent;
+  if (World* w = WorldOf(t)) {
     // Bring the parent's world up to its session's last frame: no trackable call may have done so yet.
     int32_t status = 0;
     if (auto frame = t->owner->lastFrame(&status))
-      WorldAt(t->owner, frame->scenario, frame->index, frame->trackingState == kTrackingStateTracking);
+      WorldAt(w->handle, t->owner, frame->scenario, frame->index,
+              frame->trackingState == kTrackingStateTracking);
   }
   // A merged plane hands its anchors on to the plane that merged it.
   for (int hops = 0; hops < 8; ++hops) {
@@ -467,9 +452,32 @@ int32_t AnchorParentState(const VxArTrackable* parent) {
   return TrackingStateOf(t);
 }
 
-void ForgetSessionTrackables(const StandinSession* session) {
+void ForgetSessionTrackables(const VxArSession* session) {
   std::lock_guard lock(TrackableMutex());
-  auto it = Worlds().find(session);
+  HandleLedger& ledger = EngineState::Get().ledger();
+  // The caller's lists and hit results first: they name the trackables.
+  for (const char* family : {kFamilyTrackableList, kFamilyHitResultList, kFamilyHitResult})
+    for (const void* handle : ledger.OwnedBy(family, session))
+      CountHeldPastSession(family, handle);
+  for (const void* handle : ledger.OwnedBy(kFamilyTrackableList, session)) {
+    auto* list = static_cast<VxArTrackableList*>(const_cast<void*>(handle));
+    for (VxArTrackable* t : list->items)
+      DropHeldRef(t);
+    EndHandle(kFamilyTrackableList, list);
+  }
+  for (const void* handle : ledger.OwnedBy(kFamilyHitResultList, session)) {
+    auto* list = static_cast<VxArHitResultList*>(const_cast<void*>(handle));
+    for (VxArHitResult& hit : list->items)
+      DropHeldRef(hit.trackable);
+    EndHandle(kFamilyHitResultList, list);
+  }
+  for (const void* handle : ledger.OwnedBy(kFamilyHitResult, session)) {
+    auto* hit = static_cast<VxArHitResult*>(const_cast<void*>(handle));
+    DropHeldRef(hit->trackable);
+    EndHandle(kFamilyHitResult, hit);
+  }
+  ForgetSessionFaceData(session);
+  auto it = Worlds().find(session->impl.get());
   if (it == Worlds().end()) return;
   std::vector<VxArTrackable*> all;
   for (auto* slots : it->second.Slots())
@@ -477,9 +485,9 @@ void ForgetSessionTrackables(const StandinSession* session) {
   Worlds().erase(it);
   for (VxArTrackable* t : all) {
     if (t == nullptr) continue;
-    t->owner = nullptr;
-    t->engineHeld = false;
-    FreeIfUnused(t);
+    if (t->callerRefs > 0) CountHeldPastSession(kFamilyTrackable, t);
+    CallerRefs() -= t->callerRefs + t->heldRefs;
+    EndHandle(kFamilyTrackable, t);
   }
 }
 
@@ -497,13 +505,13 @@ int64_t VxStandin_CountTrackableReferences(void) {
 void VxArSession_getAllTrackables(const VxArSession* session, int32_t filterType,
                                   VxArTrackableList* outList) {
   std::lock_guard lock(TrackableMutex());
-  World* w = CurrentWorld(session);
-  VxArTrackableList* list = LiveList(outList);
-  if (w == nullptr || list == nullptr) return;
+  VxArTrackableList* list = ListArg(session, outList, Where::current());
+  World* w = list != nullptr ? CurrentWorld(session) : nullptr;
+  if (w == nullptr) return;
   for (auto* slots : w->Slots())
     for (VxArTrackable* t : *slots)
       if (t != nullptr && Listed(t, w->reached) && (filterType == kTrackableBase || filterType == t->type)) {
-        AddRef(t);
+        AddHeldRef(t);
         list->items.push_back(t);
       }
 }
@@ -511,74 +519,80 @@ void VxArSession_getAllTrackables(const VxArSession* session, int32_t filterType
 void VxArFrame_getUpdatedTrackables(const VxArSession* session, const VxArFrame* frame, int32_t filterType,
                                     VxArTrackableList* outList) {
   std::lock_guard lock(TrackableMutex());
-  auto s = SessionOf(session);
-  auto* liveFrame = Live(kFamilyFrame, const_cast<VxArFrame*>(frame));
-  VxArTrackableList* list = LiveList(outList);
-  if (s == nullptr || liveFrame == nullptr || !liveFrame->data || list == nullptr) return;
+  VxArTrackableList* list = ListArg(session, outList, Where::current());
+  auto* liveFrame = list != nullptr ? Owned(kFamilyFrame, const_cast<VxArFrame*>(frame), session) : nullptr;
+  auto s = QuietSession(session);
+  if (s == nullptr || liveFrame == nullptr || !liveFrame->data) return;
   const FrameData& data = *liveFrame->data;
-  World* w = WorldAt(s.get(), data.scenario, data.index, data.trackingState == kTrackingStateTracking);
+  World* w =
+      WorldAt(session, s.get(), data.scenario, data.index, data.trackingState == kTrackingStateTracking);
   if (data.trackingState != kTrackingStateTracking) return;
   for (auto* slots : w->Slots())
     for (VxArTrackable* t : *slots)
       if (t != nullptr && UpdatedIn(t, data.index) &&
           (filterType == kTrackableBase || filterType == t->type)) {
-        AddRef(t);
+        AddHeldRef(t);
         list->items.push_back(t);
       }
 }
 
-void VxArTrackableList_create(const VxArSession*, VxArTrackableList** outList) {
+void VxArTrackableList_create(const VxArSession* session, VxArTrackableList** outList) {
   if (outList == nullptr) return;
-  *outList = NewHandle<VxArTrackableList>(kFamilyTrackableList);
+  *outList = CheckSessionArg(session) ? NewHandle<VxArTrackableList>(kFamilyTrackableList, session) : nullptr;
 }
 
 void VxArTrackableList_destroy(VxArTrackableList* list) {
   std::lock_guard lock(TrackableMutex());
-  if (LiveList(list) == nullptr) return;
+  if (!IsLive(kFamilyTrackableList, list)) {
+    DeleteHandle(kFamilyTrackableList, list);  // refused and counted, unless none
+    return;
+  }
   for (VxArTrackable* t : list->items)
-    ReleaseRef(t);
+    DropHeldRef(t);
   DeleteHandle(kFamilyTrackableList, list);
 }
 
-void VxArTrackableList_getSize(const VxArSession*, const VxArTrackableList* list, int32_t* outSize) {
+void VxArTrackableList_getSize(const VxArSession* session, const VxArTrackableList* list, int32_t* outSize) {
   std::lock_guard lock(TrackableMutex());
   if (outSize == nullptr) return;
-  const VxArTrackableList* live = LiveList(list);
+  const VxArTrackableList* live = ListArg(session, list, Where::current());
   *outSize = live != nullptr ? static_cast<int32_t>(live->items.size()) : 0;
 }
 
-void VxArTrackableList_acquireItem(const VxArSession*, const VxArTrackableList* list, int32_t index,
+void VxArTrackableList_acquireItem(const VxArSession* session, const VxArTrackableList* list, int32_t index,
                                    VxArTrackable** outTrackable) {
   std::lock_guard lock(TrackableMutex());
   if (outTrackable == nullptr) return;
   *outTrackable = nullptr;
-  const VxArTrackableList* live = LiveList(list);
+  const VxArTrackableList* live = ListArg(session, list, Where::current());
   if (live == nullptr || index < 0 || index >= static_cast<int32_t>(live->items.size())) return;
   VxArTrackable* t = live->items[static_cast<size_t>(index)];
-  AddRef(t);
+  AddCallerRef(t);
   *outTrackable = t;
 }
 
 // ---- Trackable ------------------------------------------------------------------------------------
 
-void VxArTrackable_getType(const VxArSession*, const VxArTrackable* trackable, int32_t* outType) {
+void VxArTrackable_getType(const VxArSession* session, const VxArTrackable* trackable, int32_t* outType) {
   std::lock_guard lock(TrackableMutex());
-  const VxArTrackable* t = LiveTrackable(trackable);
+  const VxArTrackable* t = TrackableArg(session, trackable);
   if (outType != nullptr && t != nullptr) *outType = t->type;
 }
 
 void VxArTrackable_getTrackingState(const VxArSession* session, const VxArTrackable* trackable,
                                     int32_t* outState) {
   std::lock_guard lock(TrackableMutex());
+  const VxArTrackable* t = TrackableArg(session, trackable);
+  if (t == nullptr) return;
   CurrentWorld(session);
-  const VxArTrackable* t = LiveTrackable(trackable);
-  if (outState != nullptr && t != nullptr) *outState = TrackingStateOf(t);
+  if (outState != nullptr) *outState = TrackingStateOf(t);
 }
 
 // Health parameters: only faces carry them (the scenario's parameterTypes / parameterValues).
-void VxArTrackable_getParameterCount(const VxArSession*, const VxArTrackable* trackable, int32_t* outCount) {
+void VxArTrackable_getParameterCount(const VxArSession* session, const VxArTrackable* trackable,
+                                     int32_t* outCount) {
   std::lock_guard lock(TrackableMutex());
-  const VxArTrackable* t = LiveTrackable(trackable);
+  const VxArTrackable* t = TrackableArg(session, trackable);
   if (outCount == nullptr || t == nullptr) return;
   *outCount =
       t->type == kTrackableFace
@@ -586,21 +600,21 @@ void VxArTrackable_getParameterCount(const VxArSession*, const VxArTrackable* tr
           : 0;
 }
 
-void VxArTrackable_getParameterValueArray(const VxArSession*, const VxArTrackable* trackable,
+void VxArTrackable_getParameterValueArray(const VxArSession* session, const VxArTrackable* trackable,
                                           const float** outValues) {
   std::lock_guard lock(TrackableMutex());
   if (outValues == nullptr) return;
-  const VxArTrackable* t = LiveTrackable(trackable);
+  const VxArTrackable* t = TrackableArg(session, trackable);
   *outValues = t != nullptr && t->type == kTrackableFace
                    ? t->scenario->faces[static_cast<size_t>(t->index)].parameterValues.data()
                    : nullptr;
 }
 
-void VxArTrackable_getParameterTypeArray(const VxArSession*, const VxArTrackable* trackable,
+void VxArTrackable_getParameterTypeArray(const VxArSession* session, const VxArTrackable* trackable,
                                          const int32_t** outTypes) {
   std::lock_guard lock(TrackableMutex());
   if (outTypes == nullptr) return;
-  const VxArTrackable* t = LiveTrackable(trackable);
+  const VxArTrackable* t = TrackableArg(session, trackable);
   *outTypes = t != nullptr && t->type == kTrackableFace
                   ? t->scenario->faces[static_cast<size_t>(t->index)].parameterTypes.data()
                   : nullptr;
@@ -612,11 +626,10 @@ VxArStatus VxArTrackable_acquireNewAnchor(VxArSession* session, VxArTrackable* t
   std::lock_guard lock(TrackableMutex());
   if (outAnchor == nullptr) return VXAR_ERROR_INVALID_ARGUMENT;
   *outAnchor = nullptr;
+  VxArTrackable* t = TrackableArg(session, trackable);
+  const auto* livePose = t != nullptr ? Owned(kFamilyPose, const_cast<VxArPose*>(pose), session) : nullptr;
+  if (livePose == nullptr) return VXAR_ERROR_INVALID_ARGUMENT;
   CurrentWorld(session);
-  VxArTrackable* t = LiveTrackable(trackable);
-  const auto* livePose = Live(kFamilyPose, const_cast<VxArPose*>(pose));
-  if (SessionOf(session) == nullptr || t == nullptr || livePose == nullptr)
-    return VXAR_ERROR_INVALID_ARGUMENT;
   if (TrackingStateOf(t) != kTrackingStateTracking) return VXAR_ERROR_NOT_TRACKING;
   return NewAnchorOn(session, t, livePose->raw, outAnchor);
 }
@@ -624,59 +637,61 @@ VxArStatus VxArTrackable_acquireNewAnchor(VxArSession* session, VxArTrackable* t
 void VxArTrackable_getAnchors(const VxArSession* session, const VxArTrackable* trackable,
                               VxArAnchorList* outList) {
   std::lock_guard lock(TrackableMutex());
-  const VxArTrackable* t = LiveTrackable(trackable);
-  if (t == nullptr || t->anchors == nullptr) return;
-  int32_t size = 0;
-  VxArAnchorList_getSize(session, t->anchors, &size);
-  for (int32_t i = 0; i < size; ++i) {
-    VxArAnchor* anchor = nullptr;
-    VxArAnchorList_acquireItem(session, t->anchors, i, &anchor);
-    int32_t state = kTrackingStateStopped;
-    VxArAnchor_getTrackingState(session, anchor, &state);
-    if (state != kTrackingStateStopped) VxArAnchorList_addItem(session, outList, anchor);  // detached ones go
-    VxArAnchor_release(anchor);
-  }
+  if (const VxArTrackable* t = TrackableArg(session, trackable)) AppendTrackableAnchors(session, t, outList);
 }
 
 void VxArTrackable_release(VxArTrackable* trackable) {
   std::lock_guard lock(TrackableMutex());
-  ReleaseRef(trackable);
+  if (!IsLive(kFamilyTrackable, trackable)) {
+    DeleteHandle(kFamilyTrackable, trackable);  // refused and counted, unless none
+    return;
+  }
+  if (trackable->callerRefs <= 0) {
+    EngineState::Get().ledger().Count(HandleLedger::Fault::DoubleRelease,
+                                      "VxArTrackable_release: Trackable released more often than acquired");
+    return;
+  }
+  --trackable->callerRefs;
+  --CallerRefs();
 }
 
 // ---- Plane, Point ---------------------------------------------------------------------------------
 
-void VxArPlane_getType(const VxArSession*, const VxArTrackable* plane, int32_t* outType) {
+void VxArPlane_getType(const VxArSession* session, const VxArTrackable* plane, int32_t* outType) {
   std::lock_guard lock(TrackableMutex());
-  if (const PlaneScript* p = PlaneOf(LiveTrackable(plane)); p != nullptr && outType != nullptr)
+  if (const PlaneScript* p = PlaneOf(TrackableArg(session, plane)); p != nullptr && outType != nullptr)
     *outType = p->type;
 }
 
-void VxArPlane_getLabel(const VxArSession*, const VxArTrackable* plane, int32_t* outLabel) {
+void VxArPlane_getLabel(const VxArSession* session, const VxArTrackable* plane, int32_t* outLabel) {
   std::lock_guard lock(TrackableMutex());
-  if (const PlaneScript* p = PlaneOf(LiveTrackable(plane)); p != nullptr && outLabel != nullptr)
+  if (const PlaneScript* p = PlaneOf(TrackableArg(session, plane)); p != nullptr && outLabel != nullptr)
     *outLabel = p->label;
 }
 
 void VxArPlane_getCenterPose(const VxArSession* session, const VxArTrackable* plane, VxArPose* outPose) {
   std::lock_guard lock(TrackableMutex());
+  const PlaneScript* p = PlaneOf(TrackableArg(session, plane));
+  auto* pose = p != nullptr ? Owned(kFamilyPose, outPose, session) : nullptr;
+  if (pose == nullptr) return;
   CurrentWorld(session);
-  const PlaneScript* p = PlaneOf(LiveTrackable(plane));
-  auto* pose = Live(kFamilyPose, outPose);
-  if (p != nullptr && pose != nullptr) pose->raw = ToRaw(GeometryAt(*p, FrameIndexOf(plane)).pose);
+  pose->raw = ToRaw(GeometryAt(*p, FrameIndexOf(plane)).pose);
 }
 
 void VxArPlane_getExtentX(const VxArSession* session, const VxArTrackable* plane, float* outX) {
   std::lock_guard lock(TrackableMutex());
+  const PlaneScript* p = PlaneOf(TrackableArg(session, plane));
+  if (p == nullptr || outX == nullptr) return;
   CurrentWorld(session);
-  const PlaneScript* p = PlaneOf(LiveTrackable(plane));
-  if (p != nullptr && outX != nullptr) *outX = static_cast<float>(2 * GeometryAt(*p, FrameIndexOf(plane)).hx);
+  *outX = static_cast<float>(2 * GeometryAt(*p, FrameIndexOf(plane)).hx);
 }
 
 void VxArPlane_getExtentZ(const VxArSession* session, const VxArTrackable* plane, float* outZ) {
   std::lock_guard lock(TrackableMutex());
+  const PlaneScript* p = PlaneOf(TrackableArg(session, plane));
+  if (p == nullptr || outZ == nullptr) return;
   CurrentWorld(session);
-  const PlaneScript* p = PlaneOf(LiveTrackable(plane));
-  if (p != nullptr && outZ != nullptr) *outZ = static_cast<float>(2 * GeometryAt(*p, FrameIndexOf(plane)).hz);
+  *outZ = static_cast<float>(2 * GeometryAt(*p, FrameIndexOf(plane)).hz);
 }
 
 void VxArPlane_acquireSubsumedBy(const VxArSession* session, const VxArTrackable* plane,
@@ -684,28 +699,30 @@ void VxArPlane_acquireSubsumedBy(const VxArSession* session, const VxArTrackable
   std::lock_guard lock(TrackableMutex());
   if (outPlane == nullptr) return;
   *outPlane = nullptr;
-  CurrentWorld(session);
-  const VxArTrackable* t = LiveTrackable(plane);
+  const VxArTrackable* t = TrackableArg(session, plane);
   const PlaneScript* p = PlaneOf(t);
-  if (p == nullptr || t->owner == nullptr || !Subsumed(*p, FrameIndexOf(t))) return;
+  if (p == nullptr) return;
+  CurrentWorld(session);
+  if (!Subsumed(*p, FrameIndexOf(t))) return;
   VxArTrackable* by = Worlds().at(t->owner).planes[static_cast<size_t>(p->subsumedBy)];
   if (by == nullptr) return;
-  AddRef(by);
+  AddCallerRef(by);
   *outPlane = by;
 }
 
-void VxArPlane_getPolygonSize(const VxArSession*, const VxArTrackable* plane, int32_t* outFloatCount) {
+void VxArPlane_getPolygonSize(const VxArSession* session, const VxArTrackable* plane,
+                              int32_t* outFloatCount) {
   std::lock_guard lock(TrackableMutex());
   if (outFloatCount == nullptr) return;
-  const PlaneScript* p = PlaneOf(LiveTrackable(plane));
+  const PlaneScript* p = PlaneOf(TrackableArg(session, plane));
   *outFloatCount = p != nullptr ? 2 * p->polygonVertices : 0;
 }
 
 void VxArPlane_getPolygon(const VxArSession* session, const VxArTrackable* plane, float* outPolygonXz) {
   std::lock_guard lock(TrackableMutex());
-  CurrentWorld(session);
-  const PlaneScript* p = PlaneOf(LiveTrackable(plane));
+  const PlaneScript* p = PlaneOf(TrackableArg(session, plane));
   if (p == nullptr || outPolygonXz == nullptr) return;
+  CurrentWorld(session);
   const PlaneGeometry g = GeometryAt(*p, FrameIndexOf(plane));
   for (int32_t i = 0; i < g.vertices; ++i) {
     double x, z;
@@ -723,7 +740,7 @@ void VxArPlane_isPoseInExtents(const VxArSession* session, const VxArTrackable* 
   CurrentWorld(session);
   PlaneGeometry g;
   Vec3 local;
-  if (LocalPoint(plane, pose, &g, &local))
+  if (LocalPoint(session, plane, pose, &g, &local, Where::current()))
     *outInside = std::abs(local.x) <= g.hx && std::abs(local.z) <= g.hz;
 }
 
@@ -735,19 +752,20 @@ void VxArPlane_isPoseInPolygon(const VxArSession* session, const VxArTrackable* 
   CurrentWorld(session);
   PlaneGeometry g;
   Vec3 local;
-  if (LocalPoint(plane, pose, &g, &local)) *outInside = InPolygon(g, local.x, local.z);
+  if (LocalPoint(session, plane, pose, &g, &local, Where::current()))
+    *outInside = InPolygon(g, local.x, local.z);
 }
 
-void VxArPoint_getPose(const VxArSession*, const VxArTrackable* point, VxArPose* outPose) {
+void VxArPoint_getPose(const VxArSession* session, const VxArTrackable* point, VxArPose* outPose) {
   std::lock_guard lock(TrackableMutex());
-  const auto* q = PointOf(LiveTrackable(point));
-  auto* pose = Live(kFamilyPose, outPose);
-  if (q != nullptr && pose != nullptr) pose->raw = ToRaw({{}, q->position});
+  const auto* q = PointOf(TrackableArg(session, point));
+  auto* pose = q != nullptr ? Owned(kFamilyPose, outPose, session) : nullptr;
+  if (pose != nullptr) pose->raw = ToRaw({{}, q->position});
 }
 
-void VxArPoint_getOrientationMode(const VxArSession*, const VxArTrackable* point, int32_t* outMode) {
+void VxArPoint_getOrientationMode(const VxArSession* session, const VxArTrackable* point, int32_t* outMode) {
   std::lock_guard lock(TrackableMutex());
-  if (PointOf(LiveTrackable(point)) != nullptr && outMode != nullptr)
+  if (PointOf(TrackableArg(session, point)) != nullptr && outMode != nullptr)
     *outMode = 0;  // initialised to identity
 }
 
@@ -756,13 +774,13 @@ void VxArPoint_getOrientationMode(const VxArSession*, const VxArTrackable* point
 void VxArFrame_hitTest(const VxArSession* session, const VxArFrame* frame, float xPx, float yPx,
                        VxArHitResultList* outList) {
   std::lock_guard lock(TrackableMutex());
-  auto s = SessionOf(session);
-  auto* liveFrame = Live(kFamilyFrame, const_cast<VxArFrame*>(frame));
-  VxArHitResultList* list = LiveHitList(outList);
-  if (s == nullptr || liveFrame == nullptr || !liveFrame->data || list == nullptr) return;
+  VxArHitResultList* list = HitListArg(session, outList, Where::current());
+  auto* liveFrame = list != nullptr ? Owned(kFamilyFrame, const_cast<VxArFrame*>(frame), session) : nullptr;
+  auto s = QuietSession(session);
+  if (s == nullptr || liveFrame == nullptr || !liveFrame->data) return;
   const FrameData& data = *liveFrame->data;
   if (data.trackingState != kTrackingStateTracking) return;
-  World* w = WorldAt(s.get(), data.scenario, data.index, true);
+  World* w = WorldAt(session, s.get(), data.scenario, data.index, true);
   std::vector<VxArHitResult> hits;
   CastRay(*w, data, xPx, yPx, hits);
   SortByDistance(hits);
@@ -773,15 +791,15 @@ VxArStatus VxArFrame_hitTestArea(const VxArSession* session, const VxArFrame* fr
                                  int32_t count, VxArHitResultList* outList) {
   VX_INJECTED("VxArFrame_hitTestArea");
   std::lock_guard lock(TrackableMutex());
-  auto s = SessionOf(session);
-  auto* liveFrame = Live(kFamilyFrame, const_cast<VxArFrame*>(frame));
-  VxArHitResultList* list = LiveHitList(outList);
-  if (s == nullptr || liveFrame == nullptr || !liveFrame->data || list == nullptr || points == nullptr ||
-      count < 2 || count % 2 != 0)
+  VxArHitResultList* list = HitListArg(session, outList, Where::current());
+  auto* liveFrame = list != nullptr ? Owned(kFamilyFrame, const_cast<VxArFrame*>(frame), session) : nullptr;
+  auto s = QuietSession(session);
+  if (s == nullptr || liveFrame == nullptr || !liveFrame->data || points == nullptr || count < 2 ||
+      count % 2 != 0)
     return VXAR_ERROR_INVALID_ARGUMENT;
   const FrameData& data = *liveFrame->data;
   if (data.trackingState != kTrackingStateTracking) return VXAR_ERROR_NOT_TRACKING;
-  World* w = WorldAt(s.get(), data.scenario, data.index, true);
+  World* w = WorldAt(session, s.get(), data.scenario, data.index, true);
   std::vector<VxArHitResult> hits;
   for (int32_t i = 0; i < count; i += 2)
     CastRay(*w, data, points[i], points[i + 1], hits);
@@ -790,72 +808,78 @@ VxArStatus VxArFrame_hitTestArea(const VxArSession* session, const VxArFrame* fr
   return VXAR_SUCCESS;
 }
 
-void VxArHitResultList_create(const VxArSession*, VxArHitResultList** outList) {
+void VxArHitResultList_create(const VxArSession* session, VxArHitResultList** outList) {
   if (outList == nullptr) return;
-  *outList = NewHandle<VxArHitResultList>(kFamilyHitResultList);
+  *outList = CheckSessionArg(session) ? NewHandle<VxArHitResultList>(kFamilyHitResultList, session) : nullptr;
 }
 
 void VxArHitResultList_destroy(VxArHitResultList* list) {
   std::lock_guard lock(TrackableMutex());
-  if (LiveHitList(list) == nullptr) return;
+  if (!IsLive(kFamilyHitResultList, list)) {
+    DeleteHandle(kFamilyHitResultList, list);  // refused and counted, unless none
+    return;
+  }
   for (VxArHitResult& hit : list->items)
-    ReleaseRef(hit.trackable);
+    DropHeldRef(hit.trackable);
   DeleteHandle(kFamilyHitResultList, list);
 }
 
-void VxArHitResultList_getSize(const VxArSession*, const VxArHitResultList* list, int32_t* outSize) {
+void VxArHitResultList_getSize(const VxArSession* session, const VxArHitResultList* list, int32_t* outSize) {
   std::lock_guard lock(TrackableMutex());
   if (outSize == nullptr) return;
-  const VxArHitResultList* live = LiveHitList(list);
+  const VxArHitResultList* live = HitListArg(session, list, Where::current());
   *outSize = live != nullptr ? static_cast<int32_t>(live->items.size()) : 0;
 }
 
-void VxArHitResultList_getItem(const VxArSession*, const VxArHitResultList* list, int32_t index,
+void VxArHitResultList_getItem(const VxArSession* session, const VxArHitResultList* list, int32_t index,
                                VxArHitResult* outHit) {
   std::lock_guard lock(TrackableMutex());
-  const VxArHitResultList* live = LiveHitList(list);
-  VxArHitResult* hit = LiveHit(outHit);
-  if (live == nullptr || hit == nullptr || index < 0 || index >= static_cast<int32_t>(live->items.size()))
-    return;
+  const VxArHitResultList* live = HitListArg(session, list, Where::current());
+  VxArHitResult* hit = live != nullptr ? HitArg(session, outHit, Where::current()) : nullptr;
+  if (hit == nullptr || index < 0 || index >= static_cast<int32_t>(live->items.size())) return;
   const VxArHitResult& item = live->items[static_cast<size_t>(index)];
-  if (item.trackable != nullptr) AddRef(item.trackable);
-  ReleaseRef(hit->trackable);
+  if (item.trackable != nullptr) AddHeldRef(item.trackable);
+  DropHeldRef(hit->trackable);
   *hit = item;
 }
 
-void VxArHitResult_create(const VxArSession*, VxArHitResult** outHit) {
+void VxArHitResult_create(const VxArSession* session, VxArHitResult** outHit) {
   if (outHit == nullptr) return;
-  *outHit = NewHandle<VxArHitResult>(kFamilyHitResult);
+  *outHit = CheckSessionArg(session) ? NewHandle<VxArHitResult>(kFamilyHitResult, session) : nullptr;
 }
 
 void VxArHitResult_destroy(VxArHitResult* hit) {
   std::lock_guard lock(TrackableMutex());
-  if (LiveHit(hit) == nullptr) return;
-  ReleaseRef(hit->trackable);
+  if (!IsLive(kFamilyHitResult, hit)) {
+    DeleteHandle(kFamilyHitResult, hit);  // refused and counted, unless none
+    return;
+  }
+  DropHeldRef(hit->trackable);
   DeleteHandle(kFamilyHitResult, hit);
 }
 
-void VxArHitResult_getDistance(const VxArSession*, const VxArHitResult* hit, float* outDistance) {
+void VxArHitResult_getDistance(const VxArSession* session, const VxArHitResult* hit, float* outDistance) {
   std::lock_guard lock(TrackableMutex());
-  if (const VxArHitResult* live = LiveHit(hit); live != nullptr && outDistance != nullptr)
+  if (const VxArHitResult* live = HitArg(session, hit, Where::current());
+      live != nullptr && outDistance != nullptr)
     *outDistance = live->distance;
 }
 
-void VxArHitResult_getHitPose(const VxArSession*, const VxArHitResult* hit, VxArPose* outPose) {
+void VxArHitResult_getHitPose(const VxArSession* session, const VxArHitResult* hit, VxArPose* outPose) {
   std::lock_guard lock(TrackableMutex());
-  const VxArHitResult* live = LiveHit(hit);
-  auto* pose = Live(kFamilyPose, outPose);
-  if (live != nullptr && pose != nullptr) pose->raw = live->pose;
+  const VxArHitResult* live = HitArg(session, hit, Where::current());
+  auto* pose = live != nullptr ? Owned(kFamilyPose, outPose, session) : nullptr;
+  if (pose != nullptr) pose->raw = live->pose;
 }
 
-void VxArHitResult_acquireTrackable(const VxArSession*, const VxArHitResult* hit,
+void VxArHitResult_acquireTrackable(const VxArSession* session, const VxArHitResult* hit,
                                     VxArTrackable** outTrackable) {
   std::lock_guard lock(TrackableMutex());
   if (outTrackable == nullptr) return;
   *outTrackable = nullptr;
-  const VxArHitResult* live = LiveHit(hit);
+  const VxArHitResult* live = HitArg(session, hit, Where::current());
   if (live == nullptr || live->trackable == nullptr) return;
-  AddRef(live->trackable);
+  AddCallerRef(live->trackable);
   *outTrackable = live->trackable;
 }
 
@@ -864,10 +888,9 @@ VxArStatus VxArHitResult_acquireNewAnchor(VxArSession* session, VxArHitResult* h
   std::lock_guard lock(TrackableMutex());
   if (outAnchor == nullptr) return VXAR_ERROR_INVALID_ARGUMENT;
   *outAnchor = nullptr;
+  VxArHitResult* live = HitArg(session, hit, Where::current());
+  if (live == nullptr || live->trackable == nullptr) return VXAR_ERROR_INVALID_ARGUMENT;
   CurrentWorld(session);
-  VxArHitResult* live = LiveHit(hit);
-  if (SessionOf(session) == nullptr || live == nullptr || live->trackable == nullptr)
-    return VXAR_ERROR_INVALID_ARGUMENT;
   if (TrackingStateOf(live->trackable) != kTrackingStateTracking) return VXAR_ERROR_NOT_TRACKING;
   return NewAnchorOn(session, live->trackable, live->pose, outAnchor);
 }

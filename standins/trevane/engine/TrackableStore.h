@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <source_location>
 
 #include "platform/native/abi/TrevaneAbi.h"
 #include "standins/trevane/scenario/PoseMath.h"
@@ -15,25 +16,29 @@ namespace standin::trevane {
 class StandinSession;
 }
 
+// A trackable lives, with the engine's own hold, until its session is destroyed.
 struct VxArTrackable {
-  const standin::trevane::StandinSession* owner = nullptr;  // key of its world; none once the session went
+  const standin::trevane::StandinSession* owner = nullptr;  // key of its world
   std::shared_ptr<const standin::trevane::TrevaneScenario> scenario;
   int32_t type = platform::native::kTrackableInvalid;
-  int32_t index = 0;                  // into the scenario's list of its kind
-  int64_t callerRefs = 0;             // references handed out and not yet given back
-  bool engineHeld = true;             // the session still holds it
-  VxArAnchorList* anchors = nullptr;  // anchors made on it (the list holds one reference each)
-  int32_t databaseIndex = 0;          // augmented images: index in the configured database
+  int32_t index = 0;          // into the scenario's list of its kind
+  int64_t callerRefs = 0;     // references handed to callers and not yet given back
+  int64_t heldRefs = 0;       // references held by trackable lists and hit results
+  int32_t databaseIndex = 0;  // augmented images: index in the configured database
 };
 
 namespace standin::trevane {
 
 // The one lock over every trackable, world and trackable list (recursive).
 std::recursive_mutex& TrackableMutex();
-// The live trackable, else nullptr. Caller holds TrackableMutex().
-VxArTrackable* LiveTrackable(const VxArTrackable* trackable);
+// A caller's trackable argument: live and of the live session `session`, else nullptr (a caller fault).
+// Caller holds TrackableMutex().
+VxArTrackable* TrackableArg(const VxArSession* session, const VxArTrackable* trackable,
+                            const std::source_location& where = std::source_location::current());
 // Brings the session's world up to its last produced frame. Caller holds TrackableMutex().
 void RefreshWorld(const VxArSession* session);
+// Ends the face geometries and blend shapes of a session that is being destroyed (KindsApi.cpp).
+void ForgetSessionFaceData(const VxArSession* session);
 // TRACKING 0, PAUSED 1 (listed while the camera is not tracking), STOPPED 2. Caller holds TrackableMutex().
 int32_t TrackingStateOf(const VxArTrackable* trackable);
 // The native pose record of a rigid transform.

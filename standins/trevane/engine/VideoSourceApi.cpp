@@ -60,8 +60,8 @@ void VxArVideoSource_Constructor(void* env, void* activity, const char* videoPat
                                  VxArConfig* config) {
   std::lock_guard lock(g_mutex);
   ++g_state.calls;
-  if (!Ready(env, activity) || videoPath == nullptr || Live(kFamilySession, session) == nullptr ||
-      (config != nullptr && Live(kFamilyConfig, config) == nullptr)) {
+  if (!Ready(env, activity) || videoPath == nullptr || !CheckSessionArg(session) ||
+      (config != nullptr && Owned(kFamilyConfig, config, session) == nullptr)) {
     ++g_state.refusedCalls;
     return;
   }
@@ -112,7 +112,7 @@ void VxArVideoSource_PauseVideoPlayer(void* env, void* activity) {
 }
 
 void VxArVideoSource_ResumeVideoPlayer(void* env, void* activity, VxArSession* session, VxArConfig* config) {
-  const bool live = Live(kFamilySession, session) != nullptr && Live(kFamilyConfig, config) != nullptr;
+  const bool live = CheckSessionArg(session) && Owned(kFamilyConfig, config, session) != nullptr;
   Transition(env, activity, [live](State& s) {
     if (!live || s.playerState != VXSTANDIN_VIDEO_PAUSED) return false;
     s.playerState = VXSTANDIN_VIDEO_PLAYING;

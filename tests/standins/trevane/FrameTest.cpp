@@ -236,7 +236,7 @@ TEST_F(FrameTest, PointCloudLiesOnTheSceneSurfaces) {
   api().VxArPointCloud_release(cloud);
 }
 
-TEST_F(FrameTest, CouplingRecordOfOtherSizeIsRefusedAndOneOf320BytesResetsTheDrift) {
+TEST_F(FrameTest, CouplingRecordOfOtherSizeIsRefusedAndOneOf320BytesIsDecodedAndKept) {
   Load(R"({"engine": {
     "trajectory": [{"t": 0, "position": [100, 200, 1.5], "yawDeg": 30}, {"t": 10, "position": [105, 208.66, 1.5], "yawDeg": 30}],
     "slamOrigin": {"position": [99, 199, 1.0], "yawDeg": 10},
@@ -271,8 +271,9 @@ TEST_F(FrameTest, CouplingRecordOfOtherSizeIsRefusedAndOneOf320BytesResetsTheDri
   ASSERT_EQ(Update(), VXAR_SUCCESS);
   ASSERT_EQ(VxStandin_GetLastFrameTruth(&truth), 0);
   const double after = std::hypot(truth.driftPosition[0], truth.driftPosition[1], truth.driftPosition[2]);
-  EXPECT_LT(after, 0.01) << "a coupling record with the true cloud pose takes the drift away";
-  EXPECT_LT(std::abs(truth.driftYawDeg), 0.01);
+  EXPECT_NEAR(after, before, 0.01)
+      << "the first record only tells the engine how its SLAM frame lies in UTM: the drift before it stays";
+  EXPECT_NEAR(truth.driftYawDeg, 5.0, 0.01);
 
   SlamVpsCouplingRecord zero{};
   EXPECT_EQ(

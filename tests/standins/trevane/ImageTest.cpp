@@ -181,6 +181,8 @@ TEST_F(ImageTest, MetadataAnswersItsTagsAndRefusesOthers) {
   api().VxArImageMetadata_release(metadata);
   EXPECT_EQ(api().ACameraMetadata_getConstEntry(ndk, kTagLensAperture, &entry), ErrorInvalidParameter)
       << "metadata of a released handle is refused";
+  EXPECT_EQ(CallerFaults().staleHandles, 1) << "reading the metadata of a released handle is a caller fault";
+  VxStandin_ClearCallerFaults();
 }
 
 }  // namespace

@@ -137,16 +137,16 @@ TEST_F(NotifyTest, ANotifyCallbackMayDestroyItsOwnSession) {
   Start();
   ASSERT_EQ(api().VxArSession_setNotifyDataCallback(session_, &DestroyOnNotify), VXAR_SUCCESS);
   g_destroyTarget = session_;
-  VxArSession* session = session_;
   Update();            // frame 0 raises the online intrinsics event
   session_ = nullptr;  // the callback destroys it
   std::unique_lock lock(g_mutex);
   EXPECT_TRUE(g_arrived.wait_for(lock, std::chrono::seconds(10), [] { return g_destroyed; }))
       << "the callback must be able to destroy the session it is called for";
   lock.unlock();
-  int32_t state = -7;
-  api().VxArFrame_getMappingState(session, frame_, &state);  // frames outlive their session
   EXPECT_EQ(VxStandin_CountLiveHandles("Session"), 0);
+  // The frame (when the fetch still got one) is given back after its session: no caller fault.
+  api().VxArFrame_destroy(frame_);
+  frame_ = nullptr;
 }
 
 TEST_F(NotifyTest, LastCameraImageIsAvailableToTheApp) {

@@ -1,4 +1,6 @@
+#include <functional>
 #include <string>
+#include <vector>
 
 #include "platform/native/UnsupportedOperationError.h"
 #include "tests/standins/trevane/TrevaneFixture.h"
@@ -104,7 +106,7 @@ TEST_F(SessionTest, MissingFunctionFailsByNameWhileTheSessionKeepsRunning) {
   EXPECT_EQ(TrackingState(), kTrackingStateTracking);
 }
 
-TEST_F(SessionTest, HandleLedgerCountsFamiliesAndIgnoresStaleHandles) {
+TEST_F(SessionTest, HandleLedgerCountsFamiliesAndRefusesAndCountsStaleHandles) {
   Start();
   ASSERT_EQ(Update(), VXAR_SUCCESS);
   VxArCamera* camera = nullptr;
@@ -117,13 +119,19 @@ TEST_F(SessionTest, HandleLedgerCountsFamiliesAndIgnoresStaleHandles) {
     EXPECT_EQ(VxStandin_CountLiveHandles(family), 1) << family;
 
   api().VxArCamera_release(camera);
-  api().VxArCamera_release(camera);  // a second release of the same handle is ignored
+  api().VxArCamera_release(camera);
+  EXPECT_EQ(CallerFaults().doubleReleases, 1) << "a second release of the same handle is a caller fault";
   int32_t state = -7;
   api().VxArCamera_getTrackingState(session_, camera, &state);
   EXPECT_EQ(state, -7) << "a released handle is refused, not dereferenced";
+  EXPECT_EQ(CallerFaults().staleHandles, 1) << "a released handle used again is a caller fault";
+  EXPECT_NE(std::string(CallerFaults().last).find("VxArCamera_getTrackingState: Camera"), std::string::npos)
+      << "the fault names the call and the kind: " << CallerFaults().last;
   api().VxArImage_release(image);
   api().VxArPointCloud_release(cloud);
   EXPECT_EQ(VxStandin_CountLiveHandles("Camera"), 0);
+  EXPECT_EQ(VxStandin_CountCallerFaults(), 2);
+  VxStandin_ClearCallerFaults();
 
   api().VxArFrame_destroy(frame_);
   frame_ = nullptr;
@@ -132,6 +140,95 @@ TEST_F(SessionTest, HandleLedgerCountsFamiliesAndIgnoresStaleHandles) {
   api().VxArConfig_destroy(config_);
   config_ = nullptr;
   EXPECT_EQ(VxStandin_CountLiveHandles(nullptr), 0) << "the ledger is back to zero after destroy";
+}
+
+TEST_F(SessionTest, AReleasedAddressIsNeverHandedOutAgainSoAStaleReleaseCannotEndANewHandle) {
+  Start();
+  const NDKPoseData at{0, 0, 0, 1, 1, 2, 3};
+  std::vector<VxArPose*> released;
+  for (int i = 0; i < 64; ++i) {
+    VxArPose* pose = nullptr;
+    api().VxArPose_create(session_, &at, &pose);
+    ASSERT_NE(pose, nullptr);
+    for (VxArPose* old : released)
+      ASSERT_NE(pose, old) << "a released pose's address must not come back while the session runs";
+    api().VxArPose_destroy(pose);
+    released.push_back(pose);
+  }
+  VxArPose* live = nullptr;
+  api().VxArPose_create(session_, &at, &live);
+  for (VxArPose* old : released)
+    api().VxArPose_destroy(old);  // every one a stale second release
+  EXPECT_EQ(CallerFaults().doubleReleases, 64);
+  NDKPoseData read{};
+  api().VxArPose_getPoseRaw(session_, live, &read);
+  EXPECT_EQ(read.Tz, 3.0f) << "stale releases leave the newer pose alone";
+  EXPECT_EQ(VxStandin_CountLiveHandles("Pose"), 1);
+  api().VxArPose_destroy(live);
+  VxStandin_ClearCallerFaults();
+}
+
+TEST_F(SessionTest, EveryCallerFaultIsRefusedAndCountedByKind) {
+  Start();
+  ASSERT_EQ(Update(), VXAR_SUCCESS);
+  static int env = 1, activity = 2;
+  VxArSession* other = nullptr;
+  ASSERT_EQ(api().VxArSession_create(&env, &activity, &other), VXAR_SUCCESS);
+  VxArSession* gone = nullptr;
+  ASSERT_EQ(api().VxArSession_create(&env, &activity, &gone), VXAR_SUCCESS);
+  api().VxArSession_destroy(gone);
+  const NDKPoseData at{0, 0, 0, 1, 4, 5, 6};
+  VxArPose* pose = nullptr;
+  api().VxArPose_create(session_, &at, &pose);
+  int notAHandle = 0;
+  VxArPose* foreign = reinterpret_cast<VxArPose*>(&notAHandle);
+  VxArPose* notAPose = reinterpret_cast<VxArPose*>(config_);  // a live handle of another kind
+
+  struct Case {
+    const char* name;
+    std::function<void()> call;
+    int64_t VxStandinCallerFaults::*counter;
+  };
+  NDKPoseData read{};
+  const Case cases[] = {
+      {"a pose that was never handed out", [&] { api().VxArPose_getPoseRaw(session_, foreign, &read); },
+       &VxStandinCallerFaults::unknownHandles},
+      {"a live handle of another kind", [&] { api().VxArPose_getPoseRaw(session_, notAPose, &read); },
+       &VxStandinCallerFaults::unknownHandles},
+      {"a release of a pose never handed out", [&] { api().VxArPose_destroy(foreign); },
+       &VxStandinCallerFaults::unknownReleases},
+      {"another live session than the pose's", [&] { api().VxArPose_getPoseRaw(other, pose, &read); },
+       &VxStandinCallerFaults::wrongSessions},
+      {"no session", [&] { api().VxArPose_getPoseRaw(nullptr, pose, &read); },
+       &VxStandinCallerFaults::wrongSessions},
+      {"a destroyed session", [&] { api().VxArPose_getPoseRaw(gone, pose, &read); },
+       &VxStandinCallerFaults::wrongSessions},
+      {"a destroyed session given to a session call", [&] { api().VxArSession_stop(gone); },
+       &VxStandinCallerFaults::wrongSessions},
+      {"a session destroyed twice", [&] { api().VxArSession_destroy(gone); },
+       &VxStandinCallerFaults::doubleReleases},
+      {"a frame used with another session",
+       [&] {
+         int64_t ts = 0;
+         api().VxArFrame_getTimestamp(other, frame_, &ts);
+       },
+       &VxStandinCallerFaults::wrongSessions},
+  };
+  for (const Case& c : cases) {
+    VxStandin_ClearCallerFaults();
+    read = NDKPoseData{};
+    c.call();
+    const VxStandinCallerFaults faults = CallerFaults();
+    EXPECT_EQ(faults.*(c.counter), 1) << c.name << " is a caller fault of its kind (" << faults.last << ")";
+    EXPECT_EQ(faults.total, 1) << c.name << " is counted once";
+    EXPECT_EQ(read.Tz, 0.0f) << c.name << ": the call is refused and answers nothing";
+  }
+  VxStandin_ClearCallerFaults();
+  api().VxArPose_getPoseRaw(session_, pose, &read);
+  EXPECT_EQ(read.Tz, 6.0f) << "the pose's own session reads it";
+  EXPECT_EQ(VxStandin_CountLiveHandles("Pose"), 1) << "a refused release leaves the live handle alone";
+  api().VxArPose_destroy(pose);
+  api().VxArSession_destroy(other);
 }
 
 TEST_F(SessionTest, InstallFlowAndEngineSelection) {

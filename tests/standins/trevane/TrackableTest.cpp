@@ -192,11 +192,12 @@ TEST_F(TrackableTest, ListsFilterByTypeAndPointsAppearAtTheirFrame) {
   }
 }
 
-TEST_F(TrackableTest, EveryAcquireIsOneReferenceAndHandlesOutliveTheSessionOnlyWhileHeld) {
+TEST_F(TrackableTest, EveryAcquireIsOneReferenceAndGivingBackMoreIsACallerFault) {
   ASSERT_EQ(Update(), 0);
   VxArTrackableList* list = nullptr;
   api().VxArTrackableList_create(session_, &list);
   api().VxArSession_getAllTrackables(session_, kTrackablePlane, list);
+  const int64_t trackables = VxStandin_CountLiveHandles("Trackable");
   EXPECT_EQ(VxStandin_CountTrackableReferences(), 1) << "a list holds one reference to each item";
   VxArTrackable* first = nullptr;
   VxArTrackable* second = nullptr;
@@ -207,19 +208,17 @@ TEST_F(TrackableTest, EveryAcquireIsOneReferenceAndHandlesOutliveTheSessionOnlyW
   api().VxArTrackableList_destroy(list);
   api().VxArTrackable_release(second);
   EXPECT_EQ(VxStandin_CountTrackableReferences(), 1);
-
-  api().VxArFrame_destroy(frame_);
-  frame_ = nullptr;
-  api().VxArSession_destroy(session_);
-  session_ = nullptr;
-  EXPECT_EQ(VxStandin_CountLiveHandles("Trackable"), 1)
-      << "a trackable a caller still holds outlives its session";
-  int32_t state = -1;
-  api().VxArTrackable_getTrackingState(nullptr, first, &state);
-  EXPECT_EQ(state, kTrackingStateStopped) << "a trackable of a gone session is stopped";
   api().VxArTrackable_release(first);
-  EXPECT_EQ(VxStandin_CountLiveHandles("Trackable"), 0) << "the last release frees it";
-  api().VxArTrackable_release(first);  // a second release of a freed handle is refused, not a crash
+  EXPECT_EQ(VxStandin_CountTrackableReferences(), 0);
+  EXPECT_EQ(VxStandin_CountLiveHandles("Trackable"), trackables) << "the session keeps its trackables";
+
+  api().VxArTrackable_release(first);
+  EXPECT_EQ(CallerFaults().doubleReleases, 1) << "a reference given back twice is a caller fault";
+  EXPECT_EQ(VxStandin_CountTrackableReferences(), 0) << "and changes nothing";
+  int32_t state = -1;
+  api().VxArTrackable_getTrackingState(session_, first, &state);
+  EXPECT_EQ(state, kTrackingStateTracking) << "the trackable itself lives on with its session";
+  VxStandin_ClearCallerFaults();
 }
 
 TEST_F(TrackableTest, PolygonIsAnEllipseInItsExtentsOfAnySize) {

@@ -95,6 +95,7 @@ class TrackedKindsTest : public TrevaneFixture {
 };
 
 TEST_F(TrackedKindsTest, ImageDatabaseBytesAreCheckedBeforeADatabaseIsMade) {
+  Start();
   const std::vector<uint8_t> valid = WriteImageDatabase({{"poster", 0.4f}, {"map", 1.5f}});
   auto entries = ReadImageDatabase(valid.data(), static_cast<int64_t>(valid.size()));
   ASSERT_TRUE(entries.has_value());
@@ -296,6 +297,63 @@ TEST_F(TrackedKindsTest, AnchorsFollowTheTrackableTheyWereMadeOn) {
   api().VxArSession_destroy(session_);
   session_ = nullptr;
   EXPECT_EQ(VxStandin_CountLiveHandles("Trackable"), 0) << "trackables and their anchors go with the session";
+}
+
+// What the session's world hands out belongs to the session: given back before the session is destroyed, it
+// is no fault; still held then, each handle is a caller fault, the engine ends it with the session, and a
+// release after that is refused as stale (never a crash, never another handle).
+TEST_F(TrackedKindsTest, EveryHandleOfTheSessionsWorldEndsWithTheSession) {
+  Start();
+  Reconfigure(kArTypeWorld | kArTypeFace, kEnableItemDepth);
+  ASSERT_EQ(Update(), VXAR_SUCCESS);
+  VxArTrackable* face = All(kTrackableFace).at(0);
+  VxArTrackable* plane = All(kTrackablePlane).at(0);
+
+  VxArTrackableList* trackables = nullptr;
+  api().VxArTrackableList_create(session_, &trackables);
+  api().VxArSession_getAllTrackables(session_, kTrackablePlane, trackables);
+  VxArTrackable* held = nullptr;
+  api().VxArTrackableList_acquireItem(session_, trackables, 0, &held);
+  ASSERT_EQ(held, plane);
+  VxArAnchor* anchor = AnchorOn(plane);
+  VxArAnchorList* anchors = nullptr;
+  api().VxArAnchorList_create(session_, &anchors);
+  api().VxArSession_getAllAnchors(session_, anchors);
+  VxArHitResult* hit = nullptr;
+  api().VxArHitResult_create(session_, &hit);
+  VxArFaceGeometry* geometry = nullptr;
+  api().VxArFace_acquireGeometry(session_, face, &geometry);
+  VxArFaceBlendShapes* shapes = nullptr;
+  api().VxArFace_acquireBlendShapes(session_, face, &shapes);
+  ASSERT_NE(geometry, nullptr);
+  ASSERT_NE(shapes, nullptr);
+  ASSERT_EQ(VxStandin_CountCallerFaults(), 0);
+
+  api().VxArSession_destroy(session_);
+  session_ = nullptr;
+  const VxStandinCallerFaults faults = CallerFaults();
+  EXPECT_EQ(faults.heldPastSession, 7)
+      << "each handle still held (trackable, trackable list, anchor, anchor list, hit result, face geometry, "
+         "blend shapes) is a caller fault; the last: "
+      << faults.last;
+  EXPECT_EQ(faults.total, faults.heldPastSession);
+  for (const char* family :
+       {"Trackable", "TrackableList", "Anchor", "AnchorList", "HitResult", "FaceGeometry", "FaceBlendShapes"})
+    EXPECT_EQ(VxStandin_CountLiveHandles(family), 0) << family << " handles end with their session";
+  EXPECT_EQ(VxStandin_CountTrackableReferences(), 0);
+
+  VxStandin_ClearCallerFaults();
+  api().VxArTrackable_release(held);
+  api().VxArTrackableList_destroy(trackables);
+  api().VxArAnchor_release(anchor);
+  api().VxArAnchorList_destroy(anchors);
+  api().VxArHitResult_destroy(hit);
+  api().VxArFaceGeometry_release(geometry);
+  api().VxArFaceBlendShapes_release(shapes);
+  EXPECT_EQ(CallerFaults().staleHandles, 7) << "a release after the session ended the handle is stale";
+  EXPECT_NE(std::string(CallerFaults().last).find("ended with its session"), std::string::npos)
+      << CallerFaults().last;
+  VxStandin_ClearCallerFaults();
 }
 
 }  // namespace

@@ -52,10 +52,23 @@ class TrevaneFixture : public ::testing::Test {
     if (session_ != nullptr) api().VxArSession_destroy(session_);
     if (config_ != nullptr) api().VxArConfig_destroy(config_);
     EXPECT_EQ(VxStandin_CountLiveHandles(nullptr), 0) << "every handle a test takes must be given back";
+    ExpectNoCallerFaults();
     VxStandin_Reset();
   }
 
   static const TrevaneBindings& api() { return TrevaneBindings::Get(); }
+
+  // The calls the engine refused for breaking the handle rules since the last reset.
+  static VxStandinCallerFaults CallerFaults() {
+    VxStandinCallerFaults faults{};
+    EXPECT_EQ(VxStandin_GetCallerFaults(&faults), 0);
+    return faults;
+  }
+  static void ExpectNoCallerFaults() {
+    const VxStandinCallerFaults faults = CallerFaults();
+    EXPECT_EQ(faults.total, 0) << "a stale/unknown/double release is a caller fault; the last one: "
+                               << faults.last;
+  }
 
   void Load(const std::string& json) {
     ASSERT_EQ(VxStandin_LoadScenarioJson(json.c_str()), 0) << VxStandin_LastError();
