@@ -38,7 +38,7 @@ struct PositioningOptions {
   double positionNoiseMetres = 0.0;  // standard deviation per axis
   double yawNoiseDeg = 0.0;          // standard deviation of a turn about the vertical
   std::uint32_t seed = 1;
-  double latencySeconds = 0.0;  // real time before each answer
+  double latencySeconds = 0.0;  // real time before each answer (cut short when the stand-in stops)
   float confidence = 0.9f;
 };
 
