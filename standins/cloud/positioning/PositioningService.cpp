@@ -251,6 +251,11 @@ std::vector<PositioningService::Received> PositioningService::received() const {
   return received_;
 }
 
+std::size_t PositioningService::receivedCount() const {
+  std::lock_guard lock(mutex_);
+  return received_.size();
+}
+
 void PositioningService::ClearReceived() {
   std::lock_guard lock(mutex_);
   received_.clear();

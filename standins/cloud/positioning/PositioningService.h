@@ -83,6 +83,8 @@ class PositioningService {
   void MalformNext(int count, std::string text);
 
   std::vector<Received> received() const;
+  // received().size(), without copying the requests.
+  std::size_t receivedCount() const;
   void ClearReceived();
 
   // The answer object for a frame time (no noise, no refusal): for tests that compare.
