@@ -48,7 +48,7 @@ TEST(BadScenarios, AreRefusedBeforeTheVisitNamingTheFileAndTheKey) {
           {"position": [351200, 3456790, 5.5]}]}})",
        false,
        false,
-       {"engine.trajectory[1].t: missing"}},
+       {"engine.trajectory[1]: missing key \"t\""}},
       {"a folder", "", true, false, {"a folder, not a scenario file"}},
       {"a binary file", binary, false, false, {"not JSON", "line 1, column 1"}},
       {"a duration without bound",

@@ -38,52 +38,42 @@ int32_t ReadReason(const json& j) {
   throw std::runtime_error("engine: unknown reason \"" + s + "\"");
 }
 
-// The reader's own words for a JSON library error, without the library's "[json.exception...]" prefix.
+// The reader's own words for a JSON library error, without the library's "[json.exception...]" prefix:
+// a missing key is "missing key \"t\"".
 std::string Plain(const json::exception& e) {
   std::string text = e.what();
+  if (e.id == 403) {
+    // "[json.exception.out_of_range.403] key 't' not found"
+    const auto open = text.find('\''), close = text.rfind('\'');
+    if (open != std::string::npos && close > open)
+      return "missing key \"" + text.substr(open + 1, close - open - 1) + "\"";
+  }
   if (const auto end = text.find("] "); text.rfind("[json.exception.", 0) == 0 && end != std::string::npos)
     text.erase(0, end + 2);
   return text;
 }
 
-// Reads one part of the section at `path` ("engine.trajectory[2]", "engine.scene"); a value it cannot read
-// is refused naming that path: "engine.trajectory[2].t: missing", "engine.scene: missing key \"from\"",
-// "engine.drift: type must be number, but is string". `entry`: the part is one object whose own keys are
-// read, so a missing key is named as part of the path.
-template <class Read>
-void Entry(const std::string& path, Read read, bool entry = false) {
-  try {
-    read();
-  } catch (const json::exception& e) {
-    if (e.id == 403) {
-      // "key 't' not found"
-      const std::string text = e.what();
-      const auto open = text.find('\''), close = text.rfind('\'');
-      if (open != std::string::npos && close > open) {
-        const std::string key = text.substr(open + 1, close - open - 1);
-        throw std::runtime_error(entry ? path + "." + key + ": missing"
-                                       : path + ": missing key \"" + key + "\"");
-      }
-    }
-    throw std::runtime_error(path + ": " + Plain(e));
-  } catch (const std::runtime_error& e) {
-    // The reader's own refusals start with "engine: "; those of an inner part name their path already.
-    const std::string text = e.what();
-    if (text.rfind("engine: ", 0) != 0) throw;
-    throw std::runtime_error(path + ": " + text.substr(8));
-  }
-}
-
-// The list at engine.<key> (when there is one), each entry read at its own path.
+// Reads each entry of the list engine.<key> (when there is one); a value it cannot read is refused naming
+// the entry: "engine.trajectory[2]: missing key \"t\"", "engine.reasons[0]: type must be number, ...".
 template <class Read>
 void EachEntry(const json& engine, const char* key, Read read) {
   if (!engine.contains(key)) return;
   const json& list = engine.at(key);
   const std::string path = std::string("engine.") + key;
   if (!list.is_array()) throw std::runtime_error(path + ": expected a list");
-  for (std::size_t i = 0; i < list.size(); ++i)
-    Entry(
-        path + "[" + std::to_string(i) + "]", [&] { read(list[i]); }, true);
+  for (std::size_t i = 0; i < list.size(); ++i) {
+    const std::string at = path + "[" + std::to_string(i) + "]";
+    try {
+      read(list[i]);
+    } catch (const json::exception& e) {
+      throw std::runtime_error(at + ": " + Plain(e));
+    } catch (const std::runtime_error& e) {
+      // The reader's own refusals start with "engine: ".
+      const std::string text = e.what();
+      if (text.rfind("engine: ", 0) != 0) throw;
+      throw std::runtime_error(at + ": " + text.substr(8));
+    }
+  }
 }
 
 Rigid SlamFrameInUtm(const Vec3& position, double yawDeg) {
@@ -172,26 +162,24 @@ std::shared_ptr<const TrevaneScenario> TrevaneScenario::Parse(const std::string&
     if (s->trajectory.empty()) s->trajectory.push_back(Key{});
     Vec3 originPos = s->trajectory.front().position;
     double originYaw = s->trajectory.front().yawDeg;
-    if (engine.contains("slamOrigin"))
-      Entry("engine.slamOrigin", [&] {
-        const json& o = engine.at("slamOrigin");
-        if (o.contains("position")) originPos = ReadVec3(o.at("position"), "slamOrigin.position");
-        originYaw = o.value("yawDeg", originYaw);
-      });
+    if (engine.contains("slamOrigin")) {
+      const json& o = engine.at("slamOrigin");
+      if (o.contains("position")) originPos = ReadVec3(o.at("position"), "slamOrigin.position");
+      originYaw = o.value("yawDeg", originYaw);
+    }
     s->slamOrigin_ = SlamFrameInUtm(originPos, originYaw);
-    if (engine.contains("drift"))
-      Entry("engine.drift", [&] {
-        const json& d = engine.at("drift");
-        ReadIf(d, "positionPerMetre", s->driftPositionPerMetre);
-        ReadIf(d, "yawDegPerMetre", s->driftYawDegPerMetre);
-        ReadIf(d, "couplingGain", s->couplingGain);
-        if (d.contains("direction")) {
-          Vec3 dir = ReadVec3(d.at("direction"), "drift.direction");
-          const double n = dir.Norm();
-          s->driftDirection = n > 0 ? dir * (1.0 / n) : Vec3{1, 0, 0};
-        }
-        s->couplingGain = std::clamp(s->couplingGain, 0.0, 1.0);
-      });
+    if (engine.contains("drift")) {
+      const json& d = engine.at("drift");
+      ReadIf(d, "positionPerMetre", s->driftPositionPerMetre);
+      ReadIf(d, "yawDegPerMetre", s->driftYawDegPerMetre);
+      ReadIf(d, "couplingGain", s->couplingGain);
+      if (d.contains("direction")) {
+        Vec3 dir = ReadVec3(d.at("direction"), "drift.direction");
+        const double n = dir.Norm();
+        s->driftDirection = n > 0 ? dir * (1.0 / n) : Vec3{1, 0, 0};
+      }
+      s->couplingGain = std::clamp(s->couplingGain, 0.0, 1.0);
+    }
     EachEntry(engine, "tracking", [&](const json& span) {
       s->tracking.push_back({span.value("from", 0.0), ReadState(span.at("state"))});
     });
@@ -205,122 +193,117 @@ std::shared_ptr<const TrevaneScenario> TrevaneScenario::Parse(const std::string&
     });
     std::stable_sort(s->reasons.begin(), s->reasons.end(),
                      [](const ReasonEvent& a, const ReasonEvent& b) { return a.t < b.t; });
-    if (engine.contains("intrinsics"))
-      Entry("engine.intrinsics", [&] {
-        const json& k = engine.at("intrinsics");
-        ReadIf(k, "fx", s->fx);
-        ReadIf(k, "fy", s->fy);
-        ReadIf(k, "cx", s->cx);
-        ReadIf(k, "cy", s->cy);
-        if (k.contains("distortion")) {
-          const json& d = k.at("distortion");
-          if (!d.is_array() || d.size() != 5)
-            throw std::runtime_error("engine: \"distortion\" must hold 5 values");
-          for (size_t i = 0; i < 5; ++i)
-            s->distortion[i] = d[i].get<double>();
-        }
-      });
+    if (engine.contains("intrinsics")) {
+      const json& k = engine.at("intrinsics");
+      ReadIf(k, "fx", s->fx);
+      ReadIf(k, "fy", s->fy);
+      ReadIf(k, "cx", s->cx);
+      ReadIf(k, "cy", s->cy);
+      if (k.contains("distortion")) {
+        const json& d = k.at("distortion");
+        if (!d.is_array() || d.size() != 5)
+          throw std::runtime_error("engine: \"distortion\" must hold 5 values");
+        for (size_t i = 0; i < 5; ++i)
+          s->distortion[i] = d[i].get<double>();
+      }
+    }
     ReadIf(engine, "onlineIntrinsicsEveryFrames", s->onlineIntrinsicsEveryFrames);
     ReadIf(engine, "capabilities", s->capabilities);
     ReadIf(engine, "mappingState", s->mappingState);
     ReadIf(engine, "alignState", s->alignState);
     ReadIf(engine, "lightIntensity", s->lightIntensity);
     ReadIf(engine, "pointCloudMaxPoints", s->pointCloudMaxPoints);
-    if (engine.contains("maskInfo"))
-      Entry("engine.maskInfo", [&] {
-        const json& m = engine.at("maskInfo");
-        s->maskInfo = {m.value("width", 320), m.value("height", 240), m.value("stride", 320),
-                       m.value("channel", 1), m.value("bufferSize", 320 * 240)};
-      });
+    if (engine.contains("maskInfo")) {
+      const json& m = engine.at("maskInfo");
+      s->maskInfo = {m.value("width", 320), m.value("height", 240), m.value("stride", 320),
+                     m.value("channel", 1), m.value("bufferSize", 320 * 240)};
+    }
     if (engine.contains("displayOrientedPose")) {
       const std::string mode = engine.at("displayOrientedPose").get<std::string>();
       if (mode != "sensor" && mode != "rotate")
         throw std::runtime_error("engine: \"displayOrientedPose\" must be \"sensor\" or \"rotate\"");
       s->displayPoseFollowsRotation = mode == "rotate";
     }
-    if (engine.contains("availability"))
-      Entry("engine.availability", [&] {
-        const json& a = engine.at("availability");
-        ReadIf(a, "engines", s->availableEngines);
-        ReadIf(a, "availability", s->availability);
-        if (a.contains("install")) {
-          s->install.clear();
-          for (const json& step : a.at("install")) {
-            if (step.is_number_integer()) {
-              s->install.push_back({step.get<int32_t>(), 0});
-            } else if (step == "requested") {
-              s->install.push_back({0, 1});
-            } else if (step == "installed") {
-              s->install.push_back({0, 0});
-            } else {
-              throw std::runtime_error(
-                  "engine: install steps are \"requested\", \"installed\" or a status code");
-            }
-          }
-          if (s->install.empty()) s->install.push_back({0, 0});
-        }
-      });
-    if (engine.contains("trackables"))
-      Entry("engine.trackables", [&] {
-        const json& tr = engine.at("trackables");
-        if (tr.contains("planes")) {
-          s->planes.clear();
-          for (const json& p : tr.at("planes")) {
-            PlaneScript plane;
-            ReadIf(p, "appearFrame", plane.appearFrame);
-            ReadIf(p, "growUntilFrame", plane.growUntilFrame);
-            ReadIf(p, "subsumedFrame", plane.subsumedFrame);
-            ReadIf(p, "subsumedBy", plane.subsumedBy);
-            if (p.contains("center")) plane.center = ReadVec3(p.at("center"), "center");
-            ReadIf(p, "yawDeg", plane.yawDeg);
-            ReadIf(p, "type", plane.type);
-            ReadIf(p, "label", plane.label);
-            ReadIf(p, "extentX", plane.extentX);
-            ReadIf(p, "extentZ", plane.extentZ);
-            ReadIf(p, "growPerFrame", plane.growPerFrame);
-            ReadIf(p, "polygonVertices", plane.polygonVertices);
-            if (plane.type < 0 || plane.type > 2)
-              throw std::runtime_error("engine: plane \"type\" must be 0, 1 or 2");
-            if (plane.polygonVertices < 3)
-              throw std::runtime_error("engine: \"polygonVertices\" must be at least 3");
-            if (!(plane.extentX > 0) || !(plane.extentZ > 0))
-              throw std::runtime_error("engine: plane extents must be positive");
-            s->planes.push_back(plane);
-          }
-          for (const PlaneScript& plane : s->planes)
-            if (plane.subsumedFrame >= 0 &&
-                (plane.subsumedBy < 0 || plane.subsumedBy >= static_cast<int32_t>(s->planes.size())))
-              throw std::runtime_error("engine: a subsumed plane needs \"subsumedBy\" naming another plane");
-        }
-        if (tr.contains("points")) {
-          s->points.clear();
-          for (const json& p : tr.at("points")) {
-            PointScript point;
-            ReadIf(p, "appearFrame", point.appearFrame);
-            point.position = ReadVec3(p.at("position"), "position");
-            s->points.push_back(point);
+    if (engine.contains("availability")) {
+      const json& a = engine.at("availability");
+      ReadIf(a, "engines", s->availableEngines);
+      ReadIf(a, "availability", s->availability);
+      if (a.contains("install")) {
+        s->install.clear();
+        for (const json& step : a.at("install")) {
+          if (step.is_number_integer()) {
+            s->install.push_back({step.get<int32_t>(), 0});
+          } else if (step == "requested") {
+            s->install.push_back({0, 1});
+          } else if (step == "installed") {
+            s->install.push_back({0, 0});
+          } else {
+            throw std::runtime_error(
+                "engine: install steps are \"requested\", \"installed\" or a status code");
           }
         }
-        ParseTrackedKinds(tr, *s);
-      });
-    if (engine.contains("scene"))
-      Entry("engine.scene", [&] {
-        const json& sc = engine.at("scene");
-        ReadIf(sc, "groundZ", s->scene.groundZ);
-        if (sc.contains("buildings"))
-          for (const json& b : sc.at("buildings")) {
-            const Vec3 a = ReadVec3(b.at("from"), "buildings.from"), c = ReadVec3(b.at("to"), "buildings.to");
-            s->scene.buildings.push_back({a.x, a.y, c.x, c.y, b.value("height", 10.0)});
-          }
-        for (auto [key, target] :
-             {std::pair{"trees", &s->scene.trees}, std::pair{"people", &s->scene.people}}) {
-          if (!sc.contains(key)) continue;
-          for (const json& c : sc.at(key)) {
-            const Vec3 p = ReadVec3(c.at("position"), "position");
-            target->push_back({p.x, p.y, c.value("radius", 0.5), c.value("height", 2.0)});
-          }
+        if (s->install.empty()) s->install.push_back({0, 0});
+      }
+    }
+    if (engine.contains("trackables")) {
+      const json& tr = engine.at("trackables");
+      if (tr.contains("planes")) {
+        s->planes.clear();
+        for (const json& p : tr.at("planes")) {
+          PlaneScript plane;
+          ReadIf(p, "appearFrame", plane.appearFrame);
+          ReadIf(p, "growUntilFrame", plane.growUntilFrame);
+          ReadIf(p, "subsumedFrame", plane.subsumedFrame);
+          ReadIf(p, "subsumedBy", plane.subsumedBy);
+          if (p.contains("center")) plane.center = ReadVec3(p.at("center"), "center");
+          ReadIf(p, "yawDeg", plane.yawDeg);
+          ReadIf(p, "type", plane.type);
+          ReadIf(p, "label", plane.label);
+          ReadIf(p, "extentX", plane.extentX);
+          ReadIf(p, "extentZ", plane.extentZ);
+          ReadIf(p, "growPerFrame", plane.growPerFrame);
+          ReadIf(p, "polygonVertices", plane.polygonVertices);
+          if (plane.type < 0 || plane.type > 2)
+            throw std::runtime_error("engine: plane \"type\" must be 0, 1 or 2");
+          if (plane.polygonVertices < 3)
+            throw std::runtime_error("engine: \"polygonVertices\" must be at least 3");
+          if (!(plane.extentX > 0) || !(plane.extentZ > 0))
+            throw std::runtime_error("engine: plane extents must be positive");
+          s->planes.push_back(plane);
         }
-      });
+        for (const PlaneScript& plane : s->planes)
+          if (plane.subsumedFrame >= 0 &&
+              (plane.subsumedBy < 0 || plane.subsumedBy >= static_cast<int32_t>(s->planes.size())))
+            throw std::runtime_error("engine: a subsumed plane needs \"subsumedBy\" naming another plane");
+      }
+      if (tr.contains("points")) {
+        s->points.clear();
+        for (const json& p : tr.at("points")) {
+          PointScript point;
+          ReadIf(p, "appearFrame", point.appearFrame);
+          point.position = ReadVec3(p.at("position"), "position");
+          s->points.push_back(point);
+        }
+      }
+      ParseTrackedKinds(tr, *s);
+    }
+    if (engine.contains("scene")) {
+      const json& sc = engine.at("scene");
+      ReadIf(sc, "groundZ", s->scene.groundZ);
+      if (sc.contains("buildings"))
+        for (const json& b : sc.at("buildings")) {
+          const Vec3 a = ReadVec3(b.at("from"), "buildings.from"), c = ReadVec3(b.at("to"), "buildings.to");
+          s->scene.buildings.push_back({a.x, a.y, c.x, c.y, b.value("height", 10.0)});
+        }
+      for (auto [key, target] :
+           {std::pair{"trees", &s->scene.trees}, std::pair{"people", &s->scene.people}}) {
+        if (!sc.contains(key)) continue;
+        for (const json& c : sc.at(key)) {
+          const Vec3 p = ReadVec3(c.at("position"), "position");
+          target->push_back({p.x, p.y, c.value("radius", 0.5), c.value("height", 2.0)});
+        }
+      }
+    }
   } catch (const json::exception& e) {
     throw std::runtime_error("engine: " + Plain(e));
   }
