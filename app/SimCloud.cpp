@@ -43,6 +43,12 @@ void SimCloud::Start(const std::string& outsideBusinessUrl, const std::string& a
     options.confidence = static_cast<float>(positioning.confidence);
     positioning_ = std::make_unique<pos::PositioningService>(
         pos::PositioningService::ScenarioFromJson(scenarioText), options);
+    // The scenario's faults, from the first answer on: malformed answers first, then refusals.
+    if (positioning.malformCount > 0)
+      positioning_->MalformNext(positioning.malformCount, positioning.malformText);
+    if (positioning.refuseCount > 0)
+      positioning_->RefuseNext(positioning.refuseCount, positioning.refuseInformation,
+                               positioning.refuseStatus);
     if (business_) positioning_->Attach(*business_);
     positioning_->StartDirect();
     positioningUrl_ = positioning_->directUrl();

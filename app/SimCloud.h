@@ -45,7 +45,7 @@ class SimCloud {
   // given, the business stand-in accepting `apiKey` ("" accepts any) and the host's access token. Throws
   // std::runtime_error when a server cannot bind.
   // With `scenarioText` (the visit's file) the positioning stand-in starts too, answering from its
-  // "engine" trajectory as `positioning` says.
+  // "engine" trajectory as `positioning` says (noise, latency, the first answers malformed or refused).
   void Start(const std::string& outsideBusinessUrl, const std::string& apiKey, const std::string& accessToken,
              const std::string& contentRoot, const std::string& scenarioText = "",
              const SimPositioning& positioning = {});

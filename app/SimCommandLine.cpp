@@ -105,8 +105,9 @@ void SimCommandLine::PrintUsage(std::ostream& out) {
          "  --cloud-url URL  use the business service at URL instead of the embedded stand-in\n"
          "  --log            print the engine log to stderr\n"
          "  --no-coupling    switch SLAM-VPS coupling off (to compare a run without it)\n"
-         "exit status: 0 when the scenario's expectations hold, 1 when one does not, 2 for a bad command\n"
-         "line or a run that cannot start\n";
+         "exit status: 0 when the scenario's expectations hold, 1 when one does not (an app that quits\n"
+         "by itself fails the visit unless the scenario expects it), 2 for a bad command line or a run that\n"
+         "cannot start (a scenario that cannot be read, an --out that cannot be written)\n";
 }
 
 }  // namespace vessa::app

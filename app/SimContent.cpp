@@ -175,13 +175,12 @@ SimContent::~SimContent() {
   }
 }
 
-void SimContent::AfterFrame(platform::engine::Engine& engine) {
+void SimContent::AfterFrame(platform::engine::Engine& engine, double t) {
   // The session manager installs the relay when it is made (and may install it again): keep ours around it.
   auto& relay = StaticEventCall::OnClickCall;
   const auto* wrapper = relay.target<Observer>();
   if (relay && (!wrapper || wrapper->token != token_)) relay = Observer{std::move(relay), token_};
 
-  const double t = engine.clock().time();
   while (nextTap_ < plan_.size() && plan_[nextTap_].t <= t + 1e-9) {
     const auto& plan = plan_[nextTap_++];
     SimTapRecord record;
@@ -192,6 +191,7 @@ void SimContent::AfterFrame(platform::engine::Engine& engine) {
       auto* rect = element ? dynamic_cast<platform::ui::RectTransform*>(&element->transform()) : nullptr;
       if (!rect || !element->activeInHierarchy()) {
         // Nothing to press: the tap is recorded as not made on the interface it names.
+        record.made = false;
         record.ui = plan.ui + " (not shown)";
         taps_.push_back(std::move(record));
         continue;
@@ -220,8 +220,13 @@ void SimContent::AfterFrame(platform::engine::Engine& engine) {
   }
 }
 
-void SimContent::Finish(platform::engine::Engine& engine) {
-  Sample(engine.clock().time());
+void SimContent::Finish(double t) {
+  Sample(t);
+}
+
+std::size_t SimContent::madeTaps() const {
+  return static_cast<std::size_t>(
+      std::count_if(taps_.begin(), taps_.end(), [](const SimTapRecord& tap) { return tap.made; }));
 }
 
 void SimContent::Sample(double t) {
@@ -291,6 +296,7 @@ Json SimContent::ToJson() const {
   Json taps = Json::array();
   for (const auto& tap : taps_)
     taps.push_back({{"t", tap.t},
+                    {"made", tap.made},
                     {"screen", {tap.screen[0], tap.screen[1]}},
                     {"at", PointJson(tap.at)},
                     {"ui", tap.ui},
@@ -318,8 +324,12 @@ void SimContent::Print(std::ostream& out) const {
       line("digital", o);
   }
   if (plan_.empty()) return;
-  out << fmt::format("  taps: {} planned, {} made\n", plan_.size(), taps_.size());
+  out << fmt::format("  taps: {} planned, {} made\n", plan_.size(), madeTaps());
   for (const auto& tap : taps_) {
+    if (!tap.made) {
+      out << fmt::format("    {:.1f} s: not made, {}\n", tap.t, tap.ui);
+      continue;
+    }
     if (!tap.relayed) {
       // A tap the mask passed on found no content; any other element took it (a panel's button, say).
       const bool onPanel = !tap.ui.empty() && tap.ui != "Mask";

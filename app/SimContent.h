@@ -33,9 +33,10 @@ struct SimTapPlan {
   std::string ui;           // or the path of a UI element ("UILobby/PictureWindow/ExitBtn"): its centre then
 };
 
-// A tap as it was made.
+// A tap as it was made (or, for a UI element that was not there to press, not made).
 struct SimTapRecord {
   double t = 0;                             // scenario seconds at which the click was queued
+  bool made = true;                         // false: the UI element it names was not shown, nothing pressed
   std::array<double, 2> screen{};           // pixels
   std::optional<std::array<double, 2>> at;  // UTM east/north of the camera then (when the site is known)
   std::string ui;        // the front-most UI element under the point then ("Mask": the AR view's tap catcher)
@@ -77,11 +78,13 @@ class SimContent {
   SimContent(const SimContent&) = delete;
   SimContent& operator=(const SimContent&) = delete;
 
-  // After each frame: keeps the click relay wrapped, queues the taps that are due, and once a scenario
-  // second looks at the content tables.
-  void AfterFrame(platform::engine::Engine& engine);
-  // Looks at the tables once more (the run's end).
-  void Finish(platform::engine::Engine& engine);
+  // After each frame: keeps the click relay wrapped, queues the taps that are due by `t` (scenario seconds),
+  // and once a scenario second looks at the content tables.
+  void AfterFrame(platform::engine::Engine& engine, double t);
+  // Looks at the tables once more (the run's end, at scenario time `t`).
+  void Finish(double t);
+  // Taps made (those naming a UI element that was not shown are recorded but not made).
+  std::size_t madeTaps() const;
 
   const std::vector<SimWorldContent>& worlds() const { return worlds_; }
   const std::vector<SimTapRecord>& taps() const { return taps_; }

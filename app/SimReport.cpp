@@ -174,6 +174,17 @@ void SimReport::Summary(const SimSummary& s) {
     out_ << "auto scans     no automatic-scan component in the scene\n";
   out_ << fmt::format("localisations  {} request{} received by the positioning stand-in\n",
                       s.localisationRequests, s.localisationRequests == 1 ? "" : "s");
+  out_ << fmt::format("session status {} at the end, {} change{}\n",
+                      s.finalStatus.empty() ? "none (no session manager)" : s.finalStatus,
+                      s.statusChanges.size(), s.statusChanges.size() == 1 ? "" : "s");
+  if (s.quit) {
+    if (s.quit->byApp)
+      out_ << fmt::format("quit           the app quit at {:.3f} s{}\n", s.quit->t,
+                          s.quit->expected ? " (as the scenario expects)" : "");
+    else
+      out_ << fmt::format("quit           the host quit the app at {:.3f} s (as the scenario says)\n",
+                          s.quit->t);
+  }
   out_ << s.contentText;
   out_ << fmt::format("host messages  {}\n", s.hostMessages);
   if (s.hostErrors.empty()) {
@@ -186,11 +197,7 @@ void SimReport::Summary(const SimSummary& s) {
   }
   for (const auto& f : s.hostThreadFailures)
     out_ << "host failure   " << f << "\n";
-  for (const auto& p : s.missingParts)
-    out_ << "not there yet  " << p << "\n";
-  if (!s.expectationsChecked) {
-    out_ << "expectations   not checked: a part the visit needs is not there yet\n";
-  } else if (s.expectationFailures.empty()) {
+  if (s.expectationFailures.empty()) {
     out_ << "expectations   all hold\n";
   } else {
     for (const auto& f : s.expectationFailures)
@@ -221,6 +228,16 @@ SimReport::Json SimReport::ToJson(const SimSummary& s) {
   tracking["frame"] = s.trackingFrame ? Json(*s.trackingFrame) : Json(nullptr);
   tracking["before"] = s.trackingBefore ? Json(*s.trackingBefore) : Json(nullptr);
   j["tracking"] = std::move(tracking);
+  {
+    Json changes = Json::array();
+    for (const auto& c : s.statusChanges)
+      changes.push_back({{"t", c.t}, {"frame", c.frame}, {"status", c.status}});
+    j["status"] = {{"final", s.finalStatus.empty() ? Json(nullptr) : Json(s.finalStatus)},
+                   {"changes", std::move(changes)}};
+  }
+  j["quit"] =
+      s.quit ? Json{{"t", s.quit->t}, {"by", s.quit->byApp ? "app" : "host"}, {"expected", s.quit->expected}}
+             : Json(nullptr);
   j["alignment"] = ErrorJson(s.alignment);
   j["slamDrift"] = ErrorJson(s.slamDrift);
   {
@@ -240,6 +257,12 @@ SimReport::Json SimReport::ToJson(const SimSummary& s) {
   j["autoScans"] = s.autoScans ? Json(*s.autoScans) : Json(nullptr);
   j["localisationRequests"] = s.localisationRequests;
   {
+    Json list = Json::array();
+    for (const auto& l : s.localisations)
+      list.push_back({{"t", l.t}, {"frame", l.frame}});
+    j["localisations"] = std::move(list);
+  }
+  {
     Json path = Json::array();
     for (const auto& p : s.path)
       path.push_back({{"t", p.t},
@@ -255,12 +278,31 @@ SimReport::Json SimReport::ToJson(const SimSummary& s) {
     errors.push_back({{"code", e.code}, {"t", e.t}, {"frame", e.frame}});
   j["hostErrors"] = std::move(errors);
   j["hostThreadFailures"] = s.hostThreadFailures;
-  j["missingParts"] = s.missingParts;
-  j["expectations"] = {{"checked", s.expectationsChecked},
-                       {"held", s.expectationsChecked && s.expectationFailures.empty()},
-                       {"failures", s.expectationFailures}};
+  j["expectations"] = {{"held", s.expectationFailures.empty()}, {"failures", s.expectationFailures}};
   j["exitStatus"] = s.exitStatus;
   return j;
+}
+
+bool SimReport::CheckWritable(const std::filesystem::path& folder, std::string& error) {
+  std::error_code ec;
+  std::filesystem::create_directories(folder, ec);
+  if (ec || !std::filesystem::is_directory(folder, ec)) {
+    error = "cannot make the folder " + folder.string() + (ec ? ": " + ec.message() : ": it is a file");
+    return false;
+  }
+  const auto probe = folder / (std::string(kSummaryFile) + ".probe");
+  {
+    std::ofstream out(probe, std::ios::binary | std::ios::trunc);
+    out << "{}\n";
+    out.close();
+    if (!out) {
+      error = "cannot write in the folder " + folder.string();
+      std::filesystem::remove(probe, ec);
+      return false;
+    }
+  }
+  std::filesystem::remove(probe, ec);
+  return true;
 }
 
 bool SimReport::WriteJson(const SimSummary& summary, const std::filesystem::path& folder,

@@ -1,10 +1,10 @@
 // What vessa-sim tells its user: the timeline (one line per host message, with the frame in which the main
 // job saw it and the scenario time at which the host took it; messages that repeat the one before exactly,
 // such as the position the system reports every frame, are counted on one "repeated" line when the run of
-// repeats ends), a progress line while the visit runs, notices
-// (a part that is not there yet, a stand-in that could not start), and the closing summary, as text and as
-// the JSON document written to --out. The summary holds only what was measured: a value that was not
-// reached is null in the JSON and "not reached" in the text.
+// repeats ends), a progress line while the visit runs, notices (the scripted lifecycle, a stand-in that
+// could not start), and the closing summary, as text and as the JSON document written to --out. The
+// summary holds only what was measured: a value that was not reached is null in the JSON and "not reached"
+// in the text.
 //
 // Main thread.
 #pragma once
@@ -40,6 +40,26 @@ struct SimCouplingRecord {
   std::int32_t type = 0;  // the record's coupling type (1 user scan, 2 timer, 3 engine ask)
 };
 
+// A change of the session status (VireSessionStatus), seen after a frame.
+struct SimStatusChange {
+  double t = 0;            // scenario seconds
+  std::int64_t frame = 0;  // engine frame
+  std::string status;      // "Ready", "Tracking", "LostTracking", ...
+};
+
+// A localisation request the positioning stand-in received.
+struct SimLocalisation {
+  double t = 0;            // scenario seconds of the frame after which the main job saw it
+  std::int64_t frame = 0;  // that frame (the request was sent during it)
+};
+
+// How the visit ended early: the app quit by itself, or the scenario's host quit it.
+struct SimQuit {
+  double t = 0;          // scenario seconds
+  bool byApp = false;    // the app asked to quit (false: the host quit it, as the scenario says)
+  bool expected = true;  // the scenario expects it (a host quit always; the app's by expect.quit)
+};
+
 // One point of the visit's path (UTM metres, east and north), taken once a second.
 struct SimPathPoint {
   double t = 0;                     // scenario seconds
@@ -58,16 +78,20 @@ struct SimSummary {
   double seconds = 0;         // scenario seconds run
   double meanFrameMs = 0;     // real cost of a frame (the frame's own work, without pacing)
   double maxFrameMs = 0;
-  std::optional<double> readyTime;            // scenario seconds of the first frame at Ready
-  std::optional<std::int64_t> readyFrame;     // that frame
-  std::optional<double> readyBefore;          // the scenario's bound, when it sets one
-  std::optional<double> trackingTime;         // scenario seconds of the first frame at Tracking
-  std::optional<std::int64_t> trackingFrame;  // that frame
-  std::optional<double> trackingBefore;       // the scenario's bound, when it sets one
-  bool coupling = true;                       // the coupling switch of the run (--no-coupling: off)
+  std::optional<double> readyTime;             // scenario seconds of the first frame at Ready
+  std::optional<std::int64_t> readyFrame;      // that frame
+  std::optional<double> readyBefore;           // the scenario's bound, when it sets one
+  std::optional<double> trackingTime;          // scenario seconds of the first frame at Tracking
+  std::optional<std::int64_t> trackingFrame;   // that frame
+  std::optional<double> trackingBefore;        // the scenario's bound, when it sets one
+  std::vector<SimStatusChange> statusChanges;  // every change of the session status, in order
+  std::string finalStatus;                     // the status at the end ("" when there was no session manager)
+  std::optional<SimQuit> quit;                 // none: the visit played its whole duration
+  bool coupling = true;                        // the coupling switch of the run (--no-coupling: off)
   std::vector<SimCouplingRecord> couplingRecords;
   std::optional<int> autoScans;  // automatic scans started (none: no automatic-scan component in the scene)
   int localisationRequests = 0;  // requests the positioning stand-in received (0 with an outside service)
+  std::vector<SimLocalisation> localisations;  // those requests, when they came
   // The virtual-world camera against ground truth, at every frame in which it was shown at Tracking.
   SimErrorStats alignment;
   // The engine's tracked SLAM pose against ground truth (its drift), at every frame.
@@ -78,8 +102,8 @@ struct SimSummary {
   std::size_t hostMessages = 0;
   std::vector<SimHostError> hostErrors;
   std::vector<std::string> hostThreadFailures;  // failures inside the host stand-in's threads
-  std::vector<std::string> missingParts;        // parts of the system not there yet
-  bool expectationsChecked = false;             // false while a part the visit needs is missing
+  // What did not hold: the scenario's expectations and what every visit needs (the app's scenes and its
+  // session manager, an app that does not quit by itself unless the scenario expects it).
   std::vector<std::string> expectationFailures;
   int exitStatus = 0;
 };
@@ -109,6 +133,9 @@ class SimReport {
   // Writes ToJson to folder/summary.json (the folder is made when missing, the file replaced whole).
   // False with the reason in `error`.
   static bool WriteJson(const SimSummary& summary, const std::filesystem::path& folder, std::string& error);
+  // Makes the folder when missing and checks a file can be written in it (before a visit, so an --out that
+  // cannot take the summary is found before the visit is played). False with the reason in `error`.
+  static bool CheckWritable(const std::filesystem::path& folder, std::string& error);
 
  private:
   void EndProgress();

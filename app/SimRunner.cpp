@@ -21,6 +21,7 @@
 #include "app/SimSvg.h"
 #include "foundation/APITest.h"
 #include "foundation/AndroidBridge.h"
+#include "foundation/GlobalStatic.h"
 #include "foundation/PreferenceManager.h"
 #include "foundation/VireSwitch.h"
 #include "platform/engine/AppLifecycle.h"
@@ -42,6 +43,7 @@
 #include "session/QuorApi.h"
 #include "session/TrevaneCoupling.h"
 #include "session/TrevaneDataProvider.h"
+#include "session/TrevaneScenes.h"
 #include "session/TrevaneSession.h"
 #include "session/VireCameraCom.h"
 #include "session/VireConversion.h"
@@ -53,13 +55,6 @@
 #include "standins/trevane/VxStandin.h"
 #include "ui/UILobby.h"
 #include "world/ResourceManager.h"
-
-#if __has_include("session/TrevaneScenes.h")
-#include "session/TrevaneScenes.h"
-#define VESSA_SIM_HAS_SCENES 1
-#else
-#define VESSA_SIM_HAS_SCENES 0
-#endif
 
 namespace vessa::app {
 
@@ -144,6 +139,7 @@ void MirrorEngineGrants(platform::engine::Engine& engine, standins::host::HostAp
 // process (the tests play several visits) does not inherit the first one's host link, session or settings.
 void StartAsANewAppRun() {
   VireSwitch::Init();
+  GlobalStatic::ResetStatics();
   PreferenceManager::ResetStatics();
   ResourceManager::ResetStatics();
   VireSessionManager::ResetStatics();
@@ -170,6 +166,10 @@ std::string StatusText(bool haveManager) {
   return ToString(VireSessionManager::Instance()->SessionStatus());
 }
 
+double SteadySeconds() {
+  return std::chrono::duration<double>(Clock::now().time_since_epoch()).count();
+}
+
 }  // namespace
 
 int SimRunner::Run(std::ostream& out, bool interactive) {
@@ -185,23 +185,36 @@ int SimRunner::Run(std::ostream& out, bool interactive) {
 
   // --- The visit ---
   SimScenario scenario;
-  standins::host::HostScenario hostScenario;
   try {
     scenario = SimScenario::Load(summary_.scenario);
-    hostScenario = standins::host::HostScenario::FromText(scenario.text);
   } catch (const std::exception& e) {
     return cannotStart(e.what());
   }
+  standins::host::HostScenario hostScenario;
   std::vector<SimTapPlan> taps;
+  try {
+    hostScenario = standins::host::HostScenario::FromText(scenario.text);
+  } catch (const std::exception& e) {
+    // "scenario host.commands[0].method: ..." names the key; the file goes in front of it.
+    std::string what = e.what();
+    if (what.rfind("scenario ", 0) == 0) what.erase(0, 9);
+    return cannotStart(scenario.origin + ": " + what);
+  }
   try {
     taps = SimContent::ReadTaps(scenario.document);
   } catch (const std::exception& e) {
-    return cannotStart(e.what());
+    return cannotStart(scenario.origin + ": " + e.what());
   }
   summary_.site = scenario.siteName;
   summary_.readyBefore = scenario.readyBefore;
   summary_.trackingBefore = scenario.trackingBefore;
   summary_.coupling = options_.coupling;
+
+  // --- Where the summary goes: found unwritable before the visit, not after it ---
+  if (!options_.outDir.empty()) {
+    std::string error;
+    if (!SimReport::CheckWritable(options_.outDir, error)) return cannotStart("--out: " + error);
+  }
 
   // --- The data folder ---
   std::unique_ptr<TemporaryFolder> temporary;
@@ -248,11 +261,21 @@ int SimRunner::Run(std::ostream& out, bool interactive) {
   summary_.cloudUrl = cloud.businessUrl();
   summary_.cloudEmbedded = cloud.embedded();
 
-  // --- The engine and the host app on its clock ---
+  // --- The visit's clock ---
+  // The engine's clock, plus the time the app spent with its frames stopped: a paused phone runs no frames
+  // (its engine's time stands still), while the host and the cloud live on. Scenario time is this clock.
+  std::int64_t stoppedTicks = 0;
+  double stoppedSeconds = 0;
+
+  // --- The engine and the host app on the visit's clock ---
   platform::engine::EngineOptions engineOptions;
   engineOptions.frameTime = frameTime;
   if (options_.realtime) engineOptions.clockMode = platform::engine::ClockMode::Realtime;
   platform::engine::Engine engine(engineOptions);
+  // On real time the engine does not count the time its frames were stopped, as on the phone.
+  if (options_.realtime)
+    engine.clock().SetRealTimeSource([&stoppedSeconds] { return SteadySeconds() - stoppedSeconds; });
+  auto now = [&] { return engine.clock().time() + stoppedSeconds; };
   engine.log().SetEchoToStderr(options_.log);
   platform::engine::EngineLog::Global().SetEchoToStderr(options_.log);
   engine.resources().SetPersistentDataPath(dataDir);
@@ -260,13 +283,13 @@ int SimRunner::Run(std::ostream& out, bool interactive) {
     engine.screen().SetResolution(*scenario.screenWidth, *scenario.screenHeight);
 
   standins::host::HostApp host(std::move(hostScenario),
-                               standins::host::HostAppOptions{[&engine] { return engine.clock().time(); }});
+                               standins::host::HostAppOptions{[&now] { return now(); }});
   MessageInbox inbox;
   host.AddMessageListener([&inbox](const standins::host::HostMessage& m) { inbox.Push(m); });
   try {
     host.Start();
   } catch (const std::exception& e) {
-    return cannotStart(std::string("the host app cannot start: ") + e.what());
+    return cannotStart(scenario.origin + ": the host app cannot start: " + e.what());
   }
   ShareStartPermissions(host.scenario(), engine, host, frameTime);
 
@@ -276,23 +299,18 @@ int SimRunner::Run(std::ostream& out, bool interactive) {
                             cloud.embedded() ? "embedded stand-in" : "outside service"));
 
   // --- The app's scenes ---
-  std::string arSceneName;
-#if VESSA_SIM_HAS_SCENES
   TrevaneScenes::Register(engine.scenes());
   engine.scenes().LoadScene(TrevaneScenes::kStartSceneName);
-  arSceneName = TrevaneScenes::kArSceneName;
-#else
-  summary_.missingParts.push_back("the app's scenes (start scene and \"Trevane\"): session/TrevaneScenes.h");
-  report.Notice("part not there yet: " + summary_.missingParts.back() + "; running frames without them");
-#endif
+  const std::string arSceneName = TrevaneScenes::kArSceneName;
 
   // --- The frames ---
   auto& lifecycle = engine.lifecycle();
   const auto start = Clock::now();
   std::chrono::duration<double, std::milli> busy{0};  // frame work, without the real-time pacing
   double maxFrameMs = 0;
-  bool foregroundReported = false;
+  bool foregroundReported = false;  // also: the AR scene was there
   bool everHadManager = false;
+  VireSessionStatus lastStatus = VireSessionStatus::None;
   double nextProgress = 0;
   const double progressEvery = interactive ? 0.5 : 5.0;  // scenario seconds between progress lines
   bool hostSettled = true;
@@ -305,6 +323,7 @@ int SimRunner::Run(std::ostream& out, bool interactive) {
   SimErrorAccumulator alignment;
   SimErrorAccumulator drift;
   std::int64_t couplingsSeen = 0;
+  std::size_t localisationsSeen = 0;
   double nextPathPoint = 0;
   SimVec3 slamOriginPosition{};
   SimQuat slamOriginRotation{0, 0, 0, 1};
@@ -380,14 +399,30 @@ int SimRunner::Run(std::ostream& out, bool interactive) {
     }
   };
 
-  auto frame = [&] {
+  // On real time each frame (or stopped frame time) starts at its time; as fast as it can, at once.
+  auto pace = [&] {
+    if (!options_.realtime) return;
+    std::this_thread::sleep_until(
+        start + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(
+                    static_cast<double>(engine.clock().frameCount() + stoppedTicks) * frameTime)));
+  };
+  auto syncHost = [&] {
     if (!host.Sync()) {
       hostSettled = false;
       report.Notice("the host threads did not settle within their time-out");
     }
+  };
+  auto progress = [&](const std::string& status) {
+    if (now() + 1e-9 < nextProgress) return;
+    report.Progress(engine.clock().frameCount(), now(), scenario.duration, status);
+    nextProgress += progressEvery;
+  };
+
+  auto frame = [&] {
+    syncHost();
     const auto frameStart = Clock::now();
     engine.RunFrame();
-    content.AfterFrame(engine);
+    content.AfterFrame(engine, now());
     const std::chrono::duration<double, std::milli> cost = Clock::now() - frameStart;
     busy += cost;
     if (cost.count() > maxFrameMs) maxFrameMs = cost.count();
@@ -397,18 +432,18 @@ int SimRunner::Run(std::ostream& out, bool interactive) {
     for (const auto& m : inbox.Take())
       report.HostMessage(frameNumber, m);
     settle();
+    if (auto* positioning = cloud.positioning())
+      for (const std::size_t n = positioning->receivedCount(); localisationsSeen < n; ++localisationsSeen)
+        summary_.localisations.push_back({now(), frameNumber});
   };
 
-  while (engine.clock().time() + 1e-9 < scenario.duration && !lifecycle.quitRequested() && hostSettled) {
-    if (options_.realtime)
-      std::this_thread::sleep_until(
-          start + std::chrono::duration_cast<Clock::duration>(
-                      std::chrono::duration<double>(engine.clock().frameCount() * frameTime)));
+  // One frame and what the run notes after it.
+  auto step = [&] {
+    pace();
     frame();
-    // The phone's first return to the foreground: once the AR scene (or, without the scenes, the first
-    // frame) is there, so the components that open the host link and the session are alive to receive it.
-    if (!foregroundReported &&
-        (arSceneName.empty() || engine.scenes().GetSceneByName(arSceneName).IsValid())) {
+    // The phone's first return to the foreground: once the AR scene is there, so the components that open
+    // the host link and the session are alive to receive it.
+    if (!foregroundReported && engine.scenes().GetSceneByName(arSceneName).IsValid()) {
       lifecycle.SimulatePause(false);
       foregroundReported = true;
     }
@@ -416,31 +451,94 @@ int SimRunner::Run(std::ostream& out, bool interactive) {
     everHadManager = everHadManager || haveManager;
     const VireSessionStatus status =
         haveManager ? VireSessionManager::Instance()->SessionStatus() : VireSessionStatus::None;
+    if (haveManager && status != lastStatus) {
+      summary_.statusChanges.push_back({now(), engine.clock().frameCount(), ToString(status)});
+      lastStatus = status;
+    }
     if (haveManager && !summary_.readyTime && status != VireSessionStatus::None) {
-      summary_.readyTime = engine.clock().time();
+      summary_.readyTime = now();
       summary_.readyFrame = engine.clock().frameCount();
       report.Notice(fmt::format("Ready at {:.3f} s (frame {})", *summary_.readyTime, *summary_.readyFrame));
     }
     if (haveManager && !summary_.trackingTime && status == VireSessionStatus::Tracking) {
-      summary_.trackingTime = engine.clock().time();
+      summary_.trackingTime = now();
       summary_.trackingFrame = engine.clock().frameCount();
       report.Notice(
           fmt::format("Tracking at {:.3f} s (frame {})", *summary_.trackingTime, *summary_.trackingFrame));
     }
     measure(status == VireSessionStatus::Tracking);
-    if (engine.clock().time() + 1e-9 >= nextProgress) {
-      report.Progress(engine.clock().frameCount(), engine.clock().time(), scenario.duration,
-                      StatusText(haveManager));
-      nextProgress += progressEvery;
+    progress(StatusText(haveManager));
+  };
+
+  // The host's side of the lifecycle, as the scenario scripts it, played before the frame that follows the
+  // time it is due (as the host's commands are).
+  bool quitScripted = false;
+  bool paused = false;
+  std::size_t nextPause = 0;
+  auto quitDue = [&] { return scenario.quitAt && !quitScripted && now() + 1e-9 >= *scenario.quitAt; };
+  auto playLifecycle = [&] {
+    if (quitDue()) {
+      quitScripted = true;
+      summary_.quit = SimQuit{now(), false, true};
+      report.Notice(fmt::format("the host quits the app at {:.3f} s", now()));
+      lifecycle.SimulateQuit();
+      return;
     }
+    if (paused && now() + 1e-9 >= scenario.pauses[nextPause - 1].to) {
+      paused = false;
+      report.Notice(fmt::format("the host brings the app back to the foreground at {:.3f} s", now()));
+      lifecycle.SimulatePause(false);
+    }
+    // A pause due before the app's first foreground starts with it.
+    if (paused || !foregroundReported || nextPause >= scenario.pauses.size() ||
+        now() + 1e-9 < scenario.pauses[nextPause].from)
+      return;
+    const SimPause& pause = scenario.pauses[nextPause++];
+    paused = true;
+    report.Notice(
+        fmt::format("the host sends the app to the background at {:.3f} s until {:.3f} s (frames {})", now(),
+                    pause.to, pause.framesRun ? "running" : "stopped"));
+    lifecycle.SimulatePause(true);
+    if (pause.framesRun) return;
+    // The pause arrives with one more frame; then the app runs none until it is back, while the host and
+    // the cloud go on at the frame rate.
+    step();
+    while (now() + 1e-9 < pause.to && now() + 1e-9 < scenario.duration && !quitDue() && hostSettled &&
+           !lifecycle.quitRequested()) {
+      pace();
+      ++stoppedTicks;
+      stoppedSeconds = static_cast<double>(stoppedTicks) * frameTime;
+      syncHost();
+      for (const auto& m : inbox.Take())
+        report.HostMessage(engine.clock().frameCount(), m);
+      progress("paused, no frames");
+    }
+    if (now() + 1e-9 >= pause.to) {
+      paused = false;
+      report.Notice(fmt::format("the host brings the app back to the foreground at {:.3f} s", now()));
+      lifecycle.SimulatePause(false);
+    }
+  };
+
+  while (hostSettled) {
+    playLifecycle();
+    if (lifecycle.quitRequested() || now() + 1e-9 >= scenario.duration) break;
+    step();
+  }
+  // The app asked to quit by itself (the camera permission denied, say).
+  if (lifecycle.quitRequested() && !quitScripted) {
+    const bool expected = scenario.quitBefore && now() <= *scenario.quitBefore + 1e-9;
+    summary_.quit = SimQuit{now(), true, expected};
+    report.Notice(fmt::format("the app quit at {:.3f} s", now()));
   }
   if (auto* scans = platform::engine::EngineObject::FindObjectOfType<AutoVpsScanCom>(true))
     summary_.autoScans = scans->m_ScanCount;
+  summary_.finalStatus = everHadManager ? ToString(lastStatus) : "";
   // The host ends the app: the quit arrives with one more frame (OnApplicationQuit, settings saved).
   if (!lifecycle.quitRequested()) lifecycle.SimulateQuit();
   frame();
 
-  content.Finish(engine);
+  content.Finish(now());
   summary_.content = content.ToJson();
   {
     std::ostringstream lines;
@@ -450,39 +548,49 @@ int SimRunner::Run(std::ostream& out, bool interactive) {
   summary_.alignment = alignment.stats();
   summary_.slamDrift = drift.stats();
   if (auto* positioning = cloud.positioning())
-    summary_.localisationRequests = static_cast<int>(positioning->received().size());
+    summary_.localisationRequests = static_cast<int>(positioning->receivedCount());
   summary_.frames = engine.clock().frameCount();
-  summary_.seconds = engine.clock().time();
+  summary_.seconds = now();
   summary_.meanFrameMs = summary_.frames > 0 ? busy.count() / static_cast<double>(summary_.frames) : 0.0;
   summary_.maxFrameMs = maxFrameMs;
-  if (VESSA_SIM_HAS_SCENES && !everHadManager)
-    summary_.missingParts.push_back("the session manager (VireSessionManager) in the \"Trevane\" scene");
 
   // --- Expectations ---
-  summary_.expectationsChecked = summary_.missingParts.empty();
-  if (summary_.expectationsChecked) {
-    summary_.expectationFailures = host.CheckExpectations();
-    if (scenario.trackingBefore) {
-      if (!summary_.trackingTime)
-        summary_.expectationFailures.push_back(
-            fmt::format("Tracking reached by {:.3f} s: never reached", *scenario.trackingBefore));
-      else if (*summary_.trackingTime > *scenario.trackingBefore + 1e-9)
-        summary_.expectationFailures.push_back(
-            fmt::format("Tracking reached by {:.3f} s: reached at {:.3f} s", *scenario.trackingBefore,
-                        *summary_.trackingTime));
-    }
-    if (scenario.readyBefore) {
-      if (!summary_.readyTime)
-        summary_.expectationFailures.push_back(
-            fmt::format("Ready reached by {:.3f} s: never reached", *scenario.readyBefore));
-      else if (*summary_.readyTime > *scenario.readyBefore + 1e-9)
-        summary_.expectationFailures.push_back(fmt::format("Ready reached by {:.3f} s: reached at {:.3f} s",
-                                                           *scenario.readyBefore, *summary_.readyTime));
-    }
+  auto& failures = summary_.expectationFailures;
+  failures = host.CheckExpectations();
+  if (scenario.trackingBefore) {
+    if (!summary_.trackingTime)
+      failures.push_back(
+          fmt::format("Tracking reached by {:.3f} s: never reached", *scenario.trackingBefore));
+    else if (*summary_.trackingTime > *scenario.trackingBefore + 1e-9)
+      failures.push_back(fmt::format("Tracking reached by {:.3f} s: reached at {:.3f} s",
+                                     *scenario.trackingBefore, *summary_.trackingTime));
   }
-  if (!hostSettled) summary_.expectationFailures.push_back("the host threads settle at every frame");
+  if (scenario.readyBefore) {
+    if (!summary_.readyTime)
+      failures.push_back(fmt::format("Ready reached by {:.3f} s: never reached", *scenario.readyBefore));
+    else if (*summary_.readyTime > *scenario.readyBefore + 1e-9)
+      failures.push_back(fmt::format("Ready reached by {:.3f} s: reached at {:.3f} s", *scenario.readyBefore,
+                                     *summary_.readyTime));
+  }
+  // What every visit needs. A quit that ends the visit early explains a session manager not made yet.
+  const bool hostQuitEarly = summary_.quit && !summary_.quit->byApp;
+  if (!foregroundReported && !hostQuitEarly)
+    failures.push_back("the app's AR scene \"" + arSceneName + "\" was never loaded");
+  if (!everHadManager && !summary_.quit)
+    failures.push_back("the session manager (VireSessionManager) never appeared in the \"" + arSceneName +
+                       "\" scene");
+  if (summary_.quit && summary_.quit->byApp) {
+    if (!scenario.quitBefore)
+      failures.push_back(fmt::format("the app quit by itself at {:.3f} s", summary_.quit->t));
+    else if (!summary_.quit->expected)
+      failures.push_back(fmt::format("the app quits by itself by {:.3f} s: it quit at {:.3f} s",
+                                     *scenario.quitBefore, summary_.quit->t));
+  } else if (scenario.quitBefore) {
+    failures.push_back(fmt::format("the app quits by itself by {:.3f} s: it did not", *scenario.quitBefore));
+  }
+  if (!hostSettled) failures.push_back("the host threads settle at every frame");
   if (lifecycle.exitCode() != 0)
-    summary_.expectationFailures.push_back(fmt::format("the app quit with status {}", lifecycle.exitCode()));
+    failures.push_back(fmt::format("the app quit with status {}", lifecycle.exitCode()));
   summary_.hostThreadFailures = host.HostThreadErrors();
 
   // --- Teardown: the session's native handles, the host threads, the servers ---
@@ -494,7 +602,7 @@ int SimRunner::Run(std::ostream& out, bool interactive) {
   summary_.hostMessages = report.hostMessages();
   summary_.hostErrors = report.hostErrors();
 
-  summary_.exitStatus = summary_.expectationFailures.empty() && summary_.hostThreadFailures.empty() ? 0 : 1;
+  summary_.exitStatus = failures.empty() && summary_.hostThreadFailures.empty() ? 0 : 1;
   report.Summary(summary_);
   if (!options_.outDir.empty()) {
     std::string error;

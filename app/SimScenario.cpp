@@ -1,30 +1,170 @@
 #include "app/SimScenario.h"
 
+#include <algorithm>
 #include <cmath>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
+
+#include <fmt/format.h>
 
 namespace vessa::app {
 
 namespace {
 
-double PositiveSeconds(const SimScenario::Json& value, const std::string& origin, const std::string& key,
-                       bool allowZero) {
-  if (!value.is_number()) throw std::runtime_error(origin + " " + key + ": expected a number of seconds");
+using Json = SimScenario::Json;
+
+[[noreturn]] void Fail(const std::string& origin, const std::string& key, const std::string& what) {
+  throw std::runtime_error(origin + ": " + key + ": " + what);
+}
+
+// Scenario seconds: a finite number, not negative (above 0 unless `allowZero`), at most the longest visit.
+double Seconds(const Json& value, const std::string& origin, const std::string& key, bool allowZero) {
+  if (!value.is_number()) Fail(origin, key, "expected a number of seconds");
   const double v = value.get<double>();
   if (!std::isfinite(v) || v < 0 || (!allowZero && v == 0))
-    throw std::runtime_error(origin + " " + key + ": expected a number of seconds above 0");
+    Fail(origin, key,
+         allowZero ? "expected a number of seconds of 0 or more" : "expected a number of seconds above 0");
+  if (v > SimScenario::kMaxDuration)
+    Fail(origin, key,
+         fmt::format("at most {:g} scenario seconds (one hour), the longest visit vessa-sim plays",
+                     SimScenario::kMaxDuration));
   return v;
+}
+
+const Json& Object(const Json& parent, const char* key, const std::string& origin, const std::string& path) {
+  const Json& v = parent.at(key);
+  if (!v.is_object()) Fail(origin, path, "expected an object");
+  return v;
+}
+
+// `before` of an "expect" entry: {"before": t}.
+double Before(const Json& expect, const char* key, const std::string& origin) {
+  const std::string path = std::string("expect.") + key;
+  const Json& entry = Object(expect, key, origin, path);
+  auto before = entry.find("before");
+  if (before == entry.end()) Fail(origin, path + ".before", "missing");
+  return Seconds(*before, origin, path + ".before", true);
+}
+
+int Count(const Json& object, const std::string& origin, const std::string& path) {
+  auto v = object.find("count");
+  if (v == object.end()) Fail(origin, path + ".count", "missing");
+  if (!v->is_number_unsigned() || v->get<std::uint64_t>() > 1000000)
+    Fail(origin, path + ".count", "expected a whole number of answers from 0 to 1000000");
+  return static_cast<int>(v->get<std::uint64_t>());
+}
+
+std::string Text(const Json& object, const char* key, const std::string& origin, const std::string& path,
+                 std::string fallback) {
+  auto v = object.find(key);
+  if (v == object.end()) return fallback;
+  if (!v->is_string()) Fail(origin, path + "." + key, "expected a text");
+  return v->get<std::string>();
+}
+
+void ReadLifecycle(const Json& list, const std::string& origin, SimScenario& s) {
+  if (!list.is_array())
+    Fail(origin, "sim.lifecycle", "expected a list of {\"pause\": ...} and {\"quit\": ...}");
+  for (std::size_t i = 0; i < list.size(); ++i) {
+    const std::string at = "sim.lifecycle[" + std::to_string(i) + "]";
+    const Json& entry = list[i];
+    if (!entry.is_object() || entry.size() != 1 || !(entry.contains("pause") || entry.contains("quit")))
+      Fail(origin, at, "expected {\"pause\": {\"from\", \"to\", \"frames\"}} or {\"quit\": {\"t\"}}");
+    if (entry.contains("quit")) {
+      const Json& quit = Object(entry, "quit", origin, at + ".quit");
+      auto t = quit.find("t");
+      if (t == quit.end()) Fail(origin, at + ".quit.t", "missing");
+      if (s.quitAt) Fail(origin, at, "the app can be quit only once");
+      s.quitAt = Seconds(*t, origin, at + ".quit.t", true);
+      continue;
+    }
+    const Json& pause = Object(entry, "pause", origin, at + ".pause");
+    SimPause p;
+    for (const char* key : {"from", "to"}) {
+      auto v = pause.find(key);
+      if (v == pause.end()) Fail(origin, at + ".pause." + key, "missing");
+      (key[0] == 'f' ? p.from : p.to) = Seconds(*v, origin, at + ".pause." + key, true);
+    }
+    if (!(p.to > p.from)) Fail(origin, at + ".pause.to", "must be later than from");
+    const std::string frames = Text(pause, "frames", origin, at + ".pause", "stopped");
+    if (frames != "stopped" && frames != "running")
+      Fail(origin, at + ".pause.frames", "expected \"stopped\" or \"running\"");
+    p.framesRun = frames == "running";
+    s.pauses.push_back(p);
+  }
+  std::stable_sort(s.pauses.begin(), s.pauses.end(),
+                   [](const SimPause& a, const SimPause& b) { return a.from < b.from; });
+  for (std::size_t i = 1; i < s.pauses.size(); ++i)
+    if (s.pauses[i].from < s.pauses[i - 1].to)
+      Fail(origin, "sim.lifecycle",
+           fmt::format("the pause from {:g} s starts before the one from {:g} s has ended", s.pauses[i].from,
+                       s.pauses[i - 1].from));
+}
+
+void ReadPositioning(const Json& pos, const std::string& origin, SimPositioning& into) {
+  auto number = [&](const char* key, double& value) {
+    auto v = pos.find(key);
+    if (v == pos.end()) return;
+    if (!v->is_number() || !std::isfinite(v->get<double>()) || v->get<double>() < 0)
+      Fail(origin, std::string("cloud.positioning.") + key, "expected a number of 0 or more");
+    value = v->get<double>();
+  };
+  number("positionNoiseMetres", into.positionNoiseMetres);
+  number("yawNoiseDeg", into.yawNoiseDeg);
+  number("latencySeconds", into.latencySeconds);
+  if (auto v = pos.find("confidence"); v != pos.end()) {
+    if (!v->is_number() || !std::isfinite(v->get<double>()) || v->get<double>() < 0 || v->get<double>() > 1)
+      Fail(origin, "cloud.positioning.confidence", "expected a number from 0 to 1");
+    into.confidence = v->get<double>();
+  }
+  if (auto v = pos.find("seed"); v != pos.end()) {
+    if (!v->is_number_unsigned() || v->get<std::uint64_t>() > 0xFFFFFFFFull)
+      Fail(origin, "cloud.positioning.seed", "expected a whole number from 0 to 4294967295");
+    into.seed = static_cast<std::uint32_t>(v->get<std::uint64_t>());
+  }
+  if (pos.contains("refuse")) {
+    const std::string path = "cloud.positioning.refuse";
+    const Json& refuse = Object(pos, "refuse", origin, path);
+    into.refuseCount = Count(refuse, origin, path);
+    into.refuseInformation = Text(refuse, "information", origin, path, into.refuseInformation);
+    into.refuseStatus = Text(refuse, "status", origin, path, into.refuseStatus);
+  }
+  if (pos.contains("malform")) {
+    const std::string path = "cloud.positioning.malform";
+    const Json& malform = Object(pos, "malform", origin, path);
+    into.malformCount = Count(malform, origin, path);
+    into.malformText = Text(malform, "text", origin, path, into.malformText);
+  }
+}
+
+// "line 3, column 7" of the byte at `offset` (1-based, as parse errors count).
+std::string Place(const std::string& text, std::size_t offset) {
+  const std::size_t end = std::min(offset > 0 ? offset - 1 : 0, text.size());
+  std::size_t line = 1, column = 1;
+  for (std::size_t i = 0; i < end; ++i) {
+    if (text[i] == '\n') {
+      ++line;
+      column = 1;
+    } else {
+      ++column;
+    }
+  }
+  return fmt::format("line {}, column {}", line, column);
 }
 
 }  // namespace
 
 SimScenario SimScenario::Load(const std::string& path) {
+  std::error_code ec;
+  if (std::filesystem::is_directory(path, ec))
+    throw std::runtime_error(path + ": a folder, not a scenario file");
   std::ifstream in(path, std::ios::binary);
   if (!in) throw std::runtime_error("cannot read scenario " + path);
   std::ostringstream buffer;
   buffer << in.rdbuf();
+  if (in.bad()) throw std::runtime_error("cannot read scenario " + path);
   return FromText(buffer.str(), path);
 }
 
@@ -35,81 +175,48 @@ SimScenario SimScenario::FromText(const std::string& text, const std::string& or
   try {
     s.document = Json::parse(text);
   } catch (const Json::parse_error& e) {
-    throw std::runtime_error(origin + ": not JSON: " + e.what());
+    // The library's text would quote the bytes read (of a binary file, say): the place is enough.
+    throw std::runtime_error(origin + ": not JSON (a scenario is one JSON object): cannot be read at " +
+                             Place(text, e.byte));
   }
   if (!s.document.is_object()) throw std::runtime_error(origin + ": expected a JSON object");
   const Json& d = s.document;
-  if (auto site = d.find("site"); site != d.end()) {
-    if (!site->is_object()) throw std::runtime_error(origin + " site: expected an object");
-    if (auto name = site->find("name"); name != site->end()) {
-      if (!name->is_string()) throw std::runtime_error(origin + " site.name: expected a text");
-      s.siteName = name->get<std::string>();
-    }
+  if (d.contains("site")) {
+    const Json& site = Object(d, "site", origin, "site");
+    s.siteName = Text(site, "name", origin, "site", "");
   }
-  if (auto sim = d.find("sim"); sim != d.end()) {
-    if (!sim->is_object()) throw std::runtime_error(origin + " sim: expected an object");
-    if (auto duration = sim->find("duration"); duration != sim->end())
-      s.duration = PositiveSeconds(*duration, origin, "sim.duration", false);
-    if (auto screen = sim->find("screen"); screen != sim->end()) {
-      if (!screen->is_object()) throw std::runtime_error(origin + " sim.screen: expected an object");
+  if (d.contains("sim")) {
+    const Json& sim = Object(d, "sim", origin, "sim");
+    if (auto duration = sim.find("duration"); duration != sim.end())
+      s.duration = Seconds(*duration, origin, "sim.duration", false);
+    if (sim.contains("screen")) {
+      const Json& screen = Object(sim, "screen", origin, "sim.screen");
       auto pixels = [&](const char* key) {
-        auto v = screen->find(key);
-        if (v == screen->end() || !v->is_number_integer() || v->get<std::int64_t>() < 1 ||
+        auto v = screen.find(key);
+        if (v == screen.end() || !v->is_number_integer() || v->get<std::int64_t>() < 1 ||
             v->get<std::int64_t>() > 16384)
-          throw std::runtime_error(origin + " sim.screen." + key +
-                                   ": expected a whole number of pixels, 1 to 16384");
+          Fail(origin, std::string("sim.screen.") + key, "expected a whole number of pixels, 1 to 16384");
         return static_cast<int>(v->get<std::int64_t>());
       };
       s.screenWidth = pixels("width");
       s.screenHeight = pixels("height");
     }
+    if (auto lifecycle = sim.find("lifecycle"); lifecycle != sim.end()) ReadLifecycle(*lifecycle, origin, s);
   }
-  if (auto expect = d.find("expect"); expect != d.end()) {
-    if (!expect->is_object()) throw std::runtime_error(origin + " expect: expected an object");
-    if (auto ready = expect->find("ready"); ready != expect->end()) {
-      if (!ready->is_object()) throw std::runtime_error(origin + " expect.ready: expected an object");
-      auto before = ready->find("before");
-      if (before == ready->end()) throw std::runtime_error(origin + " expect.ready.before: missing");
-      s.readyBefore = PositiveSeconds(*before, origin, "expect.ready.before", true);
-    }
-    if (auto tracking = expect->find("tracking"); tracking != expect->end()) {
-      if (!tracking->is_object()) throw std::runtime_error(origin + " expect.tracking: expected an object");
-      auto before = tracking->find("before");
-      if (before == tracking->end()) throw std::runtime_error(origin + " expect.tracking.before: missing");
-      s.trackingBefore = PositiveSeconds(*before, origin, "expect.tracking.before", true);
-    }
-    if (auto messages = expect->find("hostMessages"); messages != expect->end() && messages->is_array())
+  if (d.contains("expect")) {
+    const Json& expect = Object(d, "expect", origin, "expect");
+    if (expect.contains("ready")) s.readyBefore = Before(expect, "ready", origin);
+    if (expect.contains("tracking")) s.trackingBefore = Before(expect, "tracking", origin);
+    if (expect.contains("quit")) s.quitBefore = Before(expect, "quit", origin);
+    if (auto messages = expect.find("hostMessages"); messages != expect.end() && messages->is_array())
       s.hostExpectations = static_cast<int>(messages->size());
   }
-  if (auto cloud = d.find("cloud"); cloud != d.end()) {
-    if (!cloud->is_object()) throw std::runtime_error(origin + " cloud: expected an object");
-    if (auto pos = cloud->find("positioning"); pos != cloud->end()) {
-      if (!pos->is_object()) throw std::runtime_error(origin + " cloud.positioning: expected an object");
-      auto number = [&](const char* key, double& into) {
-        auto v = pos->find(key);
-        if (v == pos->end()) return;
-        if (!v->is_number() || !std::isfinite(v->get<double>()) || v->get<double>() < 0)
-          throw std::runtime_error(origin + " cloud.positioning." + key + ": expected a number of 0 or more");
-        into = v->get<double>();
-      };
-      number("positionNoiseMetres", s.positioning.positionNoiseMetres);
-      number("yawNoiseDeg", s.positioning.yawNoiseDeg);
-      number("latencySeconds", s.positioning.latencySeconds);
-      if (auto v = pos->find("confidence"); v != pos->end()) {
-        if (!v->is_number() || !std::isfinite(v->get<double>()) || v->get<double>() < 0 ||
-            v->get<double>() > 1)
-          throw std::runtime_error(origin + " cloud.positioning.confidence: expected a number from 0 to 1");
-        s.positioning.confidence = v->get<double>();
-      }
-      if (auto v = pos->find("seed"); v != pos->end()) {
-        if (!v->is_number_unsigned() || v->get<std::uint64_t>() > 0xFFFFFFFFull)
-          throw std::runtime_error(origin +
-                                   " cloud.positioning.seed: expected a whole number from 0 to 4294967295");
-        s.positioning.seed = static_cast<std::uint32_t>(v->get<std::uint64_t>());
-      }
-    }
+  if (d.contains("cloud")) {
+    const Json& cloud = Object(d, "cloud", origin, "cloud");
+    if (cloud.contains("positioning"))
+      ReadPositioning(Object(cloud, "positioning", origin, "cloud.positioning"), origin, s.positioning);
   }
-  if (auto engine = d.find("engine"); engine != d.end()) s.hasEngine = true;
+  s.hasEngine = d.contains("engine");
   return s;
 }
 

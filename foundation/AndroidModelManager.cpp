@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "foundation/GlobalStatic.h"
 #include "foundation/VireLog.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/EngineObject.h"
@@ -130,12 +131,16 @@ platform::engine::Routine AndroidModelManager::CopyRoutine() {
   }
 }
 
+std::string AndroidModelManager::TestSegMaskModelPath() {
+  return GlobalStatic::StorageRoot() + kTestSegMaskModelInStorage;
+}
+
 void AndroidModelManager::LoadSegMaskModel() {
   StartRoutine(LoadSegMaskRoutine());
 }
 
 platform::engine::Routine AndroidModelManager::LoadSegMaskRoutine() {
-  const std::string path = kTestSegMaskModel;
+  const std::string path = TestSegMaskModelPath();
   std::error_code ec;
   if (!fs::is_regular_file(path, ec)) {
     VireLog::LogError(path + " is null");

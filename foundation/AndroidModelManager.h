@@ -24,7 +24,8 @@ class AndroidModelManager : public platform::engine::Component {
  public:
   static constexpr bool kCloneable = false;
   static constexpr const char* kPartialSuffix = ".part";
-  static constexpr const char* kTestSegMaskModel = "/sdcard/Virelia/Model/test.bin";
+  // The test segmentation model below the phone's shared storage (GlobalStatic::StorageRoot()).
+  static constexpr const char* kTestSegMaskModelInStorage = "/Virelia/Model/test.bin";
 
   // The model files relative to both folders, in copy order.
   static inline const std::vector<std::string> AndroidModelPath = {
@@ -39,7 +40,9 @@ class AndroidModelManager : public platform::engine::Component {
 
   // Starts one copy routine on the instance and returns at once; it copies what is missing when it looks.
   void CopyFileAsyncOnAndroid();
-  // Test entry (no component calls it): loads the file kTestSegMaskModel into the tracking engine as a
+  // StorageRoot() + kTestSegMaskModelInStorage ("/sdcard/Virelia/Model/test.bin" by default).
+  static std::string TestSegMaskModelPath();
+  // Test entry (no component calls it): loads the file TestSegMaskModelPath() into the tracking engine as a
   // segmentation-mask entity, after registering the mask-info callback that fills
   // VireSessionManager::maskInfo; a missing file logs "<path> is null" and loads nothing. Returns at once
   // (the file is read by a routine).

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <mutex>
 #include <stdexcept>
 #include <system_error>
 
@@ -331,10 +332,37 @@ platform::engine::Vector3 GlobalStatic::SetVector3(const nlohmann::ordered_json&
   return platform::engine::Vector3(values[0], values[1], values[2]);
 }
 
+// --- Shared storage --------------------------------------------------------------------------------------
+
+namespace {
+
+std::mutex g_storageRootMutex;
+std::string g_storageRoot = GlobalStatic::kDefaultStorageRoot;
+
+}  // namespace
+
+std::string GlobalStatic::StorageRoot() {
+  std::lock_guard lock(g_storageRootMutex);
+  return g_storageRoot;
+}
+
+void GlobalStatic::SetStorageRoot(std::string root) {
+  std::lock_guard lock(g_storageRootMutex);
+  g_storageRoot = root.empty() ? std::string(kDefaultStorageRoot) : std::move(root);
+}
+
+void GlobalStatic::ResetStatics() {
+  SetStorageRoot("");
+}
+
 // --- Fixed localisation answer -------------------------------------------------------------------------
 
+std::string GlobalStatic::FixQuorPath() {
+  return StorageRoot() + "/fixquor.txt";
+}
+
 std::string GlobalStatic::ReadLastFixQuor() {
-  const std::string path = "/sdcard/fixquor.txt";
+  const std::string path = FixQuorPath();
   if (!platform::io::Files::IsRegularFile(path)) return {};
   return ReadText(path);
 }

@@ -148,8 +148,20 @@ class GlobalStatic {
   // as a number (std::invalid_argument when one is not a number).
   static platform::engine::Vector3 SetVector3(const nlohmann::ordered_json& data);
 
+  // --- The phone's shared storage (files put there by hand for field tests) ---
+  static constexpr const char* kDefaultStorageRoot = "/sdcard";
+  // The shared storage's root folder: kDefaultStorageRoot unless set (tests give it a folder of their
+  // own, so what this machine holds under /sdcard does not change their outcome). Any thread.
+  static std::string StorageRoot();
+  // Sets the root; "" restores kDefaultStorageRoot.
+  static void SetStorageRoot(std::string root);
+  // Restores the class-wide settings (the storage root) to their start values.
+  static void ResetStatics();
+
   // --- Fixed localisation answer (debug) ---
-  // The text of "/sdcard/fixquor.txt", or "" when there is none.
+  // StorageRoot() + "/fixquor.txt" ("/sdcard/fixquor.txt" by default).
+  static std::string FixQuorPath();
+  // The text of FixQuorPath(), or "" when there is none.
   static std::string ReadLastFixQuor();
   // Writes m_LogPath() + "fixquor.txt" (one line: UTM easting, northing, height in metres and a 3x3 rotation
   // matrix by rows) when it does not exist.

@@ -1,11 +1,14 @@
 #include "standins/host/HostScenario.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <fstream>
 #include <limits>
 #include <sstream>
 #include <stdexcept>
+
+#include "standins/host/CommandDriver.h"
 
 namespace standins::host {
 
@@ -101,9 +104,38 @@ GpsFix ReadFix(const Json& obj, const std::string& path, const GpsFix& fallback)
   return f;
 }
 
+// A fix without its latitude or longitude would put the phone at 0 degrees: both must be given, by the
+// entry itself or (for a track's point) by its track.
+void RequirePosition(const Json& entry, const std::string& path, const Json* track) {
+  for (const char* key : {"latitude", "longitude"}) {
+    if (Find(entry, key) || (track && Find(*track, key))) continue;
+    Fail(path + "." + key, track ? "missing (neither the point nor its track gives one)" : "missing");
+  }
+}
+
 template <class T>
 void SortByTime(std::vector<T>& v) {
   std::stable_sort(v.begin(), v.end(), [](const T& a, const T& b) { return a.t < b.t; });
+}
+
+// A command plays a method of the system's callback interface; any other name would play as nothing.
+void RequireCallbackMethod(const std::string& method, const std::string& path) {
+  const auto& methods = CommandDriver::CallbackMethods();
+  std::string names;
+  std::string sameLetters;
+  auto lower = [](std::string text) {
+    for (char& c : text)
+      c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return text;
+  };
+  for (const auto& signature : methods) {
+    if (signature.name() == method) return;
+    if (lower(signature.name()) == lower(method)) sameLetters = signature.name();
+    names += (names.empty() ? "" : ", ") + signature.name();
+  }
+  Fail(path, "unknown host command \"" + method + "\"" +
+                 (sameLetters.empty() ? "" : " (did you mean \"" + sameLetters + "\"?)") +
+                 "; the callback methods are " + names);
 }
 
 void ReadHost(const Json& host, HostScenario& s) {
@@ -167,7 +199,9 @@ void ReadHost(const Json& host, HostScenario& s) {
     RequireObject(*gps, gp);
     const Json& fixes = Array(*gps, "fixes", gp);
     for (std::size_t i = 0; i < fixes.size(); ++i) {
-      s.gpsFixes.push_back(ReadFix(fixes[i], gp + ".fixes[" + std::to_string(i) + "]", GpsFix{}));
+      const std::string fp = gp + ".fixes[" + std::to_string(i) + "]";
+      s.gpsFixes.push_back(ReadFix(fixes[i], fp, GpsFix{}));
+      RequirePosition(fixes[i], fp, nullptr);
     }
     SortByTime(s.gpsFixes);
     const Json& tracks = Array(*gps, "tracks", gp);
@@ -181,7 +215,9 @@ void ReadHost(const Json& host, HostScenario& s) {
       track.until = Number(tracks[i], "until", tp, -1.0);
       const Json& points = Array(tracks[i], "points", tp);
       for (std::size_t k = 0; k < points.size(); ++k) {
-        track.points.push_back(ReadFix(points[k], tp + ".points[" + std::to_string(k) + "]", track.base));
+        const std::string pp = tp + ".points[" + std::to_string(k) + "]";
+        track.points.push_back(ReadFix(points[k], pp, track.base));
+        RequirePosition(points[k], pp, &tracks[i]);
       }
       if (track.points.empty()) Fail(tp + ".points", "a track needs at least one point");
       SortByTime(track.points);
@@ -204,8 +240,6 @@ void ReadHost(const Json& host, HostScenario& s) {
     ev.ipsErrorCode = Integer<std::int32_t>(e, "ipsErrorCode", ip, 0);
     ev.buildingId = Text(e, "buildingId", ip, "");
     ev.startTime = Integer<std::int64_t>(e, "startTime", ip, 0);
-    ev.gpsCount = Integer<std::int32_t>(e, "gpsCount", ip, 0);
-    ev.lbsCount = Integer<std::int32_t>(e, "lbsCount", ip, 0);
     s.indoor.push_back(std::move(ev));
   }
   SortByTime(s.indoor);
@@ -279,6 +313,7 @@ void ReadHost(const Json& host, HostScenario& s) {
     c.t = Time(commands[i], cp);
     c.method = Text(commands[i], "method", cp, "");
     if (c.method.empty()) Fail(cp + ".method", "expected the callback method name");
+    RequireCallbackMethod(c.method, cp + ".method");
     if (const Json* a = Find(commands[i], "args")) {
       if (!a->is_array()) Fail(cp + ".args", "expected an array");
       c.args = *a;

@@ -53,6 +53,8 @@ struct GpsTrack {
   GpsFix base;
 };
 
+// One indoor-location event from scenario time t on. The fix counts its record carries are not scripted:
+// the location service counts the GPS fixes and indoor events it has served up to t.
 struct IndoorEvent {
   double t = 0;
   std::int32_t env = 0;
@@ -63,8 +65,6 @@ struct IndoorEvent {
   std::int32_t ipsErrorCode = 0;
   std::string buildingId;
   std::int64_t startTime = 0;
-  std::int32_t gpsCount = 0;
-  std::int32_t lbsCount = 0;
 };
 
 // A sensor event at t, or (every > 0) a stream of identical events from t to `until` every `every` seconds.

@@ -133,6 +133,21 @@ std::vector<LocationService::Gps> LocationService::gpsAt(double now, std::size_t
   return out;
 }
 
+std::int32_t LocationService::gpsCountAt(double t) const {
+  std::int64_t n = static_cast<std::int64_t>(UpTo(gpsFixes_, t));
+  for (const auto& track : gpsTracks_) {
+    const double t0 = track.points.front().t;
+    const double end = track.until < 0 ? track.points.back().t : track.until;
+    if (t < t0) continue;
+    n += static_cast<std::int64_t>(std::floor((std::min(t, end) - t0) / track.every + 1e-9)) + 1;
+  }
+  return static_cast<std::int32_t>(std::min<std::int64_t>(n, std::numeric_limits<std::int32_t>::max()));
+}
+
+std::int32_t LocationService::indoorCountAt(double t) const {
+  return static_cast<std::int32_t>(UpTo(indoor_, t));
+}
+
 std::vector<IndoorEvent> LocationService::indoorAt(double now, std::size_t count, std::int64_t since) const {
   std::vector<IndoorEvent> out;
   for (std::size_t i = UpTo(indoor_, now); i > 0 && out.size() < count; --i) {
@@ -266,8 +281,9 @@ std::int32_t LocationService::fillLbs(const HostArgs& a) {
     r->setField("mIpsErrorCode", e.ipsErrorCode);
     r->setField("mBuildingID", e.buildingId);
     r->setField("mStartTime", e.startTime);
-    r->setField("mGPScount", e.gpsCount);
-    r->setField("mLBScount", e.lbsCount);
+    // The counts of what the service has served by the event, as a real service counts the fixes it got.
+    r->setField("mGPScount", gpsCountAt(e.t));
+    r->setField("mLBScount", indoorCountAt(e.t));
     array->set(i, r);
   }
   return static_cast<std::int32_t>(events.size());

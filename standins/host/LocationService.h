@@ -59,6 +59,10 @@ class LocationService : public std::enable_shared_from_this<LocationService> {
   };
   std::vector<Gps> gpsAt(double now, std::size_t count, std::int64_t since) const;
   std::vector<IndoorEvent> indoorAt(double now, std::size_t count, std::int64_t since) const;
+  // The GPS fixes and the indoor events the feeds have produced up to time t (both bounds included): the
+  // fix counts an indoor record of time t carries ("mGPScount", "mLBScount").
+  std::int32_t gpsCountAt(double t) const;
+  std::int32_t indoorCountAt(double t) const;
   struct Sensor {
     double t;
     const SensorFeed* feed;

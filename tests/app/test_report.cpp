@@ -115,7 +115,9 @@ TEST(SimReport, JsonHoldsWhatWasMeasuredAndNullForWhatWasNot) {
   EXPECT_EQ(j["frames"], 31);
   EXPECT_EQ(j["hostErrors"][0]["code"], 1);
   EXPECT_EQ(j["hostErrors"][0]["frame"], 75);
-  EXPECT_EQ(j["expectations"]["held"], false) << "expectations not checked do not hold";
+  EXPECT_EQ(j["expectations"]["held"], true) << "no failure: the expectations hold";
+  EXPECT_TRUE(j["quit"].is_null()) << "a visit that played its whole duration was not quit";
+  EXPECT_TRUE(j["status"]["final"].is_null()) << "no session manager: no status, not None";
   EXPECT_EQ(j["tracking"]["reached"], false);
   EXPECT_TRUE(j["tracking"]["t"].is_null()) << "a time to Tracking never reached is null, not 0";
   EXPECT_EQ(j["alignment"]["samples"], 0);
@@ -126,12 +128,31 @@ TEST(SimReport, JsonHoldsWhatWasMeasuredAndNullForWhatWasNot) {
 
   s.readyTime = 4.5;
   s.readyFrame = 135;
-  s.expectationsChecked = true;
+  s.expectationFailures = {"the app quit by itself at 1.100 s"};
+  s.quit = vessa::app::SimQuit{1.1, true, false};
+  s.statusChanges = {{4.5, 135, "Ready"}, {6.0, 180, "Tracking"}};
+  s.finalStatus = "Tracking";
+  s.localisations = {{5.9, 177}};
   j = SimReport::ToJson(s);
   EXPECT_EQ(j["ready"]["reached"], true);
   EXPECT_DOUBLE_EQ(j["ready"]["t"].get<double>(), 4.5);
   EXPECT_EQ(j["ready"]["frame"], 135);
-  EXPECT_EQ(j["expectations"]["held"], true);
+  EXPECT_EQ(j["expectations"]["held"], false) << "a failure: the expectations do not hold";
+  EXPECT_EQ(j["quit"], Json::parse(R"({"t": 1.1, "by": "app", "expected": false})"));
+  EXPECT_EQ(j["status"]["final"], "Tracking");
+  EXPECT_EQ(j["status"]["changes"][1]["status"], "Tracking");
+  EXPECT_EQ(j["localisations"][0]["frame"], 177);
+  {
+    std::ostringstream text;
+    SimReport(text, false).Summary(s);
+    for (const char* line :
+         {"quit           the app quit at 1.100 s\n", "session status Tracking at the end, 2 changes",
+          "expectation    FAILED: the app quit by itself at 1.100 s"})
+      EXPECT_NE(text.str().find(line), std::string::npos) << "the summary must say: " << line << "\n"
+                                                          << text.str();
+  }
+  s.expectationFailures.clear();
+  s.quit.reset();
 
   s.trackingTime = 6.0;
   s.trackingFrame = 180;
@@ -209,8 +230,45 @@ TEST(SimScenario, MainJobKeysAreReadAndMalformedOnesNamed) {
   EXPECT_DOUBLE_EQ(SimScenario::FromText("{}").positioning.positionNoiseMetres, 0.0)
       << "without the section the positioning stand-in answers the ground truth exactly";
 
+  const auto lifecycle = SimScenario::FromText(
+      R"({"sim": {"lifecycle": [{"quit": {"t": 20}}, {"pause": {"from": 9, "to": 10, "frames": "running"}},
+          {"pause": {"from": 4, "to": 6}}]}, "expect": {"quit": {"before": 21}},
+          "cloud": {"positioning": {"refuse": {"count": 3}, "malform": {"count": 2, "text": "garbage"}}}})");
+  ASSERT_EQ(lifecycle.pauses.size(), 2u);
+  EXPECT_DOUBLE_EQ(lifecycle.pauses[0].from, 4.0) << "pauses are kept in time order";
+  EXPECT_DOUBLE_EQ(lifecycle.pauses[0].to, 6.0);
+  EXPECT_FALSE(lifecycle.pauses[0].framesRun) << "by default a paused app runs no frames, as on a phone";
+  EXPECT_TRUE(lifecycle.pauses[1].framesRun);
+  EXPECT_EQ(lifecycle.quitAt, 20.0);
+  EXPECT_EQ(lifecycle.quitBefore, 21.0);
+  EXPECT_EQ(lifecycle.positioning.refuseCount, 3);
+  EXPECT_EQ(lifecycle.positioning.refuseInformation, "no match");
+  EXPECT_EQ(lifecycle.positioning.refuseStatus, "failed");
+  EXPECT_EQ(lifecycle.positioning.malformCount, 2);
+  EXPECT_EQ(lifecycle.positioning.malformText, "garbage");
+  EXPECT_TRUE(SimScenario::FromText("{}").pauses.empty());
+  EXPECT_FALSE(SimScenario::FromText("{}").quitAt);
+
   const std::vector<std::pair<std::string, std::string>> bad = {
       {"[]", "expected a JSON object"},
+      {R"({"sim": {"duration": 3600.5}})", "t.json: sim.duration: at most 3600 scenario seconds"},
+      {R"({"sim": {"lifecycle": {"quit": {"t": 1}}}})", "sim.lifecycle: expected a list"},
+      {R"({"sim": {"lifecycle": [{"stop": {"t": 1}}]}})", "sim.lifecycle[0]: expected"},
+      {R"({"sim": {"lifecycle": [{"quit": {}}]}})", "sim.lifecycle[0].quit.t: missing"},
+      {R"({"sim": {"lifecycle": [{"quit": {"t": 1}}, {"quit": {"t": 2}}]}})",
+       "sim.lifecycle[1]: the app can be quit only once"},
+      {R"({"sim": {"lifecycle": [{"pause": {"from": 2}}]}})", "sim.lifecycle[0].pause.to: missing"},
+      {R"({"sim": {"lifecycle": [{"pause": {"from": 2, "to": 2}}]}})",
+       "sim.lifecycle[0].pause.to: must be later"},
+      {R"({"sim": {"lifecycle": [{"pause": {"from": 2, "to": 3, "frames": "frozen"}}]}})",
+       "sim.lifecycle[0].pause.frames"},
+      {R"({"sim": {"lifecycle": [{"pause": {"from": 2, "to": 5}}, {"pause": {"from": 4, "to": 6}}]}})",
+       "sim.lifecycle: the pause from 4 s starts before the one from 2 s has ended"},
+      {R"({"expect": {"quit": {}}})", "expect.quit.before: missing"},
+      {R"({"cloud": {"positioning": {"refuse": {"count": -1}}}})", "cloud.positioning.refuse.count"},
+      {R"({"cloud": {"positioning": {"refuse": {}}}})", "cloud.positioning.refuse.count: missing"},
+      {R"({"cloud": {"positioning": {"malform": {"count": 1, "text": 5}}}})",
+       "cloud.positioning.malform.text"},
       {"{", "not JSON"},
       {R"({"sim": {"duration": 0}})", "sim.duration"},
       {R"({"sim": {"duration": "10"}})", "sim.duration"},
@@ -295,11 +353,6 @@ TEST_F(TinyVisit, AnExpectationThatDoesNotHoldGivesExitStatusOne) {
   const int status = Play(R"({"sim": {"duration": 1},
       "expect": {"hostMessages": [{"method": "navigationComplete", "count": 1}]}})",
                           printed);
-  if (!summary_.missingParts.empty()) {
-    EXPECT_EQ(status, 0) << "with a part missing the expectations are not checked";
-    EXPECT_NE(printed.find("not there yet"), std::string::npos) << "the missing part is named:\n" << printed;
-    GTEST_SKIP() << "not checkable yet: " << summary_.missingParts.front();
-  }
   EXPECT_EQ(status, 1) << "a failed expectation must fail the run:\n" << printed;
   ASSERT_EQ(summary_.expectationFailures.size(), 1u);
   EXPECT_NE(printed.find("expectation    FAILED"), std::string::npos) << printed;
@@ -311,7 +364,6 @@ TEST_F(TinyVisit, TrackingNotReachedInTimeFailsTheRunAndNothingIsMeasured) {
   const int status = Play(R"({"sim": {"duration": 1, "screen": {"width": 160, "height": 90}},
       "expect": {"tracking": {"before": 0.5}}})",
                           printed);
-  if (!summary_.missingParts.empty()) GTEST_SKIP() << "not checkable yet: " << summary_.missingParts.front();
   EXPECT_EQ(status, 1) << "a visit that must reach Tracking and does not fails:\n" << printed;
   ASSERT_EQ(summary_.expectationFailures.size(), 1u) << printed;
   EXPECT_EQ(summary_.expectationFailures[0], "Tracking reached by 0.500 s: never reached");
@@ -322,6 +374,47 @@ TEST_F(TinyVisit, TrackingNotReachedInTimeFailsTheRunAndNothingIsMeasured) {
   const Json j = ReadJson(scratch_ / "out/summary.json");
   EXPECT_TRUE(j["tracking"]["t"].is_null());
   EXPECT_DOUBLE_EQ(j["tracking"]["before"].get<double>(), 0.5);
+}
+
+TEST_F(TinyVisit, AnAppThatQuitsByItselfFailsTheVisitUnlessTheScenarioExpectsIt) {
+  // The user denies the camera: the app shows its message and quits at about 1.1 s.
+  const std::string denied = R"("host": {"permissions": {"answers": {"android.permission.CAMERA": false}}})";
+  struct Case {
+    const char* name;
+    std::string expect;  // "expect" members
+    int status;
+    const char* failure;  // "" when none
+  };
+  const Case cases[] = {
+      {"not expected", "", 1, "the app quit by itself at 1."},
+      {"expected in time", R"("quit": {"before": 3})", 0, ""},
+      {"expected sooner", R"("quit": {"before": 0.5})", 1,
+       "the app quits by itself by 0.500 s: it quit at 1."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string printed;
+    const int status =
+        Play(R"({"sim": {"duration": 10}, )" + denied + R"(, "expect": {)" + c.expect + "}}", printed);
+    EXPECT_EQ(status, c.status) << printed;
+    ASSERT_TRUE(summary_.quit) << "the summary says the app quit:\n" << printed;
+    EXPECT_TRUE(summary_.quit->byApp);
+    EXPECT_LT(summary_.quit->t, 3.0);
+    EXPECT_LT(summary_.seconds, 3.0) << "the visit ends with the app";
+    EXPECT_NE(printed.find("quit           the app quit at 1."), std::string::npos) << printed;
+    if (*c.failure == 0) {
+      EXPECT_TRUE(summary_.expectationFailures.empty()) << printed;
+    } else {
+      ASSERT_EQ(summary_.expectationFailures.size(), 1u) << printed;
+      EXPECT_EQ(summary_.expectationFailures[0].rfind(c.failure, 0), 0u) << summary_.expectationFailures[0];
+    }
+  }
+  std::string printed;
+  EXPECT_EQ(Play(R"({"sim": {"duration": 1}, "expect": {"quit": {"before": 1}}})", printed), 1)
+      << "an app expected to quit that does not fails the visit";
+  EXPECT_FALSE(summary_.quit);
+  EXPECT_NE(printed.find("FAILED: the app quits by itself by 1.000 s: it did not"), std::string::npos)
+      << printed;
 }
 
 TEST_F(TinyVisit, AScenarioThatCannotBePlayedStopsBeforeAnythingRuns) {

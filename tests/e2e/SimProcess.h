@@ -1,20 +1,28 @@
 // Runs the built vessa-sim as a separate process, as a user does, for the end-to-end tests: the arguments
-// are each quoted for the shell, stdout and stderr are captured together. Needs VESSA_SIM_BINARY defined.
+// are each quoted for the shell, stdout and stderr are captured together. Also the tests' scratch folder and
+// the sample visit as a document to derive scenarios from. Needs VESSA_SIM_BINARY defined.
 //
 // Threads: the test thread.
 #pragma once
 
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <array>
+#include <chrono>
 #include <cstdio>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
+
+#include <nlohmann/json.hpp>
 
 struct SimProcess {
   int status = -1;       // exit status, -1 when the process did not exit normally
   std::string output;    // stdout and stderr
   bool started = false;  // false when the process could not be started at all
+  double seconds = 0;    // real seconds from the start to the end of the process (to catch a run that hangs)
 
   static SimProcess Run(const std::vector<std::string>& args) {
     std::string command = std::string("'") + VESSA_SIM_BINARY + "'";
@@ -22,6 +30,7 @@ struct SimProcess {
       command += " '" + a + "'";
     command += " 2>&1";
     SimProcess o;
+    const auto begin = std::chrono::steady_clock::now();
     FILE* pipe = ::popen(command.c_str(), "r");
     if (pipe == nullptr) return o;
     o.started = true;
@@ -30,7 +39,62 @@ struct SimProcess {
     while ((n = std::fread(buffer.data(), 1, buffer.size(), pipe)) > 0)
       o.output.append(buffer.data(), n);
     const int raw = ::pclose(pipe);
+    o.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
     if (raw != -1 && WIFEXITED(raw)) o.status = WEXITSTATUS(raw);
     return o;
+  }
+};
+
+// A fresh folder under the temporary folder, removed with the object.
+class SimScratch {
+ public:
+  SimScratch() {
+    std::string pattern = (std::filesystem::temp_directory_path() / "vessa-e2e-XXXXXX").string();
+    if (::mkdtemp(pattern.data()) != nullptr) dir_ = pattern;
+  }
+  ~SimScratch() {
+    std::error_code ec;
+    if (!dir_.empty()) std::filesystem::remove_all(dir_, ec);
+  }
+  SimScratch(const SimScratch&) = delete;
+  SimScratch& operator=(const SimScratch&) = delete;
+  const std::filesystem::path& dir() const { return dir_; }
+
+ private:
+  std::filesystem::path dir_;
+};
+
+// One played visit: what it printed and the summary it wrote.
+struct SimVisit {
+  using Json = nlohmann::ordered_json;
+  SimProcess run;
+  Json summary;  // null when no summary.json was written
+
+  // Plays with --out and --data in `folder` (made as needed) and the extra arguments.
+  static SimVisit Play(const std::filesystem::path& folder, std::vector<std::string> extra = {}) {
+    std::vector<std::string> args = {"--out", (folder / "out").string(), "--data",
+                                     (folder / "data").string()};
+    args.insert(args.end(), extra.begin(), extra.end());
+    SimVisit v;
+    v.run = SimProcess::Run(args);
+    const auto file = folder / "out" / "summary.json";
+    if (std::filesystem::exists(file)) {
+      std::ifstream in(file);
+      v.summary = Json::parse(in);
+    }
+    return v;
+  }
+  // Writes `scenario` to folder/scenario.json and plays it.
+  static SimVisit PlayScenario(const std::filesystem::path& folder, const Json& scenario) {
+    std::filesystem::create_directories(folder);
+    const auto file = folder / "scenario.json";
+    std::ofstream(file) << scenario.dump(2);
+    return Play(folder, {"--scenario", file.string()});
+  }
+
+  // The sample visit's scenario document.
+  static Json Sample() {
+    std::ifstream in(std::string(VESSA_SOURCE_DIR) + "/assets/sim/sample-visit.json");
+    return Json::parse(in);
   }
 };

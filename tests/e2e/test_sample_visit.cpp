@@ -14,26 +14,25 @@
 
 #include <nlohmann/json.hpp>
 
-#include "tests/e2e/SimVisit.h"
+#include "tests/e2e/SimProcess.h"
 
 namespace {
 
 using Json = nlohmann::ordered_json;
+using Visit = SimVisit;
 
 class SampleVisit : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    scratch_ = new Scratch;
-    coupled_ = new Visit(Play(*scratch_, "coupled"));
-    uncoupled_ = new Visit(Play(*scratch_, "uncoupled", {"--no-coupling"}));
+    scratch_ = new SimScratch;
+    coupled_ = new Visit(Visit::Play(scratch_->dir() / "coupled"));
+    uncoupled_ = new Visit(Visit::Play(scratch_->dir() / "uncoupled", {"--no-coupling"}));
   }
   static void TearDownTestSuite() {
     delete coupled_;
     delete uncoupled_;
     delete scratch_;
   }
-  // Skips the test while the system cannot localise yet (the summary names what is missing).
-  static bool Localises(const Visit& v) { return !v.summary.is_null() && v.summary["missingParts"].empty(); }
   void SetUp() override {
     std::string pattern = (std::filesystem::temp_directory_path() / "vessa-e2e-XXXXXX").string();
     ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
@@ -44,7 +43,7 @@ class SampleVisit : public ::testing::Test {
     std::filesystem::remove_all(dir_, ec);
   }
   std::filesystem::path dir_;
-  static inline Scratch* scratch_ = nullptr;
+  static inline SimScratch* scratch_ = nullptr;
   static inline Visit* coupled_ = nullptr;
   static inline Visit* uncoupled_ = nullptr;
 };
@@ -68,10 +67,8 @@ TEST_F(SampleVisit, ReachesReadyAndExitsZero) {
   const Json& summary = coupled_->summary;
   EXPECT_EQ(summary["exitStatus"], 0);
   EXPECT_GT(summary["frames"].get<long long>(), 0);
-  if (!summary["missingParts"].empty())
-    GTEST_SKIP() << "the sample visit cannot reach Ready yet; not there: " << summary["missingParts"].dump();
-  EXPECT_EQ(summary["expectations"]["checked"], true);
   EXPECT_EQ(summary["expectations"]["held"], true) << summary.dump(2);
+  EXPECT_TRUE(summary["quit"].is_null()) << "the sample visit plays its whole duration";
   EXPECT_EQ(summary["ready"]["reached"], true) << "the sample visit must reach Ready:\n" << run.output;
   EXPECT_TRUE(summary["ready"]["t"].is_number());
   EXPECT_NE(run.output.find("time to Ready  "), std::string::npos) << run.output;
@@ -81,7 +78,7 @@ TEST_F(SampleVisit, ReachesReadyAndExitsZero) {
 }
 
 TEST_F(SampleVisit, ReachesTrackingAlignedWithinThePositioningNoise) {
-  if (!Localises(*coupled_)) GTEST_SKIP() << "the system cannot localise yet:\n" << coupled_->run.output;
+  ASSERT_FALSE(coupled_->summary.is_null()) << "--out must receive summary.json:\n" << coupled_->run.output;
   const Json& s = coupled_->summary;
   ASSERT_EQ(s["tracking"]["reached"], true) << "a scan of the sample visit must reach Tracking:\n"
                                             << coupled_->run.output;
@@ -104,8 +101,8 @@ TEST_F(SampleVisit, ReachesTrackingAlignedWithinThePositioningNoise) {
 }
 
 TEST_F(SampleVisit, CouplingKeepsTheWorstAlignmentErrorBelowTheUncoupledRun) {
-  if (!Localises(*coupled_) || !Localises(*uncoupled_))
-    GTEST_SKIP() << "the system cannot localise yet:\n" << coupled_->run.output;
+  ASSERT_FALSE(coupled_->summary.is_null()) << coupled_->run.output;
+  ASSERT_FALSE(uncoupled_->summary.is_null()) << uncoupled_->run.output;
   const Json& on = coupled_->summary;
   const Json& off = uncoupled_->summary;
   ASSERT_EQ(uncoupled_->run.status, 0) << "the visit without coupling still holds its expectations:\n"

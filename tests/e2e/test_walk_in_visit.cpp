@@ -12,7 +12,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "tests/e2e/SimVisit.h"
+#include "tests/e2e/SimProcess.h"
 
 namespace {
 
@@ -40,9 +40,10 @@ WalkIn ReadWalkIn() {
 class WalkInVisit : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    scratch_ = new Scratch;
-    coupled_ = new Visit(Play(*scratch_, "coupled", {"--scenario", ScenarioPath()}));
-    uncoupled_ = new Visit(Play(*scratch_, "uncoupled", {"--scenario", ScenarioPath(), "--no-coupling"}));
+    scratch_ = new SimScratch;
+    coupled_ = new SimVisit(SimVisit::Play(scratch_->dir() / "coupled", {"--scenario", ScenarioPath()}));
+    uncoupled_ = new SimVisit(
+        SimVisit::Play(scratch_->dir() / "uncoupled", {"--scenario", ScenarioPath(), "--no-coupling"}));
   }
   static void TearDownTestSuite() {
     delete coupled_;
@@ -50,7 +51,7 @@ class WalkInVisit : public ::testing::Test {
     delete scratch_;
   }
   void SetUp() override {
-    for (const Visit* v : {coupled_, uncoupled_}) {
+    for (const SimVisit* v : {coupled_, uncoupled_}) {
       ASSERT_TRUE(v->run.started) << "vessa-sim must start";
       ASSERT_EQ(v->run.status, 0) << "the walk-in visit's expectations must hold:\n" << v->run.output;
       ASSERT_FALSE(v->summary.is_null()) << "--out must receive summary.json:\n" << v->run.output;
@@ -61,9 +62,9 @@ class WalkInVisit : public ::testing::Test {
   static const Json& On() { return coupled_->summary; }
   static const Json& Off() { return uncoupled_->summary; }
 
-  static inline Scratch* scratch_ = nullptr;
-  static inline Visit* coupled_ = nullptr;
-  static inline Visit* uncoupled_ = nullptr;
+  static inline SimScratch* scratch_ = nullptr;
+  static inline SimVisit* coupled_ = nullptr;
+  static inline SimVisit* uncoupled_ = nullptr;
 };
 
 TEST_F(WalkInVisit, TheFirstLocalisationComesAfterTheDriftingWalkAndIsCoupled) {

@@ -60,6 +60,7 @@ class GlobalStaticTest : public ::testing::Test {
     VireLog::m_UseLog = false;
     StaticEventCall::UIDebugLogCall = nullptr;
     WallClock::SetCurrent(nullptr);
+    GlobalStatic::ResetStatics();
   }
 
   int CountLog(const std::string& text) const {
@@ -150,7 +151,17 @@ TEST_F(GlobalStaticTest, FolderLayoutUnderThePersistentDataFolder) {
   EXPECT_TRUE(GlobalStatic::SaveTextureToJpg(bytes, "pic", data_.string() + "/shots"));
   EXPECT_EQ(GlobalStatic::ReadFile(data_.string() + "/shots/pic.jpg"), bytes);
   EXPECT_THROW(GlobalStatic::ReadFile(data_.string() + "/none"), std::runtime_error);
-  EXPECT_EQ(GlobalStatic::ReadLastFixQuor(), "") << "no fixed answer file on this device";
+  EXPECT_EQ(GlobalStatic::FixQuorPath(), "/sdcard/fixquor.txt") << "the fixed answer file's default place";
+  // The shared storage is a folder of the test's own, so the machine's /sdcard does not matter.
+  const fs::path storage = data_ / "sdcard";
+  fs::create_directories(storage);
+  GlobalStatic::SetStorageRoot(storage.string());
+  EXPECT_EQ(GlobalStatic::FixQuorPath(), (storage / "fixquor.txt").string());
+  EXPECT_EQ(GlobalStatic::ReadLastFixQuor(), "") << "no fixed answer file: the empty text";
+  std::ofstream(storage / "fixquor.txt") << "1 2 3 1 0 0 0 1 0 0 0 1";
+  EXPECT_EQ(GlobalStatic::ReadLastFixQuor(), "1 2 3 1 0 0 0 1 0 0 0 1") << "the file's whole text";
+  GlobalStatic::ResetStatics();
+  EXPECT_EQ(GlobalStatic::StorageRoot(), GlobalStatic::kDefaultStorageRoot);
   GlobalStatic::CreateFixQuorText();
   std::string fix = ReadAll(data_ / "Download/Log/fixquor.txt");
   EXPECT_EQ(std::count(fix.begin(), fix.end(), ' '), 11) << "12 numbers separated by single spaces: " << fix;

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "foundation/AndroidModelManager.h"
+#include "foundation/GlobalStatic.h"
 #include "foundation/VireLog.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/EngineLog.h"
@@ -50,6 +51,11 @@ class ModelCopierTest : public ::testing::Test {
       WriteAll(package_ / AndroidModelManager::AndroidModelPath[i], Model(i));
     engine_.resources().SetStreamingAssetsPath(package_);
     engine_.resources().SetPersistentDataPath(data_);
+    // The phone's shared storage is a folder of the test's own: what this machine holds under /sdcard
+    // does not matter.
+    storage_ = root_ / "sdcard";
+    fs::create_directories(storage_);
+    GlobalStatic::SetStorageRoot(storage_.string());
     VireLog::m_UseLog = true;
     logId_ = EngineLog::Global().Subscribe([this](const std::string& m, const std::string&, LogType) {
       std::lock_guard lock(mutex_);
@@ -60,6 +66,7 @@ class ModelCopierTest : public ::testing::Test {
   void TearDown() override {
     EngineLog::Global().Unsubscribe(logId_);
     VireLog::m_UseLog = false;
+    GlobalStatic::ResetStatics();
     fs::remove_all(root_);
   }
 
@@ -97,7 +104,7 @@ class ModelCopierTest : public ::testing::Test {
   }
 
   platform::engine::Engine engine_;
-  fs::path root_, package_, data_;
+  fs::path root_, package_, data_, storage_;
   int logId_ = 0;
   std::mutex mutex_;
   std::vector<std::string> log_;
@@ -192,13 +199,13 @@ TEST_F(ModelCopierTest, TwoCopiesStartedInOneFrameBothEnd) {
 }
 
 TEST_F(ModelCopierTest, SegMaskTestModelMissingLoadsNothing) {
-  if (fs::exists(AndroidModelManager::kTestSegMaskModel)) GTEST_SKIP() << "this machine has the test model";
+  const std::string path = AndroidModelManager::TestSegMaskModelPath();
+  EXPECT_EQ(path, (storage_ / "Virelia/Model/test.bin").string())
+      << "the test model lies below the shared storage's root";
   AndroidModelManager::Instance()->LoadSegMaskModel();
   engine_.RunFrames(2);
   std::lock_guard lock(mutex_);
-  EXPECT_EQ(
-      std::count(log_.begin(), log_.end(), std::string(AndroidModelManager::kTestSegMaskModel) + " is null"),
-      1)
+  EXPECT_EQ(std::count(log_.begin(), log_.end(), path + " is null"), 1)
       << "a missing test model is logged once and nothing is loaded";
 }
 

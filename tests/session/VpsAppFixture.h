@@ -30,12 +30,17 @@
 
 namespace session_test {
 
-// A good GPS fix every 0.2 s and an outdoor indoor-location reading (environment 1).
+// A GPS fix every 0.2 s (good at the default accuracy) and outdoor indoor-location readings (environment
+// 1). The reading at 2 s counts 11 fixes and 4 readings, enough for Ready even when the GPS is weak.
 inline std::string GoodLocationMembers(double accuracy = 5, int env = 1) {
+  std::string indoor;
+  for (const char* t : {"0", "0.2", "0.4", "2.0"})
+    indoor += std::string(indoor.empty() ? "" : ", ") + R"({"t": )" + t + R"(, "env": )" +
+              std::to_string(env) + R"(, "envConfidence": 90})";
   return R"("gps": {"tracks": [{"every": 0.2, "accuracy": )" + std::to_string(accuracy) +
          R"(, "until": 600, "points": [{"t": 0, "latitude": 31.2304, "longitude": 121.4737, "altitude": 4}]}]},
-         "indoor": [{"t": 0, "env": )" +
-         std::to_string(env) + R"(, "envConfidence": 90, "gpsCount": 20, "lbsCount": 5}])";
+         "indoor": [)" +
+         indoor + "]";
 }
 
 // A walk towards a tall facade 80 m ahead, the camera pitched up 12 degrees, with 30 SLAM points on the

@@ -4,7 +4,11 @@
 // that cannot be turned into a payload. Also the request records and the request filling.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <chrono>
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -156,6 +160,7 @@ class QuorApiTest : public ::testing::Test {
     AngleYawJudger::yaw_old = 0.0;
     QuorApi::curVpsData.reset();
     VireSwitch::Init();
+    GlobalStatic::ResetStatics();
   }
 
   void UseService(const std::string& url) {
@@ -405,12 +410,33 @@ TEST_F(QuorApiTest, RecordThatCannotBeBuiltFailsWithoutSending) {
   EXPECT_EQ(QuorApi::m_VpsRequestCount >= 2, true);
 }
 
-TEST_F(QuorApiTest, FixedAnswerSwitchWithoutTheFileUsesTheServiceAnswer) {
-  if (!GlobalStatic::ReadLastFixQuor().empty()) GTEST_SKIP() << "this machine holds a fixed answer file";
+TEST_F(QuorApiTest, FixedAnswerSwitchUsesTheFileWhenThereIsOneAndTheServiceAnswerOtherwise) {
+  // The phone's shared storage is a folder of the test's own, so the machine's /sdcard does not matter.
+  const std::filesystem::path storage =
+      std::filesystem::temp_directory_path() / ("vessa-quor-storage-" + std::to_string(::getpid()));
+  std::filesystem::remove_all(storage);
+  std::filesystem::create_directories(storage);
+  GlobalStatic::SetStorageRoot(storage.string());
   VireSwitch::switchData().openFixQuor = 1;
-  std::shared_ptr<LocalizationData> answer = Send(FixedRecord());
-  ASSERT_NE(answer, nullptr);
-  EXPECT_EQ(answer->status, LocalizationStatus::Success) << "without the file the service's answer is used";
+  const Json truth = positioning_.AnswerFor(kFrameNs);
+  for (int cloud : {2, 0}) {
+    SCOPED_TRACE(cloud == 2 ? "through the business service" : "direct");
+    VireSwitch::switchData().cloudService = cloud;
+    std::filesystem::remove(storage / "fixquor.txt");
+    std::shared_ptr<LocalizationData> answer = Send(FixedRecord());
+    ASSERT_NE(answer, nullptr);
+    EXPECT_EQ(answer->status, LocalizationStatus::Success) << "without the file the service's answer is used";
+    EXPECT_NEAR(answer->UtmPosition.x, truth["pose"]["t"][0].get<double>(), 1e-6);
+
+    std::ofstream(storage / "fixquor.txt") << "351201.5 3456781.25 6.5 1 0 0 0 1 0 0 0 1";
+    answer = Send(FixedRecord());
+    ASSERT_NE(answer, nullptr);
+    EXPECT_EQ(answer->status, LocalizationStatus::Success);
+    EXPECT_NEAR(answer->UtmPosition.x, 351201.5, 1e-6) << "the fixed answer stands in for the service's";
+    EXPECT_NEAR(answer->UtmPosition.y, 3456781.25, 1e-6);
+    EXPECT_TRUE(Logged("get fixquor file success: 351201.5")) << "the fixed answer is logged";
+  }
+  std::filesystem::remove_all(storage);
 }
 
 // --- The parser ---

@@ -13,20 +13,19 @@ namespace {
 // A phone standing still, slightly tilted (so its SLAM pose is not the origin).
 constexpr const char* kStillTilted =
     R"({"engine": {"trajectory": [{"t": 0, "position": [351200, 3456780, 5.5], "yawDeg": 0, "pitchDeg": 5}]}})";
-// GPS fixes every 0.2 s at the given accuracy and latitude.
-std::string Gps(double accuracy, double latitude = 31.2304) {
-  return R"("gps": {"tracks": [{"every": 0.2, "accuracy": )" + std::to_string(accuracy) +
-         R"(, "until": 60, "points": [{"t": 0, "latitude": )" + std::to_string(latitude) +
-         R"(, "longitude": 121.4737, "altitude": 4}]}]})";
+// GPS fixes every `every` seconds (from t = 0) at the given accuracy and latitude.
+std::string Gps(double accuracy, double latitude = 31.2304, double every = 0.2) {
+  return R"("gps": {"tracks": [{"every": )" + std::to_string(every) + R"(, "accuracy": )" +
+         std::to_string(accuracy) + R"(, "until": 60, "points": [{"t": 0, "latitude": )" +
+         std::to_string(latitude) + R"(, "longitude": 121.4737, "altitude": 4}]}]})";
 }
-// Indoor-location events carrying the location service's fix counts.
-std::string Counts(const std::vector<std::pair<double, std::pair<int, int>>>& events) {
+// Indoor-location events at the given times. Each record carries the location service's fix counts: the GPS
+// fixes and indoor events served up to its time.
+std::string Indoor(const std::vector<double>& times) {
   std::string out = R"("indoor": [)";
-  for (std::size_t i = 0; i < events.size(); ++i) {
+  for (std::size_t i = 0; i < times.size(); ++i) {
     if (i) out += ", ";
-    out += R"({"t": )" + std::to_string(events[i].first) + R"(, "env": 2, "gpsCount": )" +
-           std::to_string(events[i].second.first) + R"(, "lbsCount": )" +
-           std::to_string(events[i].second.second) + "}";
+    out += R"({"t": )" + std::to_string(times[i]) + R"(, "env": 2})";
   }
   return out + "]";
 }
@@ -79,8 +78,10 @@ INSTANTIATE_TEST_SUITE_P(
         ReadyCase{"GPS accuracy 39.9 m", Gps(39.9), kStillTilted, 3, true, {}, 0, 0},
         ReadyCase{"GPS accuracy 40 m", Gps(40), kStillTilted, 3, false, {}, 0, 0},
         ReadyCase{"GPS latitude 0", Gps(5, 0.0), kStillTilted, 3, false, {}, 0, 0},
+        // Fixes every 0.2 s: the records at 0, 0.2 and 0.4 s count 1 to 3 fixes (no weak-GPS error); the
+        // one at 2 s counts 11 GPS fixes and 4 indoor events, the one at 1.8 s 10 fixes.
         ReadyCase{"11 GPS and 4 LBS fixes",
-                  Gps(50) + ", " + Counts({{0, {11, 4}}}),
+                  Gps(50) + ", " + Indoor({0, 0.2, 0.4, 2.0}),
                   kStillTilted,
                   3,
                   true,
@@ -88,7 +89,7 @@ INSTANTIATE_TEST_SUITE_P(
                   0,
                   0},
         ReadyCase{"10 GPS and 4 LBS fixes",
-                  Gps(50) + ", " + Counts({{0, {10, 4}}}),
+                  Gps(50) + ", " + Indoor({0, 0.2, 0.4, 1.8}),
                   kStillTilted,
                   3,
                   false,
@@ -96,24 +97,22 @@ INSTANTIATE_TEST_SUITE_P(
                   0,
                   1},
         ReadyCase{"11 GPS and 3 LBS fixes",
-                  Gps(50) + ", " + Counts({{0, {11, 3}}}),
+                  Gps(50) + ", " + Indoor({0, 0.4, 2.0}),
                   kStillTilted,
                   3,
                   false,
                   {9},
                   0,
                   1},
-        ReadyCase{
-            "error 9 at each new GPS count above 4",
-            Gps(50) + ", " +
-                Counts(
-                    {{0, {3, 0}}, {1.6, {4, 0}}, {2.1, {5, 0}}, {2.6, {5, 0}}, {3.1, {6, 0}}, {4.1, {7, 0}}}),
-            kStillTilted,
-            5,
-            false,
-            {9},
-            0,
-            3}),
+        // A fix a second: records at 2, 3, 4, 4.5, 5 and 6 s count 3, 4, 5, 5, 6 and 7 fixes.
+        ReadyCase{"error 9 at each new GPS count above 4",
+                  Gps(50, 31.2304, 1.0) + ", " + Indoor({2, 3, 4, 4.5, 5, 6}),
+                  kStillTilted,
+                  7,
+                  false,
+                  {9},
+                  0,
+                  3}),
     [](const ::testing::TestParamInfo<ReadyCase>& info) {
       std::string name = info.param.name;
       for (char& ch : name)
@@ -124,7 +123,7 @@ INSTANTIATE_TEST_SUITE_P(
 class ReadyDetails : public AppSceneFixture {};
 
 TEST_F(ReadyDetails, GpsWeakNoticeIsRequestedWithErrorNine) {
-  StartApp(HostWith(Gps(50) + ", " + Counts({{0, {5, 0}}})), kStillTilted);
+  StartApp(HostWith(Gps(50) + ", " + Indoor({0.8})), kStillTilted);  // 5 fixes by 0.8 s
   RunFor(3);
   EXPECT_EQ(Count(HostErrors(), 9), 1);
   EXPECT_TRUE(LoggedStartingWith(

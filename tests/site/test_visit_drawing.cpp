@@ -314,7 +314,7 @@ TEST_F(VisitContent, TapsAreMatchedToTheObjectHitAndTheOperationReached) {
     relayed.push_back(m + "|" + a + "|" + (o ? o->name() : ""));
   };
   SimContent watch({Tap(0.0), Tap(0.0, 0.1, 0.9), Tap(5.0)});
-  watch.AfterFrame(engine_);  // wraps the relay, queues the two taps due at t = 0
+  watch.AfterFrame(engine_, engine_.clock().time());  // wraps the relay, queues the two taps due at t = 0
   ASSERT_EQ(watch.taps().size(), 2u) << "taps due are made, later ones wait";
   EXPECT_NEAR(watch.taps()[1].screen[0], 0.1 * engine_.screen().width(), 1e-6);
 
@@ -332,8 +332,8 @@ TEST_F(VisitContent, TapsAreMatchedToTheObjectHitAndTheOperationReached) {
   StaticEventCall::OnClickCall = [&](const std::string& m, const std::string&, SceneObject*) {
     relayed.push_back("second " + m);
   };
-  watch.AfterFrame(engine_);
-  watch.AfterFrame(engine_);
+  watch.AfterFrame(engine_, engine_.clock().time());
+  watch.AfterFrame(engine_, engine_.clock().time());
   StaticEventCall::OnClickCall("j5", "", nullptr);
   EXPECT_EQ(relayed.back(), "second j5");
 
@@ -362,13 +362,23 @@ TEST_F(VisitContent, ATapOnAUiElementPressesItsCentreOrSaysItIsNotShown) {
   rect.SetSizeDelta({40, 20});
   rect.SetAnchoredPosition({100, 200});
   SimContent watch({Tap(0.0, 0.5, 0.5, "Panel"), Tap(0.0, 0.5, 0.5, "Panel/Missing")});
-  watch.AfterFrame(engine_);
+  watch.AfterFrame(engine_, engine_.clock().time());
   ASSERT_EQ(watch.taps().size(), 2u);
   const auto centre = rect.worldRect().center();
   EXPECT_NEAR(watch.taps()[0].screen[0], centre.x, 1e-4) << "pressed at the element's centre";
   EXPECT_NEAR(watch.taps()[0].screen[1], centre.y, 1e-4);
   EXPECT_EQ(watch.taps()[1].ui, "Panel/Missing (not shown)") << "a missing element is named, not pressed";
   EXPECT_FALSE(watch.taps()[1].relayed);
+  EXPECT_TRUE(watch.taps()[0].made);
+  EXPECT_FALSE(watch.taps()[1].made) << "a tap on an element that is not shown is not made";
+  EXPECT_EQ(watch.madeTaps(), 1u);
+  EXPECT_EQ(watch.ToJson()["taps"][1]["made"], false);
+  std::ostringstream text;
+  watch.Print(text);
+  EXPECT_NE(text.str().find("taps: 2 planned, 1 made"), std::string::npos)
+      << "the summary counts only the taps made\n"
+      << text.str();
+  EXPECT_NE(text.str().find("not made, Panel/Missing (not shown)"), std::string::npos) << text.str();
 }
 
 TEST_F(VisitContent, ALaterInstanceAloneReportsAndTheRelayStaysUsable) {
@@ -376,11 +386,11 @@ TEST_F(VisitContent, ALaterInstanceAloneReportsAndTheRelayStaysUsable) {
   StaticEventCall::OnClickCall = [&](const std::string&, const std::string&, SceneObject*) { ++calls; };
   {
     SimContent first({Tap(0.0)});
-    first.AfterFrame(engine_);
+    first.AfterFrame(engine_, engine_.clock().time());
   }
   EXPECT_FALSE(ClickMethodControl::Dispatched) << "the observer leaves with its SimContent";
   SimContent second({Tap(0.0)});
-  second.AfterFrame(engine_);
+  second.AfterFrame(engine_, engine_.clock().time());
   StaticEventCall::OnClickCall("j2", "", nullptr);
   EXPECT_EQ(calls, 1) << "the relay runs once, through both wrappers";
   ASSERT_EQ(second.taps().size(), 1u);

@@ -1,10 +1,18 @@
 #include "standins/cloud/kit/CloudKit.h"
 
 #include <stdexcept>
+#include <utility>
 
 #include "standins/cloud/kit/KitServer.h"
 
 namespace standins::cloud::kit {
+
+namespace {
+
+// The kit whose handler runs on this thread (set around the handler call).
+thread_local CloudKit* t_serving = nullptr;
+
+}  // namespace
 
 CloudKit::CloudKit() = default;
 
@@ -126,6 +134,15 @@ bool CloudKit::Delay(double seconds) {
   return !stopping_;
 }
 
+bool CloudKit::WaitInHandler(double seconds) {
+  if (!(seconds > 0)) return true;
+  if (t_serving == nullptr) {
+    std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
+    return true;
+  }
+  return t_serving->Delay(seconds);
+}
+
 bool CloudKit::Serve(const KitRequest& request, KitResponse& response) {
   {
     std::lock_guard lock(mutex_);
@@ -151,11 +168,13 @@ bool CloudKit::Serve(const KitRequest& request, KitResponse& response) {
   if (!handler) {
     response = KitResponse::Text("no handler", 404);
   } else {
+    CloudKit* const outer = std::exchange(t_serving, this);
     try {
       response = handler(request);
     } catch (const std::exception& e) {
       response = KitResponse::Text(std::string("handler failed: ") + e.what(), 500);
     }
+    t_serving = outer;
   }
   if (failure && failure->emptyBody) response.body.clear();
   return true;

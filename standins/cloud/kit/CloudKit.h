@@ -37,7 +37,8 @@ class CloudKit {
   // Binds 127.0.0.1 on a free port and starts serving; throws std::runtime_error when it cannot bind. After
   // Stop it may start again (on a new port). Owner's thread, like Stop.
   void Start();
-  // Stops serving and wakes delayed answers (they give up). Idempotent; the destructor stops too. Recorded
+  // Stops serving and wakes delayed answers and handlers waiting in WaitInHandler (they give up), so it
+  // returns without waiting out a scripted delay. Idempotent; the destructor stops too. Recorded
   // requests, handlers and the last port stay.
   void Stop();
   // Any thread.
@@ -68,6 +69,12 @@ class CloudKit {
   void ClearRequests();
   // Blocks until at least `count` requests arrived or `timeout` passed; answers whether they did.
   bool WaitForRequests(std::size_t count, std::chrono::milliseconds timeout) const;
+
+  // For handlers that take their time (a scripted latency): waits up to `seconds` of real time, cut short
+  // when the kit serving the calling handler stops, so stopping a stand-in never waits for a scripted
+  // delay. Answers false when the wait was cut short. Called outside a handler it just sleeps.
+  // Handler threads.
+  static bool WaitInHandler(double seconds);
 
  private:
   friend class KitServer;

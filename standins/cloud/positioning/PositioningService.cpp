@@ -1,8 +1,6 @@
 #include "standins/cloud/positioning/PositioningService.h"
 
 #include <charconv>
-#include <chrono>
-#include <thread>
 #include <utility>
 
 namespace standins::cloud::positioning {
@@ -253,6 +251,11 @@ std::vector<PositioningService::Received> PositioningService::received() const {
   return received_;
 }
 
+std::size_t PositioningService::receivedCount() const {
+  std::lock_guard lock(mutex_);
+  return received_.size();
+}
+
 void PositioningService::ClearReceived() {
   std::lock_guard lock(mutex_);
   received_.clear();
@@ -277,7 +280,8 @@ std::optional<PositioningService::Json> PositioningService::Decide(Received rece
     }
     received_.push_back(std::move(received));
   }
-  if (latency > 0.0) std::this_thread::sleep_for(std::chrono::duration<double>(latency));
+  // Cut short when the serving stand-in stops: shutting down never waits for a scripted latency.
+  if (latency > 0.0) kit::CloudKit::WaitInHandler(latency);
   return answer;
 }
 

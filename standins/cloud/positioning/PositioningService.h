@@ -38,7 +38,7 @@ struct PositioningOptions {
   double positionNoiseMetres = 0.0;  // standard deviation per axis
   double yawNoiseDeg = 0.0;          // standard deviation of a turn about the vertical
   std::uint32_t seed = 1;
-  double latencySeconds = 0.0;  // real time before each answer
+  double latencySeconds = 0.0;  // real time before each answer (cut short when the stand-in stops)
   float confidence = 0.9f;
 };
 
@@ -83,6 +83,8 @@ class PositioningService {
   void MalformNext(int count, std::string text);
 
   std::vector<Received> received() const;
+  // received().size(), without copying the requests.
+  std::size_t receivedCount() const;
   void ClearReceived();
 
   // The answer object for a frame time (no noise, no refusal): for tests that compare.

@@ -38,6 +38,44 @@ int32_t ReadReason(const json& j) {
   throw std::runtime_error("engine: unknown reason \"" + s + "\"");
 }
 
+// The reader's own words for a JSON library error, without the library's "[json.exception...]" prefix:
+// a missing key is "missing key \"t\"".
+std::string Plain(const json::exception& e) {
+  std::string text = e.what();
+  if (e.id == 403) {
+    // "[json.exception.out_of_range.403] key 't' not found"
+    const auto open = text.find('\''), close = text.rfind('\'');
+    if (open != std::string::npos && close > open)
+      return "missing key \"" + text.substr(open + 1, close - open - 1) + "\"";
+  }
+  if (const auto end = text.find("] "); text.rfind("[json.exception.", 0) == 0 && end != std::string::npos)
+    text.erase(0, end + 2);
+  return text;
+}
+
+// Reads each entry of the list engine.<key> (when there is one); a value it cannot read is refused naming
+// the entry: "engine.trajectory[2]: missing key \"t\"", "engine.reasons[0]: type must be number, ...".
+template <class Read>
+void EachEntry(const json& engine, const char* key, Read read) {
+  if (!engine.contains(key)) return;
+  const json& list = engine.at(key);
+  const std::string path = std::string("engine.") + key;
+  if (!list.is_array()) throw std::runtime_error(path + ": expected a list");
+  for (std::size_t i = 0; i < list.size(); ++i) {
+    const std::string at = path + "[" + std::to_string(i) + "]";
+    try {
+      read(list[i]);
+    } catch (const json::exception& e) {
+      throw std::runtime_error(at + ": " + Plain(e));
+    } catch (const std::runtime_error& e) {
+      // The reader's own refusals start with "engine: ".
+      const std::string text = e.what();
+      if (text.rfind("engine: ", 0) != 0) throw;
+      throw std::runtime_error(at + ": " + text.substr(8));
+    }
+  }
+}
+
 Rigid SlamFrameInUtm(const Vec3& position, double yawDeg) {
   // -z of the SLAM frame points to the heading yawDeg (clockwise from north), y is up.
   const double h = Radians(yawDeg);
@@ -110,19 +148,17 @@ std::shared_ptr<const TrevaneScenario> TrevaneScenario::Parse(const std::string&
     ReadIf(engine, "frameRate", s->frameRate);
     if (!(s->frameRate > 0)) throw std::runtime_error("engine: \"frameRate\" must be positive");
     ReadIf(engine, "startTimestampNs", s->startTimestampNs);
-    if (engine.contains("trajectory")) {
-      for (const json& k : engine.at("trajectory")) {
-        Key key;
-        key.t = k.at("t").get<double>();
-        key.position = ReadVec3(k.at("position"), "position");
-        key.yawDeg = k.value("yawDeg", 0.0);
-        key.pitchDeg = k.value("pitchDeg", 0.0);
-        key.rollDeg = k.value("rollDeg", 0.0);
-        s->trajectory.push_back(key);
-      }
-      std::stable_sort(s->trajectory.begin(), s->trajectory.end(),
-                       [](const Key& a, const Key& b) { return a.t < b.t; });
-    }
+    EachEntry(engine, "trajectory", [&](const json& k) {
+      Key key;
+      key.t = k.at("t").get<double>();
+      key.position = ReadVec3(k.at("position"), "position");
+      key.yawDeg = k.value("yawDeg", 0.0);
+      key.pitchDeg = k.value("pitchDeg", 0.0);
+      key.rollDeg = k.value("rollDeg", 0.0);
+      s->trajectory.push_back(key);
+    });
+    std::stable_sort(s->trajectory.begin(), s->trajectory.end(),
+                     [](const Key& a, const Key& b) { return a.t < b.t; });
     if (s->trajectory.empty()) s->trajectory.push_back(Key{});
     Vec3 originPos = s->trajectory.front().position;
     double originYaw = s->trajectory.front().yawDeg;
@@ -144,17 +180,17 @@ std::shared_ptr<const TrevaneScenario> TrevaneScenario::Parse(const std::string&
       }
       s->couplingGain = std::clamp(s->couplingGain, 0.0, 1.0);
     }
-    if (engine.contains("tracking"))
-      for (const json& span : engine.at("tracking"))
-        s->tracking.push_back({span.value("from", 0.0), ReadState(span.at("state"))});
+    EachEntry(engine, "tracking", [&](const json& span) {
+      s->tracking.push_back({span.value("from", 0.0), ReadState(span.at("state"))});
+    });
     std::stable_sort(s->tracking.begin(), s->tracking.end(),
                      [](const StateSpan& a, const StateSpan& b) { return a.from < b.from; });
-    if (engine.contains("trackingLoss"))
-      for (const json& span : engine.at("trackingLoss"))
-        s->trackingLoss.emplace_back(span.at("from").get<double>(), span.at("to").get<double>());
-    if (engine.contains("reasons"))
-      for (const json& r : engine.at("reasons"))
-        s->reasons.push_back({r.at("t").get<double>(), ReadReason(r.at("reason"))});
+    EachEntry(engine, "trackingLoss", [&](const json& span) {
+      s->trackingLoss.emplace_back(span.at("from").get<double>(), span.at("to").get<double>());
+    });
+    EachEntry(engine, "reasons", [&](const json& r) {
+      s->reasons.push_back({r.at("t").get<double>(), ReadReason(r.at("reason"))});
+    });
     std::stable_sort(s->reasons.begin(), s->reasons.end(),
                      [](const ReasonEvent& a, const ReasonEvent& b) { return a.t < b.t; });
     if (engine.contains("intrinsics")) {
@@ -269,7 +305,7 @@ std::shared_ptr<const TrevaneScenario> TrevaneScenario::Parse(const std::string&
       }
     }
   } catch (const json::exception& e) {
-    throw std::runtime_error(std::string("engine section: ") + e.what());
+    throw std::runtime_error("engine: " + Plain(e));
   }
   return s;
 }

@@ -7,7 +7,10 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <chrono>
 #include <cstdint>
+#include <thread>
 
 #include "standins/cloud/kit/CloudKit.h"
 #include "standins/cloud/kit/KitMultipart.h"
@@ -123,6 +126,23 @@ TEST_F(CloudKitTest, StartsAgainAfterStop) {
   auto answer = again.Get("/a");
   ASSERT_TRUE(answer) << "a restarted kit serves its handlers";
   EXPECT_EQ(answer->body, "again");
+}
+
+TEST_F(CloudKitTest, StoppingEndsAHandlerWaitingOutItsDelay) {
+  std::atomic<int> waitEnded{-1};  // -1 still waiting, 0 cut short, 1 waited out
+  kit.On("GET", "/slow", [&](const KitRequest&) {
+    waitEnded = CloudKit::WaitInHandler(60.0) ? 1 : 0;
+    return KitResponse::Text("late");
+  });
+  std::thread caller([this] { client->Get("/slow"); });
+  ASSERT_TRUE(kit.WaitForRequests(1, std::chrono::seconds(10)));
+  const auto stopAt = std::chrono::steady_clock::now();
+  kit.Stop();
+  const auto stopTook = std::chrono::steady_clock::now() - stopAt;
+  caller.join();
+  EXPECT_EQ(waitEnded.load(), 0) << "stopping the kit must cut a handler's wait short";
+  EXPECT_LT(stopTook, std::chrono::seconds(30)) << "stopping must not wait for a handler's scripted delay";
+  EXPECT_TRUE(CloudKit::WaitInHandler(0.001)) << "outside a handler the wait just sleeps";
 }
 
 TEST_F(CloudKitTest, HandlerExceptionsAnswer500) {

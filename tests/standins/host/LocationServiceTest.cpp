@@ -110,6 +110,12 @@ TEST_F(LocationTest, FillArrayQueriesNeverReturnMoreThanAsked) {
   EXPECT_EQ(lbs.asArray()->get(0).getField("mEnv").asInt(), 1) << "the newest indoor event";
   EXPECT_EQ(manager.call("getLbsLocation", {lbs, std::int32_t{5}, std::int64_t{0}}).asInt(), 2);
   EXPECT_EQ(lbs.asArray()->get(0).getField("mIpsErrorCode").asInt(), 610103);
+  // The fix counts are what the feeds served by each event: by 1 s the fix at 0.5 s and the track's at 1 s,
+  // by 3 s also those at 2 and 3 s; one and two indoor events.
+  EXPECT_EQ(lbs.asArray()->get(0).getField("mGPScount").asInt(), 2) << "GPS fixes served by the event";
+  EXPECT_EQ(lbs.asArray()->get(0).getField("mLBScount").asInt(), 1) << "indoor events served by the event";
+  EXPECT_EQ(lbs.asArray()->get(1).getField("mGPScount").asInt(), 4);
+  EXPECT_EQ(lbs.asArray()->get(1).getField("mLBScount").asInt(), 2);
 
   const HostValue rv = NewArray(LocationService::kSensorClass, 4);
   EXPECT_EQ(

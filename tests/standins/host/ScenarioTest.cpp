@@ -19,7 +19,8 @@ TEST(HostScenarioRead, ReadsEverySectionAndIgnoresOthers) {
       "apiKey": "k",
       "account": {"token": "t", "loggedIn": true, "loginAfterAccountLogIn": null},
       "permissions": {"granted": ["a"], "answers": {"b": false}, "defaultAnswer": false, "answerDelay": 0},
-      "gps": {"tracks": [{"every": 2, "accuracy": 3, "points": [{"t": 5, "latitude": 1}, {"t": 1, "latitude": 2}]}]},
+      "gps": {"tracks": [{"every": 2, "accuracy": 3, "longitude": 121,
+                          "points": [{"t": 5, "latitude": 1}, {"t": 1, "latitude": 2}]}]},
       "sensors": [{"t": 1, "type": 11, "values": [1, 2, 3, 4]}],
       "intranetLogin": {"users": {"alice": "pw"}},
       "commands": [{"t": 5, "method": "endRecord"}, {"t": 1, "method": "startScan"}],
@@ -41,6 +42,7 @@ TEST(HostScenarioRead, ReadsEverySectionAndIgnoresOthers) {
   ASSERT_EQ(s.gpsTracks.size(), 1u);
   EXPECT_EQ(s.gpsTracks[0].points.front().t, 1) << "track points are sorted by time";
   EXPECT_EQ(s.gpsTracks[0].points.front().accuracy, 3.0f) << "a track's keys are its points' defaults";
+  EXPECT_EQ(s.gpsTracks[0].points.front().position.longitude, 121.0) << "the position's too";
   EXPECT_EQ(s.sensors[0].values[3], 4.0f);
   EXPECT_EQ(s.intranetUsers->at("alice"), "pw");
   ASSERT_EQ(s.commands.size(), 2u);
@@ -56,6 +58,14 @@ TEST(HostScenarioRead, MalformedValuesNameTheirPlace) {
       {R"({"host": {"gps": {"fixes": [{"t": 1, "latitude": "north"}]}}})", "host.gps.fixes[0].latitude"},
       {R"({"host": {"commands": [{"t": -1, "method": "startScan"}]}})", "host.commands[0].t"},
       {R"({"host": {"commands": [{"t": 1}]}})", "host.commands[0].method"},
+      {R"({"host": {"commands": [{"t": 1, "method": "startscan"}]}})",
+       "host.commands[0].method: unknown host command \"startscan\" (did you mean \"startScan\"?)"},
+      {R"({"host": {"commands": [{"t": 1, "method": "startScan"}, {"t": 2, "method": "fly"}]}})",
+       "host.commands[1].method: unknown host command \"fly\""},
+      {R"({"host": {"gps": {"fixes": [{"t": 1, "latitude": 31}]}}})", "host.gps.fixes[0].longitude: missing"},
+      {R"({"host": {"gps": {"tracks": [{"points": [{"t": 0, "latitude": 31, "longitude": 121}, {"t": 5,
+          "longitude": 121}]}]}}})",
+       "host.gps.tracks[0].points[1].latitude: missing"},
       {R"({"host": {"gps": {"tracks": [{"every": 0, "points": [{"t": 0}]}]}}})", "host.gps.tracks[0].every"},
       {R"({"host": {"indoor": [{"t": 1, "floor": 1.5}]}})", "host.indoor[0].floor"},
       {R"({"host": {"sensors": [{"t": 1, "values": [1, 2, 3, 4, 5, 6, 7]}]}})", "host.sensors[0].values"},

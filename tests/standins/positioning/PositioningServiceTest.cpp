@@ -6,8 +6,10 @@
 #include <httplib.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <string>
+#include <thread>
 
 #include "standins/cloud/positioning/PositioningService.h"
 
@@ -124,6 +126,22 @@ TEST(PositioningStandin, NoiseRefusalsAndMalformedAnswers) {
   EXPECT_EQ(refused["status"], "failed");
   EXPECT_EQ(refused["information"], "too dark");
   EXPECT_EQ(handler(Payload("1000000000"), JsonRequest())["content"][0]["status"], "succeeded");
+}
+
+TEST(PositioningStandin, StoppingDoesNotWaitForTheScriptedLatency) {
+  PositioningService service(PositioningService::ScenarioFromJson(kScenario),
+                             PositioningOptions{0.0, 0.0, 1, 60.0, 0.9f});
+  service.StartDirect();
+  httplib::Client client("127.0.0.1", service.directKit().port());
+  client.set_read_timeout(120, 0);
+  std::thread caller([&client] { client.Post(PositioningService::kDirectPath, "x", "text/plain"); });
+  ASSERT_TRUE(service.directKit().WaitForRequests(1, std::chrono::seconds(10)));
+  const auto stopAt = std::chrono::steady_clock::now();
+  service.StopDirect();
+  const auto stopTook = std::chrono::steady_clock::now() - stopAt;
+  caller.join();
+  EXPECT_LT(stopTook, std::chrono::seconds(30))
+      << "a 60 s latency must not keep the stopping stand-in waiting for it";
 }
 
 TEST(PositioningStandin, ShapeAndHeaderProblemsAreRecordedAndRefused) {

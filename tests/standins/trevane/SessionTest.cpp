@@ -287,6 +287,24 @@ TEST_F(SessionTest, ScenarioErrorsNameTheBadKey) {
   EXPECT_EQ(VxStandin_LoadScenarioJson("{\"engine\": {\"tracking\": [{\"from\": 0, \"state\": \"LOST\"}]}}"),
             -1);
   EXPECT_NE(std::string(VxStandin_LastError()).find("LOST"), std::string::npos) << VxStandin_LastError();
+  const std::pair<const char*, const char*> bad[] = {
+      {R"({"engine": {"trajectory": [{"t": 0, "position": [1, 2]}, {"position": [3, 4]}]}})",
+       "engine.trajectory[1]: missing key \"t\""},
+      {R"({"engine": {"trajectory": [{"t": "soon", "position": [1, 2]}]}})",
+       "engine.trajectory[0]: type must be"},
+      {R"({"engine": {"trajectory": [{"t": 0, "position": [1]}]}})",
+       "engine.trajectory[0]: \"position\" must be [x, y] or [x, y, z]"},
+      {R"({"engine": {"reasons": [{"t": 1}]}})", "engine.reasons[0]: missing key \"reason\""},
+      {R"({"engine": {"trackingLoss": {"from": 1}}})", "engine.trackingLoss: expected a list"},
+      {R"({"engine": {"scene": {"buildings": [{"to": [1, 2]}]}}})", "engine: missing key \"from\""},
+      {R"({"engine": {"drift": {"couplingGain": "full"}}})", "engine: type must be"},
+  };
+  for (const auto& [text, message] : bad) {
+    EXPECT_EQ(VxStandin_LoadScenarioJson(text), -1) << text;
+    const std::string error = VxStandin_LastError();
+    EXPECT_NE(error.find(message), std::string::npos) << "the refusal names the key path: " << error;
+    EXPECT_EQ(error.find("json.exception"), std::string::npos) << "no library text: " << error;
+  }
   EXPECT_EQ(VxStandin_LoadScenarioJson("not json"), -1);
   EXPECT_EQ(VxStandin_LoadScenarioFile("/nonexistent/scenario.json"), -1);
 }
