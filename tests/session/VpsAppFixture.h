@@ -143,9 +143,10 @@ class VpsAppFixture : public AppSceneFixture {
   }
 
   // Frames until `done` holds; answers of the loopback servers arrive in real time, so each frame also
-  // leaves them a moment. Gives up after 20 s of real time.
+  // leaves them a moment. Gives up after 120 s of real time: only a guard against a hang, generous because
+  // a whole-app frame under the thread sanitizer costs many times what it does in an optimised build.
   bool RunUntil(const std::function<bool()>& done) {
-    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(120);
     while (!done()) {
       if (std::chrono::steady_clock::now() > giveUp) return false;
       AppFrame();

@@ -206,8 +206,10 @@ class QuorApiTest : public ::testing::Test {
 
  protected:
   platform::engine::Engine engine_;
-  BusinessService business_{BusinessServiceOptions{"", {}, 20}};
+  // The business service forwards transfers into the positioning stand-in from its own threads, so it is
+  // declared after it: it stops (and its handlers end) before the positioning stand-in is destroyed.
   PositioningService positioning_;
+  BusinessService business_{BusinessServiceOptions{"", {}, 20}};
   QuorApi* api_ = nullptr;
   int handled_ = 0;
   std::vector<std::string> log_;
