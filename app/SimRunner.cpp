@@ -7,6 +7,7 @@
 #include <deque>
 #include <filesystem>
 #include <mutex>
+#include <optional>
 #include <ostream>
 #include <sstream>
 #include <stdexcept>
@@ -380,20 +381,50 @@ int SimRunner::Run(std::ostream& out, bool interactive) {
   // On the simulated clock frames run as fast as they can, so work off the main thread (HTTP requests to
   // the stand-ins, worker jobs such as the pre-detection) would take as many frames as the machine is slow.
   // Between frames the run waits for that work to end, so each of it takes the same scenario time on any
-  // machine: its answer is there at the next frame. Work that does not settle within kSettleLimit (an
-  // outside service that hangs) ends the waiting for the rest of the run.
+  // machine: its answer is there at the next frame.
+  // - Worker jobs are our own CPU work: one that does not end within kSettleLimit ends the waiting for
+  //   worker jobs for the rest of the run.
+  // - An HTTP request still in flight after kSettleLimit is waiting on a service that takes real time (an
+  //   outside service, a scripted delay). The simulated clock must not run ahead of it: from then on frames
+  //   run only as fast as the real time since the request went out, so its answer, or the time-out the HTTP
+  //   layer measures in real time, lands at the scenario time it would on the phone.
   constexpr auto kSettleLimit = std::chrono::seconds(2);
-  bool waitForWork = !options_.realtime;
+  bool waitForWorkers = !options_.realtime;
+  struct InFlight {
+    Clock::time_point since;  // real time the request was first seen in flight
+    double at = 0;            // scenario time then
+    bool told = false;
+  };
+  std::optional<InFlight> inFlight;
   auto settle = [&] {
-    if (!waitForWork) return;
-    const auto deadline = Clock::now() + kSettleLimit;
-    while (platform::io::HttpClient::PendingInProcess() > 0 || engine.workers().queued() > 0 ||
-           engine.workers().running() > 0) {
-      if (Clock::now() >= deadline) {
-        waitForWork = false;
-        report.Notice(
-            "work off the main thread did not end within 2 s; the following frames do not wait for it");
-        return;
+    if (options_.realtime) return;
+    const auto begin = Clock::now();
+    while (true) {
+      const bool http = platform::io::HttpClient::PendingInProcess() > 0;
+      const bool workers =
+          waitForWorkers && (engine.workers().queued() > 0 || engine.workers().running() > 0);
+      if (!http) inFlight.reset();
+      if (!http && !workers) return;
+      const auto realNow = Clock::now();
+      if (workers && realNow - begin >= kSettleLimit) {
+        waitForWorkers = false;
+        report.Notice("worker jobs did not end within 2 s; the following frames do not wait for them");
+        continue;
+      }
+      if (http && !workers) {
+        if (!inFlight) inFlight = InFlight{realNow, now()};
+        const std::chrono::duration<double> waited = realNow - inFlight->since;
+        if (waited >= kSettleLimit) {
+          if (!inFlight->told) {
+            report.Notice(
+                fmt::format("a request sent at {:.3f} s is still in flight after 2 s: the simulated "
+                            "clock follows real time until it ends",
+                            inFlight->at));
+            inFlight->told = true;
+          }
+          // The next frame may run once the real time since the request covers its scenario time.
+          if (waited.count() + 1e-9 >= now() + frameTime - inFlight->at) return;
+        }
       }
       std::this_thread::sleep_for(std::chrono::microseconds(200));
     }
