@@ -17,6 +17,7 @@
 #include "app/SimAlignment.h"
 #include "app/SimCloud.h"
 #include "app/SimContent.h"
+#include "app/SimOutcomeExpectations.h"
 #include "app/SimScenario.h"
 #include "app/SimSvg.h"
 #include "foundation/APITest.h"
@@ -165,6 +166,19 @@ void StartAsANewAppRun() {
   OrvaneARSDK::AndroidPermissionsRequest::Reset();
 }
 
+// What the yaw judge and the coupling component counted of the turns that asked for a new localisation;
+// none when neither is in the scene.
+std::optional<SimYawRelocalisations> GatherYawRelocalisations() {
+  const auto* judge = platform::engine::EngineObject::FindObjectOfType<AngleYawJudger>(true);
+  const auto* coupling =
+      platform::engine::EngineObject::FindObjectOfType<Virelia::Trevane::TrevaneCoupling>(true);
+  if (judge == nullptr && coupling == nullptr) return std::nullopt;
+  SimYawRelocalisations yaw;
+  if (judge != nullptr) yaw.outOfBounds = judge->m_OutOfBoundaryTimes;
+  if (coupling != nullptr) yaw.requests = coupling->m_YawRequestTimes;
+  return yaw;
+}
+
 std::string StatusText(bool haveManager) {
   if (!haveManager) return "no session manager";
   return ToString(VireSessionManager::Instance()->SessionStatus());
@@ -195,6 +209,12 @@ int SimRunner::Run(std::ostream& out, bool interactive) {
   std::vector<SimTapPlan> taps;
   try {
     taps = SimContent::ReadTaps(scenario.document);
+  } catch (const std::exception& e) {
+    return cannotStart(e.what());
+  }
+  SimOutcomeExpectations outcomes;
+  try {
+    outcomes = SimOutcomeExpectations::Read(scenario.document, scenario.origin);
   } catch (const std::exception& e) {
     return cannotStart(e.what());
   }
@@ -436,6 +456,7 @@ int SimRunner::Run(std::ostream& out, bool interactive) {
   }
   if (auto* scans = platform::engine::EngineObject::FindObjectOfType<AutoVpsScanCom>(true))
     summary_.autoScans = scans->m_ScanCount;
+  summary_.yawRelocalisations = GatherYawRelocalisations();
   // The host ends the app: the quit arrives with one more frame (OnApplicationQuit, settings saved).
   if (!lifecycle.quitRequested()) lifecycle.SimulateQuit();
   frame();
@@ -462,6 +483,8 @@ int SimRunner::Run(std::ostream& out, bool interactive) {
   summary_.expectationsChecked = summary_.missingParts.empty();
   if (summary_.expectationsChecked) {
     summary_.expectationFailures = host.CheckExpectations();
+    for (auto& failure : outcomes.Check(summary_))
+      summary_.expectationFailures.push_back(std::move(failure));
     if (scenario.trackingBefore) {
       if (!summary_.trackingTime)
         summary_.expectationFailures.push_back(
