@@ -43,6 +43,15 @@ std::string ErrorLine(const SimErrorStats& e, const char* what) {
       what);
 }
 
+// "1 at 10.033 s" / "2 at 10.033, 25.100 s" / "none".
+std::string Times(const std::vector<double>& times) {
+  if (times.empty()) return "none";
+  std::string list;
+  for (double t : times)
+    list += fmt::format("{}{:.3f}", list.empty() ? "" : ", ", t);
+  return fmt::format("{} at {} s", times.size(), list);
+}
+
 SimReport::Json ErrorJson(const SimErrorStats& e) {
   using Json = SimReport::Json;
   Json j;
@@ -172,6 +181,11 @@ void SimReport::Summary(const SimSummary& s) {
     out_ << fmt::format("auto scans     {}\n", *s.autoScans);
   else
     out_ << "auto scans     no automatic-scan component in the scene\n";
+  if (s.yawRelocalisations)
+    out_ << fmt::format("yaw relocalise coupling requests after a turn {}; turns out of bounds {}\n",
+                        Times(s.yawRelocalisations->requests), Times(s.yawRelocalisations->outOfBounds));
+  else
+    out_ << "yaw relocalise no yaw judge or coupling component in the scene\n";
   out_ << fmt::format("localisations  {} request{} received by the positioning stand-in\n",
                       s.localisationRequests, s.localisationRequests == 1 ? "" : "s");
   out_ << fmt::format("session status {} at the end, {} change{}\n",
@@ -255,6 +269,12 @@ SimReport::Json SimReport::ToJson(const SimSummary& s) {
     j["coupling"] = std::move(coupling);
   }
   j["autoScans"] = s.autoScans ? Json(*s.autoScans) : Json(nullptr);
+  if (s.yawRelocalisations)
+    j["yawRelocalisations"] = {{"count", s.yawRelocalisations->requests.size()},
+                               {"requests", s.yawRelocalisations->requests},
+                               {"outOfBounds", s.yawRelocalisations->outOfBounds}};
+  else
+    j["yawRelocalisations"] = nullptr;
   j["localisationRequests"] = s.localisationRequests;
   {
     Json list = Json::array();

@@ -68,6 +68,14 @@ struct SimPathPoint {
   std::optional<std::array<double, 2>> aligned;  // the virtual-world camera, while it is shown
 };
 
+// The re-localisations a turn of the phone asked for: the yaw judge found the phone turned too far from the
+// heading of the last accepted localisation (scenario seconds of each such check), and the coupling
+// component made a localisation request for that ask (scenario seconds of each request).
+struct SimYawRelocalisations {
+  std::vector<double> outOfBounds;
+  std::vector<double> requests;
+};
+
 struct SimSummary {
   std::string scenario;  // scenario file
   std::string site;      // site.name
@@ -90,6 +98,8 @@ struct SimSummary {
   bool coupling = true;                        // the coupling switch of the run (--no-coupling: off)
   std::vector<SimCouplingRecord> couplingRecords;
   std::optional<int> autoScans;  // automatic scans started (none: no automatic-scan component in the scene)
+  // None: neither the yaw judge nor the coupling component in the scene.
+  std::optional<SimYawRelocalisations> yawRelocalisations;
   int localisationRequests = 0;  // requests the positioning stand-in received (0 with an outside service)
   std::vector<SimLocalisation> localisations;  // those requests, when they came
   // The virtual-world camera against ground truth, at every frame in which it was shown at Tracking.

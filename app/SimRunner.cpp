@@ -18,6 +18,7 @@
 #include "app/SimAlignment.h"
 #include "app/SimCloud.h"
 #include "app/SimContent.h"
+#include "app/SimOutcomeExpectations.h"
 #include "app/SimScenario.h"
 #include "app/SimSvg.h"
 #include "foundation/APITest.h"
@@ -162,6 +163,19 @@ void StartAsANewAppRun() {
   OrvaneARSDK::AndroidPermissionsRequest::Reset();
 }
 
+// What the yaw judge and the coupling component counted of the turns that asked for a new localisation;
+// none when neither is in the scene.
+std::optional<SimYawRelocalisations> GatherYawRelocalisations() {
+  const auto* judge = platform::engine::EngineObject::FindObjectOfType<AngleYawJudger>(true);
+  const auto* coupling =
+      platform::engine::EngineObject::FindObjectOfType<Virelia::Trevane::TrevaneCoupling>(true);
+  if (judge == nullptr && coupling == nullptr) return std::nullopt;
+  SimYawRelocalisations yaw;
+  if (judge != nullptr) yaw.outOfBounds = judge->m_OutOfBoundaryTimes;
+  if (coupling != nullptr) yaw.requests = coupling->m_YawRequestTimes;
+  return yaw;
+}
+
 std::string StatusText(bool haveManager) {
   if (!haveManager) return "no session manager";
   return ToString(VireSessionManager::Instance()->SessionStatus());
@@ -205,6 +219,12 @@ int SimRunner::Run(std::ostream& out, bool interactive) {
     taps = SimContent::ReadTaps(scenario.document);
   } catch (const std::exception& e) {
     return cannotStart(scenario.origin + ": " + e.what());
+  }
+  SimOutcomeExpectations outcomes;
+  try {
+    outcomes = SimOutcomeExpectations::Read(scenario.document, scenario.origin);
+  } catch (const std::exception& e) {
+    return cannotStart(e.what());
   }
   summary_.site = scenario.siteName;
   summary_.readyBefore = scenario.readyBefore;
@@ -565,6 +585,7 @@ int SimRunner::Run(std::ostream& out, bool interactive) {
   if (auto* scans = platform::engine::EngineObject::FindObjectOfType<AutoVpsScanCom>(true))
     summary_.autoScans = scans->m_ScanCount;
   summary_.finalStatus = everHadManager ? ToString(lastStatus) : "";
+  summary_.yawRelocalisations = GatherYawRelocalisations();
   // The host ends the app: the quit arrives with one more frame (OnApplicationQuit, settings saved).
   if (!lifecycle.quitRequested()) lifecycle.SimulateQuit();
   frame();
@@ -588,6 +609,8 @@ int SimRunner::Run(std::ostream& out, bool interactive) {
   // --- Expectations ---
   auto& failures = summary_.expectationFailures;
   failures = host.CheckExpectations();
+  for (auto& failure : outcomes.Check(summary_))
+    failures.push_back(std::move(failure));
   if (scenario.trackingBefore) {
     if (!summary_.trackingTime)
       failures.push_back(

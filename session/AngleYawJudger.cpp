@@ -51,6 +51,7 @@ void AngleYawJudger::update() {
   VireLog::Log("AngleYawJuder yaw_error: " + NumberText::Format(yawError) +
                " yaw_new: " + NumberText::Format(yawNew) + " yaw_old: " + NumberText::Format(yaw_old));
   if (yawError > kMaxYawError) {
+    m_OutOfBoundaryTimes.push_back(clock.time());
     Virelia::Trevane::TrevaneDataProvider::SetSLAMAskVpsReason(
         Virelia::Trevane::TrevaneDataProvider::SLAMAskVpsReason::YAW_OUTOFBOUNDARY);
   }

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "platform/engine/Component.h"
 #include "platform/engine/Handle.h"
@@ -29,6 +30,9 @@ class AngleYawJudger : public platform::engine::Component {
 
   float timer = kCheckInterval;  // seconds
   bool has_started = false;      // a check already ran this frame
+  // Run statistics (the simulator's summary): engine seconds of the checks that found the turn out of
+  // bounds and asked for a new pose.
+  std::vector<double> m_OutOfBoundaryTimes;
 
   void Awake() override;
   void OnDestroy() override;

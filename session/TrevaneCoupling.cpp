@@ -261,6 +261,7 @@ void TrevaneCoupling::UpdateCoupling() {
     return;
   }
   m_CouplingTimer = PreferenceManager::m_PosNoise.x;
+  attemptReason_ = slamAskVpsReason;
   switch (PreferenceManager::m_PredectionType()) {
     case PreferenceManager::PredectionType::VPSPredetection: {
       quorSegRetry = false;
@@ -354,6 +355,9 @@ void TrevaneCoupling::AutoRequestSuccess() {
   Notice("Auto Request For Trevane");
   VireLog::Log("Auto Request For Trevane");
   ++m_RequestsStarted;
+  if (attemptReason_ == Reason::YAW_OUTOFBOUNDARY)
+    m_YawRequestTimes.push_back(platform::engine::Engine::Current().clock().time());
+  attemptReason_ = Reason::UNDEFINE;
   if (VireSessionManager* manager = VireSessionManager::Instance()) {
     manager->GetVpsLocalizationDataBySingleJpg(RequestType::Coupling);
   }
@@ -361,6 +365,7 @@ void TrevaneCoupling::AutoRequestSuccess() {
 
 void TrevaneCoupling::AutoRequestFail(const std::string& reason, std::int32_t type) {
   (void)type;
+  attemptReason_ = Reason::UNDEFINE;
   m_CouplingTimer = kFailRetry;
   quorSegRetry = true;
   std::string text = "Auto Request For Trevane Failed";

@@ -106,9 +106,11 @@ class TrevaneCoupling : public SceneSingleton<TrevaneCoupling> {
   std::vector<platform::engine::Vector3> pointList;
   TrevaneDataProvider::SLAMAskVpsReason slamAskVpsReason = TrevaneDataProvider::SLAMAskVpsReason::UNDEFINE;
   bool quorSegRetry = false;
-  // Run statistics (the simulator's summary): records handed to the engine, coupling requests made.
+  // Run statistics (the simulator's summary): records handed to the engine, coupling requests made, and
+  // the engine seconds of the requests made for an attempt that the yaw judge's ask started.
   std::int32_t m_RecordsSent = 0;
   std::int32_t m_RequestsStarted = 0;
+  std::vector<double> m_YawRequestTimes;
 
   TrevaneCoupling();
 
@@ -159,6 +161,10 @@ class TrevaneCoupling : public SceneSingleton<TrevaneCoupling> {
   // callback asks for the request or fails the attempt.
   void StartSemanticPreCheck();
   void OnSemanticChecked(int ret, int ret2, const QUORSemanticAPI::OutputSegResult& result, int env);
+
+  // The reason taken in the frame the running attempt started: its pre-check may answer frames later,
+  // when slamAskVpsReason has been taken again.
+  TrevaneDataProvider::SLAMAskVpsReason attemptReason_ = TrevaneDataProvider::SLAMAskVpsReason::UNDEFINE;
 };
 
 static_assert(sizeof(TrevaneCoupling::SlamVpsCouplingData) == 320);

@@ -124,6 +124,7 @@ TEST(SimReport, JsonHoldsWhatWasMeasuredAndNullForWhatWasNot) {
   EXPECT_TRUE(j["alignment"]["position"]["worst"].is_null()) << "an alignment never measured is null, not 0";
   EXPECT_TRUE(j["alignment"]["first"].is_null());
   EXPECT_TRUE(j["autoScans"].is_null()) << "no automatic-scan component: null, not 0 scans";
+  EXPECT_TRUE(j["yawRelocalisations"].is_null()) << "no yaw judge or coupling component: null, not none";
   EXPECT_EQ(j["coupling"]["records"], 0);
 
   s.readyTime = 4.5;
@@ -158,6 +159,7 @@ TEST(SimReport, JsonHoldsWhatWasMeasuredAndNullForWhatWasNot) {
   s.trackingFrame = 180;
   s.coupling = false;
   s.autoScans = 2;
+  s.yawRelocalisations = vessa::app::SimYawRelocalisations{{10.0, 31.5}, {10.0333}};
   s.couplingRecords = {{6.1, 1}, {21.0, 2}, {37.0, 3}, {52.0, 2}, {60.0, 9}};
   vessa::app::SimErrorAccumulator alignment;
   alignment.Add({6.0, 0.2, 1.0});
@@ -173,6 +175,9 @@ TEST(SimReport, JsonHoldsWhatWasMeasuredAndNullForWhatWasNot) {
       << "records are counted by their coupling type; a value outside the types is unknown";
   EXPECT_EQ(j["coupling"]["list"][2]["name"], "slam");
   EXPECT_EQ(j["autoScans"], 2);
+  EXPECT_EQ(j["yawRelocalisations"],
+            Json::parse(R"({"count": 1, "requests": [10.0333], "outOfBounds": [10, 31.5]})"))
+      << "the count is that of the coupling requests a turn asked for";
   EXPECT_DOUBLE_EQ(j["alignment"]["position"]["worst"].get<double>(), 0.6);
   EXPECT_DOUBLE_EQ(j["alignment"]["position"]["worstAt"].get<double>(), 6.5);
   EXPECT_DOUBLE_EQ(j["alignment"]["yaw"]["worst"].get<double>(), 1.0);
@@ -186,7 +191,9 @@ TEST(SimReport, JsonHoldsWhatWasMeasuredAndNullForWhatWasNot) {
        {"time to Ready  4.500 s (frame 135)", "time to Tracking 6.000 s (frame 180)",
         "alignment      position mean 0.400 m, worst 0.600 m at 6.500 s; yaw mean 0.75 deg, worst 1.00 deg",
         "first aligned  position 0.200 m, yaw 1.00 deg at 6.000 s",
-        "coupling       off, 5 records (user 1, auto 2, slam 1, unknown 1)", "auto scans     2"})
+        "coupling       off, 5 records (user 1, auto 2, slam 1, unknown 1)", "auto scans     2",
+        "yaw relocalise coupling requests after a turn 1 at 10.033 s; turns out of bounds 2 at 10.000, "
+        "31.500 s"})
     EXPECT_NE(text.str().find(line), std::string::npos) << "the summary must say: " << line << "\n"
                                                         << text.str();
 

@@ -193,6 +193,41 @@ TEST_F(CouplingTimerTest, OcclusionFreezesTheTimerOnlyWhileSwitchedOnAndRunning)
   EXPECT_EQ(FramesUntilRequest(1), 1) << "the waiting ask is handled in the first frame after the stop";
 }
 
+// The run statistics count a request as a yaw re-localisation only when the yaw judge's ask started its
+// attempt: not for another engine ask, the timer, or the retry of an ask refused for an upload in flight.
+TEST_F(CouplingTimerTest, OnlyRequestsTheYawAskStartedCountAsYawRelocalisations) {
+  const struct {
+    const char* name;
+    Reason ask;  // UNDEFINE: the timer runs out
+    bool uploading;
+    bool counted;
+  } cases[] = {
+      {"yaw out of bounds", Reason::YAW_OUTOFBOUNDARY, false, true},
+      {"engine resumed", Reason::RESUME, false, false},
+      {"timer", Reason::UNDEFINE, false, false},
+      {"yaw ask refused, then retried", Reason::YAW_OUTOFBOUNDARY, true, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    coupling_->m_YawRequestTimes.clear();
+    coupling_->m_CouplingTimer = c.ask == Reason::UNDEFINE ? 0.0f : 10.0f;
+    SetUploading(c.uploading);
+    if (c.ask != Reason::UNDEFINE) TrevaneDataProvider::SetSLAMAskVpsReason(c.ask);
+    if (c.uploading) {
+      Frame();
+      SetUploading(false);
+    }
+    ASSERT_GT(FramesUntilRequest(), 0);
+    if (c.counted) {
+      ASSERT_EQ(coupling_->m_YawRequestTimes.size(), 1u) << "the yaw ask's request is a yaw re-localisation";
+      EXPECT_EQ(coupling_->m_YawRequestTimes[0], engine_->clock().time())
+          << "timed by the frame it was made in";
+    } else {
+      EXPECT_TRUE(coupling_->m_YawRequestTimes.empty()) << "no yaw re-localisation";
+    }
+  }
+}
+
 // An engine ask written after the gate took the previous one (here: from inside the handling, while the
 // request condition logs the first ask) stays pending and is handled in the next frame.
 TEST_F(CouplingTimerTest, AskWrittenWhileThePreviousIsHandledIsNotLost) {

@@ -36,6 +36,7 @@
 #include "world/DigitalVideoControl.h"
 #include "world/ResourceManager.h"
 #include "world/WorldControl.h"
+#include "world/YawJudgerVisibleControl.h"
 
 namespace {
 
@@ -175,6 +176,48 @@ TEST_F(SiteData, EveryTriangleFacesTheWayItsNormalsPoint) {
                            << " triangles face against their normals";
     }
   }
+}
+
+// A yaw-check marker watches its area of the site in the scene frame the aligned camera moves in (counted
+// from the site's origin, the first world's, towards the west and the south), and no point of the sample
+// visit's walk, so that visit never runs the yaw check.
+TEST_F(SiteData, YawCheckMarkersWatchTheirAreaAndStayOffTheSampleWalk) {
+  YawJudgerVisibleControl::RegisterType();
+  const Json site = SiteFile();
+  const double siteE = site["worlds"][0]["origin"][0], siteN = site["worlds"][0]["origin"][1];
+  auto scene = [&](double e, double n) {
+    return platform::engine::Vector3(static_cast<float>(siteE - e), 4.0f, static_cast<float>(siteN - n));
+  };
+  int markers = 0;
+  for (const auto& world : site["worlds"]) {
+    if (!world.contains("yawChecks")) continue;
+    auto bundle = Bundle(world["name"].get<std::string>() + "_digital.bundle");
+    ASSERT_TRUE(bundle);
+    auto digital = bundle->LoadObject("digital");
+    ASSERT_TRUE(digital);
+    for (const auto& check : world["yawChecks"]) {
+      ++markers;
+      const std::string name = check["name"];
+      SCOPED_TRACE(name);
+      auto* marker = digital->transform().Find(name);
+      ASSERT_NE(marker, nullptr) << "the digital pack carries the marker";
+      auto* yaw = marker->gameObject().GetComponent<YawJudgerVisibleControl>();
+      ASSERT_NE(yaw, nullptr) << "the marker carries the yaw-check component";
+      const double e0 = check["min"][0], n0 = check["min"][1], e1 = check["max"][0], n1 = check["max"][1];
+      EXPECT_TRUE(yaw->CheckPoint(yaw->coverBox, scene((e0 + e1) / 2, (n0 + n1) / 2))) << "its centre";
+      EXPECT_TRUE(yaw->CheckPoint(yaw->coverBox, scene(e0, n0))) << "its corners are in";
+      EXPECT_TRUE(yaw->CheckPoint(yaw->coverBox, scene(e1, n1)));
+      for (auto [e, n] : {std::pair{e0 - 0.5, n0}, std::pair{e1 + 0.5, n1}, std::pair{e0, n0 - 0.5},
+                          std::pair{e1, n1 + 0.5}})
+        EXPECT_FALSE(yaw->CheckPoint(yaw->coverBox, scene(e, n))) << "outside at E " << e << " N " << n;
+      // The sample visit walks north along E 351200 to N 3456812, back to N 3456786 and east to E 351218.
+      for (double n = 3456770; n <= 3456812; n += 0.5)
+        EXPECT_FALSE(yaw->CheckPoint(yaw->coverBox, scene(351200, n))) << "on the sample walk at N " << n;
+      for (double e = 351200; e <= 351218; e += 0.5)
+        EXPECT_FALSE(yaw->CheckPoint(yaw->coverBox, scene(e, 3456786))) << "on the sample walk at E " << e;
+    }
+  }
+  EXPECT_GE(markers, 1) << "the site has a yaw-check marker for the turn visit";
 }
 
 TEST_F(SiteData, PictureSignsAreClickableAndFindTheirPicturesInBothAtlases) {

@@ -482,6 +482,25 @@ Json SiteGenerator::DigitalBundle(const Json& world) const {
     children.push_back(node);
   }
 
+  // Yaw-check markers: while the virtual-world camera stands in a marker's area the yaw judge watches how
+  // far the phone has turned since its last localisation. The area's corners are scene positions, like the
+  // viewer locations (from the site's origin, at ground height); the marker object stands at its centre.
+  for (const auto& y : Array(world, "yawChecks")) {
+    const std::string yname = Text(y, "name", owner + " yaw check");
+    const auto a0 = Numbers<2>(y, "min", "yaw check " + yname);
+    const auto a1 = Numbers<2>(y, "max", "yaw check " + yname);
+    if (a0[0] >= a1[0] || a0[1] >= a1[1]) Malformed("yaw check " + yname + " needs \"min\" below \"max\"");
+    Json points = Json::array();
+    for (auto [e, n] :
+         {std::pair{a0[0], a0[1]}, std::pair{a1[0], a0[1]}, std::pair{a1[0], a1[1]}, std::pair{a0[0], a1[1]}})
+      points.push_back(Position(sceneFrame.Point(e, n, ground_)));
+    children.push_back(
+        Json{{"name", yname},
+             {"position", Position(frame.Point((a0[0] + a1[0]) / 2, (a0[1] + a1[1]) / 2, ground_))},
+             {"components", Json::array({Json{{"type", "YawJudgerVisibleControl"},
+                                              {"fields", {{"coverBox", {{"points", points}}}}}}})}});
+  }
+
   // The pack watches the ground under the virtual-world camera for danger areas (of every world's models).
   if (world.value("dangerChecker", false))
     children.push_back(Json{{"name", "danger_checker"},
