@@ -19,6 +19,7 @@
 
 #include "AppSceneFixture.h"
 #include "foundation/CloudServiceApi.h"
+#include "foundation/VireLog.h"
 #include "navigation/NavigationManager.h"
 #include "platform/engine/Resources.h"
 #include "session/LODVPSPredetecionProvider.h"
@@ -190,6 +191,19 @@ class VpsAppFixture : public AppSceneFixture {
   standins::cloud::business::BusinessService business_{
       standins::cloud::business::BusinessServiceOptions{"", {}, 2}};
   std::unique_ptr<standins::cloud::positioning::PositioningService> positioning_;
+};
+
+// The app fixture with the session's test log lines switched on, for tests that read what was logged.
+class LoggedVpsAppFixture : public VpsAppFixture {
+ protected:
+  void SetUp() override {
+    VpsAppFixture::SetUp();
+    VireLog::m_testLogSwitch = true;
+  }
+  void TearDown() override {
+    VireLog::m_testLogSwitch = false;
+    VpsAppFixture::TearDown();
+  }
 };
 
 }  // namespace session_test

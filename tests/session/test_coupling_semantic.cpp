@@ -54,17 +54,8 @@ double DriftMetres() {
   return std::hypot(truth.driftPosition[0], truth.driftPosition[1], truth.driftPosition[2]);
 }
 
-class CouplingSemanticTest : public VpsAppFixture {
+class CouplingSemanticTest : public LoggedVpsAppFixture {
  protected:
-  void SetUp() override {
-    VpsAppFixture::SetUp();
-    VireLog::m_testLogSwitch = true;
-  }
-  void TearDown() override {
-    VireLog::m_testLogSwitch = false;
-    VpsAppFixture::TearDown();
-  }
-
   // A manual scan through the semantic pre-check on `engine`, answered: the app is Tracking.
   void ScanToTracking(const std::string& engine) {
     VireSwitch::switchData().vpsPredetection = 1;

@@ -182,16 +182,8 @@ INSTANTIATE_TEST_SUITE_P(
       return name;
     });
 
-class RequestPaths : public VpsAppFixture {
+class RequestPaths : public LoggedVpsAppFixture {
  protected:
-  void SetUp() override {
-    VpsAppFixture::SetUp();
-    VireLog::m_testLogSwitch = true;
-  }
-  void TearDown() override {
-    VireLog::m_testLogSwitch = false;
-    VpsAppFixture::TearDown();
-  }
   static bool WaitingShown() {
     UIButtons* buttons = UIButtons::Instance();
     return buttons != nullptr && buttons->m_VPSWaittingUI && buttons->m_VPSWaittingUI->activeSelf();
