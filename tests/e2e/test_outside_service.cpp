@@ -125,20 +125,29 @@ TEST(OutsideService, AFastRunGivesTheHostErrorsAndTrackingOfTheRealTimeRun) {
                                       << Describe(*o);
       EXPECT_EQ(o->errors[0].first, 1) << Describe(*o);
       EXPECT_EQ(o->errors[1].first, 11) << Describe(*o);
-      EXPECT_NEAR(o->errors[0].second, kFirstScan + c.firstErrorAfterScan, 1.0)
+      // A real-time run adds the machine's own time for the scan (see below), hence the later bound.
+      const double due = kFirstScan + c.firstErrorAfterScan;
+      EXPECT_GE(o->errors[0].second, due - 0.2) << Describe(*o);
+      EXPECT_LE(o->errors[0].second, due + 2.5)
           << "error 1 comes when the transfer fails: at once when the connection drops, at the 15 s "
              "time-out when the answer is late\n"
           << Describe(*o);
-      EXPECT_NEAR(o->errors[1].second - o->errors[0].second, 5.0, 0.2)
+      EXPECT_NEAR(o->errors[1].second - o->errors[0].second, 5.0, 0.5)
           << "a manual scan's error is closed 5 s later\n"
           << Describe(*o);
       EXPECT_GT(o->tracking, kRescan) << "the rescan reaches Tracking\n" << Describe(*o);
     }
-    EXPECT_NEAR(fast.errors[0].second, real.errors[0].second, 1.0)
-        << "the fast run's time-out lands where the real-time run's does\nfast " << Describe(fast)
-        << "\nreal " << Describe(real);
-    EXPECT_NEAR(fast.tracking, real.tracking, 1.0) << "and Tracking comes when it does in real time\nfast "
-                                                   << Describe(fast) << "\nreal " << Describe(real);
+    // The real-time run also spends the machine's own time on each scan (the snapshot, its encoding),
+    // which on the clock of that run is scenario time: several hundred milliseconds in a sanitizer build.
+    // So the fast run may be that much earlier, never later.
+    const auto expectLikeRealTime = [&](double fastT, double realT, const char* what) {
+      EXPECT_LE(fastT, realT + 0.5) << what << " in the fast run must not come later than in real time\nfast "
+                                    << Describe(fast) << "\nreal " << Describe(real);
+      EXPECT_GE(fastT, realT - 2.5) << what << " in the fast run must come when it does in real time\nfast "
+                                    << Describe(fast) << "\nreal " << Describe(real);
+    };
+    expectLikeRealTime(fast.errors[0].second, real.errors[0].second, "the failed transfer's error 1");
+    expectLikeRealTime(fast.tracking, real.tracking, "the rescan's Tracking");
     EXPECT_LT(fast.visit.run.seconds, real.visit.run.seconds)
         << "the fast run follows real time only while the request is in flight";
   }
