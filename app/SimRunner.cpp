@@ -403,12 +403,13 @@ int SimRunner::Run(std::ostream& out, bool interactive) {
   // Between frames the run waits for that work to end, so each of it takes the same scenario time on any
   // machine: its answer is there at the next frame.
   // - Worker jobs are our own CPU work: one that does not end within kSettleLimit ends the waiting for
-  //   worker jobs for the rest of the run.
+  //   worker jobs for the rest of the run. The limit is generous so that a loaded sanitizer build, whose
+  //   stand-in answers can take seconds, still plays the visit frame for frame.
   // - An HTTP request still in flight after kSettleLimit is waiting on a service that takes real time (an
   //   outside service, a scripted delay). The simulated clock must not run ahead of it: from then on frames
   //   run only as fast as the real time since the request went out, so its answer, or the time-out the HTTP
   //   layer measures in real time, lands at the scenario time it would on the phone.
-  constexpr auto kSettleLimit = std::chrono::seconds(2);
+  constexpr auto kSettleLimit = std::chrono::seconds(5);
   bool waitForWorkers = !options_.realtime;
   struct InFlight {
     Clock::time_point since;  // real time the request was first seen in flight
@@ -428,7 +429,7 @@ int SimRunner::Run(std::ostream& out, bool interactive) {
       const auto realNow = Clock::now();
       if (workers && realNow - begin >= kSettleLimit) {
         waitForWorkers = false;
-        report.Notice("worker jobs did not end within 2 s; the following frames do not wait for them");
+        report.Notice("worker jobs did not end within 5 s; the following frames do not wait for them");
         continue;
       }
       if (http && !workers) {
@@ -437,7 +438,7 @@ int SimRunner::Run(std::ostream& out, bool interactive) {
         if (waited >= kSettleLimit) {
           if (!inFlight->told) {
             report.Notice(
-                fmt::format("a request sent at {:.3f} s is still in flight after 2 s: the simulated "
+                fmt::format("a request sent at {:.3f} s is still in flight after 5 s: the simulated "
                             "clock follows real time until it ends",
                             inFlight->at));
             inFlight->told = true;

@@ -118,17 +118,19 @@ TEST(OutsideService, AFastRunGivesTheHostErrorsAndTrackingOfTheRealTimeRun) {
     const Outcome fast = Play(scratch.dir() / (name + "-fast"), scenario, c.fault, false);
     const Outcome real = realtime.get();
 
-    for (const Outcome* o : {&fast, &real}) {
+    // A real-time run's clock also counts the machine's own time for each scan (the snapshot, its
+    // encoding): a few hundred milliseconds in an optimised build, seconds in a loaded sanitizer build.
+    // The fast run's clock does not, so its times are the phone's, and the real-time run's may be later.
+    const double due = kFirstScan + c.firstErrorAfterScan;
+    for (const auto& [o, slack] : {std::pair{&fast, 0.5}, std::pair{&real, 5.0}}) {
       ASSERT_FALSE(o->visit.summary.is_null()) << o->visit.run.output;
       EXPECT_EQ(o->visit.run.status, 0) << o->visit.run.output;
       ASSERT_GE(o->errors.size(), 2u) << "the failed localisation reaches the host as error 1, then 11\n"
                                       << Describe(*o);
       EXPECT_EQ(o->errors[0].first, 1) << Describe(*o);
       EXPECT_EQ(o->errors[1].first, 11) << Describe(*o);
-      // A real-time run adds the machine's own time for the scan (see below), hence the later bound.
-      const double due = kFirstScan + c.firstErrorAfterScan;
       EXPECT_GE(o->errors[0].second, due - 0.2) << Describe(*o);
-      EXPECT_LE(o->errors[0].second, due + 2.5)
+      EXPECT_LE(o->errors[0].second, due + slack)
           << "error 1 comes when the transfer fails: at once when the connection drops, at the 15 s "
              "time-out when the answer is late\n"
           << Describe(*o);
@@ -136,18 +138,13 @@ TEST(OutsideService, AFastRunGivesTheHostErrorsAndTrackingOfTheRealTimeRun) {
           << "a manual scan's error is closed 5 s later\n"
           << Describe(*o);
       EXPECT_GT(o->tracking, kRescan) << "the rescan reaches Tracking\n" << Describe(*o);
+      EXPECT_LE(o->tracking, kRescan + 1.0 + slack) << "soon after the rescan\n" << Describe(*o);
     }
-    // The real-time run also spends the machine's own time on each scan (the snapshot, its encoding),
-    // which on the clock of that run is scenario time: several hundred milliseconds in a sanitizer build.
-    // So the fast run may be that much earlier, never later.
-    const auto expectLikeRealTime = [&](double fastT, double realT, const char* what) {
-      EXPECT_LE(fastT, realT + 0.5) << what << " in the fast run must not come later than in real time\nfast "
-                                    << Describe(fast) << "\nreal " << Describe(real);
-      EXPECT_GE(fastT, realT - 2.5) << what << " in the fast run must come when it does in real time\nfast "
-                                    << Describe(fast) << "\nreal " << Describe(real);
-    };
-    expectLikeRealTime(fast.errors[0].second, real.errors[0].second, "the failed transfer's error 1");
-    expectLikeRealTime(fast.tracking, real.tracking, "the rescan's Tracking");
+    EXPECT_LE(fast.errors[0].second, real.errors[0].second + 0.5)
+        << "the fast run's time-out must not come later than the real-time run's\nfast " << Describe(fast)
+        << "\nreal " << Describe(real);
+    EXPECT_LE(fast.tracking, real.tracking + 0.5)
+        << "nor its Tracking\nfast " << Describe(fast) << "\nreal " << Describe(real);
     EXPECT_LT(fast.visit.run.seconds, real.visit.run.seconds)
         << "the fast run follows real time only while the request is in flight";
   }

@@ -54,6 +54,8 @@ class TurnVisit : public ::testing::Test {
     point["latitude"] = 31.23566215;
     point["longitude"] = 121.43752330;
     outside["expect"]["yawRelocalisations"] = {{"atMost", 0}};
+    // Room after the timer's request (due some 19 s in) for its answer.
+    outside["sim"]["duration"] = 24;
     outside_ = new Played(Play("outside", Write("outside.json", outside)));
   }
   static void TearDownTestSuite() {
