@@ -7,10 +7,12 @@
 
 #include <fmt/format.h>
 
-#include "app/SimSvgProjection.h"
 #include "platform/io/Files.h"
+#include "tools/projection/UtmProjection.h"
 
 namespace vessa::app {
+using vessa::tools::UtmProjection;
+
 namespace {
 
 using Point = std::array<double, 2>;  // UTM east, north
@@ -36,7 +38,7 @@ std::vector<Point> BoxCorners(const std::vector<std::array<double, 2>>& box, int
   const double lat0 = std::min(box[0][1], box[1][1]), lat1 = std::max(box[0][1], box[1][1]);
   for (auto [lon, lat] :
        {std::pair{lon0, lat0}, std::pair{lon1, lat0}, std::pair{lon1, lat1}, std::pair{lon0, lat1}}) {
-    const auto utm = SimSvgProjection::ToUtm({lat, lon}, zone);
+    const auto utm = UtmProjection::ToUtm({lat, lon}, zone);
     out.push_back({utm.easting, utm.northing});
   }
   return out;
@@ -102,7 +104,7 @@ std::string SimSvg::Render(const SimSvgInput& input) {
   if (zone <= 0)
     for (const auto& w : input.worlds)
       if (!w.gpsCoverBox.empty()) {
-        zone = SimSvgProjection::ZoneOf(w.gpsCoverBox[0][0]);
+        zone = UtmProjection::ZoneOf(w.gpsCoverBox[0][0]);
         break;
       }
 

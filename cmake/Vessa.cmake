@@ -2,16 +2,13 @@
 include(GoogleTest)
 
 # vessa_library(<target> [SHARED] [OUTPUT_NAME <name>] [DEPS <libs...>])
-# Globs every .cpp/.c under the current folder. An empty folder gives an INTERFACE target.
+# Globs every .cpp/.c under the current folder; a folder without sources is an error.
 function(vessa_library target)
   cmake_parse_arguments(ARG "SHARED" "OUTPUT_NAME" "DEPS" ${ARGN})
   file(GLOB_RECURSE _sources CONFIGURE_DEPENDS
     ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.c)
   if(NOT _sources)
-    add_library(${target} INTERFACE)
-    target_include_directories(${target} INTERFACE ${PROJECT_SOURCE_DIR})
-    target_link_libraries(${target} INTERFACE ${ARG_DEPS})
-    return()
+    message(FATAL_ERROR "vessa_library(${target}): no .cpp or .c files under ${CMAKE_CURRENT_SOURCE_DIR}")
   endif()
   if(ARG_SHARED)
     add_library(${target} SHARED ${_sources})
@@ -26,11 +23,12 @@ function(vessa_library target)
 endfunction()
 
 # vessa_test(<name> LABEL <label> [DEPS <libs...>])
+# Globs every .cpp under the current folder; a test folder without sources is an error.
 function(vessa_test name)
   cmake_parse_arguments(ARG "" "LABEL" "DEPS" ${ARGN})
   file(GLOB_RECURSE _sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   if(NOT _sources)
-    return()
+    message(FATAL_ERROR "vessa_test(${name}): no .cpp files under ${CMAKE_CURRENT_SOURCE_DIR}")
   endif()
   add_executable(${name} ${_sources})
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})

@@ -13,7 +13,7 @@
 #include <string>
 
 #include "foundation/ConcurrentQueue.h"
-#include "navigation/NavigationStatus.h"
+#include "foundation/NavigationStatus.h"
 #include "platform/engine/Component.h"
 #include "platform/host/HostValue.h"
 

@@ -1,12 +1,29 @@
 #include "foundation/DeviceChanged.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "platform/engine/Engine.h"
+#include "sdk/samples/SampleScreenChange.h"
 
 namespace Common {
 
 DeviceChanged::DeviceChangeEvent DeviceChanged::OnDeviceChange;
+
+namespace {
+
+// The SDK's sample controllers follow the screen through this notifier; the SDK cannot name it, so it is
+// handed down when the notifier's code is part of the program.
+const bool kSamplesWired = [] {
+  SampleScreenChange::Wire(
+      [](SampleScreenChange::Handler handler) {
+        return DeviceChanged::OnDeviceChange.Subscribe(std::move(handler));
+      },
+      [](int id) { DeviceChanged::OnDeviceChange.Unsubscribe(id); });
+  return true;
+}();
+
+}  // namespace
 
 void DeviceChanged::Start() {
   StartRoutine(CheckForChange());

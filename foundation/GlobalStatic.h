@@ -24,10 +24,10 @@
 
 #include <nlohmann/json.hpp>
 
+#include "foundation/ObjectData.h"
 #include "platform/engine/Component.h"
 #include "platform/engine/Vector3.h"
 #include "platform/engine/WallClock.h"
-#include "world/ObjectData.h"
 
 namespace platform::engine {
 class SceneObject;

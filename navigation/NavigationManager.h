@@ -13,8 +13,8 @@
 #include <map>
 #include <string>
 
+#include "foundation/NavigationStatus.h"
 #include "foundation/Vector3d.h"
-#include "navigation/NavigationStatus.h"
 #include "platform/engine/Component.h"
 #include "platform/engine/Handle.h"
 

@@ -13,18 +13,12 @@
 #include "sdk/ARCameraPermissionDeniedException.h"
 #include "sdk/ARDebug.h"
 #include "sdk/ARSession.h"
-#include "sdk/ARUnSupportedConfigurationException.h"
-#include "sdk/ARUnavailableConnectServerTimeOutException.h"
-#include "sdk/ARUnavailableDeviceNotCompatibleException.h"
-#include "sdk/ARUnavailableServiceApkTooOldException.h"
-#include "sdk/ARUnavailableServiceNotInstalledException.h"
-#include "sdk/ARUnavailableUserDeclinedInstallationException.h"
-#include "sdk/ARUnavailableZelkNotCompatibleException.h"
 #include "sdk/ARWorldTrackingConfig.h"
 #include "sdk/AndroidPermissionsRequest.h"
 #include "sdk/AsyncTask.h"
 #include "sdk/TrevanesApk.h"
 #include "sdk/TrevanesSelector.h"
+#include "sdk/samples/SessionStartErrors.h"
 #include "session/LocalTimeText.h"
 #include "session/TrevaneDataProvider.h"
 #include "session/VireBackgroundRender.h"
@@ -37,7 +31,7 @@ using platform::engine::Engine;
 
 namespace {
 
-constexpr const char* kCameraPermissionMessage = "This app require camera permission";
+constexpr const char* kCameraPermissionMessage = Common::SessionStartErrors::kCameraPermissionMessage;
 
 void LogStepError(const char* step, const std::exception& e) {
   VireLog::LogError(std::string("TrevaneSession ") + step + " error: " + e.what());
@@ -84,52 +78,18 @@ void TrevaneSession::ResetStatics() {
   OnSessionSetEnabled.Clear();
 }
 
-// --- Error tables -----------------------------------------------------------------------------------------
+// --- Error tables (shared with the SDK's sample driver) -------------------------------------------------
 
 std::string TrevaneSession::InitErrorMessage(const std::exception_ptr& error) {
-  try {
-    std::rethrow_exception(error);
-  } catch (const OrvaneARSDK::ARUnavailableConnectServerTimeOutException&) {
-    return "Network is not available, retry later!";
-  } catch (const OrvaneARSDK::ARUnavailableDeviceNotCompatibleException&) {
-    return "This Device does not support AR!";
-  } catch (const OrvaneARSDK::ARUnavailableZelkNotCompatibleException&) {
-    return "This ZELK does not support AR!";
-  } catch (const OrvaneARSDK::ARUnavailableUserDeclinedInstallationException&) {
-    return "User decline installation right now, quit";
-  } catch (...) {
-    return "";
-  }
+  return Common::SessionStartErrors::InitErrorMessage(error);
 }
 
 std::string TrevaneSession::ConnectErrorMessage(const std::exception_ptr& error) {
-  try {
-    std::rethrow_exception(error);
-  } catch (const OrvaneARSDK::ARCameraPermissionDeniedException&) {
-    return kCameraPermissionMessage;
-  } catch (const OrvaneARSDK::ARUnavailableDeviceNotCompatibleException&) {
-    return "This device does not support AR";
-  } catch (const OrvaneARSDK::ARUnavailableServiceApkTooOldException&) {
-    return "This Trevane is too old, please update";
-  } catch (const OrvaneARSDK::ARUnavailableServiceNotInstalledException&) {
-    return "This app depend on Trevane.apk, please install it";
-  } catch (const OrvaneARSDK::ARUnSupportedConfigurationException&) {
-    return "This config is not supported on this device, exit now.";
-  } catch (...) {
-    return "";
-  }
+  return Common::SessionStartErrors::ConnectErrorMessage(error);
 }
 
 std::string TrevaneSession::ReportConnectError(const std::exception_ptr& error) {
-  std::string message = ConnectErrorMessage(error);
-  if (message.empty()) return message;
-  try {
-    std::rethrow_exception(error);
-  } catch (const OrvaneARSDK::ARCameraPermissionDeniedException&) {
-    OrvaneARSDK::ARDebug::LogError("camera permission is denied");
-  } catch (...) {
-  }
-  return message;
+  return Common::SessionStartErrors::ReportConnectError(error);
 }
 
 // --- Lifecycle --------------------------------------------------------------------------------------------

@@ -16,7 +16,6 @@
 
 #include <nlohmann/json.hpp>
 
-#include "app/SimSvgProjection.h"
 #include "foundation/VireSwitch.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/EngineObject.h"
@@ -30,6 +29,7 @@
 #include "platform/render/SpriteAtlas.h"
 #include "platform/render/SpriteRenderer.h"
 #include "standins/cloud/business/BusinessService.h"
+#include "tools/projection/UtmProjection.h"
 #include "world/DigitalContentTypes.h"
 #include "world/DigitalOnClickInfo.h"
 #include "world/DigitalPictureControl.h"
@@ -43,7 +43,7 @@ namespace {
 namespace fs = std::filesystem;
 using Json = nlohmann::ordered_json;
 using platform::engine::SceneObject;
-using vessa::app::SimSvgProjection;
+using vessa::tools::UtmProjection;
 
 const fs::path kSite = VESSA_SITE_DIR;
 const fs::path kSiteFile = fs::path(VESSA_SOURCE_DIR) / "assets/site/site.json";
@@ -346,7 +346,7 @@ TEST_F(SiteData, GpsCoverBoxesHoldTheirWorldsAreaAndNotTheNeighbours) {
                   {"one metre inside the south-west corner", e0 + 1, n0 + 1},
                   {"one metre inside the north-east corner", e1 - 1, n1 - 1}};
     for (const auto& p : points) {
-      const auto gps = SimSvgProjection::ToGps({p.e, p.n}, zone);
+      const auto gps = UtmProjection::ToGps({p.e, p.n}, zone);
       for (const auto& [other, box] : boxes)
         EXPECT_EQ(InBox(box, gps.longitude, gps.latitude), other == name)
             << "the " << p.where << " of " << name << (other == name ? " lies in " : " must not lie in ")
@@ -433,24 +433,24 @@ TEST(SiteResources, UnreadableListsAreRefusedWithTheReason) {
 
 TEST(SiteProjection, UtmAndGpsRoundTripAndMeetTheCentralMeridian) {
   // On a zone's central meridian the easting is the false easting and the equator has northing 0.
-  const auto equator = SimSvgProjection::ToUtm({0.0, 123.0}, 51);
+  const auto equator = UtmProjection::ToUtm({0.0, 123.0}, 51);
   EXPECT_NEAR(equator.easting, 500000.0, 1e-6);
   EXPECT_NEAR(equator.northing, 0.0, 1e-6);
   // One degree of latitude on the meridian is about 110.6 km near the equator.
-  EXPECT_NEAR(SimSvgProjection::ToUtm({1.0, 123.0}, 51).northing, 110574.0 * 0.9996, 5.0);
-  EXPECT_EQ(SimSvgProjection::ZoneOf(121.44), 51);
-  EXPECT_EQ(SimSvgProjection::ZoneOf(-180.0), 1);
-  EXPECT_EQ(SimSvgProjection::ZoneOf(179.99), 60);
+  EXPECT_NEAR(UtmProjection::ToUtm({1.0, 123.0}, 51).northing, 110574.0 * 0.9996, 5.0);
+  EXPECT_EQ(UtmProjection::ZoneOf(121.44), 51);
+  EXPECT_EQ(UtmProjection::ZoneOf(-180.0), 1);
+  EXPECT_EQ(UtmProjection::ZoneOf(179.99), 60);
   for (const auto& [e, n] :
        {std::pair{351200.0, 3456780.0}, std::pair{499999.0, 10.0}, std::pair{700000.0, 5e6}}) {
-    const auto gps = SimSvgProjection::ToGps({e, n}, 51);
-    const auto back = SimSvgProjection::ToUtm(gps, 51);
+    const auto gps = UtmProjection::ToGps({e, n}, 51);
+    const auto back = UtmProjection::ToUtm(gps, 51);
     EXPECT_NEAR(back.easting, e, 1e-3) << "round trip of " << e << ", " << n;
     EXPECT_NEAR(back.northing, n, 1e-3) << "round trip of " << e << ", " << n;
   }
   // East of the central meridian the easting grows, north the northing.
-  const auto a = SimSvgProjection::ToUtm({31.2357, 121.4376}, 51);
-  const auto b = SimSvgProjection::ToUtm({31.2358, 121.4377}, 51);
+  const auto a = UtmProjection::ToUtm({31.2357, 121.4376}, 51);
+  const auto b = UtmProjection::ToUtm({31.2358, 121.4377}, 51);
   EXPECT_GT(b.easting, a.easting);
   EXPECT_GT(b.northing, a.northing);
 }

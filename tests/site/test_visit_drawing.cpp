@@ -15,7 +15,6 @@
 
 #include "app/SimContent.h"
 #include "app/SimSvg.h"
-#include "app/SimSvgProjection.h"
 #include "foundation/StaticEventCall.h"
 #include "foundation/VireSwitch.h"
 #include "platform/engine/Engine.h"
@@ -25,6 +24,7 @@
 #include "platform/render/Mesh.h"
 #include "platform/render/MeshFilter.h"
 #include "platform/ui/RectTransform.h"
+#include "tools/projection/UtmProjection.h"
 #include "world/ClickMethodControl.h"
 #include "world/ResourceManager.h"
 #include "world/WorldControl.h"
@@ -39,13 +39,13 @@ using vessa::app::SimContentObject;
 using vessa::app::SimPathPoint;
 using vessa::app::SimSvg;
 using vessa::app::SimSvgInput;
-using vessa::app::SimSvgProjection;
 using vessa::app::SimTapRecord;
 using vessa::app::SimWorldContent;
+using vessa::tools::UtmProjection;
 
 // A GPS box of two corners around a UTM rectangle of zone 51.
 std::vector<std::array<double, 2>> GpsBox(double e0, double n0, double e1, double n1) {
-  const auto a = SimSvgProjection::ToGps({e0, n0}, 51), b = SimSvgProjection::ToGps({e1, n1}, 51);
+  const auto a = UtmProjection::ToGps({e0, n0}, 51), b = UtmProjection::ToGps({e1, n1}, 51);
   return {{a.longitude, a.latitude}, {b.longitude, b.latitude}};
 }
 

@@ -9,16 +9,16 @@
 #include <stdexcept>
 #include <vector>
 
-#include "app/SimSvgProjection.h"
 #include "platform/io/Files.h"
 #include "platform/io/ImageBuffer.h"
 #include "platform/io/PngCodec.h"
+#include "tools/projection/UtmProjection.h"
 
 namespace vessa::tools {
 namespace {
 
 using Json = SiteGenerator::Json;
-using Projection = vessa::app::SimSvgProjection;
+using Projection = vessa::tools::UtmProjection;
 constexpr double kPi = 3.14159265358979323846;
 
 // Sprites of the picture atlases: pixels, and the sign's size in units at 100 pixels a unit.

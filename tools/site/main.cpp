@@ -10,8 +10,8 @@
 #include <exception>
 #include <string>
 
-#include "app/SimSvgProjection.h"
 #include "platform/io/Files.h"
+#include "tools/projection/UtmProjection.h"
 #include "tools/site/SiteGenerator.h"
 
 namespace {
@@ -27,7 +27,7 @@ int Usage() {
 }  // namespace
 
 int main(int argc, char** argv) {
-  using vessa::app::SimSvgProjection;
+  using vessa::tools::UtmProjection;
   try {
     const std::string command = argc > 1 ? argv[1] : "";
     if (command == "build" && argc == 5) {
@@ -43,10 +43,10 @@ int main(int argc, char** argv) {
       const double a = std::strtod(argv[3], nullptr), b = std::strtod(argv[4], nullptr);
       if (zone < 1 || zone > 60) return Usage();
       if (command == "gps") {
-        const auto g = SimSvgProjection::ToGps({a, b}, zone);
+        const auto g = UtmProjection::ToGps({a, b}, zone);
         std::printf("%.8f %.8f\n", g.latitude, g.longitude);
       } else {
-        const auto u = SimSvgProjection::ToUtm({a, b}, zone);
+        const auto u = UtmProjection::ToUtm({a, b}, zone);
         std::printf("%.3f %.3f\n", u.easting, u.northing);
       }
       return 0;

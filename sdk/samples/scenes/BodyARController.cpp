@@ -1,9 +1,9 @@
 #include "sdk/samples/scenes/BodyARController.h"
 
-#include "foundation/DeviceChanged.h"
 #include "platform/engine/Transform.h"
 #include "sdk/ARFrame.h"
 #include "sdk/ARSession.h"
+#include "sdk/samples/SampleScreenChange.h"
 #include "sdk/samples/scenes/BodySkeletonVisualizer.h"
 
 namespace BodyARSample {
@@ -21,13 +21,13 @@ void BodyARController::Update() {
 }
 
 void BodyARController::OnDestroy() {
-  if (deviceChangeId_ != 0) Common::DeviceChanged::OnDeviceChange.Unsubscribe(deviceChangeId_);
+  if (deviceChangeId_ != 0) Common::SampleScreenChange::Unsubscribe(deviceChangeId_);
   deviceChangeId_ = 0;
 }
 
 void BodyARController::SubscribeDisplayGeometry() {
   if (deviceChangeId_ != 0) return;
-  deviceChangeId_ = Common::DeviceChanged::OnDeviceChange.Subscribe(
+  deviceChangeId_ = Common::SampleScreenChange::Subscribe(
       [](int width, int height) { OrvaneARSDK::ARSession::SetDisplayGeometry(width, height); });
 }
 

@@ -2,7 +2,6 @@
 
 #include <utility>
 
-#include "foundation/VireLog.h"
 #include "platform/engine/AppLifecycle.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Input.h"
@@ -17,7 +16,7 @@
 #include "sdk/AsyncTask.h"
 #include "sdk/TrevanesApk.h"
 #include "sdk/TrevanesSelector.h"
-#include "session/TrevaneSession.h"
+#include "sdk/samples/SessionStartErrors.h"
 
 namespace Common {
 
@@ -27,21 +26,21 @@ using platform::engine::Engine;
 namespace {
 
 constexpr const char* kClassName = "SessionComponent";
-constexpr const char* kCameraPermissionMessage = "This app require camera permission";
+constexpr const char* kCameraPermissionMessage = SessionStartErrors::kCameraPermissionMessage;
 
 }  // namespace
 
 void SessionComponent::LogStepError(const char* step, const std::exception& e) {
-  VireLog::LogError(std::string(kClassName) + " " + step + " error:" + e.what());
+  OrvaneARSDK::ARDebug::WriteError(std::string(kClassName) + " " + step + " error:" + e.what());
 }
 
 // The sample shows the same texts as the app's own session driver.
 std::string SessionComponent::InitErrorMessage(const std::exception_ptr& error) {
-  return Virelia::Trevane::TrevaneSession::InitErrorMessage(error);
+  return SessionStartErrors::InitErrorMessage(error);
 }
 
 std::string SessionComponent::ConnectErrorMessage(const std::exception_ptr& error) {
-  return Virelia::Trevane::TrevaneSession::ConnectErrorMessage(error);
+  return SessionStartErrors::ConnectErrorMessage(error);
 }
 
 void SessionComponent::ResetStatics() {
@@ -178,8 +177,7 @@ void SessionComponent::_ConnectToService() {
     auto& screen = Engine::Current().screen();
     ARSession::SetDisplayGeometry(screen.width(), screen.height());
   } catch (...) {
-    const std::string message =
-        Virelia::Trevane::TrevaneSession::ReportConnectError(std::current_exception());
+    const std::string message = SessionStartErrors::ReportConnectError(std::current_exception());
     if (message.empty()) throw;
     isErrorHappendWhenInit = true;
     _QuitOnError(message);

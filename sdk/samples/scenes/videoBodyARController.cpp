@@ -1,8 +1,8 @@
 #include "sdk/samples/scenes/videoBodyARController.h"
 
-#include "foundation/VireLog.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Screen.h"
+#include "sdk/ARDebug.h"
 #include "sdk/ARSession.h"
 #include "sdk/ARSessionManager.h"
 
@@ -31,7 +31,7 @@ void videoBodyARController::OnApplicationPause(bool) {
       isPause = true;
     }
   } catch (const std::exception& e) {
-    VireLog::LogError(name() + " " + e.what());
+    OrvaneARSDK::ARDebug::WriteError(name() + " " + e.what());
   }
 }
 
@@ -41,7 +41,7 @@ void videoBodyARController::OnDestroy() {
   try {
     m_videoSource->VideoPlayerRelease();
   } catch (const std::exception& e) {
-    VireLog::LogError(name() + " " + e.what());
+    OrvaneARSDK::ARDebug::WriteError(name() + " " + e.what());
   }
   m_videoSource.reset();
 }

@@ -1,8 +1,8 @@
-#include "app/SimSvgProjection.h"
+#include "tools/projection/UtmProjection.h"
 
 #include <cmath>
 
-namespace vessa::app {
+namespace vessa::tools {
 namespace {
 
 constexpr double kA = 6378137.0;               // semi-major axis, metres
@@ -34,14 +34,14 @@ double MeridianArc(double phi) {
 
 }  // namespace
 
-int SimSvgProjection::ZoneOf(double longitude) {
+int UtmProjection::ZoneOf(double longitude) {
   int zone = static_cast<int>(std::floor((longitude + 180.0) / 6.0)) + 1;
   if (zone < 1) zone = 1;
   if (zone > 60) zone = 60;
   return zone;
 }
 
-SimSvgProjection::Utm SimSvgProjection::ToUtm(Gps gps, int zone) {
+UtmProjection::Utm UtmProjection::ToUtm(Gps gps, int zone) {
   const double phi = Radians(gps.latitude);
   const double n = kA / std::sqrt(1 - kE2 * std::sin(phi) * std::sin(phi));
   const double t = std::tan(phi) * std::tan(phi);
@@ -59,7 +59,7 @@ SimSvgProjection::Utm SimSvgProjection::ToUtm(Gps gps, int zone) {
   return out;
 }
 
-SimSvgProjection::Gps SimSvgProjection::ToGps(Utm utm, int zone, bool north) {
+UtmProjection::Gps UtmProjection::ToGps(Utm utm, int zone, bool north) {
   const double e4 = kE2 * kE2, e6 = e4 * kE2;
   const double x = utm.easting - kFalseEasting;
   const double y = north ? utm.northing : utm.northing - kFalseNorthing;
@@ -87,4 +87,4 @@ SimSvgProjection::Gps SimSvgProjection::ToGps(Utm utm, int zone, bool north) {
   return Gps{Degrees(phi), Degrees(lambda)};
 }
 
-}  // namespace vessa::app
+}  // namespace vessa::tools

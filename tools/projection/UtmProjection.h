@@ -5,9 +5,9 @@
 // Threads: any (pure functions).
 #pragma once
 
-namespace vessa::app {
+namespace vessa::tools {
 
-class SimSvgProjection {
+class UtmProjection {
  public:
   struct Utm {
     double easting = 0;   // metres, false easting 500000 included
@@ -24,4 +24,4 @@ class SimSvgProjection {
   static Gps ToGps(Utm utm, int zone, bool north = true);
 };
 
-}  // namespace vessa::app
+}  // namespace vessa::tools
