@@ -72,9 +72,8 @@ namespace vessa::app {
 void AppStatics::ResetAll() {
 #ifndef NDEBUG
   // The state is shared by every thread of a run; a reset from another thread would race the frames.
-  if (const auto* engine = platform::engine::Engine::CurrentOrNull())
-    assert(const_cast<platform::engine::Engine*>(engine)->mainThread().IsMainThread() &&
-           "AppStatics::ResetAll runs on the main thread");
+  if (auto* engine = platform::engine::Engine::CurrentOrNull())
+    assert(engine->mainThread().IsMainThread() && "AppStatics::ResetAll runs on the main thread");
 #endif
   VireSwitch::Init();
 

@@ -16,6 +16,7 @@ class StaticEventCall {
   static void ResetStatics() {
     UIDebugLogCall = {};
     UIMessageBoxCall = {};
+    OnClickCall = {};
   }
   static inline std::function<void(const std::string& msg)> UIDebugLogCall;
   static inline std::function<void(const std::string& msg)> UIMessageBoxCall;
