@@ -15,6 +15,7 @@
 
 #include <fmt/format.h>
 
+#include "app/AppStatics.h"
 #include "app/SimAlignment.h"
 #include "app/SimCloud.h"
 #include "app/SimContent.h"
@@ -140,27 +141,7 @@ void MirrorEngineGrants(platform::engine::Engine& engine, standins::host::HostAp
 // The class-wide state of the system as a new app process starts with it, so that a second run in one
 // process (the tests play several visits) does not inherit the first one's host link, session or settings.
 void StartAsANewAppRun() {
-  VireSwitch::Init();
-  GlobalStatic::ResetStatics();
-  PreferenceManager::ResetStatics();
-  ResourceManager::ResetStatics();
-  VireSessionManager::ResetStatics();
-  Virelia::Utility::VireConversion::ResetStatics();
-  Virelia::Trevane::TrevaneDataProvider::ResetStatics();
-  Virelia::Trevane::TrevaneSession::ResetStatics();
-  VireCameraCom::ResetStatics();
-  UILobby::ResetStatics();
-  Virelia::Trevane::TrevaneCoupling::ResetStatics();
-  AutoVpsScanCom::ResetStatics();
-  AngleYawJudger::yaw_old = 0.0;
-  QuorApi::m_VpsRequestCount = 0;
-  QuorApi::curVpsData.reset();
-  LODVPSPredetecionProvider::ResetStatics();
-  QUORSemanticProvider::ResetStatics();
-  AndroidBridge::Reset();
-  APITest::ResetStatics();
-  OrvaneARInternal::ARSessionAdapter::ResetNotifyState();
-  OrvaneARSDK::AndroidPermissionsRequest::Reset();
+  AppStatics::ResetAll();
 }
 
 // What the yaw judge and the coupling component counted of the turns that asked for a new localisation;

@@ -148,7 +148,7 @@ void APITest::UpdateNavigationInfo(const NavigationStatus& status) {
 void APITest::ResetStatics() {
   ExecuteOnMainThread.Clear();
   speedQueue.clear();
-  defaultSpeed = 0.8;
-  lastUpdateTime = -1.0f;
-  lastDistance = -1.0;
+  defaultSpeed = kInitialDefaultSpeed;
+  lastUpdateTime = kInitialLastUpdateTime;
+  lastDistance = kInitialLastDistance;
 }

@@ -26,11 +26,14 @@ class APITest : public platform::engine::Component {
   // The last walking-speed samples, metres per second; at most 10 after each report; never cleared.
   static inline std::deque<double> speedQueue;
   // Metres per second: the speed without samples, and the lowest sample.
-  static inline double defaultSpeed = 0.8;
+  static constexpr double kInitialDefaultSpeed = 0.8;
+  static inline double defaultSpeed = kInitialDefaultSpeed;
   // Real seconds since app start of the previous navigation report (-1: none yet).
-  static inline float lastUpdateTime = -1.0f;
+  static constexpr float kInitialLastUpdateTime = -1.0f;
+  static inline float lastUpdateTime = kInitialLastUpdateTime;
   // Remaining metres of the previous navigation report (-1: none yet).
-  static inline double lastDistance = -1.0;
+  static constexpr double kInitialLastDistance = -1.0;
+  static inline double lastDistance = kInitialLastDistance;
 
   // Fetches the app environment, shared-data manager, app config and account manager, sends the start
   // test message, then fetches the analytics manager. A failing host call ends these steps.

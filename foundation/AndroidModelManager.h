@@ -22,6 +22,8 @@ class HttpClient;
 
 class AndroidModelManager : public platform::engine::Component {
  public:
+  // Restores the class-wide state to its initial values (a new app run).
+  static void ResetStatics() { instance_ = {}; }
   static constexpr bool kCloneable = false;
   static constexpr const char* kPartialSuffix = ".part";
   // The test segmentation model below the phone's shared storage (GlobalStatic::StorageRoot()).

@@ -155,6 +155,30 @@ CloudServiceApi* CloudServiceApi::Instance() {
   return &added;
 }
 
+void CloudServiceApi::ResetStatics() {
+  appId = kInitialAppId;
+  packageName = kInitialPackageName;
+  packageVersion = kInitialPackageVersion;
+  zelkVersion = kInitialZelkVersion;
+  romVersion = kInitialRomVersion;
+  androidVersion = kInitialAndroidVersion;
+  terminalType = kInitialTerminalType;
+  scene = kInitialScene;
+  lang = kInitialLang;
+  homeCountry = kInitialHomeCountry;
+  requestId = kInitialRequestId;
+  apkUuid = kInitialApkUuid;
+  requestUrlQuor = kInitialRequestUrlQuor;
+  serviceQuor = kInitialServiceQuor;
+  serviceVersionQuor = kInitialServiceVersionQuor;
+  requestUrlNavi = kInitialRequestUrlNavi;
+  serviceNavi = kInitialServiceNavi;
+  serviceVersionNavi = kInitialServiceVersionNavi;
+  signatureQuor.clear();
+  signatureNavi.clear();
+  instance_ = {};
+}
+
 void CloudServiceApi::Awake() {
   if (!instance_) instance_ = platform::engine::Handle<CloudServiceApi>(this);
 }

@@ -54,28 +54,48 @@ class CloudServiceApi : public platform::engine::Component {
   static constexpr const char* kLotteryDrawPath = "/lens/v1/business/lottery/draw";
   static constexpr const char* kContentType = "application/json;charset=utf-8";
 
+  // Initial values of the header values and services below (ResetStatics restores them).
+  static constexpr const char* kInitialAppId = "arvirelia";
+  static constexpr const char* kInitialPackageName = "com.orvane.ostaro";
+  static constexpr const char* kInitialPackageVersion = "1.0.0";
+  static constexpr const char* kInitialZelkVersion = "Zelkora_10.0.0";
+  static constexpr const char* kInitialRomVersion = "others";
+  static constexpr const char* kInitialAndroidVersion = "10";
+  static constexpr const char* kInitialTerminalType = "model";
+  static constexpr const char* kInitialScene = "arvirelia";
+  static constexpr const char* kInitialLang = "zh";
+  static constexpr const char* kInitialHomeCountry = "CN";
+  static constexpr const char* kInitialRequestId = "6f1d2c3b-8a4e-4f70-9b21-3c5d7e9fa0b4";
+  static constexpr const char* kInitialApkUuid = "1";
+  static constexpr const char* kInitialRequestUrlQuor = "QUOR";
+  static constexpr const char* kInitialServiceQuor = "QUOR";
+  static constexpr const char* kInitialServiceVersionQuor = "v1.0.0";
+  static constexpr const char* kInitialRequestUrlNavi = "NAVI";
+  static constexpr const char* kInitialServiceNavi = "NAVI";
+  static constexpr const char* kInitialServiceVersionNavi = "v1.0.0";
+
   // --- Header values, in the order they are set. All but `scene` are read again from the host's app
   // environment before every request; a getter that is missing or fails leaves its value as it is. ---
-  static inline std::string appId = "arvirelia";
-  static inline std::string packageName = "com.orvane.ostaro";
-  static inline std::string packageVersion = "1.0.0";
-  static inline std::string zelkVersion = "Zelkora_10.0.0";
-  static inline std::string romVersion = "others";
-  static inline std::string androidVersion = "10";
-  static inline std::string terminalType = "model";
-  static inline std::string scene = "arvirelia";
-  static inline std::string lang = "zh";
-  static inline std::string homeCountry = "CN";
-  static inline std::string requestId = "6f1d2c3b-8a4e-4f70-9b21-3c5d7e9fa0b4";
-  static inline std::string apkUuid = "1";
+  static inline std::string appId = kInitialAppId;
+  static inline std::string packageName = kInitialPackageName;
+  static inline std::string packageVersion = kInitialPackageVersion;
+  static inline std::string zelkVersion = kInitialZelkVersion;
+  static inline std::string romVersion = kInitialRomVersion;
+  static inline std::string androidVersion = kInitialAndroidVersion;
+  static inline std::string terminalType = kInitialTerminalType;
+  static inline std::string scene = kInitialScene;
+  static inline std::string lang = kInitialLang;
+  static inline std::string homeCountry = kInitialHomeCountry;
+  static inline std::string requestId = kInitialRequestId;
+  static inline std::string apkUuid = kInitialApkUuid;
 
   // --- Services of the signed transfer and their held signatures ("" when none) ---
-  static inline std::string requestUrlQuor = "QUOR";
-  static inline std::string serviceQuor = "QUOR";
-  static inline std::string serviceVersionQuor = "v1.0.0";
-  static inline std::string requestUrlNavi = "NAVI";
-  static inline std::string serviceNavi = "NAVI";
-  static inline std::string serviceVersionNavi = "v1.0.0";
+  static inline std::string requestUrlQuor = kInitialRequestUrlQuor;
+  static inline std::string serviceQuor = kInitialServiceQuor;
+  static inline std::string serviceVersionQuor = kInitialServiceVersionQuor;
+  static inline std::string requestUrlNavi = kInitialRequestUrlNavi;
+  static inline std::string serviceNavi = kInitialServiceNavi;
+  static inline std::string serviceVersionNavi = kInitialServiceVersionNavi;
   static inline std::string signatureQuor;
   static inline std::string signatureNavi;
 
@@ -92,6 +112,9 @@ class CloudServiceApi : public platform::engine::Component {
 
   // The one instance: a persistent scene object "CloudServiceApi" carrying the component, made on first use.
   static CloudServiceApi* Instance();
+  // Restores the header values, the services and their held signatures to their initial values, and forgets
+  // the instance (a new app run).
+  static void ResetStatics();
 
   // The base address: the configuration's CloudServiceUrl while the build switch cloudService is 1, else
   // CloudServiceUrl2; "" while no configuration is loaded. Read at every request.

@@ -19,6 +19,14 @@ namespace Common {
 
 class DeviceChanged : public platform::engine::Component {
  public:
+  // Restores the class-wide state to its initial values (a new app run).
+  static void ResetStatics() {
+    OnDeviceChange.Clear();
+    CheckDelay = kInitialCheckDelay;
+    resolution = {};
+    orientation = kInitialOrientation;
+    isAlive = kInitialIsAlive;
+  }
   using Handler = std::function<void(int width, int height)>;
 
   // The screen-change event, raised with (width, height): Subscribe returns an id for Unsubscribe.
@@ -26,13 +34,16 @@ class DeviceChanged : public platform::engine::Component {
 
   static DeviceChangeEvent OnDeviceChange;
   // Seconds between two checks.
-  static inline float CheckDelay = 0.06f;
+  static constexpr float kInitialCheckDelay = 0.06f;
+  static inline float CheckDelay = kInitialCheckDelay;
   // Last seen screen width and height.
   static inline std::pair<int, int> resolution{0, 0};
-  static inline platform::engine::ScreenOrientation orientation =
+  static constexpr platform::engine::ScreenOrientation kInitialOrientation =
       platform::engine::ScreenOrientation::Unknown;
+  static inline platform::engine::ScreenOrientation orientation = kInitialOrientation;
   // The checks go on while true; a destroyed notifier clears it for good.
-  static inline bool isAlive = true;
+  static constexpr bool kInitialIsAlive = true;
+  static inline bool isAlive = kInitialIsAlive;
 
   void Start() override;
   void OnDestroy() override;

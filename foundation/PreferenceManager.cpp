@@ -128,20 +128,20 @@ void PreferenceManager::InitNoise() {
 
 void PreferenceManager::ResetStatics() {
   checkRgbOcclusionConfig = false;
-  m_autoCheckRgbOcclusion = true;
+  m_autoCheckRgbOcclusion = kInitialAutoCheckRgbOcclusion;
   m_SaveFrameData = false;
   m_StartSaveFrameTime.reset();
   m_PosNoise = Vector3();
   m_QuatNoise = Vector3();
-  m_3DCheckRangeMax = 10;
-  m_3DCheckRangeMin = 2;
-  m_ShowPanda = true;
-  m_ShowVideo = true;
-  m_Showsquirrel = true;
+  m_3DCheckRangeMax = kInitial3DCheckRangeMax;
+  m_3DCheckRangeMin = kInitial3DCheckRangeMin;
+  m_ShowPanda = kInitialShowContent;
+  m_ShowVideo = kInitialShowContent;
+  m_Showsquirrel = kInitialShowContent;
   m_SaveCloudPoints = false;
   m_OcclusionAction = 0;
   m_DefaultQuorServiceIndex = 0;
-  navResetValue = 5.0f;
+  navResetValue = kInitialNavResetValue;
   useOnlineCameraIntrinsics = false;
 }
 

@@ -57,7 +57,8 @@ class PreferenceManager : public platform::engine::Component {
 
   // --- Static settings, in declaration order, with their start values ---
   static inline bool checkRgbOcclusionConfig = false;
-  static inline bool m_autoCheckRgbOcclusion = true;
+  static constexpr bool kInitialAutoCheckRgbOcclusion = true;
+  static inline bool m_autoCheckRgbOcclusion = kInitialAutoCheckRgbOcclusion;
   static inline bool m_SaveFrameData = false;
   static inline std::optional<platform::engine::LocalDateTime> m_StartSaveFrameTime;
   // Coupling timing: x the coupling interval (s), y the retry interval after a failed or low-confidence
@@ -65,13 +66,16 @@ class PreferenceManager : public platform::engine::Component {
   static inline platform::engine::Vector3 m_PosNoise;
   // Shown and editable on the page; no other reader. Set by InitNoise.
   static inline platform::engine::Vector3 m_QuatNoise;
-  static inline std::int32_t m_3DCheckRangeMax = 10;
-  static inline std::int32_t m_3DCheckRangeMin = 2;
+  static constexpr std::int32_t kInitial3DCheckRangeMax = 10;
+  static constexpr std::int32_t kInitial3DCheckRangeMin = 2;
+  static inline std::int32_t m_3DCheckRangeMax = kInitial3DCheckRangeMax;
+  static inline std::int32_t m_3DCheckRangeMin = kInitial3DCheckRangeMin;
   static inline bool m_SaveCloudPoints = false;
   static inline std::int32_t m_OcclusionAction = 0;
   static inline std::int32_t m_DefaultQuorServiceIndex = 0;
   // Metres from the drawn route beyond which navigation re-plans.
-  static inline float navResetValue = 5.0f;
+  static constexpr float kInitialNavResetValue = 5.0f;
+  static inline float navResetValue = kInitialNavResetValue;
   static inline bool useOnlineCameraIntrinsics = false;
 
   // Sets the coupling timing from the local hour now: the confidence threshold is 0.3 from 20:00 to
@@ -105,7 +109,8 @@ class PreferenceManager : public platform::engine::Component {
   void SetupClearCacheModel();
   void OnClearCache();
 
-  static inline bool m_ShowPanda = true;
-  static inline bool m_ShowVideo = true;
-  static inline bool m_Showsquirrel = true;
+  static constexpr bool kInitialShowContent = true;  // the panda, the video and the squirrel
+  static inline bool m_ShowPanda = kInitialShowContent;
+  static inline bool m_ShowVideo = kInitialShowContent;
+  static inline bool m_Showsquirrel = kInitialShowContent;
 };

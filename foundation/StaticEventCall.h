@@ -12,6 +12,12 @@ class SceneObject;
 
 class StaticEventCall {
  public:
+  // Restores the class-wide state to its initial values (a new app run).
+  static void ResetStatics() {
+    UIDebugLogCall = {};
+    UIMessageBoxCall = {};
+    OnClickCall = {};
+  }
   static inline std::function<void(const std::string& msg)> UIDebugLogCall;
   static inline std::function<void(const std::string& msg)> UIMessageBoxCall;
   // Method name, argument text and the clicked object.

@@ -9,6 +9,14 @@
 
 class VireLog {
  public:
+  // Restores the class-wide state to its initial values (a new app run).
+  static void ResetStatics() {
+    m_testLogSwitch = false;
+    m_updateLogSwitch = false;
+    m_navigationLogSwitch = false;
+    m_detectionLogSwitch = false;
+    m_UseLog = false;
+  }
   static inline std::atomic<bool> m_testLogSwitch = false;
   static inline std::atomic<bool> m_updateLogSwitch = false;
   static inline std::atomic<bool> m_navigationLogSwitch = false;

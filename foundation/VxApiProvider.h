@@ -31,6 +31,8 @@ namespace Virelia::VxApi {
 
 class VxApiProvider : public platform::engine::Component {
  public:
+  // Restores the class-wide state to its initial values (a new app run).
+  static void ResetStatics() { _instance = {}; }
   // The service is not running: no bridge to the host's location service exists.
   class NoServiceError : public std::runtime_error {
    public:

@@ -28,6 +28,11 @@ namespace Virelia::VxApi::HardwareApi {
 
 class VxSnifferApi {
  public:
+  // Restores the class-wide state to its initial values (a new app run).
+  static void ResetStatics() {
+    mActivity = {};
+    mSnifferManager = {};
+  }
   static constexpr const char* kSnifferManagerClass = "com.orvane.vxsniffer.VxSnifferManager";
   static constexpr const char* kSnifferManagerField = "mVxSnifferManager";
   static constexpr const char* kGpsRecordClass = "com.orvane.vxsniffer.VxGPSLocation";

@@ -20,6 +20,12 @@
 
 class NavigationManager : public platform::engine::Component {
  public:
+  // Restores the class-wide state to its initial values (a new app run).
+  static void ResetStatics() {
+    m_IsNavigating = false;
+    m_NavigationDicNew.clear();
+    _instance = {};
+  }
   using NavigationListener = std::function<void(const NavigationStatus& status)>;
 
   // The manager; on first use creates the object "NavigationManager" (kept across scene changes), adds the

@@ -9,6 +9,11 @@
 
 class DetectManager {
  public:
+  // Restores the class-wide state to its initial values (a new app run).
+  static void ResetStatics() {
+    Active = false;
+    detectListDic.clear();
+  }
   // The orchestrator, made on first use.
   static DetectManager* Instance();
 

@@ -8,6 +8,8 @@
 
 class RgbOcclusionChecker {
  public:
+  // Restores the class-wide state to its initial values (a new app run).
+  static void ResetStatics() { callback = {}; }
   // Called with whether the virtual-world camera is within the checker's range; set by the session
   // manager when it is created.
   static inline std::function<void(bool inRange)> callback;

@@ -10,6 +10,12 @@
 
 class RgbOcclusionProvider : public platform::engine::Component {
  public:
+  // Restores the class-wide state to its initial values (a new app run).
+  static void ResetStatics() {
+    Active = false;
+    checkRgbOcclusionInRange = false;
+    _instance = {};
+  }
   static constexpr bool kCloneable = false;
 
   // The provider; on first use creates the object "RgbOcclusionProvider" with the component.

@@ -14,6 +14,11 @@
 
 class AngleYawJudger : public platform::engine::Component {
  public:
+  // Restores the class-wide state to its initial values (a new app run).
+  static void ResetStatics() {
+    yaw_old = {};
+    _instance = {};
+  }
   static constexpr double kMaxYawError = 120.0;  // degrees; strictly more triggers
   static constexpr float kCheckInterval = 1.0f;  // seconds
 

@@ -19,7 +19,8 @@ class AutoVpsScanCom : public platform::engine::Component {
   static constexpr const char* kTimeoutNotice = "预检测超时，请手动点击vps扫描";
 
   // Whether automatic scanning is active in this frame (recomputed every frame).
-  static inline bool active = true;
+  static constexpr bool kInitialActive = true;
+  static inline bool active = kInitialActive;
 
   float m_CouplingTimer = 0;  // seconds until the next scan; 0 so the first active frame scans at once
   std::vector<platform::engine::Vector3> pointList;
@@ -31,7 +32,7 @@ class AutoVpsScanCom : public platform::engine::Component {
   void ResetCouplingTimer() { m_CouplingTimer = kScanInterval; }
 
   // A new app run (tests).
-  static void ResetStatics() { active = true; }
+  static void ResetStatics() { active = kInitialActive; }
 
   void Update() override;
 

@@ -11,6 +11,8 @@ namespace Virelia::Utility {
 
 class FPSCounter : public platform::engine::Component {
  public:
+  // Restores the class-wide state to its initial values (a new app run).
+  static void ResetStatics() { _instance = {}; }
   static constexpr bool kCloneable = false;
 
   // The counter, made on first request.

@@ -15,10 +15,13 @@ class UIFadeIn;
 
 class OstaroStartManager : public platform::engine::Component {
  public:
+  // Restores the class-wide state to its initial values (a new app run).
+  static void ResetStatics() { IS_FadeIN = kInitialIsFadeIn; }
   static constexpr bool kCloneable = false;
   static constexpr const char* kArSceneName = "Trevane";
 
-  static inline bool IS_FadeIN = true;  // no operation reads it
+  static constexpr bool kInitialIsFadeIn = true;
+  static inline bool IS_FadeIN = kInitialIsFadeIn;  // no operation reads it
   static constexpr float k_FadingInScene = 2.0f;
   static constexpr float k_FadingInMax = 4.0f;
 

@@ -29,6 +29,11 @@ struct HttpResult;
 
 class QuorApi : public SceneSingleton<QuorApi> {
  public:
+  // Restores the class-wide state to its initial values (a new app run).
+  static void ResetStatics() {
+    m_VpsRequestCount = 0;
+    curVpsData.reset();
+  }
   static constexpr bool kCloneable = false;
 
   using QuorData = Virelia::QuorModule::QuorData;

@@ -9,6 +9,11 @@
 
 class QuorParam {
  public:
+  // Restores the class-wide state to its initial values (a new app run).
+  static void ResetStatics() {
+    quor_param = {};
+    call_back = {};
+  }
   QuorParam() = delete;
 
   // The depth check on the SLAM point cloud (distances in metres).

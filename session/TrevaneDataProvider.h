@@ -140,16 +140,15 @@ class TrevaneDataProvider : public platform::engine::Component {
   }
 
   // The reason back to UNDEFINE (a new app run, as each test is).
-  static void ResetStatics() {
-    m_slamAskVpsReason.store(static_cast<std::int32_t>(SLAMAskVpsReason::UNDEFINE));
-  }
+  static void ResetStatics() { m_slamAskVpsReason.store(kInitialSlamAskVpsReason); }
 
   void Awake() override;
   void Start() override;
   void OnDestroy() override;
 
-  static inline std::atomic<std::int32_t> m_slamAskVpsReason{
-      static_cast<std::int32_t>(SLAMAskVpsReason::UNDEFINE)};
+  static constexpr std::int32_t kInitialSlamAskVpsReason =
+      static_cast<std::int32_t>(SLAMAskVpsReason::UNDEFINE);
+  static inline std::atomic<std::int32_t> m_slamAskVpsReason{kInitialSlamAskVpsReason};
 
  private:
   static inline platform::engine::Handle<TrevaneDataProvider> _instance;

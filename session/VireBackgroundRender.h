@@ -23,6 +23,8 @@ namespace OrvaneARSDK {
 
 class VireBackgroundRender : public platform::engine::Component {
  public:
+  // Restores the class-wide state to its initial values (a new app run).
+  static void ResetStatics() { timeFirstGetTexture.clear(); }
   static constexpr bool kCloneable = false;
   // Top-left, bottom-left, top-right, bottom-right.
   static constexpr std::array<float, 8> QUAD_TEXCOORDS{0, 1, 0, 0, 1, 1, 1, 0};

@@ -23,6 +23,11 @@
 
 class VireSampleBackgroundRenderer : public platform::engine::Component {
  public:
+  // Restores the class-wide state to its initial values (a new app run).
+  static void ResetStatics() {
+    k_BlackScreenDuration = kInitialBlackScreenDuration;
+    k_FadingInDuration = kInitialFadingInDuration;
+  }
   static constexpr bool kCloneable = false;
 
   enum class BackgroundTransitionState : std::int32_t {
@@ -32,8 +37,10 @@ class VireSampleBackgroundRenderer : public platform::engine::Component {
   };
 
   // Seconds of black screen after the session is enabled, then seconds of fade.
-  static inline float k_BlackScreenDuration = 0.5f;
-  static inline float k_FadingInDuration = 0.5f;
+  static constexpr float kInitialBlackScreenDuration = 0.5f;  // seconds
+  static constexpr float kInitialFadingInDuration = 0.5f;     // seconds
+  static inline float k_BlackScreenDuration = kInitialBlackScreenDuration;
+  static inline float k_FadingInDuration = kInitialFadingInDuration;
   // The built-in picture shown during the transition.
   static constexpr const char* kTransitionIconResource = "ViewInARIcon";
 

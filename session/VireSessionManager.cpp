@@ -93,7 +93,7 @@ void VireSessionManager::ResetStatics() {
   slam_index = 0;
   session_enabled = false;
   slam_retracking_ = false;
-  m_UserID = "123";
+  m_UserID = kInitialUserID;
   m_QuorApi = nullptr;
   {
     std::lock_guard lock(maskInfoMutex);

@@ -89,7 +89,8 @@ class VireSessionManager : public platform::engine::Component {
   static inline std::int32_t slam_index = 0;
   static inline std::atomic<bool> session_enabled{false};  // the AR session has been opened
   static inline bool slam_retracking_ = false;
-  static inline std::string m_UserID = "123";
+  static constexpr const char* kInitialUserID = "123";
+  static inline std::string m_UserID = kInitialUserID;
   static inline QuorApi* m_QuorApi = nullptr;
   // The segmentation-mask description the tracking engine reports once a segmentation model is loaded. The
   // engine's notify thread replaces it whole under maskInfoMutex and then sets maskInfoComplete; the main

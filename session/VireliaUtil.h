@@ -22,6 +22,8 @@ namespace Virelia::Utility {
 
 class VireliaUtil {
  public:
+  // Restores the class-wide state to its initial values (a new app run).
+  static void ResetStatics() { textureList.clear(); }
   VireliaUtil() = delete;
 
   using RenderTexturePtr = std::shared_ptr<platform::render::RenderTexture>;

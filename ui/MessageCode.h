@@ -8,10 +8,13 @@
 
 class MessageCode {
  public:
+  // Restores the class-wide state to its initial values (a new app run).
+  static void ResetStatics() { IS_TEST_VERSION = kInitialIsTestVersion; }
   enum class MsgCode { Success = 0, Fail = 1, ACCTooLarge = 2 };
 
   // Chooses the test table (true) or the normal table.
-  static inline bool IS_TEST_VERSION = true;
+  static constexpr bool kInitialIsTestVersion = true;
+  static inline bool IS_TEST_VERSION = kInitialIsTestVersion;
 
   // The code's name, as the tables are keyed ("Success", "Fail", "ACCTooLarge").
   static std::string NameOf(MsgCode code);

@@ -11,6 +11,8 @@
 
 class RedPackageInterface : public platform::engine::Component {
  public:
+  // Restores the class-wide state to its initial values (a new app run).
+  static void ResetStatics() { instance = {}; }
   // The component, published when it is first enabled; empty once it is destroyed.
   static inline platform::engine::Handle<RedPackageInterface> instance;
 

@@ -8,6 +8,12 @@
 
 class RedPackageService {
  public:
+  // Restores the class-wide state to its initial values (a new app run).
+  static void ResetStatics() {
+    RedPackageRainUrl.clear();
+    yanhuaUrl.clear();
+    _uploadTime.clear();
+  }
   // "hongbaoyu" stores the address as RedPackageRainUrl, "xiexiecanyu" as yanhuaUrl, other names none; the
   // upload time is stored in every case.
   static void SetRedPackageBundleUrl(const std::string& assetName, const std::string& bundleUrl,

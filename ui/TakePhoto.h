@@ -16,6 +16,11 @@
 
 class TakePhoto : public platform::engine::Component {
  public:
+  // Restores the class-wide state to its initial values (a new app run).
+  static void ResetStatics() {
+    doScreenShot = false;
+    _instance = {};
+  }
   using CompleteCallBack = std::function<void(const std::string& path)>;
 
   // The published photo tool, or nullptr while the scene holds none.

@@ -9,6 +9,13 @@
 
 class TestRecord : public platform::engine::Component {
  public:
+  // Restores the class-wide state to its initial values (a new app run).
+  static void ResetStatics() {
+    doRecord = false;
+    picWidth = 0;
+    picHeight = 0;
+    AutoRotationDisabled = false;
+  }
   // Starts a recording at the current screen size (the arguments are not used); auto-rotation goes off.
   static void StartRecord(int width, int height);
   static void StopRecord();

@@ -25,6 +25,8 @@
 
 class UIButtons : public platform::engine::Component {
  public:
+  // Restores the class-wide state to its initial values (a new app run).
+  static void ResetStatics() { _instance = {}; }
   static constexpr const char* kTemplatePath = "Prefabs/UI/UIButtons";
   static constexpr float kReferenceSize = 2240.0f;  // pixels
   static constexpr float kWaitingSpeed = 300.0f;    // canvas units per second

@@ -21,6 +21,8 @@
 
 class UIDebug : public platform::engine::Component {
  public:
+  // Restores the class-wide state to its initial values (a new app run).
+  static void ResetStatics() { _instance = {}; }
   static constexpr const char* kTemplatePath = "Prefabs/UI/UIDebug";
   static constexpr std::size_t kMaxShownLength = 200;  // UTF-16 code units; longer lines are only logged
   static constexpr std::size_t kMaxEntries = 11;

@@ -10,6 +10,8 @@
 
 class UIDeviceAngle : public platform::engine::Component {
  public:
+  // Restores the class-wide state to its initial values (a new app run).
+  static void ResetStatics() { _instance = {}; }
   static constexpr const char* kTemplatePath = "Prefabs/UI/UIDeviceAngle";
 
   // The guide; on first use copies the template (an empty object when there is none), names the copy

@@ -18,6 +18,8 @@
 
 class UIMessageBox : public platform::engine::Component {
  public:
+  // Restores the class-wide state to its initial values (a new app run).
+  static void ResetStatics() { _instance = {}; }
   static constexpr const char* kTemplatePath = "Prefabs/UI/UIMessageBox";
 
   enum class Type { Normal = 0 };

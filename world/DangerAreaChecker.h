@@ -15,6 +15,8 @@
 
 class DangerAreaChecker : public platform::engine::Component {
  public:
+  // Restores the class-wide state to its initial values (a new app run).
+  static void ResetStatics() { callback = {}; }
   static constexpr int kDangerLayerMask = 0x20000;  // layer 17 only
   static constexpr float kRayLength = 20.0f;        // metres
   static constexpr float kTestInterval = 1.0f;      // seconds between ground tests

@@ -17,6 +17,8 @@ class Light;
 
 class LightControl : public platform::engine::Component {
  public:
+  // Restores the class-wide state to its initial values (a new app run).
+  static void ResetStatics() { _instance = {}; }
   static constexpr std::size_t kMaxEstimates = 100;
 
   // The scene's sun-light controller, published when it wakes; nullptr before (not created on demand).

@@ -13,6 +13,8 @@
 
 class ObjectVisibleControl : public platform::engine::Component {
  public:
+  // Restores the class-wide state to its initial values (a new app run).
+  static void ResetStatics() { callback = {}; }
   // Called with (in range, the marker's region name); set by the session manager when it is created.
   static inline std::function<void(bool inRange, const std::string& type)> callback;
 

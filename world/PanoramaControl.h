@@ -14,6 +14,12 @@
 
 class PanoramaControl : public platform::engine::Component {
  public:
+  // Restores the class-wide state to its initial values (a new app run).
+  static void ResetStatics() {
+    isShow = false;
+    isActive = false;
+    _instance = {};
+  }
   // The viewer; on first use creates the object "Panorama" with the component.
   static PanoramaControl* Instance();
 

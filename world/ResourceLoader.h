@@ -49,6 +49,8 @@ struct HttpResult;
 
 class ResourceLoader : public platform::engine::Component {
  public:
+  // Restores the class-wide state to its initial values (a new app run).
+  static void ResetStatics() { m_FrameLoadProgressCallBack = {}; }
   static constexpr bool kCloneable = false;
 
   enum class CacheSaveType { Bundle = 0, Video = 1, Picture = 2, Audio = 3 };

@@ -200,7 +200,7 @@ void ResourceManager::ResetStatics() {
   IsEnglishVersion = false;
   m_DefaultResourceUrlIndex = 0;
   m_DefaultWorldInfoIndex = 0;
-  m_AutoCheckGPSCoverBox = true;
+  m_AutoCheckGPSCoverBox = kInitialAutoCheckGPSCoverBox;
   m_ShowRealWorld = false;
   m_TestResourcesDownload = false;
   m_ForceLoadLodModel = false;

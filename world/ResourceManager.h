@@ -181,7 +181,8 @@ class ResourceManager : public platform::engine::Component {
   static inline bool IsEnglishVersion = false;
   static inline int m_DefaultResourceUrlIndex = 0;
   static inline int m_DefaultWorldInfoIndex = 0;
-  static inline bool m_AutoCheckGPSCoverBox = true;
+  static constexpr bool kInitialAutoCheckGPSCoverBox = true;
+  static inline bool m_AutoCheckGPSCoverBox = kInitialAutoCheckGPSCoverBox;
   static inline bool m_ShowRealWorld = false;
   static inline bool m_TestResourcesDownload = false;
   static inline bool m_ForceLoadLodModel = false;

@@ -938,7 +938,7 @@ void WorldControl::ResetStatics() {
   worldInfoList.clear();
   CloudServiceResourceJsonDic.clear();
   curWorldInfoList.clear();
-  visible_range = 2000.0f;
+  visible_range = kInitialVisibleRange;
   check_lodLow_model = false;
   m_isResourceLoaded = false;
   noOffset_.clear();

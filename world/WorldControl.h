@@ -175,7 +175,8 @@ class WorldControl : public platform::engine::Component {
   // The check itself; also run every frame with (0, 0, 0) while GPS selection is off.
   void CheckWorldInfoList(double longitude, double latitude, float visibleRange);
   // The far clip distance of the virtual-world camera (metres), set by the session manager.
-  static inline float visible_range = 2000.0f;
+  static constexpr float kInitialVisibleRange = 2000.0f;  // metres
+  static inline float visible_range = kInitialVisibleRange;
   // Switches GPS selection off for the rest of the run: the check then runs every frame and, in local
   // mode, the world whose id is ResourceManager::m_DefaultWorldInfoIndex is the current one.
   static void SwitchDefaultWorldInfo();

@@ -13,6 +13,8 @@
 
 class YawJudgerVisibleControl : public platform::engine::Component {
  public:
+  // Restores the class-wide state to its initial values (a new app run).
+  static void ResetStatics() { callback = {}; }
   using CoverBox = RBCoverBoxControl::CoverBox;
 
   // Runs one yaw check; set by the session manager when it is created.

@@ -13,6 +13,8 @@
 
 class xiangerlu_controller : public platform::engine::Component {
  public:
+  // Restores the class-wide state to its initial values (a new app run).
+  static void ResetStatics() { Instance = {}; }
   // The component last created (empty once it is destroyed); used by the click dispatch.
   static inline platform::engine::Handle<xiangerlu_controller> Instance;
 

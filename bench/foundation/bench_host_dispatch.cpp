@@ -3,6 +3,7 @@
 // object, and a system-to-host message on the host stand-in's hub (dispatch plus the hub's record).
 #include <benchmark/benchmark.h>
 
+#include "app/AppStatics.h"
 #include "foundation/APITest.h"
 #include "foundation/AndroidBridge.h"
 #include "foundation/AndroidCallbacks.h"
@@ -44,23 +45,23 @@ void BM_QueuedCommandToMainThread(benchmark::State& state) {
     auto action = APITest::ExecuteOnMainThread.TryDequeue();
     (*action)();
   }
-  APITest::ResetStatics();
+  vessa::app::AppStatics::ResetAll();
 }
 BENCHMARK(BM_QueuedCommandToMainThread);
 
 class HostFixture : public benchmark::Fixture {
  public:
   void SetUp(const benchmark::State&) override {
+    vessa::app::AppStatics::ResetAll();
     host = std::make_unique<standins::host::HostApp>();
     host->Start();
-    AndroidBridge::Reset();
     AndroidBridge::SetAndroidVessaMessageHub(host->Activity()->call("getMsgHub").asObject());
     AndroidBridge::SetAppEnvironment(host->Activity()->call("getAppEnvironment").asObject());
   }
   void TearDown(const benchmark::State&) override {
-    AndroidBridge::Reset();
     host->Stop();
     host.reset();
+    vessa::app::AppStatics::ResetAll();
   }
   std::unique_ptr<standins::host::HostApp> host;
 };

@@ -5,6 +5,7 @@
 
 #include <exception>
 
+#include "app/AppStatics.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/SceneObject.h"
 #include "platform/engine/Screen.h"
@@ -30,6 +31,7 @@ class AlignedSession {
       : host_(standins::host::HostScenario::FromText(
             R"({"host": {"permissions": {"granted": ["android.permission.CAMERA"]}}})")) {
     VxStandin_Reset();
+    vessa::app::AppStatics::ResetAll();
     host_.Start();
     engine_.screen().SetOrientation(platform::engine::ScreenOrientation::LandscapeLeft);
     provider_ = &platform::engine::SceneObject::Create("Trevane")->AddComponent<TrevaneDataProvider>();
@@ -44,7 +46,7 @@ class AlignedSession {
   ~AlignedSession() {
     ARSession::Stop();
     host_.Stop();
-    VireConversion::ResetStatics();
+    vessa::app::AppStatics::ResetAll();
   }
   TrevaneDataProvider& provider() { return *provider_; }
 

@@ -7,6 +7,7 @@
 #include <memory>
 #include <stdexcept>
 
+#include "app/AppStatics.h"
 #include "foundation/APITest.h"
 #include "foundation/AndroidBridge.h"
 #include "foundation/VireSwitch.h"
@@ -32,10 +33,7 @@ class ReadyApp {
  public:
   ReadyApp() {
     VxStandin_Reset();
-    VireSwitch::Init();
-    VireSessionManager::ResetStatics();
-    AndroidBridge::Reset();
-    APITest::ResetStatics();
+    vessa::app::AppStatics::ResetAll();
     if (VxStandin_LoadScenarioJson(kEngine) != 0) throw std::runtime_error(VxStandin_LastError());
     host_ = std::make_unique<standins::host::HostApp>(
         standins::host::HostScenario::FromText(kHost),

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "app/AppStatics.h"
 #include "foundation/VireSwitch.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/SceneObject.h"
@@ -63,8 +64,7 @@ void MakeWorlds(bool cloud) {
 
 void WorldCheck(benchmark::State& state, bool cloud) {
   platform::engine::Engine engine;
-  ResourceManager::ResetStatics();
-  WorldControl::ResetStatics();
+  vessa::app::AppStatics::ResetAll();
   SceneObject::Create("VireCamera");
   ResourceManager::Instance();
   WorldControl* world = WorldControl::Instance();
@@ -75,7 +75,7 @@ void WorldCheck(benchmark::State& state, bool cloud) {
     benchmark::ClobberMemory();
   }
   state.SetItemsProcessed(state.iterations() * kWorlds);
-  VireSwitch::Init();
+  vessa::app::AppStatics::ResetAll();
 }
 
 void BM_WorldCheck100WorldsCloud(benchmark::State& state) {
@@ -118,8 +118,7 @@ void RealWorldSetUp(benchmark::State& state) {
   for (auto _ : state) {
     state.PauseTiming();
     auto engine = std::make_unique<platform::engine::Engine>();
-    ResourceManager::ResetStatics();
-    WorldControl::ResetStatics();
+    vessa::app::AppStatics::ResetAll();
     ResourceManager::Instance();
     ResourceManager::m_ArDepthMat = std::make_shared<platform::render::Material>("ARDepth");
     ResourceManager::m_ArShadowMat = std::make_shared<platform::render::Material>("ARShadow");

@@ -7,6 +7,7 @@
 #include <memory>
 #include <sstream>
 
+#include "app/AppStatics.h"
 #include "app/SimCloud.h"
 #include "app/SimRunner.h"
 #include "standins/cloud/business/BusinessService.h"
@@ -18,8 +19,8 @@ using vessa::app::SimCloud;
 
 class CloudRouting : public ::testing::Test {
  protected:
-  void SetUp() override { ResourceManager::ResetStatics(); }
-  void TearDown() override { ResourceManager::ResetStatics(); }
+  void SetUp() override { vessa::app::AppStatics::ResetAll(); }
+  void TearDown() override { vessa::app::AppStatics::ResetAll(); }
 
   // The configuration as the built-in file names the stand-ins.
   static std::shared_ptr<const ResourceManager::GameConfig> Configured() {

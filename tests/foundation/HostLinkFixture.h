@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "app/AppStatics.h"
 #include "foundation/APITest.h"
 #include "foundation/AndroidBridge.h"
 #include "foundation/AndroidCallbacks.h"
@@ -40,16 +41,7 @@ using standins::host::HostMessage;
 class HostLinkTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    AndroidBridge::Reset();
-    APITest::ResetStatics();
-    VireSwitch::Init();
-    NavigationManager::m_IsNavigating = false;
-    TakePhoto::doScreenShot = false;
-    TestRecord::doRecord = false;
-    TestRecord::AutoRotationDisabled = false;
-    UILobby::m_ReadyToScan = false;
-    PanoramaControl::isShow = false;
-    PanoramaControl::isActive = false;
+    vessa::app::AppStatics::ResetAll();
     VireLog::m_UseLog = true;
     auto collect = [this](const std::string& m, const std::string&, LogType type) {
       std::lock_guard lock(logMutex_);
@@ -65,9 +57,7 @@ class HostLinkTest : public ::testing::Test {
     host_.reset();
     EngineLog::Global().Unsubscribe(logId_);
     engine_.log().Unsubscribe(engineLogId_);
-    VireLog::m_UseLog = false;
-    AndroidBridge::Reset();
-    APITest::ResetStatics();
+    vessa::app::AppStatics::ResetAll();
   }
 
   // Starts the host app on the scenario (JSON text); host time is the engine's simulated time.

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "app/AppStatics.h"
 #include "foundation/PreferenceManager.h"
 #include "foundation/VireLog.h"
 #include "foundation/VireSwitch.h"
@@ -38,9 +39,7 @@ using Virelia::VxApi::VxApiProvider;
 class LocationTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    VireSwitch::Init();
-    PreferenceManager::ResetStatics();
-    VireSessionManager::slam_index = 0;
+    vessa::app::AppStatics::ResetAll();
     VireLog::m_UseLog = true;
     VireLog::m_updateLogSwitch = true;
     recorder_ = std::make_shared<HostCallRecorder>();
@@ -57,10 +56,7 @@ class LocationTest : public ::testing::Test {
     host_.reset();
     HostRegistry::Instance().setRecorder(nullptr);
     EngineLog::Global().Unsubscribe(logId_);
-    VireLog::m_UseLog = false;
-    VireLog::m_updateLogSwitch = false;
-    VireSwitch::Init();
-    PreferenceManager::ResetStatics();
+    vessa::app::AppStatics::ResetAll();
   }
 
   // The host app on the scenario (JSON text); host time is the engine's simulated time.

@@ -12,6 +12,7 @@
 #include <thread>
 #include <vector>
 
+#include "app/AppStatics.h"
 #include "foundation/AndroidBridge.h"
 #include "foundation/CloudServiceApi.h"
 #include "foundation/VireLog.h"
@@ -66,7 +67,7 @@ struct Answer {
 class CloudServiceApiTest : public ::testing::Test {
  public:
   void SetUp() override {
-    RestoreStatics();
+    vessa::app::AppStatics::ResetAll();
     service_.Start();
     other_.Start();
     auto config = std::make_shared<ResourceManager::GameConfig>();
@@ -84,28 +85,26 @@ class CloudServiceApiTest : public ::testing::Test {
 
   void TearDown() override {
     EngineLog::Global().Unsubscribe(logId_);
-    VireLog::m_UseLog = false;
     if (host_) host_->Stop();
-    AndroidBridge::Reset();
-    ResourceManager::m_GameConfig.reset();
-    RestoreStatics();
+    vessa::app::AppStatics::ResetAll();
   }
 
+  // The header values and signatures as the app starts with them, between the cases of one test.
   static void RestoreStatics() {
     AndroidBridge::Reset();
     VireSwitch::Init();
-    CloudServiceApi::appId = "arvirelia";
-    CloudServiceApi::packageName = "com.orvane.ostaro";
-    CloudServiceApi::packageVersion = "1.0.0";
-    CloudServiceApi::zelkVersion = "Zelkora_10.0.0";
-    CloudServiceApi::romVersion = "others";
-    CloudServiceApi::androidVersion = "10";
-    CloudServiceApi::terminalType = "model";
-    CloudServiceApi::scene = "arvirelia";
-    CloudServiceApi::lang = "zh";
-    CloudServiceApi::homeCountry = "CN";
-    CloudServiceApi::requestId = "6f1d2c3b-8a4e-4f70-9b21-3c5d7e9fa0b4";
-    CloudServiceApi::apkUuid = "1";
+    CloudServiceApi::appId = CloudServiceApi::kInitialAppId;
+    CloudServiceApi::packageName = CloudServiceApi::kInitialPackageName;
+    CloudServiceApi::packageVersion = CloudServiceApi::kInitialPackageVersion;
+    CloudServiceApi::zelkVersion = CloudServiceApi::kInitialZelkVersion;
+    CloudServiceApi::romVersion = CloudServiceApi::kInitialRomVersion;
+    CloudServiceApi::androidVersion = CloudServiceApi::kInitialAndroidVersion;
+    CloudServiceApi::terminalType = CloudServiceApi::kInitialTerminalType;
+    CloudServiceApi::scene = CloudServiceApi::kInitialScene;
+    CloudServiceApi::lang = CloudServiceApi::kInitialLang;
+    CloudServiceApi::homeCountry = CloudServiceApi::kInitialHomeCountry;
+    CloudServiceApi::requestId = CloudServiceApi::kInitialRequestId;
+    CloudServiceApi::apkUuid = CloudServiceApi::kInitialApkUuid;
     CloudServiceApi::signatureQuor.clear();
     CloudServiceApi::signatureNavi.clear();
   }

@@ -14,6 +14,7 @@
 #include <thread>
 #include <vector>
 
+#include "app/AppStatics.h"
 #include "foundation/AndroidModelManager.h"
 #include "foundation/GlobalStatic.h"
 #include "foundation/VireLog.h"
@@ -41,6 +42,7 @@ void WriteAll(const fs::path& path, const std::string& bytes) {
 class ModelCopierTest : public ::testing::Test {
  protected:
   void SetUp() override {
+    vessa::app::AppStatics::ResetAll();
     root_ = fs::temp_directory_path() / ("vessa-model-copier-" + std::to_string(::getpid()) + "-" +
                                          ::testing::UnitTest::GetInstance()->current_test_info()->name());
     fs::remove_all(root_);
@@ -65,8 +67,7 @@ class ModelCopierTest : public ::testing::Test {
 
   void TearDown() override {
     EngineLog::Global().Unsubscribe(logId_);
-    VireLog::m_UseLog = false;
-    GlobalStatic::ResetStatics();
+    vessa::app::AppStatics::ResetAll();
     fs::remove_all(root_);
   }
 

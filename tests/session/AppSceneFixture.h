@@ -27,23 +27,11 @@ class AppSceneFixture : public SessionFixture {
  protected:
   void SetUp() override {
     SessionFixture::SetUp();
-    ResetAppStatics();
     // The session manager sets the log facade from the logging switch; these tests read log lines.
     VireSwitch::switchData().vireLog = 1;
     // A small screen: the camera image is converted to RGBA on the CPU every frame, and these tests look at
     // behaviour, not pixels.
     engine_->screen().SetResolution(360, 640);
-  }
-  void TearDown() override {
-    SessionFixture::TearDown();
-    ResetAppStatics();
-  }
-  static void ResetAppStatics() {
-    VireSessionManager::ResetStatics();
-    OrvaneARSDK::VireBackgroundRender::timeFirstGetTexture = "";
-    AndroidBridge::Reset();
-    APITest::ResetStatics();
-    UILobby::m_ReadyToScan = false;
   }
 
   // A host scenario with the camera permission granted and the given extra "host" members (JSON text

@@ -30,7 +30,6 @@ class CouplingFixture : public SessionFixture {
 
   void SetUp() override {
     SessionFixture::SetUp();
-    ResetCouplingStatics();
     auto& switches = VireSwitch::switchData();
     switches.vireLog = 1;
     switches.forceInVpsArea = 1.0;
@@ -44,22 +43,6 @@ class CouplingFixture : public SessionFixture {
     Frame();
     manager_ = &SceneObject::Create("VireSessionManager")->AddComponent<VireSessionManager>();
     PreferenceManager::m_PosNoise = {15.0f, 3.0f, 0.4f};
-  }
-
-  void TearDown() override {
-    ResetCouplingStatics();
-    VireLog::m_testLogSwitch = false;
-    VireLog::m_updateLogSwitch = false;
-    SessionFixture::TearDown();
-  }
-
-  static void ResetCouplingStatics() {
-    VireSessionManager::ResetStatics();
-    TrevaneCoupling::ResetStatics();
-    AutoVpsScanCom::ResetStatics();
-    AngleYawJudger::yaw_old = 0;
-    QuorApi::m_VpsRequestCount = 0;
-    UILobby::ResetStatics();
   }
 
   // A localisation answer of `type` as the session manager reports it.

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "app/AppStatics.h"
 #include "foundation/PreferenceManager.h"
 #include "foundation/VireLog.h"
 #include "foundation/VireSwitch.h"
@@ -44,9 +45,7 @@ class SessionFixture : public ::testing::Test {
  protected:
   void SetUp() override {
     VxStandin_Reset();
-    OrvaneARInternal::ARSessionAdapter::ResetNotifyState();
-    OrvaneARSDK::AndroidPermissionsRequest::Reset();
-    ResetStatics();
+    vessa::app::AppStatics::ResetAll();
     VireLog::m_UseLog = true;
     engine_ = std::make_unique<platform::engine::Engine>();
     logId_ = platform::engine::EngineLog::Global().Subscribe(
@@ -70,20 +69,8 @@ class SessionFixture : public ::testing::Test {
     engine_.reset();
     if (host_) host_->Stop();
     host_.reset();
-    OrvaneARSDK::AndroidPermissionsRequest::Reset();
     VxStandin_Reset();
-    ResetStatics();
-    VireLog::m_UseLog = false;
-  }
-
-  static void ResetStatics() {
-    VireSwitch::Init();
-    PreferenceManager::ResetStatics();
-    ResourceManager::ResetStatics();
-    VireConversion::ResetStatics();
-    TrevaneDataProvider::ResetStatics();
-    Virelia::Trevane::TrevaneSession::ResetStatics();
-    VireCameraCom::ResetStatics();
+    vessa::app::AppStatics::ResetAll();
   }
 
   // The host app on the engine's clock; the camera permission is granted.

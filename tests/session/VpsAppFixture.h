@@ -65,7 +65,6 @@ class VpsAppFixture : public AppSceneFixture {
 
   void SetUp() override {
     AppSceneFixture::SetUp();
-    ResetVpsStatics();
     folder_ = std::filesystem::temp_directory_path() /
               ("vessa_vps_" + std::to_string(::getpid()) + "_" +
                ::testing::UnitTest::GetInstance()->current_test_info()->name());
@@ -94,19 +93,9 @@ class VpsAppFixture : public AppSceneFixture {
     AppSceneFixture::TearDown();
     business_.Stop();
     positioning_->StopDirect();
-    ResetVpsStatics();
+    vessa::app::AppStatics::ResetAll();
     std::error_code ec;
     std::filesystem::remove_all(folder_, ec);
-  }
-
-  static void ResetVpsStatics() {
-    QuorApi::curVpsData.reset();
-    QuorApi::m_VpsRequestCount = 0;
-    CloudServiceApi::signatureQuor.clear();
-    QuorParam::SetData();
-    LODVPSPredetecionProvider::ResetStatics();
-    WorldControl::ResetStatics();
-    NavigationManager::ResetNavigationDicNew();
   }
 
   // The pre-detection library's model file in the persistent data folder (its init fails without it).

@@ -15,14 +15,9 @@ class CouplingHostErrorTest : public CouplingFixture {
   void SetUp() override {
     CouplingFixture::SetUp();
     // The host link as the app opens it: messages go to the host's hub.
-    AndroidBridge::Reset();
     AndroidBridge::SetAndroidVessaMessageHub(host_->Activity()->call("getMsgHub").asObject());
     coupling_ = &SceneObject::Create("TrevaneCoupling")->AddComponent<TrevaneCoupling>();
     Frame();
-  }
-  void TearDown() override {
-    AndroidBridge::Reset();
-    CouplingFixture::TearDown();
   }
 
   // The ids of "fireErrors" in the order the host received them.

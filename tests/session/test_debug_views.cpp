@@ -49,15 +49,11 @@ class DebugViewsTest : public SessionFixture {
  protected:
   void SetUp() override {
     SessionFixture::SetUp();
-    TrevanePlaneController::ResetStatics();
-    TrevanePointCloudController::ResetStatics();
     TrackedPlaneVisualizer::s_planeCount = 0;
     StartHost();
     LoadEngineScenario(kPlanes);
   }
   void TearDown() override {
-    TrevanePlaneController::ResetStatics();
-    TrevanePointCloudController::ResetStatics();
     TrackedPlaneVisualizer::s_planeCount = 0;
     SessionFixture::TearDown();
   }

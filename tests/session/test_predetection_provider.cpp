@@ -10,6 +10,7 @@
 #include <mutex>
 #include <thread>
 
+#include "app/AppStatics.h"
 #include "foundation/VireLog.h"
 #include "foundation/VireSwitch.h"
 #include "platform/engine/Engine.h"
@@ -50,9 +51,7 @@ std::vector<uint8_t> Render(bool crowd) {
 class PredetectionProviderTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    LODVPSPredetecionProvider::ResetStatics();
-    VireSessionManager::ResetStatics();
-    VireSwitch::Init();
+    vessa::app::AppStatics::ResetAll();
     VireLog::m_UseLog = true;
     engine_ = std::make_unique<platform::engine::Engine>();
     folder_ = std::filesystem::temp_directory_path() /
@@ -76,9 +75,7 @@ class PredetectionProviderTest : public ::testing::Test {
   void TearDown() override {
     engine_.reset();
     platform::engine::EngineLog::Global().Unsubscribe(logId_);
-    LODVPSPredetecionProvider::ResetStatics();
-    VireSessionManager::ResetStatics();
-    VireLog::m_UseLog = false;
+    vessa::app::AppStatics::ResetAll();
     std::filesystem::remove_all(folder_);
   }
 

@@ -16,6 +16,7 @@
 #include <thread>
 #include <vector>
 
+#include "app/AppStatics.h"
 #include "foundation/CloudServiceApi.h"
 #include "foundation/GlobalStatic.h"
 #include "foundation/VireLog.h"
@@ -137,7 +138,7 @@ constexpr const char* kGoldenPayload =
 class QuorApiTest : public ::testing::Test {
  public:
   void SetUp() override {
-    VireSwitch::Init();
+    vessa::app::AppStatics::ResetAll();
     business_.Start();
     positioning_.Attach(business_);
     positioning_.StartDirect();
@@ -147,20 +148,11 @@ class QuorApiTest : public ::testing::Test {
         [this](const std::string& m, const std::string&, platform::engine::LogType) { log_.push_back(m); });
     api_ = QuorApi::Instance();
     VireSessionManager::uploadTimestamps = kFrameNs;
-    AngleYawJudger::yaw_old = 0.0;
-    QuorApi::curVpsData.reset();
   }
 
   void TearDown() override {
     platform::engine::EngineLog::Global().Unsubscribe(logId_);
-    VireLog::m_UseLog = false;
-    ResourceManager::m_GameConfig.reset();
-    CloudServiceApi::signatureQuor.clear();
-    VireSessionManager::uploadTimestamps = 0;
-    AngleYawJudger::yaw_old = 0.0;
-    QuorApi::curVpsData.reset();
-    VireSwitch::Init();
-    GlobalStatic::ResetStatics();
+    vessa::app::AppStatics::ResetAll();
   }
 
   void UseService(const std::string& url) {

@@ -9,6 +9,7 @@
 #include <fstream>
 #include <thread>
 
+#include "app/AppStatics.h"
 #include "foundation/VireLog.h"
 #include "foundation/VireSwitch.h"
 #include "platform/engine/Engine.h"
@@ -49,10 +50,7 @@ std::vector<uint8_t> Render(Shot shot) {
 class SemanticPrecheckTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    QUORSemanticProvider::ResetStatics();
-    VxSegPluginProvider::ResetStatics();
-    VireSessionManager::ResetStatics();
-    VireSwitch::Init();
+    vessa::app::AppStatics::ResetAll();
     engine_ = std::make_unique<platform::engine::Engine>();
     folder_ = std::filesystem::temp_directory_path() /
               ("vessa_semantic_" + std::to_string(::getpid()) + "_" +
@@ -66,9 +64,7 @@ class SemanticPrecheckTest : public ::testing::Test {
   }
   void TearDown() override {
     engine_.reset();
-    QUORSemanticProvider::ResetStatics();
-    VxSegPluginProvider::ResetStatics();
-    VireSessionManager::ResetStatics();
+    vessa::app::AppStatics::ResetAll();
     std::filesystem::remove_all(folder_);
   }
   void UseFrame(std::vector<uint8_t> bytes) {

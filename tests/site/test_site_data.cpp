@@ -16,6 +16,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "app/AppStatics.h"
 #include "foundation/VireSwitch.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/EngineObject.h"
@@ -62,13 +63,11 @@ Json SiteFile() {
 class SiteData : public ::testing::Test {
  protected:
   void SetUp() override {
-    VireSwitch::Init();
-    ResourceManager::ResetStatics();
-    WorldControl::ResetStatics();
+    vessa::app::AppStatics::ResetAll();
     DigitalContentTypes::Register();
     platform::physics::PhysicsComponentTypes::Register();
   }
-  void TearDown() override { WorldControl::ResetStatics(); }
+  void TearDown() override { vessa::app::AppStatics::ResetAll(); }
 
   std::shared_ptr<platform::io::ContentBundle> Bundle(const std::string& file) {
     std::string why;

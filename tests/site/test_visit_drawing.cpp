@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "app/AppStatics.h"
 #include "app/SimContent.h"
 #include "app/SimSvg.h"
 #include "foundation/StaticEventCall.h"
@@ -223,18 +224,8 @@ vessa::app::SimTapPlan Tap(double t, double x = 0.5, double y = 0.5, std::string
 
 class VisitContent : public ::testing::Test {
  protected:
-  void SetUp() override {
-    VireSwitch::Init();
-    ResourceManager::ResetStatics();
-    WorldControl::ResetStatics();
-    ClickMethodControl::ResetStatics();
-    StaticEventCall::OnClickCall = nullptr;
-  }
-  void TearDown() override {
-    StaticEventCall::OnClickCall = nullptr;
-    WorldControl::ResetStatics();
-    ResourceManager::ResetStatics();
-  }
+  void SetUp() override { vessa::app::AppStatics::ResetAll(); }
+  void TearDown() override { vessa::app::AppStatics::ResetAll(); }
   platform::engine::Engine engine_;
 };
 

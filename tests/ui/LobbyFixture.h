@@ -41,10 +41,6 @@ class LobbyFixture : public UIFixture {
   void SetUp() override {
     UIFixture::SetUp();
     VxStandin_Reset();
-    OrvaneARInternal::ARSessionAdapter::ResetNotifyState();
-    OrvaneARSDK::AndroidPermissionsRequest::Reset();
-    ResetStatics();
-    VireLog::m_UseLog = true;
     // The host app on the engine's clock, camera permission granted: the AR session is created in its
     // activity.
     host_ = std::make_unique<standins::host::HostApp>(
@@ -66,21 +62,8 @@ class LobbyFixture : public UIFixture {
                                << faults.last;
     if (host_) host_->Stop();
     host_.reset();
-    OrvaneARSDK::AndroidPermissionsRequest::Reset();
     VxStandin_Reset();
-    ResetStatics();
     UIFixture::TearDown();
-  }
-
-  static void ResetStatics() {
-    PreferenceManager::ResetStatics();
-    ResourceManager::ResetStatics();
-    Virelia::Utility::VireConversion::ResetStatics();
-    Virelia::Trevane::TrevaneDataProvider::ResetStatics();
-    Virelia::Trevane::TrevaneSession::ResetStatics();
-    VireCameraCom::ResetStatics();
-    VireSessionManager::ResetStatics();
-    UILobby::ResetStatics();
   }
 
   // The AR scene the screen reads: cameras, data provider and a session manager at `status`, the AR

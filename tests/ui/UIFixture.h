@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "app/AppStatics.h"
 #include "foundation/StaticEventCall.h"
 #include "foundation/VireLog.h"
 #include "foundation/VireSwitch.h"
@@ -29,11 +30,8 @@ using platform::engine::LogType;
 class UIFixture : public ::testing::Test {
  protected:
   void SetUp() override {
-    VireSwitch::Init();
+    vessa::app::AppStatics::ResetAll();
     VireLog::m_UseLog = true;
-    MessageCode::IS_TEST_VERSION = true;
-    StaticEventCall::UIDebugLogCall = nullptr;
-    StaticEventCall::UIMessageBoxCall = nullptr;
     platform::engine::Profiler::Reset();
     engine_.screen().SetResolution(1080, 2340);
     auto collect = [this](const std::string& m, const std::string&, LogType type) {
@@ -47,11 +45,7 @@ class UIFixture : public ::testing::Test {
   void TearDown() override {
     EngineLog::Global().Unsubscribe(globalLogId_);
     engine_.log().Unsubscribe(engineLogId_);
-    VireLog::m_UseLog = false;
-    VireSwitch::Init();
-    MessageCode::IS_TEST_VERSION = true;
-    StaticEventCall::UIDebugLogCall = nullptr;
-    StaticEventCall::UIMessageBoxCall = nullptr;
+    vessa::app::AppStatics::ResetAll();
     platform::engine::Profiler::Reset();
   }
 

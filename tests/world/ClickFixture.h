@@ -16,6 +16,7 @@
 #include <utility>
 #include <vector>
 
+#include "app/AppStatics.h"
 #include "foundation/AndroidBridge.h"
 #include "foundation/StaticEventCall.h"
 #include "foundation/VireLog.h"
@@ -54,8 +55,7 @@ using platform::engine::Vector3;
 class ClickFixture : public ::testing::Test {
  protected:
   void SetUp() override {
-    ResetStatics();
-    VireSwitch::Init();
+    vessa::app::AppStatics::ResetAll();
     VireLog::m_UseLog = true;
     engine_.screen().SetResolution(1080, 2340);
     auto collect = [this](const std::string& m, const std::string&, LogType type) {
@@ -78,26 +78,7 @@ class ClickFixture : public ::testing::Test {
   void TearDown() override {
     EngineLog::Global().Unsubscribe(globalLogId_);
     engine_.log().Unsubscribe(engineLogId_);
-    ResetStatics();
-    VireLog::m_UseLog = false;
-    VireSwitch::Init();
-  }
-
-  static void ResetStatics() {
-    AndroidBridge::Reset();
-    ResourceManager::ResetStatics();
-    UILobby::ResetStatics();
-    ClickMethodControl::ResetStatics();
-    VideoPlayController::ResetStatics();
-    WebController::ResetStatics();
-    VideoManager::ResetStatics();
-    MicGugong_controller::Instance = {};
-    xiangerlu_controller::Instance = {};
-    RedPackageInterface::instance = {};
-    PanoramaControl::isShow = false;
-    PanoramaControl::isActive = false;
-    StaticEventCall::OnClickCall = nullptr;
-    StaticEventCall::UIDebugLogCall = nullptr;
+    vessa::app::AppStatics::ResetAll();
   }
 
   // The main screen, made from its built-in template and shown.

@@ -14,6 +14,7 @@
 #include <thread>
 #include <vector>
 
+#include "app/AppStatics.h"
 #include "foundation/AndroidBridge.h"
 #include "foundation/StaticEventCall.h"
 #include "foundation/VireLog.h"
@@ -38,10 +39,7 @@ using standins::cloud::content::ContentServer;
 class WorldTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    AndroidBridge::Reset();
-    VireSwitch::Init();
-    ResourceManager::ResetStatics();
-    WorldControl::ResetStatics();
+    vessa::app::AppStatics::ResetAll();
     VireLog::m_UseLog = true;
     logId_ = EngineLog::Global().Subscribe([this](const std::string& m, const std::string&, LogType type) {
       std::lock_guard lock(logMutex_);
@@ -57,10 +55,7 @@ class WorldTest : public ::testing::Test {
     host_.reset();
     server_.Stop();
     EngineLog::Global().Unsubscribe(logId_);
-    VireLog::m_UseLog = false;
-    StaticEventCall::UIDebugLogCall = nullptr;
-    StaticEventCall::UIMessageBoxCall = nullptr;
-    AndroidBridge::Reset();
+    vessa::app::AppStatics::ResetAll();
   }
 
   // A configuration whose content base address is the content server (entry 0) and a second entry.

@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "app/AppStatics.h"
 #include "foundation/VireLog.h"
 #include "platform/engine/ComponentRegistry.h"
 #include "platform/engine/Engine.h"
@@ -68,7 +69,7 @@ TEST(FourPointAreaTest, UnionOfTheTwoRectanglesOfThreeCorners) {
 class TriggerPathTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    ResourceManager::ResetStatics();
+    vessa::app::AppStatics::ResetAll();
     camera_ = SceneObject::Create("VireCamera");
     ResourceManager::m_VireCamera = camera_;
     ObjectVisibleControl::callback = [this](bool inRange, const std::string& type) {
@@ -77,12 +78,7 @@ class TriggerPathTest : public ::testing::Test {
     YawJudgerVisibleControl::callback = [this] { ++yawCalls_; };
     DangerAreaChecker::callback = [this](bool inDanger) { danger_.emplace_back(frame_, inDanger); };
   }
-  void TearDown() override {
-    ObjectVisibleControl::callback = nullptr;
-    YawJudgerVisibleControl::callback = nullptr;
-    DangerAreaChecker::callback = nullptr;
-    ResourceManager::ResetStatics();
-  }
+  void TearDown() override { vessa::app::AppStatics::ResetAll(); }
 
   void Step() {
     ++frame_;

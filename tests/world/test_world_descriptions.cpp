@@ -32,11 +32,7 @@ class WorldDescriptionTest : public worldtest::WorldTest {
     RedPackageService::yanhuaUrl.clear();
     RedPackageService::_uploadTime.clear();
   }
-  void TearDown() override {
-    WorldControl::ResetStatics();
-    DetectManager::detectListDic.clear();
-    WorldTest::TearDown();
-  }
+  void TearDown() override { WorldTest::TearDown(); }
   static std::string Realworld(const Json& box = Json::array({{{"point", {2.1, 45.5}}},
                                                               {{"point", {2.3, 45.7}}}})) {
     return Json{

@@ -121,7 +121,6 @@ class PlacementTest : public WorldTest {
  protected:
   void SetUp() override {
     WorldTest::SetUp();
-    WorldControl::ResetStatics();
     camera_ = SceneObject::Create("VireCamera");
     ResourceManager::Instance();  // finds the camera, makes the roots
     ResourceManager::m_ArDepthMat = std::make_shared<Material>("ARDepth");
