@@ -92,6 +92,8 @@ set(VESSA_ALLOWED_EDGES
   "app -> foundation"
   "app -> session"
   "app -> world"
+  "app -> navigation"
+  "app -> recognition"
   "app -> ui"
   "app -> standins/cloud"
   "app -> standins/host"
