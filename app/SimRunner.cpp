@@ -6,12 +6,15 @@
 #include <cstdlib>
 #include <deque>
 #include <filesystem>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <ostream>
 #include <sstream>
 #include <stdexcept>
 #include <thread>
+#include <utility>
+#include <vector>
 
 #include <fmt/format.h>
 
@@ -168,157 +171,51 @@ double SteadySeconds() {
 
 }  // namespace
 
-int SimRunner::Run(std::ostream& out, bool interactive) {
-  SimReport report(out, interactive);
-  summary_ = {};
-  summary_.realtime = options_.realtime;
-  summary_.scenario = options_.scenario.empty() ? SimCommandLine::DefaultScenarioPath() : options_.scenario;
-  auto cannotStart = [&](const std::string& why) {
-    report.Notice(why);
-    summary_.exitStatus = 2;
-    return 2;
-  };
+struct SimRunner::Visit {
+  Visit(SimReport& report, bool interactive) : report(report), progressEvery(interactive ? 0.5 : 5.0) {}
+  Visit(const Visit&) = delete;
+  Visit& operator=(const Visit&) = delete;
 
-  // --- The visit ---
+  // The visit's scenario time: the engine's clock, plus the time the app spent with its frames stopped: a
+  // paused phone runs no frames (its engine's time stands still), while the host and the cloud live on.
+  double Now() { return engine->clock().time() + stoppedSeconds; }
+  platform::engine::AppLifecycle& lifecycle() { return engine->lifecycle(); }
+
+  SimReport& report;
+
+  // --- The visit as its file describes it ---
   SimScenario scenario;
-  try {
-    scenario = SimScenario::Load(summary_.scenario);
-  } catch (const std::exception& e) {
-    return cannotStart(e.what());
-  }
-  standins::host::HostScenario hostScenario;
-  std::vector<SimTapPlan> taps;
-  try {
-    hostScenario = standins::host::HostScenario::FromText(scenario.text);
-  } catch (const std::exception& e) {
-    // "scenario host.commands[0].method: ..." names the key; the file goes in front of it.
-    std::string what = e.what();
-    if (what.rfind("scenario ", 0) == 0) what.erase(0, 9);
-    return cannotStart(scenario.origin + ": " + what);
-  }
-  try {
-    taps = SimContent::ReadTaps(scenario.document);
-  } catch (const std::exception& e) {
-    return cannotStart(scenario.origin + ": " + e.what());
-  }
+  standins::host::HostScenario hostScenario;  // moved into the host app at start-up
+  std::vector<SimTapPlan> taps;               // moved into the content at start-up
   SimOutcomeExpectations outcomes;
-  try {
-    outcomes = SimOutcomeExpectations::Read(scenario.document, scenario.origin);
-  } catch (const std::exception& e) {
-    return cannotStart(e.what());
-  }
-  summary_.site = scenario.siteName;
-  summary_.readyBefore = scenario.readyBefore;
-  summary_.trackingBefore = scenario.trackingBefore;
-  summary_.coupling = options_.coupling;
-
-  // --- Where the summary goes: found unwritable before the visit, not after it ---
-  if (!options_.outDir.empty()) {
-    std::string error;
-    if (!SimReport::CheckWritable(options_.outDir, error)) return cannotStart("--out: " + error);
-  }
 
   // --- The data folder ---
   std::unique_ptr<TemporaryFolder> temporary;
-  std::filesystem::path dataDir = options_.dataDir;
-  try {
-    if (dataDir.empty()) {
-      temporary = std::make_unique<TemporaryFolder>();
-      dataDir = temporary->path();
-    } else {
-      std::filesystem::create_directories(dataDir);
-    }
-  } catch (const std::exception& e) {
-    return cannotStart(std::string("cannot use data folder ") + dataDir.string() + ": " + e.what());
-  }
+  std::filesystem::path dataDir;
 
-  StartAsANewAppRun();
-  // The comparison run: cloud poses align the view but are never fed back into tracking.
-  if (!options_.coupling) VireSwitch::switchData().vpsCoupling = 0;
-  // --log shows the system's own log lines too (they are off unless the logging switch is on).
-  if (options_.log) VireSwitch::switchData().vireLog = 1;
-
-  // --- The tracking engine: the visit's engine section, frames stepped at the app's frame time ---
+  // --- The outside world and the app, in the order they start ---
   const double frameTime = platform::engine::EngineClock::kDefaultFrameTime;
-  VxStandin_Reset();
-  if (scenario.hasEngine && VxStandin_LoadScenarioJson(scenario.text.c_str()) != 0)
-    return cannotStart(scenario.origin + ": " + VxStandin_LastError());
-  VxStandin_SetStepSeconds(frameTime);
-
-  // --- The cloud ---
   SimCloud cloud;
-  // The sample site's content, once the build has made it; else the main job's own folder.
-  const std::filesystem::path siteRoot = std::filesystem::path(VESSA_BINARY_DIR) / "site";
-  const bool haveSite = std::filesystem::exists(siteRoot / "site.stamp");
-  const std::filesystem::path contentRoot =
-      haveSite ? siteRoot : std::filesystem::path(VESSA_SOURCE_DIR) / "assets/sim/content";
-  try {
-    cloud.Start(options_.cloudUrl, hostScenario.apiKey, hostScenario.account.token, contentRoot.string(),
-                scenario.text, scenario.positioning);
-    if (haveSite && cloud.embedded())
-      cloud.business()->ServeSite(siteRoot / "resources.json", cloud.contentUrl());
-  } catch (const std::exception& e) {
-    return cannotStart(std::string("cannot start the cloud stand-ins: ") + e.what());
-  }
-  summary_.cloudUrl = cloud.businessUrl();
-  summary_.cloudEmbedded = cloud.embedded();
-
-  // --- The visit's clock ---
-  // The engine's clock, plus the time the app spent with its frames stopped: a paused phone runs no frames
-  // (its engine's time stands still), while the host and the cloud live on. Scenario time is this clock.
   std::int64_t stoppedTicks = 0;
   double stoppedSeconds = 0;
-
-  // --- The engine and the host app on the visit's clock ---
-  platform::engine::EngineOptions engineOptions;
-  engineOptions.frameTime = frameTime;
-  if (options_.realtime) engineOptions.clockMode = platform::engine::ClockMode::Realtime;
-  platform::engine::Engine engine(engineOptions);
-  // On real time the engine does not count the time its frames were stopped, as on the phone.
-  if (options_.realtime)
-    engine.clock().SetRealTimeSource([&stoppedSeconds] { return SteadySeconds() - stoppedSeconds; });
-  auto now = [&] { return engine.clock().time() + stoppedSeconds; };
-  engine.log().SetEchoToStderr(options_.log);
-  platform::engine::EngineLog::Global().SetEchoToStderr(options_.log);
-  engine.resources().SetPersistentDataPath(dataDir);
-  if (scenario.screenWidth && scenario.screenHeight)
-    engine.screen().SetResolution(*scenario.screenWidth, *scenario.screenHeight);
-
-  standins::host::HostApp host(std::move(hostScenario),
-                               standins::host::HostAppOptions{[&now] { return now(); }});
+  std::optional<platform::engine::Engine> engine;
+  std::optional<standins::host::HostApp> host;
   MessageInbox inbox;
-  host.AddMessageListener([&inbox](const standins::host::HostMessage& m) { inbox.Push(m); });
-  try {
-    host.Start();
-  } catch (const std::exception& e) {
-    return cannotStart(scenario.origin + ": the host app cannot start: " + e.what());
-  }
-  ShareStartPermissions(host.scenario(), engine, host, frameTime);
-
-  report.Notice(fmt::format("playing {}{} for {:.3f} s, cloud {} ({})", scenario.origin,
-                            scenario.siteName.empty() ? "" : " (" + scenario.siteName + ")",
-                            scenario.duration, cloud.businessUrl(),
-                            cloud.embedded() ? "embedded stand-in" : "outside service"));
-
-  // --- The app's scenes ---
-  TrevaneScenes::Register(engine.scenes());
-  engine.scenes().LoadScene(TrevaneScenes::kStartSceneName);
-  const std::string arSceneName = TrevaneScenes::kArSceneName;
+  std::string arSceneName;
 
   // --- The frames ---
-  auto& lifecycle = engine.lifecycle();
-  const auto start = Clock::now();
+  Clock::time_point start;
   std::chrono::duration<double, std::milli> busy{0};  // frame work, without the real-time pacing
   double maxFrameMs = 0;
   bool foregroundReported = false;  // also: the AR scene was there
   bool everHadManager = false;
   VireSessionStatus lastStatus = VireSessionStatus::None;
   double nextProgress = 0;
-  const double progressEvery = interactive ? 0.5 : 5.0;  // scenario seconds between progress lines
+  const double progressEvery;  // scenario seconds between progress lines
   bool hostSettled = true;
 
   // The content placed and the taps the visit makes (after each frame).
-  SimContent content(std::move(taps));
+  std::optional<SimContent> content;
 
   // What the run measures after each frame: the virtual-world camera against ground truth while it is
   // shown at Tracking, the engine's drift, the coupling records it accepted and the path once a second.
@@ -329,269 +226,465 @@ int SimRunner::Run(std::ostream& out, bool interactive) {
   double nextPathPoint = 0;
   SimVec3 slamOriginPosition{};
   SimQuat slamOriginRotation{0, 0, 0, 1};
-  VxStandin_GetSlamOrigin(slamOriginPosition.data(), slamOriginRotation.data());
-  auto measure = [&](bool tracking) {
-    VxStandinFrameTruth truth{};
-    if (VxStandin_GetLastFrameTruth(&truth) != 0) return;
-    const double t = truth.scenarioSeconds;
-    const SimVec3 truthPosition{truth.utmPosition[0], truth.utmPosition[1], truth.utmPosition[2]};
-    const SimUtmCamera truthCamera = SimAlignment::FromGroundTruth(
-        truthPosition,
-        {truth.utmRotation[0], truth.utmRotation[1], truth.utmRotation[2], truth.utmRotation[3]});
-    SimErrorSample slamError;
-    slamError.t = t;
-    slamError.positionMetres =
-        std::hypot(truth.driftPosition[0], truth.driftPosition[1], truth.driftPosition[2]);
-    slamError.yawDeg = std::abs(truth.driftYawDeg);
-    drift.Add(slamError);
 
-    std::optional<SimUtmCamera> seen;
-    VireCameraCom* camera = VireCameraCom::Instance();
-    if (tracking && camera != nullptr && camera->gameObject().activeInHierarchy()) {
-      const auto& transform = camera->transform();
-      const auto p = transform.position();
-      const auto f = transform.forward();
-      const auto offset = ResourceManager::m_PositionOffset.offset;
-      seen = SimAlignment::FromScene({p.x, p.y, p.z}, {f.x, f.y, f.z}, {offset.x, offset.y});
-      alignment.Add(SimAlignment::Compare(t, *seen, truthCamera));
-    }
-    if (t + 1e-9 >= nextPathPoint) {
-      SimPathPoint point;
-      point.t = t;
-      point.truth = {truthPosition[0], truthPosition[1]};
-      const SimVec3 tracked =
-          SimAlignment::SlamToUtm({truth.slamPosition[0], truth.slamPosition[1], truth.slamPosition[2]},
-                                  slamOriginPosition, slamOriginRotation);
-      point.tracked = {tracked[0], tracked[1]};
-      if (seen) point.aligned = std::array<double, 2>{seen->position[0], seen->position[1]};
-      summary_.path.push_back(point);
-      nextPathPoint += 1.0;
-    }
-    const std::int64_t couplings = VxStandin_GetCouplingRecordCount();
-    if (couplings > couplingsSeen) {
-      platform::native::SlamVpsCouplingRecord record{};
-      VxStandin_GetLastCouplingRecord(&record);
-      // One record a localisation answer: more than one in a frame is not expected, but each is counted.
-      for (; couplingsSeen < couplings; ++couplingsSeen)
-        summary_.couplingRecords.push_back({t, record.couplingType});
-      report.Notice(
-          fmt::format("coupling record {} (type {}) at {:.3f} s", couplings, record.couplingType, t));
-    }
-  };
-
-  // On the simulated clock frames run as fast as they can, so work off the main thread (HTTP requests to
-  // the stand-ins, worker jobs such as the pre-detection) would take as many frames as the machine is slow.
-  // Between frames the run waits for that work to end, so each of it takes the same scenario time on any
-  // machine: its answer is there at the next frame.
-  // - Worker jobs are our own CPU work: one that does not end within kSettleLimit ends the waiting for
-  //   worker jobs for the rest of the run. The limit is generous so that a loaded sanitizer build, whose
-  //   stand-in answers can take seconds, still plays the visit frame for frame.
-  // - An HTTP request still in flight after kSettleLimit is waiting on a service that takes real time (an
-  //   outside service, a scripted delay). The simulated clock must not run ahead of it: from then on frames
-  //   run only as fast as the real time since the request went out, so its answer, or the time-out the HTTP
-  //   layer measures in real time, lands at the scenario time it would on the phone.
-  constexpr auto kSettleLimit = std::chrono::seconds(5);
-  bool waitForWorkers = !options_.realtime;
+  // The waiting between frames (Settle).
+  bool waitForWorkers = false;
   struct InFlight {
     Clock::time_point since;  // real time the request was first seen in flight
     double at = 0;            // scenario time then
     bool told = false;
   };
   std::optional<InFlight> inFlight;
-  auto settle = [&] {
-    if (options_.realtime) return;
-    const auto begin = Clock::now();
-    while (true) {
-      const bool http = platform::io::HttpClient::PendingInProcess() > 0;
-      const bool workers =
-          waitForWorkers && (engine.workers().queued() > 0 || engine.workers().running() > 0);
-      if (!http) inFlight.reset();
-      if (!http && !workers) return;
-      const auto realNow = Clock::now();
-      if (workers && realNow - begin >= kSettleLimit) {
-        waitForWorkers = false;
-        report.Notice("worker jobs did not end within 5 s; the following frames do not wait for them");
-        continue;
-      }
-      if (http && !workers) {
-        if (!inFlight) inFlight = InFlight{realNow, now()};
-        const std::chrono::duration<double> waited = realNow - inFlight->since;
-        if (waited >= kSettleLimit) {
-          if (!inFlight->told) {
-            report.Notice(
-                fmt::format("a request sent at {:.3f} s is still in flight after 5 s: the simulated "
-                            "clock follows real time until it ends",
-                            inFlight->at));
-            inFlight->told = true;
-          }
-          // The next frame may run once the real time since the request covers its scenario time.
-          if (waited.count() + 1e-9 >= now() + frameTime - inFlight->at) return;
-        }
-      }
-      std::this_thread::sleep_for(std::chrono::microseconds(200));
-    }
-  };
 
-  // On real time each frame (or stopped frame time) starts at its time; as fast as it can, at once.
-  auto pace = [&] {
-    if (!options_.realtime) return;
-    std::this_thread::sleep_until(
-        start + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(
-                    static_cast<double>(engine.clock().frameCount() + stoppedTicks) * frameTime)));
-  };
-  auto syncHost = [&] {
-    if (!host.Sync()) {
-      hostSettled = false;
-      report.Notice("the host threads did not settle within their time-out");
-    }
-  };
-  auto progress = [&](const std::string& status) {
-    if (now() + 1e-9 < nextProgress) return;
-    report.Progress(engine.clock().frameCount(), now(), scenario.duration, status);
-    nextProgress += progressEvery;
-  };
-
-  auto frame = [&] {
-    syncHost();
-    const auto frameStart = Clock::now();
-    engine.RunFrame();
-    content.AfterFrame(engine, now());
-    const std::chrono::duration<double, std::milli> cost = Clock::now() - frameStart;
-    busy += cost;
-    if (cost.count() > maxFrameMs) maxFrameMs = cost.count();
-    cloud.Route();
-    MirrorEngineGrants(engine, host);
-    const auto frameNumber = engine.clock().frameCount();
-    for (const auto& m : inbox.Take())
-      report.HostMessage(frameNumber, m);
-    settle();
-    if (auto* positioning = cloud.positioning())
-      for (const std::size_t n = positioning->receivedCount(); localisationsSeen < n; ++localisationsSeen)
-        summary_.localisations.push_back({now(), frameNumber});
-  };
-
-  // One frame and what the run notes after it.
-  auto step = [&] {
-    pace();
-    frame();
-    // The phone's first return to the foreground: once the AR scene is there, so the components that open
-    // the host link and the session are alive to receive it.
-    if (!foregroundReported && engine.scenes().GetSceneByName(arSceneName).IsValid()) {
-      lifecycle.SimulatePause(false);
-      foregroundReported = true;
-    }
-    const bool haveManager = VireSessionManager::Instance() != nullptr;
-    everHadManager = everHadManager || haveManager;
-    const VireSessionStatus status =
-        haveManager ? VireSessionManager::Instance()->SessionStatus() : VireSessionStatus::None;
-    if (haveManager && status != lastStatus) {
-      summary_.statusChanges.push_back({now(), engine.clock().frameCount(), ToString(status)});
-      lastStatus = status;
-    }
-    if (haveManager && !summary_.readyTime && status != VireSessionStatus::None) {
-      summary_.readyTime = now();
-      summary_.readyFrame = engine.clock().frameCount();
-      report.Notice(fmt::format("Ready at {:.3f} s (frame {})", *summary_.readyTime, *summary_.readyFrame));
-    }
-    if (haveManager && !summary_.trackingTime && status == VireSessionStatus::Tracking) {
-      summary_.trackingTime = now();
-      summary_.trackingFrame = engine.clock().frameCount();
-      report.Notice(
-          fmt::format("Tracking at {:.3f} s (frame {})", *summary_.trackingTime, *summary_.trackingFrame));
-    }
-    measure(status == VireSessionStatus::Tracking);
-    progress(StatusText(haveManager));
-  };
-
-  // The host's side of the lifecycle, as the scenario scripts it, played before the frame that follows the
-  // time it is due (as the host's commands are).
+  // The scripted lifecycle (PlayLifecycle).
   bool quitScripted = false;
   bool paused = false;
   std::size_t nextPause = 0;
-  auto quitDue = [&] { return scenario.quitAt && !quitScripted && now() + 1e-9 >= *scenario.quitAt; };
-  auto playLifecycle = [&] {
-    if (quitDue()) {
-      quitScripted = true;
-      summary_.quit = SimQuit{now(), false, true};
-      report.Notice(fmt::format("the host quits the app at {:.3f} s", now()));
-      lifecycle.SimulateQuit();
-      return;
-    }
-    if (paused && now() + 1e-9 >= scenario.pauses[nextPause - 1].to) {
-      paused = false;
-      report.Notice(fmt::format("the host brings the app back to the foreground at {:.3f} s", now()));
-      lifecycle.SimulatePause(false);
-    }
-    // A pause due before the app's first foreground starts with it.
-    if (paused || !foregroundReported || nextPause >= scenario.pauses.size() ||
-        now() + 1e-9 < scenario.pauses[nextPause].from)
-      return;
-    const SimPause& pause = scenario.pauses[nextPause++];
-    paused = true;
-    report.Notice(
-        fmt::format("the host sends the app to the background at {:.3f} s until {:.3f} s (frames {})", now(),
-                    pause.to, pause.framesRun ? "running" : "stopped"));
-    lifecycle.SimulatePause(true);
-    if (pause.framesRun) return;
-    // The pause arrives with one more frame; then the app runs none until it is back, while the host and
-    // the cloud go on at the frame rate.
-    step();
-    while (now() + 1e-9 < pause.to && now() + 1e-9 < scenario.duration && !quitDue() && hostSettled &&
-           !lifecycle.quitRequested()) {
-      pace();
-      ++stoppedTicks;
-      stoppedSeconds = static_cast<double>(stoppedTicks) * frameTime;
-      syncHost();
-      for (const auto& m : inbox.Take())
-        report.HostMessage(engine.clock().frameCount(), m);
-      progress("paused, no frames");
-    }
-    if (now() + 1e-9 >= pause.to) {
-      paused = false;
-      report.Notice(fmt::format("the host brings the app back to the foreground at {:.3f} s", now()));
-      lifecycle.SimulatePause(false);
-    }
-  };
+};
 
-  while (hostSettled) {
-    playLifecycle();
-    if (lifecycle.quitRequested() || now() + 1e-9 >= scenario.duration) break;
-    step();
+int SimRunner::Run(std::ostream& out, bool interactive) {
+  SimReport report(out, interactive);
+  summary_ = {};
+  summary_.realtime = options_.realtime;
+  summary_.scenario = options_.scenario.empty() ? SimCommandLine::DefaultScenarioPath() : options_.scenario;
+  Visit visit(report, interactive);
+  if (!StartUp(visit)) return summary_.exitStatus;
+  PlayFrames(visit);
+  EndVisit(visit);
+  GatherSummary(visit);
+  CheckExpectations(visit);
+  TearDown(visit);
+  return WriteOutputs(visit);
+}
+
+// --- Start-up ---
+
+bool SimRunner::CannotStart(Visit& visit, const std::string& why) {
+  visit.report.Notice(why);
+  summary_.exitStatus = 2;
+  return false;
+}
+
+bool SimRunner::StartUp(Visit& visit) {
+  return ReadScenario(visit) && PrepareFolders(visit) && BringUpWorld(visit);
+}
+
+bool SimRunner::ReadScenario(Visit& visit) {
+  SimScenario& scenario = visit.scenario;
+  try {
+    scenario = SimScenario::Load(summary_.scenario);
+  } catch (const std::exception& e) {
+    return CannotStart(visit, e.what());
   }
+  try {
+    visit.hostScenario = standins::host::HostScenario::FromText(scenario.text);
+  } catch (const std::exception& e) {
+    // "scenario host.commands[0].method: ..." names the key; the file goes in front of it.
+    std::string what = e.what();
+    if (what.rfind("scenario ", 0) == 0) what.erase(0, 9);
+    return CannotStart(visit, scenario.origin + ": " + what);
+  }
+  try {
+    visit.taps = SimContent::ReadTaps(scenario.document);
+  } catch (const std::exception& e) {
+    return CannotStart(visit, scenario.origin + ": " + e.what());
+  }
+  try {
+    visit.outcomes = SimOutcomeExpectations::Read(scenario.document, scenario.origin);
+  } catch (const std::exception& e) {
+    return CannotStart(visit, e.what());
+  }
+  summary_.site = scenario.siteName;
+  summary_.readyBefore = scenario.readyBefore;
+  summary_.trackingBefore = scenario.trackingBefore;
+  summary_.coupling = options_.coupling;
+  return true;
+}
+
+bool SimRunner::PrepareFolders(Visit& visit) {
+  // Where the summary goes: found unwritable before the visit, not after it.
+  if (!options_.outDir.empty()) {
+    std::string error;
+    if (!SimReport::CheckWritable(options_.outDir, error)) return CannotStart(visit, "--out: " + error);
+  }
+  // The data folder.
+  visit.dataDir = options_.dataDir;
+  try {
+    if (visit.dataDir.empty()) {
+      visit.temporary = std::make_unique<TemporaryFolder>();
+      visit.dataDir = visit.temporary->path();
+    } else {
+      std::filesystem::create_directories(visit.dataDir);
+    }
+  } catch (const std::exception& e) {
+    return CannotStart(visit,
+                       std::string("cannot use data folder ") + visit.dataDir.string() + ": " + e.what());
+  }
+  return true;
+}
+
+bool SimRunner::BringUpWorld(Visit& visit) {
+  const SimScenario& scenario = visit.scenario;
+  const double frameTime = visit.frameTime;
+  StartAsANewAppRun();
+  // The comparison run: cloud poses align the view but are never fed back into tracking.
+  if (!options_.coupling) VireSwitch::switchData().vpsCoupling = 0;
+  // --log shows the system's own log lines too (they are off unless the logging switch is on).
+  if (options_.log) VireSwitch::switchData().vireLog = 1;
+
+  // --- The tracking engine: the visit's engine section, frames stepped at the app's frame time ---
+  VxStandin_Reset();
+  if (scenario.hasEngine && VxStandin_LoadScenarioJson(scenario.text.c_str()) != 0)
+    return CannotStart(visit, scenario.origin + ": " + VxStandin_LastError());
+  VxStandin_SetStepSeconds(frameTime);
+
+  // --- The cloud ---
+  SimCloud& cloud = visit.cloud;
+  // The sample site's content, once the build has made it; else the main job's own folder.
+  const std::filesystem::path siteRoot = std::filesystem::path(VESSA_BINARY_DIR) / "site";
+  const bool haveSite = std::filesystem::exists(siteRoot / "site.stamp");
+  const std::filesystem::path contentRoot =
+      haveSite ? siteRoot : std::filesystem::path(VESSA_SOURCE_DIR) / "assets/sim/content";
+  try {
+    cloud.Start(options_.cloudUrl, visit.hostScenario.apiKey, visit.hostScenario.account.token,
+                contentRoot.string(), scenario.text, scenario.positioning);
+    if (haveSite && cloud.embedded())
+      cloud.business()->ServeSite(siteRoot / "resources.json", cloud.contentUrl());
+  } catch (const std::exception& e) {
+    return CannotStart(visit, std::string("cannot start the cloud stand-ins: ") + e.what());
+  }
+  summary_.cloudUrl = cloud.businessUrl();
+  summary_.cloudEmbedded = cloud.embedded();
+
+  // --- The engine and the host app on the visit's clock ---
+  platform::engine::EngineOptions engineOptions;
+  engineOptions.frameTime = frameTime;
+  if (options_.realtime) engineOptions.clockMode = platform::engine::ClockMode::Realtime;
+  platform::engine::Engine& engine = visit.engine.emplace(engineOptions);
+  // On real time the engine does not count the time its frames were stopped, as on the phone.
+  if (options_.realtime)
+    engine.clock().SetRealTimeSource([&visit] { return SteadySeconds() - visit.stoppedSeconds; });
+  engine.log().SetEchoToStderr(options_.log);
+  platform::engine::EngineLog::Global().SetEchoToStderr(options_.log);
+  engine.resources().SetPersistentDataPath(visit.dataDir);
+  if (scenario.screenWidth && scenario.screenHeight)
+    engine.screen().SetResolution(*scenario.screenWidth, *scenario.screenHeight);
+
+  standins::host::HostApp& host = visit.host.emplace(
+      std::move(visit.hostScenario), standins::host::HostAppOptions{[&visit] { return visit.Now(); }});
+  MessageInbox& inbox = visit.inbox;
+  host.AddMessageListener([&inbox](const standins::host::HostMessage& m) { inbox.Push(m); });
+  try {
+    host.Start();
+  } catch (const std::exception& e) {
+    return CannotStart(visit, scenario.origin + ": the host app cannot start: " + e.what());
+  }
+  ShareStartPermissions(host.scenario(), engine, host, frameTime);
+
+  visit.report.Notice(fmt::format("playing {}{} for {:.3f} s, cloud {} ({})", scenario.origin,
+                                  scenario.siteName.empty() ? "" : " (" + scenario.siteName + ")",
+                                  scenario.duration, cloud.businessUrl(),
+                                  cloud.embedded() ? "embedded stand-in" : "outside service"));
+
+  // --- The app's scenes ---
+  TrevaneScenes::Register(engine.scenes());
+  engine.scenes().LoadScene(TrevaneScenes::kStartSceneName);
+  visit.arSceneName = TrevaneScenes::kArSceneName;
+
+  // --- Ready for the frames ---
+  visit.start = Clock::now();
+  visit.content.emplace(std::move(visit.taps));
+  VxStandin_GetSlamOrigin(visit.slamOriginPosition.data(), visit.slamOriginRotation.data());
+  visit.waitForWorkers = !options_.realtime;
+  return true;
+}
+
+// --- The frame loop ---
+
+void SimRunner::PlayFrames(Visit& visit) {
+  while (visit.hostSettled) {
+    PlayLifecycle(visit);
+    if (visit.lifecycle().quitRequested() || visit.Now() + 1e-9 >= visit.scenario.duration) break;
+    Step(visit);
+  }
+}
+
+void SimRunner::Step(Visit& visit) {
+  platform::engine::Engine& engine = *visit.engine;
+  SimReport& report = visit.report;
+  Pace(visit);
+  Frame(visit);
+  // The phone's first return to the foreground: once the AR scene is there, so the components that open
+  // the host link and the session are alive to receive it.
+  if (!visit.foregroundReported && engine.scenes().GetSceneByName(visit.arSceneName).IsValid()) {
+    visit.lifecycle().SimulatePause(false);
+    visit.foregroundReported = true;
+  }
+  const bool haveManager = VireSessionManager::Instance() != nullptr;
+  visit.everHadManager = visit.everHadManager || haveManager;
+  const VireSessionStatus status =
+      haveManager ? VireSessionManager::Instance()->SessionStatus() : VireSessionStatus::None;
+  if (haveManager && status != visit.lastStatus) {
+    summary_.statusChanges.push_back({visit.Now(), engine.clock().frameCount(), ToString(status)});
+    visit.lastStatus = status;
+  }
+  if (haveManager && !summary_.readyTime && status != VireSessionStatus::None) {
+    summary_.readyTime = visit.Now();
+    summary_.readyFrame = engine.clock().frameCount();
+    report.Notice(fmt::format("Ready at {:.3f} s (frame {})", *summary_.readyTime, *summary_.readyFrame));
+  }
+  if (haveManager && !summary_.trackingTime && status == VireSessionStatus::Tracking) {
+    summary_.trackingTime = visit.Now();
+    summary_.trackingFrame = engine.clock().frameCount();
+    report.Notice(
+        fmt::format("Tracking at {:.3f} s (frame {})", *summary_.trackingTime, *summary_.trackingFrame));
+  }
+  Measure(visit, status == VireSessionStatus::Tracking);
+  Progress(visit, StatusText(haveManager));
+}
+
+void SimRunner::Frame(Visit& visit) {
+  platform::engine::Engine& engine = *visit.engine;
+  SyncHost(visit);
+  const auto frameStart = Clock::now();
+  engine.RunFrame();
+  visit.content->AfterFrame(engine, visit.Now());
+  const std::chrono::duration<double, std::milli> cost = Clock::now() - frameStart;
+  visit.busy += cost;
+  if (cost.count() > visit.maxFrameMs) visit.maxFrameMs = cost.count();
+  visit.cloud.Route();
+  MirrorEngineGrants(engine, *visit.host);
+  const auto frameNumber = engine.clock().frameCount();
+  for (const auto& m : visit.inbox.Take())
+    visit.report.HostMessage(frameNumber, m);
+  Settle(visit);
+  if (auto* positioning = visit.cloud.positioning())
+    for (const std::size_t n = positioning->receivedCount(); visit.localisationsSeen < n;
+         ++visit.localisationsSeen)
+      summary_.localisations.push_back({visit.Now(), frameNumber});
+}
+
+// On real time each frame (or stopped frame time) starts at its time; as fast as it can, at once.
+void SimRunner::Pace(Visit& visit) {
+  if (!options_.realtime) return;
+  std::this_thread::sleep_until(
+      visit.start +
+      std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(
+          static_cast<double>(visit.engine->clock().frameCount() + visit.stoppedTicks) * visit.frameTime)));
+}
+
+// On the simulated clock frames run as fast as they can, so work off the main thread (HTTP requests to
+// the stand-ins, worker jobs such as the pre-detection) would take as many frames as the machine is slow.
+// Between frames the run waits for that work to end, so each of it takes the same scenario time on any
+// machine: its answer is there at the next frame.
+// - Worker jobs are our own CPU work: one that does not end within kSettleLimit ends the waiting for
+//   worker jobs for the rest of the run. The limit is generous so that a loaded sanitizer build, whose
+//   stand-in answers can take seconds, still plays the visit frame for frame.
+// - An HTTP request still in flight after kSettleLimit is waiting on a service that takes real time (an
+//   outside service, a scripted delay). The simulated clock must not run ahead of it: from then on frames
+//   run only as fast as the real time since the request went out, so its answer, or the time-out the HTTP
+//   layer measures in real time, lands at the scenario time it would on the phone.
+void SimRunner::Settle(Visit& visit) {
+  constexpr auto kSettleLimit = std::chrono::seconds(5);
+  if (options_.realtime) return;
+  platform::engine::Engine& engine = *visit.engine;
+  auto& inFlight = visit.inFlight;
+  const auto begin = Clock::now();
+  while (true) {
+    const bool http = platform::io::HttpClient::PendingInProcess() > 0;
+    const bool workers =
+        visit.waitForWorkers && (engine.workers().queued() > 0 || engine.workers().running() > 0);
+    if (!http) inFlight.reset();
+    if (!http && !workers) return;
+    const auto realNow = Clock::now();
+    if (workers && realNow - begin >= kSettleLimit) {
+      visit.waitForWorkers = false;
+      visit.report.Notice("worker jobs did not end within 5 s; the following frames do not wait for them");
+      continue;
+    }
+    if (http && !workers) {
+      if (!inFlight) inFlight = Visit::InFlight{realNow, visit.Now()};
+      const std::chrono::duration<double> waited = realNow - inFlight->since;
+      if (waited >= kSettleLimit) {
+        if (!inFlight->told) {
+          visit.report.Notice(
+              fmt::format("a request sent at {:.3f} s is still in flight after 5 s: the simulated "
+                          "clock follows real time until it ends",
+                          inFlight->at));
+          inFlight->told = true;
+        }
+        // The next frame may run once the real time since the request covers its scenario time.
+        if (waited.count() + 1e-9 >= visit.Now() + visit.frameTime - inFlight->at) return;
+      }
+    }
+    std::this_thread::sleep_for(std::chrono::microseconds(200));
+  }
+}
+
+void SimRunner::SyncHost(Visit& visit) {
+  if (!visit.host->Sync()) {
+    visit.hostSettled = false;
+    visit.report.Notice("the host threads did not settle within their time-out");
+  }
+}
+
+void SimRunner::Progress(Visit& visit, const std::string& status) {
+  if (visit.Now() + 1e-9 < visit.nextProgress) return;
+  visit.report.Progress(visit.engine->clock().frameCount(), visit.Now(), visit.scenario.duration, status);
+  visit.nextProgress += visit.progressEvery;
+}
+
+// --- The scripted events ---
+
+bool SimRunner::QuitDue(Visit& visit) const {
+  return visit.scenario.quitAt && !visit.quitScripted && visit.Now() + 1e-9 >= *visit.scenario.quitAt;
+}
+
+// The host's side of the lifecycle, as the scenario scripts it, played before the frame that follows the
+// time it is due (as the host's commands are).
+void SimRunner::PlayLifecycle(Visit& visit) {
+  SimReport& report = visit.report;
+  const SimScenario& scenario = visit.scenario;
+  auto& lifecycle = visit.lifecycle();
+  if (QuitDue(visit)) {
+    visit.quitScripted = true;
+    summary_.quit = SimQuit{visit.Now(), false, true};
+    report.Notice(fmt::format("the host quits the app at {:.3f} s", visit.Now()));
+    lifecycle.SimulateQuit();
+    return;
+  }
+  if (visit.paused && visit.Now() + 1e-9 >= scenario.pauses[visit.nextPause - 1].to) {
+    visit.paused = false;
+    report.Notice(fmt::format("the host brings the app back to the foreground at {:.3f} s", visit.Now()));
+    lifecycle.SimulatePause(false);
+  }
+  // A pause due before the app's first foreground starts with it.
+  if (visit.paused || !visit.foregroundReported || visit.nextPause >= scenario.pauses.size() ||
+      visit.Now() + 1e-9 < scenario.pauses[visit.nextPause].from)
+    return;
+  const SimPause& pause = scenario.pauses[visit.nextPause++];
+  visit.paused = true;
+  report.Notice(fmt::format("the host sends the app to the background at {:.3f} s until {:.3f} s (frames {})",
+                            visit.Now(), pause.to, pause.framesRun ? "running" : "stopped"));
+  lifecycle.SimulatePause(true);
+  if (pause.framesRun) return;
+  // The pause arrives with one more frame; then the app runs none until it is back, while the host and
+  // the cloud go on at the frame rate.
+  Step(visit);
+  while (visit.Now() + 1e-9 < pause.to && visit.Now() + 1e-9 < scenario.duration && !QuitDue(visit) &&
+         visit.hostSettled && !lifecycle.quitRequested()) {
+    Pace(visit);
+    ++visit.stoppedTicks;
+    visit.stoppedSeconds = static_cast<double>(visit.stoppedTicks) * visit.frameTime;
+    SyncHost(visit);
+    for (const auto& m : visit.inbox.Take())
+      report.HostMessage(visit.engine->clock().frameCount(), m);
+    Progress(visit, "paused, no frames");
+  }
+  if (visit.Now() + 1e-9 >= pause.to) {
+    visit.paused = false;
+    report.Notice(fmt::format("the host brings the app back to the foreground at {:.3f} s", visit.Now()));
+    lifecycle.SimulatePause(false);
+  }
+}
+
+// --- Measurement ---
+
+void SimRunner::Measure(Visit& visit, bool tracking) {
+  VxStandinFrameTruth truth{};
+  if (VxStandin_GetLastFrameTruth(&truth) != 0) return;
+  const double t = truth.scenarioSeconds;
+  const SimVec3 truthPosition{truth.utmPosition[0], truth.utmPosition[1], truth.utmPosition[2]};
+  const SimUtmCamera truthCamera = SimAlignment::FromGroundTruth(
+      truthPosition,
+      {truth.utmRotation[0], truth.utmRotation[1], truth.utmRotation[2], truth.utmRotation[3]});
+  SimErrorSample slamError;
+  slamError.t = t;
+  slamError.positionMetres =
+      std::hypot(truth.driftPosition[0], truth.driftPosition[1], truth.driftPosition[2]);
+  slamError.yawDeg = std::abs(truth.driftYawDeg);
+  visit.drift.Add(slamError);
+
+  std::optional<SimUtmCamera> seen;
+  VireCameraCom* camera = VireCameraCom::Instance();
+  if (tracking && camera != nullptr && camera->gameObject().activeInHierarchy()) {
+    const auto& transform = camera->transform();
+    const auto p = transform.position();
+    const auto f = transform.forward();
+    const auto offset = ResourceManager::m_PositionOffset.offset;
+    seen = SimAlignment::FromScene({p.x, p.y, p.z}, {f.x, f.y, f.z}, {offset.x, offset.y});
+    visit.alignment.Add(SimAlignment::Compare(t, *seen, truthCamera));
+  }
+  if (t + 1e-9 >= visit.nextPathPoint) {
+    SimPathPoint point;
+    point.t = t;
+    point.truth = {truthPosition[0], truthPosition[1]};
+    const SimVec3 tracked =
+        SimAlignment::SlamToUtm({truth.slamPosition[0], truth.slamPosition[1], truth.slamPosition[2]},
+                                visit.slamOriginPosition, visit.slamOriginRotation);
+    point.tracked = {tracked[0], tracked[1]};
+    if (seen) point.aligned = std::array<double, 2>{seen->position[0], seen->position[1]};
+    summary_.path.push_back(point);
+    visit.nextPathPoint += 1.0;
+  }
+  const std::int64_t couplings = VxStandin_GetCouplingRecordCount();
+  if (couplings > visit.couplingsSeen) {
+    platform::native::SlamVpsCouplingRecord record{};
+    VxStandin_GetLastCouplingRecord(&record);
+    // One record a localisation answer: more than one in a frame is not expected, but each is counted.
+    for (; visit.couplingsSeen < couplings; ++visit.couplingsSeen)
+      summary_.couplingRecords.push_back({t, record.couplingType});
+    visit.report.Notice(
+        fmt::format("coupling record {} (type {}) at {:.3f} s", couplings, record.couplingType, t));
+  }
+}
+
+// --- The end of the visit and the summary ---
+
+void SimRunner::EndVisit(Visit& visit) {
+  auto& lifecycle = visit.lifecycle();
   // The app asked to quit by itself (the camera permission denied, say).
-  if (lifecycle.quitRequested() && !quitScripted) {
-    const bool expected = scenario.quitBefore && now() <= *scenario.quitBefore + 1e-9;
-    summary_.quit = SimQuit{now(), true, expected};
-    report.Notice(fmt::format("the app quit at {:.3f} s", now()));
+  if (lifecycle.quitRequested() && !visit.quitScripted) {
+    const bool expected = visit.scenario.quitBefore && visit.Now() <= *visit.scenario.quitBefore + 1e-9;
+    summary_.quit = SimQuit{visit.Now(), true, expected};
+    visit.report.Notice(fmt::format("the app quit at {:.3f} s", visit.Now()));
   }
+  // What the scene counted, read before the quit frame takes the scene down.
   if (auto* scans = platform::engine::EngineObject::FindObjectOfType<AutoVpsScanCom>(true))
     summary_.autoScans = scans->m_ScanCount;
-  summary_.finalStatus = everHadManager ? ToString(lastStatus) : "";
+  summary_.finalStatus = visit.everHadManager ? ToString(visit.lastStatus) : "";
   summary_.yawRelocalisations = GatherYawRelocalisations();
   // The host ends the app: the quit arrives with one more frame (OnApplicationQuit, settings saved).
   if (!lifecycle.quitRequested()) lifecycle.SimulateQuit();
-  frame();
+  Frame(visit);
+}
 
-  content.Finish(now());
+void SimRunner::GatherSummary(Visit& visit) {
+  SimContent& content = *visit.content;
+  content.Finish(visit.Now());
   summary_.content = content.ToJson();
   {
     std::ostringstream lines;
     content.Print(lines);
     summary_.contentText = lines.str();
   }
-  summary_.alignment = alignment.stats();
-  summary_.slamDrift = drift.stats();
-  if (auto* positioning = cloud.positioning())
+  summary_.alignment = visit.alignment.stats();
+  summary_.slamDrift = visit.drift.stats();
+  if (auto* positioning = visit.cloud.positioning())
     summary_.localisationRequests = static_cast<int>(positioning->receivedCount());
-  summary_.frames = engine.clock().frameCount();
-  summary_.seconds = now();
-  summary_.meanFrameMs = summary_.frames > 0 ? busy.count() / static_cast<double>(summary_.frames) : 0.0;
-  summary_.maxFrameMs = maxFrameMs;
+  summary_.frames = visit.engine->clock().frameCount();
+  summary_.seconds = visit.Now();
+  summary_.meanFrameMs =
+      summary_.frames > 0 ? visit.busy.count() / static_cast<double>(summary_.frames) : 0.0;
+  summary_.maxFrameMs = visit.maxFrameMs;
+}
 
-  // --- Expectations ---
+void SimRunner::CheckExpectations(Visit& visit) {
+  const SimScenario& scenario = visit.scenario;
+  const std::string& arSceneName = visit.arSceneName;
   auto& failures = summary_.expectationFailures;
-  failures = host.CheckExpectations();
-  for (auto& failure : outcomes.Check(summary_))
+  failures = visit.host->CheckExpectations();
+  for (auto& failure : visit.outcomes.Check(summary_))
     failures.push_back(std::move(failure));
   if (scenario.trackingBefore) {
     if (!summary_.trackingTime)
@@ -610,9 +703,9 @@ int SimRunner::Run(std::ostream& out, bool interactive) {
   }
   // What every visit needs. A quit that ends the visit early explains a session manager not made yet.
   const bool hostQuitEarly = summary_.quit && !summary_.quit->byApp;
-  if (!foregroundReported && !hostQuitEarly)
+  if (!visit.foregroundReported && !hostQuitEarly)
     failures.push_back("the app's AR scene \"" + arSceneName + "\" was never loaded");
-  if (!everHadManager && !summary_.quit)
+  if (!visit.everHadManager && !summary_.quit)
     failures.push_back("the session manager (VireSessionManager) never appeared in the \"" + arSceneName +
                        "\" scene");
   if (summary_.quit && summary_.quit->byApp) {
@@ -624,39 +717,46 @@ int SimRunner::Run(std::ostream& out, bool interactive) {
   } else if (scenario.quitBefore) {
     failures.push_back(fmt::format("the app quits by itself by {:.3f} s: it did not", *scenario.quitBefore));
   }
-  if (!hostSettled) failures.push_back("the host threads settle at every frame");
-  if (lifecycle.exitCode() != 0)
-    failures.push_back(fmt::format("the app quit with status {}", lifecycle.exitCode()));
-  summary_.hostThreadFailures = host.HostThreadErrors();
+  if (!visit.hostSettled) failures.push_back("the host threads settle at every frame");
+  if (visit.lifecycle().exitCode() != 0)
+    failures.push_back(fmt::format("the app quit with status {}", visit.lifecycle().exitCode()));
+  summary_.hostThreadFailures = visit.host->HostThreadErrors();
+}
 
-  // --- Teardown: the session's native handles, the host threads, the servers ---
+// --- Teardown: the session's native handles, the host threads, the servers ---
+
+void SimRunner::TearDown(Visit& visit) {
   OrvaneARSDK::ARSession::Stop();
-  host.Stop();
-  cloud.Stop();
-  for (const auto& m : inbox.Take())
-    report.HostMessage(summary_.frames, m);
-  summary_.hostMessages = report.hostMessages();
-  summary_.hostErrors = report.hostErrors();
+  visit.host->Stop();
+  visit.cloud.Stop();
+  for (const auto& m : visit.inbox.Take())
+    visit.report.HostMessage(summary_.frames, m);
+  summary_.hostMessages = visit.report.hostMessages();
+  summary_.hostErrors = visit.report.hostErrors();
 
-  summary_.exitStatus = failures.empty() && summary_.hostThreadFailures.empty() ? 0 : 1;
-  report.Summary(summary_);
-  if (!options_.outDir.empty()) {
-    std::string error;
-    if (!SimReport::WriteJson(summary_, options_.outDir, error)) {
-      report.Notice(error);
-      summary_.exitStatus = 2;
-      return 2;
-    }
-    report.Notice("summary written to " +
-                  (std::filesystem::path(options_.outDir) / SimReport::kSummaryFile).string());
-    if (!SimSvg::Write(SimSvgInput{summary_.site, summary_.path, content.worlds(), content.taps()},
-                       options_.outDir, error)) {
-      report.Notice(error);
-      summary_.exitStatus = 2;
-      return 2;
-    }
-    report.Notice("visit drawn in " + (std::filesystem::path(options_.outDir) / SimSvg::kFile).string());
+  summary_.exitStatus = summary_.expectationFailures.empty() && summary_.hostThreadFailures.empty() ? 0 : 1;
+  visit.report.Summary(summary_);
+}
+
+int SimRunner::WriteOutputs(Visit& visit) {
+  if (options_.outDir.empty()) return summary_.exitStatus;
+  SimReport& report = visit.report;
+  std::string error;
+  if (!SimReport::WriteJson(summary_, options_.outDir, error)) {
+    report.Notice(error);
+    summary_.exitStatus = 2;
+    return 2;
   }
+  report.Notice("summary written to " +
+                (std::filesystem::path(options_.outDir) / SimReport::kSummaryFile).string());
+  const SimContent& content = *visit.content;
+  if (!SimSvg::Write(SimSvgInput{summary_.site, summary_.path, content.worlds(), content.taps()},
+                     options_.outDir, error)) {
+    report.Notice(error);
+    summary_.exitStatus = 2;
+    return 2;
+  }
+  report.Notice("visit drawn in " + (std::filesystem::path(options_.outDir) / SimSvg::kFile).string());
   return summary_.exitStatus;
 }
 

@@ -18,6 +18,7 @@
 #pragma once
 
 #include <iosfwd>
+#include <string>
 
 #include "app/SimCommandLine.h"
 #include "app/SimReport.h"
@@ -34,6 +35,48 @@ class SimRunner {
   const SimSummary& summary() const { return summary_; }
 
  private:
+  // What one Run holds from start-up to teardown (the engine, the host and the cloud stand-ins, the
+  // scenario's progress, the measurements), destroyed in the reverse order it was made.
+  struct Visit;
+
+  // The steps of Run, in the order it takes them.
+  // Start-up: the scenario, where the summary goes, the data folder, the app's class-wide state, the
+  // tracking-engine stand-in, the cloud, the engine, the host app, the app's scenes. False when the run
+  // cannot start (the reason noted, exitStatus 2).
+  bool StartUp(Visit& visit);
+  bool ReadScenario(Visit& visit);
+  bool PrepareFolders(Visit& visit);
+  bool BringUpWorld(Visit& visit);
+  bool CannotStart(Visit& visit, const std::string& why);
+  // The frame loop: the scripted events due, then a frame, until the visit's duration is played, the app
+  // asks to quit or the host threads do not settle.
+  void PlayFrames(Visit& visit);
+  // The host's side of the lifecycle as the scenario scripts it (quit, pauses with frames stopped or
+  // running). The host's commands and the cloud's positioning faults play on their own clocks in the
+  // stand-ins; the taps play after each frame (SimContent).
+  void PlayLifecycle(Visit& visit);
+  bool QuitDue(Visit& visit) const;
+  // One frame and what the run notes after it (the first foreground, the session status, measurements).
+  void Step(Visit& visit);
+  void Frame(Visit& visit);
+  void Pace(Visit& visit);
+  void Settle(Visit& visit);
+  void SyncHost(Visit& visit);
+  void Progress(Visit& visit, const std::string& status);
+  // Measurement after each frame: the virtual-world camera against ground truth, the engine's drift, the
+  // path and the coupling records.
+  void Measure(Visit& visit, bool tracking);
+  // The end of the visit: the app's own quit noted, the scene's counts read, the host's quit with one
+  // more frame.
+  void EndVisit(Visit& visit);
+  // The summary's totals, then the visit's expectations checked against it.
+  void GatherSummary(Visit& visit);
+  void CheckExpectations(Visit& visit);
+  // Teardown: the session's native handles, the host threads, the servers; then the summary printed.
+  void TearDown(Visit& visit);
+  // The summary and the drawing written to --out; answers the exit status.
+  int WriteOutputs(Visit& visit);
+
   SimOptions options_;
   SimSummary summary_;
 };

@@ -12,6 +12,7 @@
 #include "foundation/VireLog.h"
 #include "foundation/VxApiProvider.h"
 #include "platform/engine/Engine.h"
+#include "platform/engine/MainThreadCheck.h"
 #include "platform/host/HostRegistry.h"
 
 using platform::host::HostRegistry;
@@ -72,6 +73,7 @@ HostValue APITest::CurrentActivity() {
 }
 
 void APITest::Start() {
+  VESSA_ASSERT_MAIN_THREAD("APITest::Start");
   const HostValue activity = CurrentActivity();
   AndroidBridge::SetAppEnvironment(activity.call("getAppEnvironment").asObject());
   AndroidBridge::SetSharedDataManager(activity.call("getSharedDataManager").asObject());
@@ -83,6 +85,7 @@ void APITest::Start() {
 }
 
 void APITest::OnApplicationPause(bool paused) {
+  VESSA_ASSERT_MAIN_THREAD("APITest::OnApplicationPause");
   VireLog::Log(std::string("APITest OnApplicationPause paused: ") + (paused ? "True" : "False"));
   if (paused || AndroidBridge::AndroidVessaMessageHub()) return;
   try {
@@ -98,6 +101,7 @@ void APITest::OnApplicationPause(bool paused) {
 }
 
 void APITest::Update() {
+  VESSA_ASSERT_MAIN_THREAD("APITest::Update");
   // One host command per frame: commands that arrive together take as many frames as there are commands.
   if (std::optional<Action> action = ExecuteOnMainThread.TryDequeue()) (*action)();
   if (auto* provider = Virelia::VxApi::VxApiProvider::Instance()) {
@@ -116,6 +120,7 @@ std::string APITest::WalkingTimeText(int seconds) {
 }
 
 void APITest::UpdateNavigationInfo(const NavigationStatus& status) {
+  VESSA_ASSERT_MAIN_THREAD("APITest::UpdateNavigationInfo");
   const double distance = ParseDouble(status.distance, "distance");
   const int direction = status.dirction.empty() ? 1 : ParseInt(status.dirction, "direction");
 
@@ -146,6 +151,7 @@ void APITest::UpdateNavigationInfo(const NavigationStatus& status) {
 }
 
 void APITest::ResetStatics() {
+  VESSA_ASSERT_MAIN_THREAD("APITest::ResetStatics");
   ExecuteOnMainThread.Clear();
   speedQueue.clear();
   defaultSpeed = kInitialDefaultSpeed;

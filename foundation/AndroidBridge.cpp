@@ -4,6 +4,7 @@
 
 #include "foundation/AndroidCallbacks.h"
 #include "foundation/VireLog.h"
+#include "platform/engine/MainThreadCheck.h"
 
 using platform::host::HostArgs;
 using platform::host::HostValue;
@@ -15,6 +16,7 @@ void AndroidBridge::SetOnce(std::atomic<HostObjectRef>& holder, HostObjectRef ob
 }
 
 void AndroidBridge::Reset() {
+  VESSA_ASSERT_MAIN_THREAD("AndroidBridge::Reset");
   for (auto* holder : {&m_vessaMessageHub, &m_androidVessaBridge, &m_appEnvironment, &m_accountManager,
                        &m_sharedDataManager, &m_appConfig, &m_stativaToolsManager}) {
     holder->store(nullptr);
@@ -28,26 +30,31 @@ void AndroidBridge::SendToHub(const char* method, const HostArgs& args) {
 }
 
 void AndroidBridge::notifyStart() {
+  VESSA_ASSERT_MAIN_THREAD("AndroidBridge::notifyStart");
   VireLog::Log("vessaStart ");
   SendToHub("vessaStart");
 }
 
 void AndroidBridge::notifyResume() {
+  VESSA_ASSERT_MAIN_THREAD("AndroidBridge::notifyResume");
   VireLog::Log("vessaResume ");
   SendToHub("vessaResume");
 }
 
 void AndroidBridge::navigateMessage(double distance, const std::string& time, int direction,
                                     const std::string& description) {
+  VESSA_ASSERT_MAIN_THREAD("AndroidBridge::navigateMessage");
   SendToHub("navigateMessage", {HostValue::Double(distance), HostValue::Text(time), HostValue::Int(direction),
                                 HostValue::Text(description)});
 }
 
 void AndroidBridge::navigationComplete() {
+  VESSA_ASSERT_MAIN_THREAD("AndroidBridge::navigationComplete");
   SendToHub("navigationComplete");
 }
 
 void AndroidBridge::navigationInterrupt() {
+  VESSA_ASSERT_MAIN_THREAD("AndroidBridge::navigationInterrupt");
   SendToHub("navigationInterrupt");
 }
 
@@ -56,33 +63,40 @@ void AndroidBridge::fireNavigationError(int id) {
 }
 
 void AndroidBridge::tuneUpNavigate(const std::string& title, double utm_x, double utm_y, double utm_z) {
+  VESSA_ASSERT_MAIN_THREAD("AndroidBridge::tuneUpNavigate");
   SendToHub("tuneUpNavigate", {HostValue::Text(title), HostValue::Double(utm_x), HostValue::Double(utm_y),
                                HostValue::Double(utm_z)});
 }
 
 void AndroidBridge::getVessaLocation(double lon, double lat, double height, double accuracy) {
+  VESSA_ASSERT_MAIN_THREAD("AndroidBridge::getVessaLocation");
   SendToHub("getVessaLocation", {HostValue::Double(lon), HostValue::Double(lat), HostValue::Double(height),
                                  HostValue::Double(accuracy)});
 }
 
 void AndroidBridge::fireErrors(int id) {
+  VESSA_ASSERT_MAIN_THREAD("AndroidBridge::fireErrors");
   SendToHub("fireErrors", {HostValue::Int(id)});
 }
 
 void AndroidBridge::serviceAreaStatus(bool flag) {
+  VESSA_ASSERT_MAIN_THREAD("AndroidBridge::serviceAreaStatus");
   SendToHub("serviceAreaStatus", {HostValue::Bool(flag)});
 }
 
 void AndroidBridge::alertDangerous(int id, const std::string& content) {
+  VESSA_ASSERT_MAIN_THREAD("AndroidBridge::alertDangerous");
   VireLog::Log("alertDangerous ");
   SendToHub("alertDangerous", {HostValue::Int(id), HostValue::Text(content)});
 }
 
 void AndroidBridge::closePanoramic(int index) {
+  VESSA_ASSERT_MAIN_THREAD("AndroidBridge::closePanoramic");
   SendToHub("closePanoramic", {HostValue::Int(index)});
 }
 
 void AndroidBridge::startPanorama() {
+  VESSA_ASSERT_MAIN_THREAD("AndroidBridge::startPanorama");
   SendToHub("startPanorama");
 }
 
@@ -91,37 +105,44 @@ void AndroidBridge::taskComplete(int taskId, const std::string& path) {
 }
 
 void AndroidBridge::setupOpenGL() {
+  VESSA_ASSERT_MAIN_THREAD("AndroidBridge::setupOpenGL");
   VireLog::Log("setupOpenGL!!!!!!!!!!!!!!!!!");
   SendToHub("setupOpenGL");
 }
 
 void AndroidBridge::sendTexture(int textureid) {
+  VESSA_ASSERT_MAIN_THREAD("AndroidBridge::sendTexture");
   if (VireLog::m_testLogSwitch && VireLog::m_UseLog)
     VireLog::TestLog("sendTexture!!!!!!!!!!!!!! " + std::to_string(textureid));
   SendToHub("sendTexture", {HostValue::Int(textureid)});
 }
 
 void AndroidBridge::loadVessaResAni(int id) {
+  VESSA_ASSERT_MAIN_THREAD("AndroidBridge::loadVessaResAni");
   VireLog::Log("loadVessaResAni ");
   SendToHub("loadVessaResAni", {HostValue::Int(id)});
 }
 
 void AndroidBridge::accountLogIn() {
+  VESSA_ASSERT_MAIN_THREAD("AndroidBridge::accountLogIn");
   VireLog::Log("accountLogIn ");
   SendToHub("accountLogIn");
 }
 
 void AndroidBridge::init() {
+  VESSA_ASSERT_MAIN_THREAD("AndroidBridge::init");
   setAndroidCallback(AndroidCallbacks::Create());
 }
 
 void AndroidBridge::setAndroidCallback(const std::shared_ptr<AndroidCallbacks>& proxy) {
+  VESSA_ASSERT_MAIN_THREAD("AndroidBridge::setAndroidCallback");
   HostObjectRef bridge = m_androidVessaBridge.load();
   if (!bridge) return;
   bridge->call("setAndroidCallback", {HostValue(proxy)});
 }
 
 bool AndroidBridge::isInServiceArea() {
+  VESSA_ASSERT_MAIN_THREAD("AndroidBridge::isInServiceArea");
   HostObjectRef env = m_appEnvironment.load();
   if (!env) return true;
   try {
@@ -133,6 +154,7 @@ bool AndroidBridge::isInServiceArea() {
 }
 
 void AndroidBridge::setProductEvent(const std::string& type) {
+  VESSA_ASSERT_MAIN_THREAD("AndroidBridge::setProductEvent");
   VireLog::Log("AndroidBridge setProductEvent: " + type);
   HostObjectRef tools = m_stativaToolsManager.load();
   if (!tools) return;

@@ -6,6 +6,7 @@
 #include "foundation/VireLog.h"
 #include "foundation/VireSwitch.h"
 #include "platform/engine/Engine.h"
+#include "platform/engine/MainThreadCheck.h"
 #include "platform/engine/Permissions.h"
 #include "platform/io/NumberText.h"
 #include "session/TrevaneDataProvider.h"
@@ -27,6 +28,7 @@ std::string Num(std::int64_t v) {
 // --- Component hooks ------------------------------------------------------------------------------------
 
 void VxApiProvider::Start() {
+  VESSA_ASSERT_MAIN_THREAD("VxApiProvider::Start");
   _instance = platform::engine::Handle<VxApiProvider>(this);
   // Start values: no position yet, and an accuracy no reader takes for a usable fix.
   mLastGpsLocation.mProvider = 0;
@@ -46,6 +48,7 @@ void VxApiProvider::Start() {
 }
 
 void VxApiProvider::Update() {
+  VESSA_ASSERT_MAIN_THREAD("VxApiProvider::Update");
   if (mSnifferInstance) PollGps();
 }
 
@@ -63,6 +66,7 @@ void VxApiProvider::OnDestroy() {
 }
 
 void VxApiProvider::OnApplicationPause(bool paused) {
+  VESSA_ASSERT_MAIN_THREAD("VxApiProvider::OnApplicationPause");
   if (!Instance()) return;
   try {
     if (paused) {
@@ -138,6 +142,7 @@ void VxApiProvider::StopLimitCpu() {
 }
 
 VxSnifferApi& VxApiProvider::Bridge(const char* operation) {
+  VESSA_ASSERT_MAIN_THREAD("VxApiProvider::Bridge");
   if (!mSnifferInstance) {
     throw NoServiceError(std::string("VxApiProvider ") + operation + ": the location service is not running");
   }
@@ -170,6 +175,7 @@ void VxApiProvider::PollGps() {
 // --- Reads ----------------------------------------------------------------------------------------------
 
 VxGPSLocation VxApiProvider::GetGPSPosition() {
+  VESSA_ASSERT_MAIN_THREAD("VxApiProvider::GetGPSPosition");
   const auto& switches = VireSwitch::switchData();
   if (switches.fixGps == 1) {
     mLastGpsLocation.mLongitude = switches.fixLongitude;
@@ -182,6 +188,7 @@ VxGPSLocation VxApiProvider::GetGPSPosition() {
 }
 
 VxLbsEvent VxApiProvider::GetLbs() {
+  VESSA_ASSERT_MAIN_THREAD("VxApiProvider::GetLbs");
   const auto& events = Bridge("GetLbs").getLbsEvents(0);
   if (!events.empty()) {
     const VxLbsEvent newest = events.back();
@@ -232,18 +239,22 @@ VxSensorEvent Newest(const std::vector<VxSensorEvent>& events) {
 }  // namespace
 
 VxSensorEvent VxApiProvider::GetRV() {
+  VESSA_ASSERT_MAIN_THREAD("VxApiProvider::GetRV");
   return Newest(Bridge("GetRV").getSensorEvents_ROTATION_VECTOR(0));
 }
 
 VxSensorEvent VxApiProvider::GetGRAVITY() {
+  VESSA_ASSERT_MAIN_THREAD("VxApiProvider::GetGRAVITY");
   return Newest(Bridge("GetGRAVITY").getSensorEvents_GRAVITY(0));
 }
 
 VxSensorEvent VxApiProvider::GetMAGNETIC_FIELD() {
+  VESSA_ASSERT_MAIN_THREAD("VxApiProvider::GetMAGNETIC_FIELD");
   return Newest(Bridge("GetMAGNETIC_FIELD").getSensorEvents_MAGNETIC_FIELD(0));
 }
 
 VxOrientation VxApiProvider::GetVxOrientation() {
+  VESSA_ASSERT_MAIN_THREAD("VxApiProvider::GetVxOrientation");
   std::array<double, 3> values{};
   Bridge("GetVxOrientation").getVxOrientation(values);
   mOrientation = VxOrientation{values[0], values[1], values[2]};

@@ -8,6 +8,7 @@
 #include "sdk/ARSessionAdapter.h"
 #include "sdk/ARSessionManager.h"
 // --- trackables (includes) ---
+#include "platform/engine/MainThreadCheck.h"
 #include "sdk/ARPlane.h"
 // --- end of trackables includes ---
 
@@ -120,14 +121,17 @@ ARSessionStatus ARSession::SessionStatus() {
 }
 
 void ARSession::SetSlamStateCallback(OnSlamState callback) {
+  VESSA_ASSERT_MAIN_THREAD("ARSession::SetSlamStateCallback");
   ARSessionAdapter::SetSlamStateCallback(std::move(callback));
 }
 
 void ARSession::SetOnlineCameraIntrinsicsCallback(OnOnlineCameraIntrinsics callback) {
+  VESSA_ASSERT_MAIN_THREAD("ARSession::SetOnlineCameraIntrinsicsCallback");
   ARSessionAdapter::SetOnlineCameraIntrinsicsCallback(std::move(callback));
 }
 
 void ARSession::SetMaskInfoCallback(OnMaskInfo callback) {
+  VESSA_ASSERT_MAIN_THREAD("ARSession::SetMaskInfoCallback");
   ARSessionAdapter::SetOnMaskInfoCallback(std::move(callback));
 }
 

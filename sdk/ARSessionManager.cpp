@@ -2,6 +2,7 @@
 
 #include <stdexcept>
 
+#include "platform/engine/MainThreadCheck.h"
 #include "platform/engine/Permissions.h"
 #include "platform/render/Texture2D.h"
 #include "sdk/ARAnchor.h"
@@ -22,6 +23,7 @@ using OrvaneARSDK::ARSessionStatus;
 std::unique_ptr<ARSessionManager> ARSessionManager::s_sessionManager;
 
 ARSessionManager& ARSessionManager::Instance() {
+  VESSA_ASSERT_MAIN_THREAD("ARSessionManager::Instance");
   if (!s_sessionManager) s_sessionManager.reset(new ARSessionManager());
   return *s_sessionManager;
 }

@@ -4,6 +4,7 @@
 #include <charconv>
 #include <exception>
 
+#include "platform/engine/MainThreadCheck.h"
 #include "platform/host/HostArray.h"
 #include "platform/host/HostClass.h"
 #include "platform/host/HostProxy.h"
@@ -102,6 +103,7 @@ std::shared_ptr<HostObject> AndroidPermissionsRequest::PermissionObject() {
 }
 
 bool AndroidPermissionsRequest::IsPermissionGranted(const std::string& permissionName) {
+  VESSA_ASSERT_MAIN_THREAD("AndroidPermissionsRequest::IsPermissionGranted");
   try {
     std::shared_ptr<HostObject> permissions;
     {
@@ -117,6 +119,7 @@ bool AndroidPermissionsRequest::IsPermissionGranted(const std::string& permissio
 
 std::shared_ptr<AsyncTask<Result>> AndroidPermissionsRequest::RequestPermission(
     const std::vector<std::string>& permissionNames) {
+  VESSA_ASSERT_MAIN_THREAD("AndroidPermissionsRequest::RequestPermission");
   std::shared_ptr<AsyncTask<Result>> task;
   std::shared_ptr<HostObject> permissions;
   std::shared_ptr<HostProxy> proxy;

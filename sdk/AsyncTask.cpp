@@ -1,4 +1,5 @@
 #include "sdk/AsyncTask.h"
+#include "platform/engine/MainThreadCheck.h"
 
 namespace OrvaneARSDK {
 
@@ -11,6 +12,7 @@ void AsyncTask<void>::AddTask(std::function<void()> action) {
 }
 
 void AsyncTask<void>::Update() {
+  VESSA_ASSERT_MAIN_THREAD("AsyncTask::Update");
   std::lock_guard lock(for_lock);
   while (!actionQueue.empty()) {
     std::function<void()> action = std::move(actionQueue.front());
