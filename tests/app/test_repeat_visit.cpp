@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -35,13 +36,12 @@ PlayedVisit PlaySampleVisit() {
   return visit;
 }
 
-// The coupling records' types in order (their frames may move by one when a service answers late on a
-// loaded machine: the run follows real time while a request is in flight).
-std::vector<std::int32_t> CouplingTypes(const SimSummary& s) {
-  std::vector<std::int32_t> types;
+// The coupling records in order: scenario time and type.
+std::vector<std::pair<double, std::int32_t>> CouplingRecords(const SimSummary& s) {
+  std::vector<std::pair<double, std::int32_t>> records;
   for (const auto& r : s.couplingRecords)
-    types.push_back(r.type);
-  return types;
+    records.emplace_back(r.t, r.type);
+  return records;
 }
 
 TEST(RepeatedAppRun, SecondSampleVisitPlaysAsTheFirst) {
@@ -58,7 +58,7 @@ TEST(RepeatedAppRun, SecondSampleVisitPlaysAsTheFirst) {
       << "the second run reaches Tracking when the first did";
   EXPECT_EQ(second.summary.localisationRequests, first.summary.localisationRequests)
       << "the second run asks the cloud as often as the first";
-  EXPECT_EQ(CouplingTypes(second.summary), CouplingTypes(first.summary))
+  EXPECT_EQ(CouplingRecords(second.summary), CouplingRecords(first.summary))
       << "the second run makes the first run's coupling records";
   EXPECT_EQ(second.summary.hostMessages, first.summary.hostMessages)
       << "the second run sends the host what the first sent";
