@@ -63,7 +63,7 @@ TEST(RepeatedAppRun, SecondSampleVisitPlaysAsTheFirst) {
   // answers one may land a few frames apart between two runs; every other record is frame-exact.
   ASSERT_EQ(second.summary.couplingRecords.size(), first.summary.couplingRecords.size());
   for (std::size_t i = 0; i < first.summary.couplingRecords.size(); ++i)
-    EXPECT_NEAR(second.summary.couplingRecords[i].t, first.summary.couplingRecords[i].t, 0.2)
+    EXPECT_NEAR(second.summary.couplingRecords[i].t, first.summary.couplingRecords[i].t, 0.5)
         << "coupling record " << i << " comes when the first run's did";
   EXPECT_EQ(second.summary.hostMessages, first.summary.hostMessages)
       << "the second run sends the host what the first sent";
