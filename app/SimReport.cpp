@@ -177,6 +177,10 @@ void SimReport::Summary(const SimSummary& s) {
                         s.couplingRecords.size(), s.couplingRecords.size() == 1 ? "" : "s",
                         types.empty() ? "" : " (" + types + ")");
   }
+  if (s.frameCapture)
+    out_ << "frame data     "
+         << (s.frameDataFile.empty() ? std::string("captured nothing, no file written") : s.frameDataFile)
+         << "\n";
   if (s.autoScans)
     out_ << fmt::format("auto scans     {}\n", *s.autoScans);
   else
@@ -268,6 +272,9 @@ SimReport::Json SimReport::ToJson(const SimSummary& s) {
     coupling["list"] = std::move(list);
     j["coupling"] = std::move(coupling);
   }
+  if (s.frameCapture)
+    j["frameData"] = {{"capture", true},
+                      {"file", s.frameDataFile.empty() ? Json(nullptr) : Json(s.frameDataFile)}};
   j["autoScans"] = s.autoScans ? Json(*s.autoScans) : Json(nullptr);
   if (s.yawRelocalisations)
     j["yawRelocalisations"] = {{"count", s.yawRelocalisations->requests.size()},

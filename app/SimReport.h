@@ -97,6 +97,8 @@ struct SimSummary {
   std::optional<SimQuit> quit;                 // none: the visit played its whole duration
   bool coupling = true;                        // the coupling switch of the run (--no-coupling: off)
   std::vector<SimCouplingRecord> couplingRecords;
+  bool frameCapture = false;     // --frame-data: the frame-data capture of the run
+  std::string frameDataFile;     // the capture file written at quit ("" when none was written)
   std::optional<int> autoScans;  // automatic scans started (none: no automatic-scan component in the scene)
   // None: neither the yaw judge nor the coupling component in the scene.
   std::optional<SimYawRelocalisations> yawRelocalisations;

@@ -59,6 +59,7 @@
 #include "standins/host/HostApp.h"
 #include "standins/host/HostScenario.h"
 #include "standins/trevane/VxStandin.h"
+#include "ui/UIDebug.h"
 #include "ui/UILobby.h"
 #include "world/ResourceManager.h"
 
@@ -329,6 +330,9 @@ bool SimRunner::BringUpWorld(Visit& visit) {
   StartAsANewAppRun();
   // The comparison run: cloud poses align the view but are never fed back into tracking.
   if (!options_.coupling) VireSwitch::switchData().vpsCoupling = 0;
+  // --frame-data: the debug overlay keeps every frame and answer and writes them at quit.
+  PreferenceManager::m_SaveFrameData = options_.frameData;
+  summary_.frameCapture = options_.frameData;
   // --log shows the system's own log lines too (they are off unless the logging switch is on).
   if (options_.log) VireSwitch::switchData().vireLog = 1;
 
@@ -657,6 +661,12 @@ void SimRunner::EndVisit(Visit& visit) {
   // The host ends the app: the quit arrives with one more frame (OnApplicationQuit, settings saved).
   if (!lifecycle.quitRequested()) lifecycle.SimulateQuit();
   Frame(visit);
+  // The capture file the quit frame wrote.
+  if (options_.frameData && PreferenceManager::m_StartSaveFrameTime) {
+    const std::filesystem::path file =
+        GlobalStatic::m_LogPath() + UIDebug::FrameFileName(*PreferenceManager::m_StartSaveFrameTime) + ".txt";
+    if (std::filesystem::exists(file)) summary_.frameDataFile = file.string();
+  }
 }
 
 void SimRunner::GatherSummary(Visit& visit) {

@@ -22,6 +22,7 @@
 #include "session/VireBackgroundRender.h"
 #include "session/VireCameraCom.h"
 #include "session/VireSessionManager.h"
+#include "ui/BatteryTest.h"
 #include "ui/UIFadeIn.h"
 
 using Json = nlohmann::ordered_json;
@@ -32,6 +33,7 @@ void TrevaneScenes::RegisterComponentTypes() {
   // The settings page is a tree of UI toolkit objects.
   if (!registry.HasType("Text")) platform::ui::UIComponentTypes::Register();
   UIFadeIn::RegisterType();
+  BatteryTest::RegisterType();
   if (registry.HasType("OstaroStartManager")) return;
   registry.Register<OstaroStartManager>("OstaroStartManager");
   registry.Register<Virelia::Trevane::TrevaneSession>("TrevaneSession");
@@ -83,9 +85,16 @@ Json TrevaneScenes::SettingsPageData() {
                   {toggle("SwitchBtn"), toggle("openlogBtn"), toggle("updateLogBtn"), toggle("testLogBtn"),
                    toggle("navigationLogBtn"), toggle("detectionLogBtn"), toggle("testBtn"),
                    ui("nav", {}, {field("InputField")}), vector("PosNoise"), vector("QuatNoise")});
-  Json content =
-      ui("ContentRoot", {},
-         {noise, ui("BatteryTestModel"), ui("ClearCacheModel", {}, {ui("ClearCacheBtn", {type("Button")})})});
+  // The debug switch page: its eight switch buttons by the names its members take, the occlusion switch,
+  // the occlusion action and the removal of digital objects by name.
+  Json battery =
+      ui("BatteryTestModel", {type("BatteryTest")},
+         {toggle("Detect2dBtn"), toggle("Detect2dTestBtn"), toggle("Detect3dBtn"), toggle("Detect3dTestBtn"),
+          toggle("LbsGpsBtn"), toggle("LoadRealWorldBtn"), toggle("LoadDigitalBtn"), toggle("ShowShadowBtn"),
+          toggle("rgboccbtn"), ui("rgbaction", {}, {field("InputField")}),
+          ui("rmdigital", {}, {field("InputField"), ui("Button", {type("Button")})})});
+  Json content = ui("ContentRoot", {},
+                    {noise, battery, ui("ClearCacheModel", {}, {ui("ClearCacheBtn", {type("Button")})})});
   Json page = ui(kSettingsPageName,
                  {Json{{"type", "Canvas"}, {"fields", {{"renderMode", 0}, {"sortingOrder", 45}}}},
                   type("CanvasScaler"), type("PreferenceManager")},
