@@ -19,6 +19,7 @@
 #include "platform/engine/Engine.h"
 #include "platform/engine/SceneObject.h"
 #include "session/QuorData.h"
+#include "session/VireSessionManager.h"
 #include "session/VireliaUtil.h"
 #include "ui/UIDebug.h"
 #include "world/ResourceManager.h"
@@ -134,8 +135,11 @@ Json FrameObject(const UIDebug& overlay, const UIDebug::FrameData& frame, int lb
 std::string OrderedJsonText(const UIDebug& overlay, int lbsVersion) {
   Json document;
   document["worldinfo"] = ResourceManager::m_DefaultWorldInfoIndex;
-  document["currentMillis"] = "1700000000000";
-  document["userID"] = "123";
+  const auto& start = PreferenceManager::m_StartSaveFrameTime;
+  using platform::engine::WallClock;
+  document["currentMillis"] = std::to_string(
+      start ? (start->ticks - WallClock::kUnixEpochTicks) / WallClock::kTicksPerMillisecond : 0);
+  document["userID"] = VireSessionManager::m_UserID;
   Json data = Json::array();
   for (const auto& frame : overlay.m_SaveFrameDataList)
     data.push_back(FrameObject(overlay, frame, lbsVersion));
@@ -162,6 +166,11 @@ BENCHMARK(BM_FrameFile_OrderedJsonDump)->Unit(benchmark::kMillisecond);
 
 void BM_FrameFile_Writer(benchmark::State& state) {
   Capture capture(kFrames);
+  // The capture holds printable ASCII only, where both ways must give the same bytes.
+  if (capture.overlay->FrameDataText(1) != OrderedJsonText(*capture.overlay, 1)) {
+    state.SkipWithError("the writer and the ordered-JSON dump disagree on the document");
+    return;
+  }
   std::size_t bytes = 0;
   const auto begin = std::chrono::steady_clock::now();
   for (auto _ : state) {

@@ -24,6 +24,7 @@
 #include "platform/render/Sprite.h"
 #include "platform/render/SpriteRenderer.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/InputField.h"
 #include "platform/ui/UIObject.h"
 #include "platform/ui/UITestDriver.h"
 #include "session/VireConversion.h"
@@ -729,7 +730,20 @@ TEST_F(PlacementTest, SwitchingLoadingOffEmptiesTheRootsAndSwitchingItOnLoadsAga
     button->AddComponent<platform::ui::Button>();
     platform::ui::UIObject::Create("Select", &button->transform());
   }
+  auto remove = platform::ui::UIObject::Create("rmdigital", &page->transform());
+  platform::ui::UIObject::Create("InputField", &remove->transform())
+      ->AddComponent<platform::ui::InputField>();
+  platform::ui::UIObject::Create("Button", &remove->transform())->AddComponent<platform::ui::Button>();
   page->AddComponent<BatteryTest>().Init();
+
+  // Removing digital objects by name: each direct child of that name of the current digital content.
+  ASSERT_NE(Child(*MadeDigital("B"), "sign"), nullptr);
+  ASSERT_TRUE(platform::ui::UITestDriver::TypeInto("BatteryTestModel/rmdigital/InputField", "sign", true));
+  ASSERT_TRUE(platform::ui::UITestDriver::ClickButton("BatteryTestModel/rmdigital/Button"));
+  Frames(1);
+  EXPECT_EQ(Child(*MadeDigital("B"), "sign"), nullptr) << "the named object is removed";
+  EXPECT_NE(MadeDigital("B"), nullptr) << "its parent stays";
+
   ASSERT_TRUE(platform::ui::UITestDriver::ClickButton("BatteryTestModel/LoadRealWorldBtn"));
   ASSERT_TRUE(platform::ui::UITestDriver::ClickButton("BatteryTestModel/LoadDigitalBtn"));
   Frames(1);
