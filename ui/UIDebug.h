@@ -58,7 +58,9 @@ class UIDebug : public platform::engine::Component {
 
   // --- Sub-views, pickers and the tip block ---
 
-  // Hides the sub-views "QUORoot", "WorldInfoRoot" and "PreferenceRoot" and clears their shown flags.
+  // Hides the sub-views "QUORoot", "WorldInfoRoot" and "PreferenceRoot" and clears their shown flags. The
+  // app's settings page lives in the AR scene on a canvas of its own and is shown and hidden with
+  // "PreferenceRoot".
   void CloseAllSubView();
   // Flips triggerHongbaoyu and hands the new value to the red-envelope component's test trigger.
   void TriggerHongbaoyu();

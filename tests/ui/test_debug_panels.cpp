@@ -130,6 +130,10 @@ TEST_F(DebugPanelsTest, FiveRowsAndThreeEntriesHideTheLastTwoAndAClickSelects) {
 
 TEST_F(DebugPanelsTest, OneSubViewAtATimeAndTheTwoTestSwitches) {
   UIDebug& overlay = Open(Config(1, 1, 1));
+  // The AR scene's settings page, closed as the scene has it.
+  auto settings = SceneObject::Create("SettingsPage");
+  settings->SetActive(false);
+  settings->AddComponent<PreferenceManager>();
   const std::string address = "UIDebug/Content/QUORoot";
   const std::string world = "UIDebug/Content/WorldInfoRoot";
   const std::string preference = "UIDebug/Content/PreferenceRoot";
@@ -150,6 +154,7 @@ TEST_F(DebugPanelsTest, OneSubViewAtATimeAndTheTwoTestSwitches) {
   EXPECT_TRUE(overlay.m_ShowWorldInfo);
   Press("Buttons/PreferenceBtn");
   EXPECT_TRUE(Shown(preference));
+  EXPECT_TRUE(settings->activeSelf()) << "the settings page shows with the preference sub-view";
   EXPECT_FALSE(Shown(world));
 
   const bool before = ResourceManager::m_ShowRealWorld;
@@ -157,6 +162,7 @@ TEST_F(DebugPanelsTest, OneSubViewAtATimeAndTheTwoTestSwitches) {
   EXPECT_NE(ResourceManager::m_ShowRealWorld, before);
   EXPECT_FALSE(Shown(preference)) << "the real-world switch closes every sub-view";
   EXPECT_FALSE(overlay.m_ShowPreference);
+  EXPECT_FALSE(settings->activeSelf()) << "and goes with it";
   Press("Buttons/RealWorldBtn");
   EXPECT_EQ(ResourceManager::m_ShowRealWorld, before) << "two presses give the earlier value back";
 
