@@ -108,7 +108,7 @@ void SimCommandLine::PrintUsage(std::ostream& out) {
          "  --log            print the engine log to stderr\n"
          "  --no-coupling    switch SLAM-VPS coupling off (to compare a run without it)\n"
          "  --frame-data     capture every frame's sensor data and the localisation answers; the file is\n"
-         "                   written at quit as DATA/Download/Log/Frames_<start>.txt\n"
+         "                   written at quit as DATA/Download/Log/Frames_<start>.txt (kept with --data)\n"
          "exit status: 0 when the scenario's expectations hold, 1 when one does not (an app that quits\n"
          "by itself fails the visit unless the scenario expects it), 2 for a bad command line or a run that\n"
          "cannot start (a scenario that cannot be read, an --out that cannot be written)\n";
