@@ -8,7 +8,6 @@
 
 #include "foundation/DoubleText.h"
 
-
 Matrix4x4d::Matrix4x4d(const Vector4d& c0, const Vector4d& c1, const Vector4d& c2, const Vector4d& c3) {
   SetColumn(0, c0);
   SetColumn(1, c1);

@@ -111,7 +111,7 @@ inline constexpr Matrix4x4d Matrix4x4d::identity = [] {
 // Products written out, so that a chain of them in the pose conversions needs no loop or call.
 inline Matrix4x4d operator*(const Matrix4x4d& a, const Matrix4x4d& b) {
   Matrix4x4d r;
-#define VESSA_M4D_ROW(i)                                                          \
+#define VESSA_M4D_ROW(i)                                                                     \
   r.m##i##0 = a.m##i##0 * b.m00 + a.m##i##1 * b.m10 + a.m##i##2 * b.m20 + a.m##i##3 * b.m30; \
   r.m##i##1 = a.m##i##0 * b.m01 + a.m##i##1 * b.m11 + a.m##i##2 * b.m21 + a.m##i##3 * b.m31; \
   r.m##i##2 = a.m##i##0 * b.m02 + a.m##i##1 * b.m12 + a.m##i##2 * b.m22 + a.m##i##3 * b.m32; \

@@ -13,10 +13,10 @@ using platform::engine::Vector3;
 
 namespace {
 
-// S * TRS(t, q) * S^-1 with S the mirror of z, in closed form: the position's z changes sign, and the mirrored
-// rotation of q is (-x, -y, z, w). The rotation is normalised (a zero quaternion is the identity) and given
-// one sign for every rotation (w >= 0), so q and -q convert to the same result, as the rotation rebuilt from
-// the mirrored matrix's columns would be.
+// S * TRS(t, q) * S^-1 with S the mirror of z, in closed form: the position's z changes sign, and the
+// mirrored rotation of q is (-x, -y, z, w). The rotation is normalised (a zero quaternion is the identity)
+// and given one sign for every rotation (w >= 0), so q and -q convert to the same result, as the rotation
+// rebuilt from the mirrored matrix's columns would be.
 void Mirror(float tx, float ty, float tz, float qx, float qy, float qz, float qw, Vector3& position,
             Quaternion& rotation) {
   position = Vector3(tx, ty, -tz);

@@ -18,8 +18,8 @@ struct RatioGoal {
   double goal = 1.0;
   // Compare wall time instead of CPU time (work spread over threads, or waiting on a server).
   bool wallTime = false;
-  // Subtracted from ours before dividing (a cost outside what the goal covers, measured by its own benchmark);
-  // empty for none.
+  // Subtracted from ours before dividing (a cost outside what the goal covers, measured by its own
+  // benchmark); empty for none.
   std::string oursExcluding;
 };
 
@@ -31,7 +31,7 @@ const std::vector<RatioGoal>& RatioGoals();
 
 #define VESSA_BENCH_CONCAT_INNER(a, b) a##b
 #define VESSA_BENCH_CONCAT(a, b) VESSA_BENCH_CONCAT_INNER(a, b)
-#define VESSA_BENCH_REGISTER_GOAL(...)                                                   \
+#define VESSA_BENCH_REGISTER_GOAL(...)                                                \
   [[maybe_unused]] static const int VESSA_BENCH_CONCAT(vessa_ratio_goal_, __LINE__) = \
       ::vessa::bench::RegisterRatioGoal(__VA_ARGS__)
 // A goal on CPU time: VESSA_BENCH_RATIO("what", "BM_Ours", "BM_Peer", 1.5);

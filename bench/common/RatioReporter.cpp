@@ -9,7 +9,8 @@ void RatioReporter::ReportRuns(const std::vector<Run>& runs) {
   for (const Run& run : runs) {
     if (run.error_occurred || run.run_type != Run::RT_Iteration || run.iterations == 0) continue;
     const double iterations = static_cast<double>(run.iterations);
-    times_[run.benchmark_name()] = {run.cpu_accumulated_time / iterations, run.real_accumulated_time / iterations};
+    times_[run.benchmark_name()] = {run.cpu_accumulated_time / iterations,
+                                    run.real_accumulated_time / iterations};
   }
 }
 
@@ -20,7 +21,8 @@ int RatioReporter::PrintGoals(const std::vector<RatioGoal>& goals, std::ostream&
   for (const RatioGoal& g : goals) {
     const auto ours = times_.find(g.ours), peer = times_.find(g.peer);
     const auto excluded = g.oursExcluding.empty() ? times_.end() : times_.find(g.oursExcluding);
-    if (ours == times_.end() || peer == times_.end() || (!g.oursExcluding.empty() && excluded == times_.end())) {
+    if (ours == times_.end() || peer == times_.end() ||
+        (!g.oursExcluding.empty() && excluded == times_.end())) {
       out << g.what << ": not measured (" << g.ours << " or " << g.peer << " did not run)\n";
       continue;
     }

@@ -6,14 +6,14 @@
 
 #include <cmath>
 
+#include "bench/common/RatioGoal.h"
+#include "platform/native/TrevaneBindings.h"
 #include "sdk/ARFrame.h"
 #include "sdk/ARSession.h"
 #include "sdk/ARSessionManager.h"
 #include "sdk/ARWorldTrackingConfig.h"
-#include "sdk/NDKSession.h"
-#include "platform/native/TrevaneBindings.h"
-#include "bench/common/RatioGoal.h"
 #include "sdk/NDKPoseData.h"
+#include "sdk/NDKSession.h"
 #include "standins/host/HostApp.h"
 #include "standins/trevane/VxStandin.h"
 

@@ -118,7 +118,8 @@ void BM_SnapshotBody(benchmark::State& state) {
     record->image_bytes = GlobalStatic::YuvToJpeg(frame, kWidth, kHeight);
     double yaw = 0.0;
     nlohmann::ordered_json payload = QuorApi::BuildPayload(*record, yaw);
-    const std::string body = CloudServiceApi::TransferBody("QUOR", "QUOR", "v1.0.0", "sig", std::move(payload));
+    const std::string body =
+        CloudServiceApi::TransferBody("QUOR", "QUOR", "v1.0.0", "sig", std::move(payload));
     bodySize = body.size();
     benchmark::DoNotOptimize(body.data());
   }
