@@ -31,7 +31,8 @@ Json SpansJson(const std::vector<SimSpan>& spans) {
 std::string SpansText(const std::vector<SimSpan>& spans) {
   std::string out;
   for (const auto& s : spans)
-    out += fmt::format("{}{:.1f}-{} s", out.empty() ? "" : ", ", s.from, s.to ? fmt::format("{:.1f}", *s.to) : "");
+    out += fmt::format("{}{:.1f}-{} s", out.empty() ? "" : ", ", s.from,
+                       s.to ? fmt::format("{:.1f}", *s.to) : "");
   return out.empty() ? "none" : out;
 }
 void Close(std::vector<SimSpan>& spans, double t) {
@@ -149,8 +150,8 @@ void SimBehaviours::Print(std::ostream& out) const {
     out << fmt::format("behaviour      reveal {} ({}): {} ({})\n", r.name, r.type, r.state, reached);
   }
   for (const auto& c : clocks_)
-    out << fmt::format("behaviour      clock {}: period {} at {}, alpha {:.2f}; fade-outs {}; fade-ins {}\n", c.name,
-                       c.period, c.localTime, c.alpha, SpansText(c.fadeOuts), SpansText(c.fadeIns));
+    out << fmt::format("behaviour      clock {}: period {} at {}, alpha {:.2f}; fade-outs {}; fade-ins {}\n",
+                       c.name, c.period, c.localTime, c.alpha, SpansText(c.fadeOuts), SpansText(c.fadeIns));
   for (const auto& s : fireworks_)
     out << fmt::format("behaviour      fireworks {}: {}; shows {}\n", s.name, s.on ? "running" : "idle",
                        SpansText(s.spans));
@@ -159,8 +160,8 @@ void SimBehaviours::Print(std::ostream& out) const {
                        SpansText(s.spans));
   for (const auto& l : labels_)
     out << fmt::format("behaviour      label {}: {}\n", l.name,
-                       l.found ? fmt::format("face found at {:.1f} s, label at ({:.2f}, {:.2f}, {:.2f})", *l.found,
-                                             l.target[0], l.target[1], l.target[2])
+                       l.found ? fmt::format("face found at {:.1f} s, label at ({:.2f}, {:.2f}, {:.2f})",
+                                             *l.found, l.target[0], l.target[1], l.target[2])
                                : std::string("no face found"));
 }
 

@@ -29,7 +29,7 @@ struct SimSpan {
 
 struct SimRevealRecord {
   std::string name, type;
-  std::string state;                                     // "waiting", "revealed", "growing", "done"
+  std::string state;                                    // "waiting", "revealed", "growing", "done"
   std::vector<std::pair<std::string, double>> reached;  // each state and when it was first seen
 };
 
@@ -38,7 +38,7 @@ struct SimClockRecord {
   int period = -1;        // child shown (-1: none)
   std::string localTime;  // "hh:mm:ss" as it last read it (hour 0 counts as 24)
   std::vector<SimSpan> fadeOuts, fadeIns;
-  float alpha = 1.0f;  // the last alpha a fade set
+  float alpha = 1.0f;                           // the last alpha a fade set
   std::vector<std::pair<int, double>> periods;  // each period shown and when it began
 };
 
@@ -50,9 +50,9 @@ struct SimSwitchRecord {
 
 struct SimLabelRecord {
   std::string name;
-  std::optional<double> found;         // first scenario time a face was hit
-  std::array<double, 3> target{};      // the label's place (scene metres)
-  std::array<double, 3> normal{};      // the normal of the face hit
+  std::optional<double> found;     // first scenario time a face was hit
+  std::array<double, 3> target{};  // the label's place (scene metres)
+  std::array<double, 3> normal{};  // the normal of the face hit
 };
 
 class SimBehaviours {

@@ -10,9 +10,10 @@ namespace vessa::app {
 SimWallClock::SimWallClock(std::int64_t startUtcMillis, int utcOffsetMinutes)
     : startTicks_(kUnixEpochTicks + startUtcMillis * kTicksPerMillisecond),
       offsetMinutes_(utcOffsetMinutes),
-      zoneName_(utcOffsetMinutes == 0 ? "UTC"
-                                      : fmt::format("UTC{}{:02}:{:02}", utcOffsetMinutes < 0 ? '-' : '+',
-                                                    std::abs(utcOffsetMinutes) / 60, std::abs(utcOffsetMinutes) % 60)),
+      zoneName_(utcOffsetMinutes == 0
+                    ? "UTC"
+                    : fmt::format("UTC{}{:02}:{:02}", utcOffsetMinutes < 0 ? '-' : '+',
+                                  std::abs(utcOffsetMinutes) / 60, std::abs(utcOffsetMinutes) % 60)),
       utcTicks_(startTicks_) {}
 
 void SimWallClock::SetScenarioSeconds(double scenarioSeconds) {

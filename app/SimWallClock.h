@@ -1,6 +1,6 @@
 // The phone's local clock during a visit: the scenario's start instant (site.startUtcMillis) plus the
-// visit's scenario time, in the scenario's zone (site.utcOffsetMinutes, UTC by default). vessa-sim installs it
-// as the process-wide wall clock for the run, so whatever the app reads as the time of day (the sun, the
+// visit's scenario time, in the scenario's zone (site.utcOffsetMinutes, UTC by default). vessa-sim installs
+// it as the process-wide wall clock for the run, so whatever the app reads as the time of day (the sun, the
 // clock and fireworks of the content, log time stamps) follows the simulated visit, on any machine. The main
 // thread moves it before each frame; any thread may read it.
 #pragma once

@@ -30,8 +30,8 @@ void AnimatedTextures::Start() {
     if (auto* image = raw->gameObject().GetComponent<platform::ui::RawImage>()) m_texture = image->texture();
   configured_ = colCount > 0 && rowCount > 0 && totalCells > 0;
   if (!configured_)
-    VireLog::LogError("AnimatedTextures on '" + name() + "': cell counts " + std::to_string(colCount) + " x " +
-                      std::to_string(rowCount) + ", " + std::to_string(totalCells) +
+    VireLog::LogError("AnimatedTextures on '" + name() + "': cell counts " + std::to_string(colCount) +
+                      " x " + std::to_string(rowCount) + ", " + std::to_string(totalCells) +
                       " cells refused (each must be above 0); the animation stays idle");
 }
 

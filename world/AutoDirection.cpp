@@ -20,7 +20,8 @@ void AutoDirection::Start() {
 void AutoDirection::Update() {
   if (AutoLook* look = m_AutoLookCom.Get<AutoLook>()) {
     transform().SetPosition(look->m_TargetPostion);
-    if (look->m_TargetNormal != platform::engine::Vector3::zero()) transform().SetForward(look->m_TargetNormal);
+    if (look->m_TargetNormal != platform::engine::Vector3::zero())
+      transform().SetForward(look->m_TargetNormal);
     return;
   }
   if (!m_Viewer.Resolve(*this)) return;

@@ -42,7 +42,9 @@ void AutoLook::RegisterType() {
   auto& registry = platform::engine::ComponentRegistry::Global();
   if (registry.HasType("AutoLook")) return;
   auto type = registry.Register<AutoLook>("AutoLook");
-  type.Field("m_X", &AutoLook::m_X).Field("m_Y", &AutoLook::m_Y).Field("m_CheckDistance", &AutoLook::m_CheckDistance);
+  type.Field("m_X", &AutoLook::m_X)
+      .Field("m_Y", &AutoLook::m_Y)
+      .Field("m_CheckDistance", &AutoLook::m_CheckDistance);
   ContentRef::Field(type, "m_Viewer", &AutoLook::m_Viewer);
 }
 
@@ -98,13 +100,14 @@ void AutoLook::Refresh() {
     const Vector3 from = m_Viewer->transform().position();
     m_Ray = platform::engine::Ray(from, position - from);
     const auto hits = platform::physics::Physics::RaycastAll(m_Ray, static_cast<float>(m_CheckDistance),
-                                                            kClickableLayerMask);
+                                                             kClickableLayerMask);
     for (const auto& hit : hits) {
       platform::engine::SceneObject* object = hit.gameObject();
       if (!object || object->name() != name()) continue;
       m_TargetNormal = hit.normal;
       for (WorldVertex& v : m_VerticesWorld)
-        v.select = std::abs(Vector3::Dot((v.positon - hit.point).normalized(), hit.normal)) <= kPlaneTolerance;
+        v.select =
+            std::abs(Vector3::Dot((v.positon - hit.point).normalized(), hit.normal)) <= kPlaneTolerance;
       faceFound_ = true;
       break;
     }

@@ -32,7 +32,8 @@ class AutoLook : public platform::engine::Component {
   static void RegisterType();
 
   // Each distinct vertex once (exact equality), in the order of first appearance, in linear time.
-  static std::vector<platform::engine::Vector3> DistinctVertices(const std::vector<platform::engine::Vector3>& all);
+  static std::vector<platform::engine::Vector3> DistinctVertices(
+      const std::vector<platform::engine::Vector3>& all);
 
   float timer = 0.0f;
   platform::engine::Vector3 m_TargetPostion;

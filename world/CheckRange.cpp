@@ -40,7 +40,8 @@ void CheckRange::OnDestroy() {
 
 void CheckRange::Check() {
   if (!m_Target.Resolve(*this)) return;
-  const float distance = platform::engine::Vector3::Distance(m_Target->transform().position(), transform().position());
+  const float distance =
+      platform::engine::Vector3::Distance(m_Target->transform().position(), transform().position());
   if (distance > static_cast<float>(m_CheckRange)) {
     Hide();
   } else {

@@ -38,7 +38,8 @@ void FireShot::Update() {
   const platform::engine::Vector2 pointer = input.pointerPosition();
   // Over the interface means more than one of its elements under the pointer (the AR view's full-screen
   // tap catcher is always one).
-  if (auto* events = platform::ui::EventSystem::current(); events && events->RaycastAll(pointer).size() > 1) return;
+  if (auto* events = platform::ui::EventSystem::current(); events && events->RaycastAll(pointer).size() > 1)
+    return;
   if (!c_Camera.Resolve(*this)) return;
   auto* camera = c_Camera.Get<platform::render::Camera>();
   if (!camera) return;
@@ -46,8 +47,9 @@ void FireShot::Update() {
   VireSessionManager* manager = VireSessionManager::Instance();
   if (!manager || manager->SessionStatus() != VireSessionStatus::Tracking) return;
   if (!m_Bullet) return;
-  platform::engine::Handle<platform::engine::SceneObject> bullet = platform::engine::EngineObject::Instantiate(
-      *m_Bullet, transform().position(), c_Camera->transform().rotation());
+  platform::engine::Handle<platform::engine::SceneObject> bullet =
+      platform::engine::EngineObject::Instantiate(*m_Bullet, transform().position(),
+                                                  c_Camera->transform().rotation());
   if (!bullet) return;
   ++shots_;
   if (auto* body = bullet->GetComponent<platform::physics::Rigidbody>())

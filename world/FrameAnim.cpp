@@ -38,7 +38,8 @@ std::shared_ptr<platform::render::SpriteAtlas> BuiltinAtlas(const std::string& p
 }
 
 std::vector<std::shared_ptr<platform::render::Sprite>> Frames(const Json& value) {
-  if (!value.is_object() || !value.contains("atlas") || !value.contains("sprites") || !value["sprites"].is_array())
+  if (!value.is_object() || !value.contains("atlas") || !value.contains("sprites") ||
+      !value["sprites"].is_array())
     throw std::invalid_argument("expected {\"atlas\": ..., \"sprites\": [names]}");
   std::shared_ptr<platform::render::SpriteAtlas> atlas;
   const Json& source = value["atlas"];
@@ -56,7 +57,8 @@ std::vector<std::shared_ptr<platform::render::Sprite>> Frames(const Json& value)
   for (const auto& item : value["sprites"]) {
     const std::string spriteName = item.get<std::string>();
     auto sprite = atlas->GetSprite(spriteName);
-    if (!sprite) throw std::invalid_argument("atlas " + atlas->name + " has no sprite \"" + spriteName + "\"");
+    if (!sprite)
+      throw std::invalid_argument("atlas " + atlas->name + " has no sprite \"" + spriteName + "\"");
     frames.push_back(std::move(sprite));
   }
   return frames;
@@ -83,9 +85,10 @@ void FrameAnim::Init() {
   if (configured_) {
     animTimeInterval = 1.0f / animSpeed;
   } else {
-    VireLog::LogError("FrameAnim on '" + name() + "': " + std::to_string(animLength) + " frames at " +
-                      std::to_string(animSpeed) +
-                      " frames a second refused (frames and speed must be above 0); the animation stays idle");
+    VireLog::LogError(
+        "FrameAnim on '" + name() + "': " + std::to_string(animLength) + " frames at " +
+        std::to_string(animSpeed) +
+        " frames a second refused (frames and speed must be above 0); the animation stays idle");
   }
   Hide();
 }

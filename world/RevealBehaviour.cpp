@@ -33,7 +33,8 @@ std::shared_ptr<platform::render::Material> RevealBehaviour::BundleMaterial(
   auto name = platform::io::ContentBundle::ReferenceName(value);
   if (!name) throw std::invalid_argument("expected a reference {\"asset\": \"<material>\"}");
   auto material = bundle->LoadAsset<platform::render::Material>(*name);
-  if (!material) throw std::invalid_argument("bundle " + bundle->name() + " has no material \"" + *name + "\"");
+  if (!material)
+    throw std::invalid_argument("bundle " + bundle->name() + " has no material \"" + *name + "\"");
   return material;
 }
 

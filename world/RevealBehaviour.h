@@ -26,11 +26,11 @@ class RevealBehaviour : public platform::engine::Component {
   ContentRef defult;     // the placeholder shown first (its renderer takes oclusionMat)
   ContentRef defultobj;  // the same for the member that names it so
   std::shared_ptr<platform::render::Material> oclusionMat;
-  ContentRef m_realobj;   // shown at the reveal
-  ContentRef plane;       // hidden at the reveal
-  ContentRef paiticle;    // object of the particle system played at the reveal
-  ContentRef allUi;       // the information panel shown at the reveal
-  ContentRef allUi_end;   // its local scale is the panel's final scale
+  ContentRef m_realobj;  // shown at the reveal
+  ContentRef plane;      // hidden at the reveal
+  ContentRef paiticle;   // object of the particle system played at the reveal
+  ContentRef allUi;      // the information panel shown at the reveal
+  ContentRef allUi_end;  // its local scale is the panel's final scale
 
   RevealState revealState() const { return state_; }
   static const char* ToString(RevealState state);
@@ -59,7 +59,8 @@ class RevealBehaviour : public platform::engine::Component {
 
   // The content fields shared by the members (each registers the ones its content gives).
   template <class C>
-  static void MaterialField(platform::engine::ComponentRegistry::TypeBuilder<C>& type, const std::string& name) {
+  static void MaterialField(platform::engine::ComponentRegistry::TypeBuilder<C>& type,
+                            const std::string& name) {
     type.Field(name, std::function<void(C&, const platform::engine::ComponentRegistry::Json&)>(
                          [](C& c, const platform::engine::ComponentRegistry::Json& v) {
                            c.oclusionMat = BundleMaterial(v);

@@ -18,8 +18,8 @@ SquirrelControl::SquirrelControl(const SquirrelControl& other)
 void SquirrelControl::Awake() {
   m_Animator = GetComponent<platform::render::Animator>();
   if (m_Animator && m_Animator->runtimeAnimatorController()) {
-    overrideController =
-        std::make_shared<platform::render::AnimatorOverrideController>(m_Animator->runtimeAnimatorController());
+    overrideController = std::make_shared<platform::render::AnimatorOverrideController>(
+        m_Animator->runtimeAnimatorController());
     auto overrides = overrideController->GetOverrides();
     for (const auto& clip : overrideController->animationClips()) {
       if (!clip) continue;

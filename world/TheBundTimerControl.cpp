@@ -37,8 +37,8 @@ void TheBundTimerControl::Start() {
     children.emplace_back(&child->gameObject());
   configured_ = FadeTimeInSec > 0;
   if (!configured_)
-    VireLog::LogError("TheBundTimerControl on '" + name() + "': FadeTimeInSec " + std::to_string(FadeTimeInSec) +
-                      " refused (must be above 0); the clock stays idle");
+    VireLog::LogError("TheBundTimerControl on '" + name() + "': FadeTimeInSec " +
+                      std::to_string(FadeTimeInSec) + " refused (must be above 0); the clock stays idle");
 }
 
 void TheBundTimerControl::Advance() {
@@ -91,8 +91,8 @@ void TheBundTimerControl::Update() {
   if (!have && !warnedMissingPeriod_) {
     warnedMissingPeriod_ = true;
     VireLog::LogError("TheBundTimerControl on '" + name() + "': " + std::to_string(children.size()) +
-                      " children for " + std::to_string(kPeriods) + " periods; period " + std::to_string(index) +
-                      " shows nothing");
+                      " children for " + std::to_string(kPeriods) + " periods; period " +
+                      std::to_string(index) + " shows nothing");
   }
   current = have ? children[static_cast<std::size_t>(index)] : Handle<SceneObject>();
   currentIndex_ = have && current ? index : -1;

@@ -21,8 +21,7 @@ class xiangerlu_controller : public RevealBehaviour {
   // Registers the component type "xiangerlu_controller" with its content fields (idempotent).
   static void RegisterType();
 
-  xiangerlu_controller()
-      : RevealBehaviour(Steps{5.0f, Swap::None, Hide::Child1ThenDefultobj, true, false}) {}
+  xiangerlu_controller() : RevealBehaviour(Steps{5.0f, Swap::None, Hide::Child1ThenDefultobj, true, false}) {}
   xiangerlu_controller(const xiangerlu_controller&) = default;
 
   // Writes "dnv_log: " + args to the on-screen debug log; "suolue1" and "suolue2" play the clicked

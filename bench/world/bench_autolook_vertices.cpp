@@ -20,13 +20,16 @@ const std::vector<Vector3>& Mesh100k() {
     std::vector<Vector3> v;
     constexpr int kQuadsPerSide = 158;  // 158 x 158 quads x 4 corners = 99 856 vertices
     v.reserve(kQuadsPerSide * kQuadsPerSide * 4);
+    // The height belongs to the grid corner, so the four quads meeting at a corner repeat it exactly.
+    auto corner = [](int ci, int cj) {
+      return Vector3(ci * 0.25f, 0.01f * static_cast<float>((ci * 7 + cj * 3) % 11), cj * 0.25f);
+    };
     for (int i = 0; i < kQuadsPerSide; ++i)
       for (int j = 0; j < kQuadsPerSide; ++j) {
-        const float x = i * 0.25f, z = j * 0.25f, h = 0.01f * ((i * 7 + j * 3) % 11);
-        v.push_back({x, h, z});
-        v.push_back({x + 0.25f, h, z});
-        v.push_back({x + 0.25f, h, z + 0.25f});
-        v.push_back({x, h, z + 0.25f});
+        v.push_back(corner(i, j));
+        v.push_back(corner(i + 1, j));
+        v.push_back(corner(i + 1, j + 1));
+        v.push_back(corner(i, j + 1));
       }
     return v;
   }();
@@ -36,7 +39,8 @@ const std::vector<Vector3>& Mesh100k() {
 std::vector<Vector3> SortUnique(std::vector<Vector3> v) {
   auto key = [](const Vector3& a) { return std::tie(a.x, a.y, a.z); };
   std::sort(v.begin(), v.end(), [&](const Vector3& a, const Vector3& b) { return key(a) < key(b); });
-  v.erase(std::unique(v.begin(), v.end(), [](const Vector3& a, const Vector3& b) { return a == b; }), v.end());
+  v.erase(std::unique(v.begin(), v.end(), [](const Vector3& a, const Vector3& b) { return a == b; }),
+          v.end());
   return v;
 }
 

@@ -16,7 +16,8 @@ void WaypointCircuit::RegisterType() {
                            [](WaypointCircuit& c, const ComponentRegistry::Json& v) {
                              std::vector<Vector3> points;
                              for (const auto& p : v)
-                               points.emplace_back(p.at(0).get<float>(), p.at(1).get<float>(), p.at(2).get<float>());
+                               points.emplace_back(p.at(0).get<float>(), p.at(1).get<float>(),
+                                                   p.at(2).get<float>());
                              c.points = std::move(points);
                            }));
 }

@@ -112,12 +112,24 @@ TEST_F(AutoLookTest, LabelSitsAtEightyPercentOfTheHeightAndThirtyOfTheWidthOfThe
     Vector3 normal;  // of the face hit
   };
   const Case cases[] = {
-      {"west face of a unit cube", {-0.5f, -0.5f, -0.5f}, {0.5f, 0.5f, 0.5f}, {-5, 0, 0}, {-0.5f, 0.3f, -0.2f},
+      {"west face of a unit cube",
+       {-0.5f, -0.5f, -0.5f},
+       {0.5f, 0.5f, 0.5f},
+       {-5, 0, 0},
+       {-0.5f, 0.3f, -0.2f},
        {-1, 0, 0}},
-      {"south face: the same place in the face's own frame", {-0.5f, -0.5f, -0.5f}, {0.5f, 0.5f, 0.5f},
-       {0, 0, -5}, {0.2f, 0.3f, -0.5f}, {0, 0, -1}},
-      {"a face above the origin: the height range starts at 0", {-0.5f, 1, -0.5f}, {0.5f, 2, 0.5f}, {-5, 15, 0},
-       {-0.5f, 1.6f, -0.2f}, {-1, 0, 0}},
+      {"south face: the same place in the face's own frame",
+       {-0.5f, -0.5f, -0.5f},
+       {0.5f, 0.5f, 0.5f},
+       {0, 0, -5},
+       {0.2f, 0.3f, -0.5f},
+       {0, 0, -1}},
+      {"a face above the origin: the height range starts at 0",
+       {-0.5f, 1, -0.5f},
+       {0.5f, 2, 0.5f},
+       {-5, 15, 0},
+       {-0.5f, 1.6f, -0.2f},
+       {-1, 0, 0}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -126,8 +138,9 @@ TEST_F(AutoLookTest, LabelSitsAtEightyPercentOfTheHeightAndThirtyOfTheWidthOfThe
     EXPECT_EQ(look.m_VerticesWorld.size(), 8u) << "each distinct vertex once";
     ASSERT_TRUE(look.faceFound()) << "the ray from the viewer towards the object hits its face";
     ExpectNear(look.m_TargetNormal, c.normal, "the normal of the face hit");
-    const int selected = static_cast<int>(std::count_if(look.m_VerticesWorld.begin(), look.m_VerticesWorld.end(),
-                                                        [](const AutoLook::WorldVertex& v) { return v.select; }));
+    const int selected =
+        static_cast<int>(std::count_if(look.m_VerticesWorld.begin(), look.m_VerticesWorld.end(),
+                                       [](const AutoLook::WorldVertex& v) { return v.select; }));
     EXPECT_EQ(selected, 4) << "the four corners of the face lie in its plane";
     ExpectNear(look.m_TargetPostion, c.label, "the label's place");
     ExpectNear(label_->transform().position(), c.label, "the label follows every frame");
@@ -167,7 +180,7 @@ TEST_F(AutoLookTest, UpdatesOnceASecond) {
 }
 
 TEST(AutoLookVertices, DistinctVerticesMatchTheQuadraticReading) {
-  const std::vector<Vector3> all = {{1, 2, 3}, {0, 0, 0}, {1, 2, 3}, {-0.0f, 0, 0}, {1, 2, 3.0001f},
+  const std::vector<Vector3> all = {{1, 2, 3},     {0, 0, 0}, {1, 2, 3}, {-0.0f, 0, 0}, {1, 2, 3.0001f},
                                     {0, -0.0f, 0}, {4, 5, 6}, {0, 0, 0}, {4, 5, 6}};
   // The literal reading: keep a vertex when no earlier kept one equals it.
   std::vector<Vector3> literal;
@@ -226,7 +239,8 @@ TEST_F(BehaviourTest, SpriteSheetRefusesZeroCounts) {
     const char* name;
     int cols, rows, total;
   };
-  const Case cases[] = {{"no columns", 0, 4, 4}, {"no rows", 4, 0, 4}, {"no cells", 4, 4, 0}, {"negative", -1, 4, 4}};
+  const Case cases[] = {
+      {"no columns", 0, 4, 4}, {"no rows", 4, 0, 4}, {"no cells", 4, 4, 0}, {"negative", -1, 4, 4}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     Handle<SceneObject> sheet = MakeDrawn(std::string("sheet ") + c.name);
@@ -250,7 +264,8 @@ class FrameAnimTest : public BehaviourTest {
     auto texture = std::make_shared<platform::render::Texture2D>(48, 16);
     std::vector<std::shared_ptr<platform::render::Sprite>> frames;
     for (int i = 0; i < 3; ++i)
-      frames.push_back(platform::render::Sprite::Create(texture, platform::engine::Rect(16.0f * i, 0, 16, 16)));
+      frames.push_back(
+          platform::render::Sprite::Create(texture, platform::engine::Rect(16.0f * i, 0, 16, 16)));
     return frames;
   }
 };
@@ -317,7 +332,8 @@ TEST_F(BehaviourTest, FrameAnimManagerComesFromItsBuiltInTemplate) {
   EXPECT_EQ(FrameAnimManager::Instance(), manager) << "one instance";
 }
 
-// --- Turntable, range check, recolouring, button ------------------------------------------------------------
+// --- Turntable, range check, recolouring, button
+// ------------------------------------------------------------
 
 TEST_F(BehaviourTest, TurntableShowsItsChildrenInTheAngleRange) {
   Handle<SceneObject> table = Make("table");
@@ -452,8 +468,10 @@ TEST_F(FireShotTest, ShootsAlongTheCameraRayAndTheBulletExplodesAfterItHits) {
   Bullet* script = bullet->GetComponent<Bullet>();
   ASSERT_NE(script, nullptr);
   double hitAt = -1;
-  for (int frame = 0; frame < 90 && bullet && !script->IsInvoking("Boom"); ++frame) engine_.RunFrame();
-  ASSERT_TRUE(bullet && script->IsInvoking("Boom")) << "the bullet reaches the wall and schedules its explosion";
+  for (int frame = 0; frame < 90 && bullet && !script->IsInvoking("Boom"); ++frame)
+    engine_.RunFrame();
+  ASSERT_TRUE(bullet && script->IsInvoking("Boom"))
+      << "the bullet reaches the wall and schedules its explosion";
   hitAt = engine_.clock().time();
   EXPECT_LT(bullet->transform().position().z, 4.0f) << "stopped by the wall";
   Vector3 last = bullet->transform().position();
@@ -489,7 +507,8 @@ TEST_F(FireShotTest, AnUnhitBulletGoesAfterFiveSeconds) {
 
 TEST_F(BehaviourTest, FollowGoesRoundASquareRouteFacingAlongIt) {
   Handle<SceneObject> route = Make("route");
-  route->AddComponent<platform::engine::WaypointCircuit>().points = {{0, 0, 0}, {10, 0, 0}, {10, 0, 10}, {0, 0, 10}};
+  route->AddComponent<platform::engine::WaypointCircuit>().points = {
+      {0, 0, 0}, {10, 0, 0}, {10, 0, 10}, {0, 0, 10}};
   Handle<SceneObject> walker = Make("walker");
   Follow& follow = walker->AddComponent<Follow>();
   follow.circuit = route.get();
@@ -511,7 +530,8 @@ TEST_F(BehaviourTest, FollowGoesRoundASquareRouteFacingAlongIt) {
     EXPECT_NEAR(follow.dis, static_cast<float>(s.frames), 1e-3f) << "dis grows by frame time x speed";
     EXPECT_NEAR(Vector3::Distance(walker->transform().position(), s.position), 0.0f, 1e-3f)
         << "the route's position at that distance (looped after 40 m)";
-    EXPECT_NEAR(Vector3::Distance(walker->transform().forward(), s.forward), 0.0f, 1e-4f) << "facing along the route";
+    EXPECT_NEAR(Vector3::Distance(walker->transform().forward(), s.forward), 0.0f, 1e-4f)
+        << "facing along the route";
   }
 }
 
@@ -520,12 +540,33 @@ TEST_F(BehaviourTest, FollowGoesRoundASquareRouteFacingAlongIt) {
 TEST(ContentBehaviourTypes, EveryBehaviourIsAKnownContentType) {
   platform::engine::Engine engine;
   ContentBehaviourTypes::Register();
-  const char* names[] = {"ShuiFo_controller", "MicGugong_controller", "Ui_285_controller", "dunhuangcontrol",
-                         "xiangerlu_controller", "SakuraControl", "SquirrelControl", "TheBundFireworkControl",
-                         "TheBundTimerControl", "TriggerShow", "PicturesChange", "AutoLook", "AutoDirection",
-                         "AnimatedTextures", "CoffeeRot", "CheckRange", "ChangeMat", "FrameAnim",
-                         "FrameAnimManager", "ControlButton", "FireShot", "Bullet", "Follow", "WaypointCircuit",
-                         "Allin3DSignControl", "BlackMask", "DuoBit"};
+  const char* names[] = {"ShuiFo_controller",
+                         "MicGugong_controller",
+                         "Ui_285_controller",
+                         "dunhuangcontrol",
+                         "xiangerlu_controller",
+                         "SakuraControl",
+                         "SquirrelControl",
+                         "TheBundFireworkControl",
+                         "TheBundTimerControl",
+                         "TriggerShow",
+                         "PicturesChange",
+                         "AutoLook",
+                         "AutoDirection",
+                         "AnimatedTextures",
+                         "CoffeeRot",
+                         "CheckRange",
+                         "ChangeMat",
+                         "FrameAnim",
+                         "FrameAnimManager",
+                         "ControlButton",
+                         "FireShot",
+                         "Bullet",
+                         "Follow",
+                         "WaypointCircuit",
+                         "Allin3DSignControl",
+                         "BlackMask",
+                         "DuoBit"};
   auto& registry = platform::engine::ComponentRegistry::Global();
   for (const char* name : names)
     EXPECT_TRUE(registry.HasType(name)) << name << " is registered, so bundles naming it load it";

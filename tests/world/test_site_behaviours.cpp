@@ -74,7 +74,8 @@ class RevealTest : public BehaviourTest {
     return reveal;
   }
   bool Swapped(int child) const {
-    return kids_[static_cast<std::size_t>(child)]->GetComponent<MeshRenderer>()->sharedMaterial() == occlusion_;
+    return kids_[static_cast<std::size_t>(child)]->GetComponent<MeshRenderer>()->sharedMaterial() ==
+           occlusion_;
   }
   bool ParticlesPlayed() const { return particles_->GetComponent<ParticleSystem>()->playCount() > 0; }
 
@@ -125,15 +126,18 @@ TEST_F(RevealTest, EachMemberRevealsItsOwnWay) {
     bool swapChild0, hidesChild1, particles, grows, showsReal;
   };
   const std::vector<Case> cases = {
-      {"MicGugong_controller", 5.0, [](RevealTest& t) -> RevealBehaviour& { return t.MakeSite<MicGugong_controller>(3); },
-       true, true, false, false, false},
-      {"Ui_285_controller", 5.0, [](RevealTest& t) -> RevealBehaviour& { return t.MakeSite<Ui_285_controller>(3); },
-       true, true, true, true, false},
-      {"dunhuangcontrol", 4.0, [](RevealTest& t) -> RevealBehaviour& { return t.MakeSite<dunhuangcontrol>(3); },
-       true, false, true, true, false},
+      {"MicGugong_controller", 5.0,
+       [](RevealTest& t) -> RevealBehaviour& { return t.MakeSite<MicGugong_controller>(3); }, true, true,
+       false, false, false},
+      {"Ui_285_controller", 5.0,
+       [](RevealTest& t) -> RevealBehaviour& { return t.MakeSite<Ui_285_controller>(3); }, true, true, true,
+       true, false},
+      {"dunhuangcontrol", 4.0,
+       [](RevealTest& t) -> RevealBehaviour& { return t.MakeSite<dunhuangcontrol>(3); }, true, false, true,
+       true, false},
       {"xiangerlu_controller", 5.0,
-       [](RevealTest& t) -> RevealBehaviour& { return t.MakeSite<xiangerlu_controller>(3); }, false, true, true,
-       false, true},
+       [](RevealTest& t) -> RevealBehaviour& { return t.MakeSite<xiangerlu_controller>(3); }, false, true,
+       true, false, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -158,7 +162,8 @@ TEST_F(RevealTest, EachMemberRevealsItsOwnWay) {
       EXPECT_FALSE(plane->activeSelf()) << "plane is hidden";
     }
     RunUntil(engine_.clock().time() + 2.0);
-    EXPECT_EQ(panel_->transform().localScale().x > 0.9f, c.grows) << "only the growing members scale the panel";
+    EXPECT_EQ(panel_->transform().localScale().x > 0.9f, c.grows)
+        << "only the growing members scale the panel";
     platform::engine::EngineObject::Destroy(root_.get());
     for (auto* o : {panel_.get(), end_.get(), particles_.get(), real_.get(), plane.get()})
       platform::engine::EngineObject::Destroy(o);
@@ -213,10 +218,12 @@ TEST_F(ClockTest, FadesOutAndInAroundTheHourOnTheLocalClock) {
     bool fadeout, fadein;
   };
   const Step steps[] = {
-      {2, 59, 50, 0, 1.0f, false, false}, {2, 59, 51, 0, 0.9f, true, false}, {2, 59, 52, 0, 0.8f, true, false},
-      {2, 59, 55, 0, 0.5f, true, false},  {2, 59, 58, 0, 0.2f, true, false}, {2, 59, 59, 0, 0.1f, false, false},
-      {3, 0, 0, 1, 0.0f, false, true},    {3, 0, 1, 1, 0.1f, false, true},   {3, 0, 5, 1, 0.5f, false, true},
-      {3, 0, 9, 1, 0.9f, false, true},    {3, 0, 10, 1, 1.0f, false, false},
+      {2, 59, 50, 0, 1.0f, false, false}, {2, 59, 51, 0, 0.9f, true, false},
+      {2, 59, 52, 0, 0.8f, true, false},  {2, 59, 55, 0, 0.5f, true, false},
+      {2, 59, 58, 0, 0.2f, true, false},  {2, 59, 59, 0, 0.1f, false, false},
+      {3, 0, 0, 1, 0.0f, false, true},    {3, 0, 1, 1, 0.1f, false, true},
+      {3, 0, 5, 1, 0.5f, false, true},    {3, 0, 9, 1, 0.9f, false, true},
+      {3, 0, 10, 1, 1.0f, false, false},
   };
   for (const Step& s : steps) {
     SCOPED_TRACE(std::to_string(s.hour) + ":" + std::to_string(s.minute) + ":" + std::to_string(s.second));
@@ -241,7 +248,8 @@ TEST_F(ClockTest, PeriodsOfTheDayAndMidnightAsHour24) {
     int hour, minute;
     int shown;
   };
-  const Case cases[] = {{1, 0, 0}, {2, 30, 0}, {3, 30, 1}, {12, 10, 5}, {13, 10, 6}, {23, 30, 11}, {0, 30, 11}};
+  const Case cases[] = {{1, 0, 0},   {2, 30, 0},   {3, 30, 1}, {12, 10, 5},
+                        {13, 10, 6}, {23, 30, 11}, {0, 30, 11}};
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.hour) + ":" + std::to_string(c.minute));
     clock_->SetLocal(2026, 5, 1, c.hour, c.minute, 20);
@@ -303,8 +311,8 @@ TEST_F(BehaviourTest, FireworksShowInTheirMinutesOfTheLocalClock) {
     int minute;
     bool shown;
   };
-  const Step steps[] = {{6, true}, {10, true}, {11, false}, {12, true}, {58, true}, {59, false}, {0, true}, {4, true},
-                        {5, false}};
+  const Step steps[] = {{6, true},   {10, true}, {11, false}, {12, true}, {58, true},
+                        {59, false}, {0, true},  {4, true},   {5, false}};
   for (const Step& s : steps) {
     SCOPED_TRACE("minute " + std::to_string(s.minute));
     clock_->SetLocal(2026, 5, 1, 20, s.minute, 30);
@@ -375,7 +383,8 @@ TEST_F(BehaviourTest, NearAndFarFollowTheCameraThroughTheTrigger) {
   Frames(3);
   camera->transform().SetPosition(Vector3(0, 0, 20));
   Frames(3);
-  EXPECT_TRUE(nearModel->activeSelf()) << "a camera without the tag \"Camera\" does not switch back on leaving";
+  EXPECT_TRUE(nearModel->activeSelf())
+      << "a camera without the tag \"Camera\" does not switch back on leaving";
   platform::physics::Physics::SetGravity(Vector3(0, -9.81f, 0));
 }
 
@@ -422,14 +431,16 @@ TEST_F(BehaviourTest, GuideSetsItsAnimatorParameterWhenEnabledAndMarksClipEnds) 
   guide->SetActive(true);
   auto* animator = guide->GetComponent<platform::render::Animator>();
   EXPECT_EQ(squirrel.Animation_Int, 2) << "\"jiangjie\" is explaining";
-  EXPECT_EQ(animator->GetInteger("Animation_Int"), 2) << "the animator gets the value when the guide is enabled";
+  EXPECT_EQ(animator->GetInteger("Animation_Int"), 2)
+      << "the animator gets the value when the guide is enabled";
   ASSERT_EQ(jiangjie->events().size(), 1u);
   EXPECT_EQ(jiangjie->events()[0].functionName, "OnAnimationComplete");
   EXPECT_EQ(jiangjie->events()[0].stringParameter, "jiangjie");
   EXPECT_FLOAT_EQ(jiangjie->events()[0].time, 3.0f) << "at the clip's end";
 
   squirrel.SetSquirreZhiyin();
-  EXPECT_EQ(animator->GetInteger("Animation_Int"), 2) << "the value reaches the animator at the next enabling";
+  EXPECT_EQ(animator->GetInteger("Animation_Int"), 2)
+      << "the value reaches the animator at the next enabling";
   squirrel.SetEnabled(false);
   squirrel.SetEnabled(true);
   EXPECT_EQ(animator->GetInteger("Animation_Int"), 3);
@@ -448,7 +459,8 @@ TEST_F(BehaviourTest, BillboardReplacesTheTreeAndFacesTheCameraPlane) {
   Handle<SceneObject> board = Make("billboard", tree.get());
   board->SetActive(false);
   SakuraControl& sakura = tree->AddComponent<SakuraControl>();
-  EXPECT_EQ(sakura.vire_camera.get(), camera.get()) << "without a session manager: the object named VireCamera";
+  EXPECT_EQ(sakura.vire_camera.get(), camera.get())
+      << "without a session manager: the object named VireCamera";
   Frames(2);
   EXPECT_FALSE(model->activeSelf());
   EXPECT_TRUE(board->activeSelf());

@@ -256,7 +256,6 @@ std::string Quoted(const std::filesystem::path& p) {
   return out + "'";
 }
 
-
 // The content behaviours of a world ("behaviours": a reveal, a double-hour clock, fireworks, a near and far
 // switch, a label on the viewer-facing face), built of one unit box mesh ("behaviour_box": x and z from -0.5
 // to 0.5, y from 0 to 1) scaled per part. `p` is the behaviour's place (UTM east, north, height above the
@@ -273,10 +272,11 @@ Json BehaviourNode(const Json& b, const ModelFrame& frame, double ground, const 
     return node;
   };
   auto particles = [](const std::string& part, bool active, bool playOnAwake) {
-    return Json{{"name", part},
-                {"active", active},
-                {"components", Json::array({Json{{"type", "ParticleSystem"},
-                                                 {"fields", {{"playOnAwake", playOnAwake}, {"loop", true}}}}})}};
+    return Json{
+        {"name", part},
+        {"active", active},
+        {"components", Json::array({Json{{"type", "ParticleSystem"},
+                                         {"fields", {{"playOnAwake", playOnAwake}, {"loop", true}}}}})}};
   };
   Json node{{"name", name}, {"position", Position(frame.Point(p[0], p[1], ground + p[2]))}};
   if (kind == "reveal") {
@@ -286,14 +286,13 @@ Json BehaviourNode(const Json& b, const ModelFrame& frame, double ground, const 
     panel["active"] = false;
     Json end = box("panel_end", {1.6, 0.9, 0.05}, {0, 3.5, 0}, "BehaviourPanel");
     end["active"] = false;
-    node["components"] = Json::array(
-        {Json{{"type", Text(b, "type", "behaviour " + name)},
-              {"fields",
-               {{"defult", "placeholder"},
-                {"oclusionMat", {{"asset", "Occlusion"}}},
-                {"paiticle", "particles"},
-                {"allUi", "panel"},
-                {"allUi_end", "panel_end"}}}}});
+    node["components"] = Json::array({Json{{"type", Text(b, "type", "behaviour " + name)},
+                                           {"fields",
+                                            {{"defult", "placeholder"},
+                                             {"oclusionMat", {{"asset", "Occlusion"}}},
+                                             {"paiticle", "particles"},
+                                             {"allUi", "panel"},
+                                             {"allUi_end", "panel_end"}}}}});
     node["children"] = Json::array({box("placeholder", {2, 3, 2}, {0, 0, 0}, "BehaviourStone"),
                                     box("standin", {1.8, 2.8, 1.8}, {0, 0, 0}, "BehaviourStone"), panel, end,
                                     particles("particles", true, false)});
@@ -304,8 +303,9 @@ Json BehaviourNode(const Json& b, const ModelFrame& frame, double ground, const 
       char period[8];
       std::snprintf(period, sizeof period, "shi_%02d", i);
       Json face = box(period, {1.2, 1.2, 0.1}, {0, 2.0, 0}, "BehaviourClock");
-      face["children"] = Json::array({box("SM_Zi_Shi", {0.5, 0.5, 1.5}, {0, 0.25, -0.5}, "BehaviourClock"),
-                                      box("Reflection", {1.0, 0.02, 3.0}, {0, -1.6, -1.5}, "BehaviourClock")});
+      face["children"] =
+          Json::array({box("SM_Zi_Shi", {0.5, 0.5, 1.5}, {0, 0.25, -0.5}, "BehaviourClock"),
+                       box("Reflection", {1.0, 0.02, 3.0}, {0, -1.6, -1.5}, "BehaviourClock")});
       periods.push_back(face);
     }
     node["components"] = Json::array({Json{{"type", "TheBundTimerControl"}, {"fields", Json::object()}}});
@@ -326,8 +326,10 @@ Json BehaviourNode(const Json& b, const ModelFrame& frame, double ground, const 
     Json nearModel = box("near", {0.3, 0.3, 0.3}, {0, 2.4, 0}, "BehaviourStone");
     nearModel["active"] = false;
     node["components"] = Json::array(
-        {Json{{"type", "BoxCollider"},
-              {"fields", {{"isTrigger", true}, {"size", {size[0], size[1], size[2]}}, {"center", {0, size[1] / 2, 0}}}}},
+        {Json{
+             {"type", "BoxCollider"},
+             {"fields",
+              {{"isTrigger", true}, {"size", {size[0], size[1], size[2]}}, {"center", {0, size[1] / 2, 0}}}}},
          Json{{"type", "TriggerShow"}, {"fields", {{"go_Far", "far"}, {"go_Near", "near"}}}}});
     node["children"] = Json::array({farModel, nearModel});
   } else if (kind == "autoLook") {

@@ -34,11 +34,10 @@ TEST(WaypointCircuit, AnswersPositionAndDirectionByDistanceRoundTheLoop) {
     float distance;
     Vector3 position, direction;
   };
-  const Case cases[] = {{0, {0, 0, 0}, {1, 0, 0}},      {2.5f, {2.5f, 0, 0}, {1, 0, 0}},
-                        {12, {10, 0, 2}, {0, 0, 1}},    {25, {5, 0, 10}, {-1, 0, 0}},
-                        {39, {0, 0, 1}, {0, 0, -1}},    {40, {0, 0, 0}, {1, 0, 0}},
-                        {52, {10, 0, 2}, {0, 0, 1}},    {-1, {0, 0, 1}, {0, 0, -1}},
-                        {-41, {0, 0, 1}, {0, 0, -1}}};
+  const Case cases[] = {
+      {0, {0, 0, 0}, {1, 0, 0}},    {2.5f, {2.5f, 0, 0}, {1, 0, 0}}, {12, {10, 0, 2}, {0, 0, 1}},
+      {25, {5, 0, 10}, {-1, 0, 0}}, {39, {0, 0, 1}, {0, 0, -1}},     {40, {0, 0, 0}, {1, 0, 0}},
+      {52, {10, 0, 2}, {0, 0, 1}},  {-1, {0, 0, 1}, {0, 0, -1}},     {-41, {0, 0, 1}, {0, 0, -1}}};
   for (const Case& c : cases) {
     const auto point = route.GetRoutePoint(c.distance);
     ExpectNear(point.position, c.position, "position at " + std::to_string(c.distance));
