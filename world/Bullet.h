@@ -22,7 +22,7 @@ class Bullet : public platform::engine::Component, public platform::physics::Phy
   static constexpr float kBoomDelaySeconds = 1.0f;
 
   // Registers the component type "Bullet" with its content fields (idempotent). "go_OverFX" names a
-  // template of the built-in resources.
+  // template of the built-in resources, "ac_Shot" a WAV sound of them.
   static void RegisterType();
 
   float f_RotSpeed = 0.0f;  // degrees per frame about each axis

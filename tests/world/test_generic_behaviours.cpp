@@ -16,6 +16,7 @@
 #include "platform/engine/Quaternion.h"
 #include "platform/engine/Screen.h"
 #include "platform/engine/WaypointCircuit.h"
+#include "platform/media/AudioSource.h"
 #include "platform/physics/BoxCollider.h"
 #include "platform/physics/Physics.h"
 #include "platform/physics/Rigidbody.h"
@@ -461,6 +462,9 @@ TEST_F(FireShotTest, ShootsAlongTheCameraRayAndTheBulletExplodesAfterItHits) {
   ASSERT_EQ(shot_->shots(), 1);
   Handle<SceneObject> bullet = SceneObject::Find("Bullet(Clone)");
   ASSERT_TRUE(bullet);
+  auto* sound = bullet->GetComponent<platform::media::AudioSource>();
+  ASSERT_NE(sound, nullptr);
+  EXPECT_EQ(sound->oneShotCount(), 1) << "the shot sound plays once when the bullet starts";
   Frames(2);
   const Vector3 velocity = bullet->GetComponent<platform::physics::Rigidbody>()->velocity();
   EXPECT_GT(velocity.z, 1.0f) << "pushed along the ray from the camera through the screen centre";
