@@ -459,8 +459,8 @@ void SimRunner::Frame(Visit& visit) {
   const auto frameStart = Clock::now();
   engine.RunFrame();
   visit.content->AfterFrame(engine, visit.Now());
-  visit.behaviours.AfterFrame(engine, visit.Now());
   const std::chrono::duration<double, std::milli> cost = Clock::now() - frameStart;
+  visit.behaviours.AfterFrame(engine, visit.Now());
   visit.busy += cost;
   if (cost.count() > visit.maxFrameMs) visit.maxFrameMs = cost.count();
   visit.cloud.Route();
