@@ -111,6 +111,9 @@ struct SimSummary {
   std::vector<SimPathPoint> path;
   nlohmann::ordered_json content;  // the content placed and the taps made (null: not gathered)
   std::string contentText;         // the same as summary lines
+  // What the content's behaviours did (null: not gathered), and the same as summary lines.
+  nlohmann::ordered_json behaviours;
+  std::string behavioursText;
   std::size_t hostMessages = 0;
   std::vector<SimHostError> hostErrors;
   std::vector<std::string> hostThreadFailures;  // failures inside the host stand-in's threads

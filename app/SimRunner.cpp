@@ -20,11 +20,13 @@
 
 #include "app/AppStatics.h"
 #include "app/SimAlignment.h"
+#include "app/SimBehaviours.h"
 #include "app/SimCloud.h"
 #include "app/SimContent.h"
 #include "app/SimOutcomeExpectations.h"
 #include "app/SimScenario.h"
 #include "app/SimSvg.h"
+#include "app/SimWallClock.h"
 #include "foundation/APITest.h"
 #include "foundation/AndroidBridge.h"
 #include "foundation/GlobalStatic.h"
@@ -217,6 +219,9 @@ struct SimRunner::Visit {
 
   // The content placed and the taps the visit makes (after each frame).
   std::optional<SimContent> content;
+  // What the content's behaviours do (after each frame), and the phone's local clock on the visit's time.
+  SimBehaviours behaviours;
+  std::optional<SimWallClock::Scope> wallClock;
 
   // What the run measures after each frame: the virtual-world camera against ground truth while it is
   // shown at Tracking, the engine's drift, the coupling records it accepted and the path once a second.
@@ -396,6 +401,9 @@ bool SimRunner::BringUpWorld(Visit& visit) {
   visit.arSceneName = TrevaneScenes::kArSceneName;
 
   // --- Ready for the frames ---
+  // The time of day the app reads follows the visit: the scenario's start instant in its zone.
+  visit.wallClock.emplace(
+      std::make_shared<SimWallClock>(host.scenario().site.startUtcMillis, scenario.utcOffsetMinutes));
   visit.start = Clock::now();
   visit.content.emplace(std::move(visit.taps));
   VxStandin_GetSlamOrigin(visit.slamOriginPosition.data(), visit.slamOriginRotation.data());
@@ -450,10 +458,13 @@ void SimRunner::Step(Visit& visit) {
 void SimRunner::Frame(Visit& visit) {
   platform::engine::Engine& engine = *visit.engine;
   SyncHost(visit);
+  if (visit.wallClock)
+    visit.wallClock->clock().SetScenarioSeconds(visit.Now() + (options_.realtime ? 0.0 : visit.frameTime));
   const auto frameStart = Clock::now();
   engine.RunFrame();
   visit.content->AfterFrame(engine, visit.Now());
   const std::chrono::duration<double, std::milli> cost = Clock::now() - frameStart;
+  visit.behaviours.AfterFrame(engine, visit.Now());
   visit.busy += cost;
   if (cost.count() > visit.maxFrameMs) visit.maxFrameMs = cost.count();
   visit.cloud.Route();
@@ -677,6 +688,13 @@ void SimRunner::GatherSummary(Visit& visit) {
     std::ostringstream lines;
     content.Print(lines);
     summary_.contentText = lines.str();
+  }
+  visit.behaviours.Finish(visit.Now());
+  summary_.behaviours = visit.behaviours.ToJson();
+  {
+    std::ostringstream lines;
+    visit.behaviours.Print(lines);
+    summary_.behavioursText = lines.str();
   }
   summary_.alignment = visit.alignment.stats();
   summary_.slamDrift = visit.drift.stats();

@@ -24,6 +24,7 @@
 #include "session/VireSessionManager.h"
 #include "ui/BatteryTest.h"
 #include "ui/UIFadeIn.h"
+#include "world/DigitalContentTypes.h"
 
 using Json = nlohmann::ordered_json;
 
@@ -34,6 +35,9 @@ void TrevaneScenes::RegisterComponentTypes() {
   if (!registry.HasType("Text")) platform::ui::UIComponentTypes::Register();
   UIFadeIn::RegisterType();
   BatteryTest::RegisterType();
+  // The virtual-world camera carries a collider, which content's trigger volumes see (near and far
+  // models); its type is registered with the content's types.
+  if (!registry.HasType("SphereCollider")) DigitalContentTypes::Register();
   if (registry.HasType("OstaroStartManager")) return;
   registry.Register<OstaroStartManager>("OstaroStartManager");
   registry.Register<Virelia::Trevane::TrevaneSession>("TrevaneSession");
@@ -121,11 +125,15 @@ Json TrevaneScenes::ArSceneData() {
                                   component("VireBackgroundRender",
                                             Json{{"BackGroundMaterial",
                                                   platform::render::CpuShaders::kCameraBackground}})})}};
+  // Tagged "Camera", with a small collider on a kinematic body that follows it, so that content's trigger
+  // volumes notice the viewer walking in and out (no ray the app casts looks at its layer).
   Json vireCamera{
       {"name", "VireCamera"},
+      {"tag", "Camera"},
       {"components",
        Json::array({component("Camera", Json{{"depth", 1}, {"clearFlags", 2}, {"nearClipPlane", 0.1}}),
-                    component("VireCameraCom")})}};
+                    component("VireCameraCom"), component("SphereCollider", Json{{"radius", 0.3}}),
+                    component("Rigidbody", Json{{"isKinematic", true}, {"useGravity", false}})})}};
   Json backgroundSwitch{
       {"name", "BackGroundRenderSwitch"},
       {"components", Json::array({component("BackGroundRenderSwitch",

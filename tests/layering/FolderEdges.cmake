@@ -62,6 +62,8 @@ set(VESSA_ALLOWED_EDGES
   "world -> sdk"
   "world -> foundation"
   "world -> recognition"
+  # The content behaviours read the session manager's camera and status (the billboard, the demonstration shot).
+  "world -> session"
   "world -> ui"
   "navigation -> platform/engine"
   "navigation -> platform/io"
