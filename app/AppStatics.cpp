@@ -45,6 +45,8 @@
 #include "ui/MessageCode.h"
 #include "ui/RedPackageInterface.h"
 #include "ui/RedPackageService.h"
+#include "ui/PhotoTarget.h"
+#include "ui/UIAllim3D.h"
 #include "ui/TakePhoto.h"
 #include "ui/TestRecord.h"
 #include "ui/UIButtons.h"
@@ -147,6 +149,8 @@ void AppStatics::ResetAll() {
   TakePhoto::ResetStatics();
   RedPackageInterface::ResetStatics();
   RedPackageService::ResetStatics();
+  UIAllim3D::ResetStatics();
+  PhotoTarget::ResetStatics();
 
   // --- the SDK's state of an app run: the session's notify state and the permission request ---
   OrvaneARInternal::ARSessionAdapter::ResetNotifyState();

@@ -22,6 +22,7 @@
 #include "session/VireBackgroundRender.h"
 #include "session/VireCameraCom.h"
 #include "session/VireSessionManager.h"
+#include "ui/RedPackageInterface.h"
 #include "ui/UIFadeIn.h"
 
 using Json = nlohmann::ordered_json;
@@ -32,6 +33,7 @@ void TrevaneScenes::RegisterComponentTypes() {
   // The settings page is a tree of UI toolkit objects.
   if (!registry.HasType("Text")) platform::ui::UIComponentTypes::Register();
   UIFadeIn::RegisterType();
+  RedPackageInterface::RegisterType();
   if (registry.HasType("OstaroStartManager")) return;
   registry.Register<OstaroStartManager>("OstaroStartManager");
   registry.Register<Virelia::Trevane::TrevaneSession>("TrevaneSession");
@@ -126,7 +128,8 @@ Json TrevaneScenes::ArSceneData() {
   Json autoScan{{"name", "AutoVpsScanCom"}, {"components", Json::array({component("AutoVpsScanCom")})}};
   Json yawCheck{{"name", "AngleYawJudger"}, {"components", Json::array({component("AngleYawJudger")})}};
   return Json{{"objects", Json::array({session, arCamera, vireCamera, backgroundSwitch, postureCheck,
-                                       autoScan, yawCheck, SettingsPageData()})}};
+                                       autoScan, yawCheck, SettingsPageData(),
+                                       RedPackageInterface::SceneData()})}};
 }
 
 void TrevaneScenes::Register(platform::engine::SceneManager& scenes) {

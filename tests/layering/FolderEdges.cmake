@@ -77,6 +77,8 @@ set(VESSA_ALLOWED_EDGES
   "ui -> foundation"
   "ui -> session"
   "ui -> world"
+  "ui -> navigation"
+  "ui -> sdk"
   "standins/trevane -> platform/native"
   "standins/vision -> platform/native"
   "standins/host -> platform/host"
