@@ -5,7 +5,10 @@
 #include <gtest/gtest.h>
 
 #include "CampaignFixture.h"
+#include "platform/io/bundle/ContentBundleWriter.h"
 #include "platform/physics/BoxCollider.h"
+#include "standins/cloud/content/ContentServer.h"
+#include "world/ResourceLoader.h"
 #include "standins/cloud/kit/KitFailure.h"
 #include "ui/RedPackageService.h"
 #include "world/DigitalOnClickInfo.h"
@@ -330,6 +333,51 @@ TEST_F(CampaignTest, TheTestSwitchMakesATappableStartCubeInFrontOfTheCamera) {
   ASSERT_NE(click, nullptr);
   EXPECT_EQ(click->onClickMethod, "RedPackageEnvove");
   EXPECT_EQ(click->onClickArgs, " ");
+}
+
+}  // namespace
+}  // namespace uitest
+
+namespace uitest {
+namespace {
+
+// The world set-up hands both effect bundles with their own upload times; each must be cached and compared
+// under its own, or an update of one is missed and an update of the other reloads both.
+TEST_F(CampaignFixture, EachEffectBundleIsCachedUnderItsOwnUploadTime) {
+  standins::cloud::content::ContentServer content;
+  content.Start();
+  for (const std::string name : {"hongbaoyu", "xiexiecanyu"}) {
+    platform::io::ContentBundleWriter writer(name);
+    platform::io::BundleObjectNode root;
+    root.name = name;
+    writer.AddObject(root);
+    const auto bytes = writer.Build();
+    content.Put(name + ".bundle", std::string(bytes.begin(), bytes.end()));
+  }
+  auto& campaign = Start();
+  const std::string rainUrl = content.Url("hongbaoyu.bundle");
+  const std::string fireworksUrl = content.Url("xiexiecanyu.bundle");
+  RedPackageService::SetRedPackageBundleUrl("hongbaoyu", rainUrl, "8");
+  RedPackageService::SetRedPackageBundleUrl("xiexiecanyu", fireworksUrl, "9");
+  for (int i = 0; i < 300 && !(campaign.redpackageRainEffect && campaign.yanhuaEffect); ++i)
+    Frame();
+  ASSERT_TRUE(campaign.redpackageRainEffect) << "the rain effect comes from its bundle";
+  ASSERT_TRUE(campaign.yanhuaEffect) << "the fireworks effect comes from its bundle";
+  EXPECT_TRUE(RedPackageService::RedPackageRainUrl.empty() && RedPackageService::yanhuaUrl.empty())
+      << "each address is loaded once";
+  ResourceLoader* loader = ResourceManager::Instance()->m_ResourceLoader;
+  using Kind = ResourceLoader::CacheSaveType;
+  EXPECT_TRUE(loader->CheckCache(Kind::Bundle, rainUrl, "8")) << "the rain bundle is filed under its own time";
+  EXPECT_FALSE(loader->CheckCache(Kind::Bundle, rainUrl, "9"));
+  EXPECT_TRUE(loader->CheckCache(Kind::Bundle, fireworksUrl, "9"));
+
+  campaign.login = true;
+  campaign.CheckEnvove();
+  EXPECT_EQ(Logged("create effect from bundle"), 1);
+  EXPECT_EQ(Logged("start create hongbaoyu"), 1);
+  EXPECT_TRUE(RainShown());
+  EXPECT_EQ(campaign.rain.get(), campaign.redpackageRainEffect.get());
+  content.Stop();
 }
 
 }  // namespace
