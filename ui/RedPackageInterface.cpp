@@ -111,6 +111,9 @@ void RedPackageInterface::BindReferences() {
   if (!redPackageDrawCountTips)
     redPackageDrawCountTips = FindBelow<RedPackageTps>(transform(), redPackageDrawCountTipsPath);
   if (!_redPackets) _redPackets = FindBelow<RedPackets>(transform(), redPacketsPath);
+  // The prize panel starts closed (not awake yet): its close action leads back here.
+  if (RedPackets* panel = _redPackets.get(); panel && !panel->modelRain)
+    panel->modelRain = Handle<RedPackageInterface>(this);
   if (!redRainPackageBox && !redRainPackageBoxPath.empty())
     if (auto* box = transform().Find(redRainPackageBoxPath)) redRainPackageBox = Handle<SceneObject>(&box->gameObject());
 }

@@ -77,6 +77,7 @@ set(VESSA_ALLOWED_EDGES
   "ui -> foundation"
   "ui -> session"
   "ui -> world"
+  "ui -> platform/io"
   "ui -> navigation"
   "ui -> sdk"
   "standins/trevane -> platform/native"

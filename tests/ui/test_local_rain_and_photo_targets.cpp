@@ -158,3 +158,51 @@ TEST_F(PhotoTargetTest, WalkingAwayAfterTheFirstPhotoAsksForARetakeOnce) {
 
 }  // namespace
 }  // namespace uitest
+
+#include "platform/engine/SceneData.h"
+#include "session/TrevaneScenes.h"
+#include "ui/RedPackageInterface.h"
+#include "ui/RedPackageTps.h"
+#include "ui/RedPackets.h"
+
+namespace uitest {
+namespace {
+
+// Every component type named anywhere in a scene tree.
+void Types(const nlohmann::ordered_json& tree, std::vector<std::string>& out) {
+  for (const auto& c : tree.value("components", nlohmann::ordered_json::array()))
+    out.push_back(c["type"].get<std::string>());
+  for (const auto& child : tree.value("children", nlohmann::ordered_json::array()))
+    Types(child, out);
+}
+
+using ArSceneTest = UIFixture;
+
+// The photo targets put the virtual-world camera at the AR camera every frame, which would undo the
+// alignment's placement of it: the AR scene holds the campaign, never the photo targets.
+TEST_F(ArSceneTest, TheArSceneHoldsTheCampaignWithItsTipsAndPrizePanelButNoPhotoTargets) {
+  TrevaneScenes::RegisterComponentTypes();
+  const auto scene = TrevaneScenes::ArSceneData();
+  std::vector<std::string> types;
+  for (const auto& object : scene["objects"])
+    Types(object, types);
+  EXPECT_EQ(std::count(types.begin(), types.end(), "PhotoTarget"), 0);
+  EXPECT_EQ(std::count(types.begin(), types.end(), "RedPackageInterface"), 1);
+  EXPECT_EQ(std::count(types.begin(), types.end(), "RedPackageTps"), 2);
+  EXPECT_EQ(std::count(types.begin(), types.end(), "RedPackets"), 1);
+  for (const auto& object : scene["objects"]) {
+    if (object["name"] != "RedPackage") continue;
+    auto root = platform::engine::SceneData::Build(object);
+    auto* campaign = root->GetComponent<RedPackageInterface>();
+    ASSERT_NE(campaign, nullptr);
+    EXPECT_EQ(RedPackageInterface::instance.get(), campaign) << "published when enabled";
+    EXPECT_TRUE(campaign->redPackageTips && campaign->redPackageDrawCountTips && campaign->_redPackets)
+        << "the scene's references are bound";
+    EXPECT_NE(campaign->redPackageTips.get(), campaign->redPackageDrawCountTips.get());
+    EXPECT_EQ(campaign->_redPackets->modelRain.get(), campaign) << "the prize panel closes back to it";
+    EXPECT_FALSE(campaign->_redPackets->gameObject().activeSelf()) << "the prize panel starts closed";
+  }
+}
+
+}  // namespace
+}  // namespace uitest
