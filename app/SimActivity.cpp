@@ -82,7 +82,8 @@ SimActivityScript SimActivity::Read(const Json& d, const std::string& origin) {
   return script;
 }
 
-void SimActivity::Apply(const SimActivityScript& script, standins::cloud::business::BusinessService& business) {
+void SimActivity::Apply(const SimActivityScript& script,
+                        standins::cloud::business::BusinessService& business) {
   if (script.switchValue) business.SetApkConfig(Json{{"redPackageRainSwitch", *script.switchValue}});
   if (script.draws)
     business.SetInvolveResult(Json{{"lottery_result",
@@ -90,9 +91,9 @@ void SimActivity::Apply(const SimActivityScript& script, standins::cloud::busine
                                      {"draw_count", *script.draws},
                                      {"current_available_count", *script.draws}}}});
   if (script.awardName)
-    business.SetLotteryResult(Json{{"award",
-                                    {{"award_name", *script.awardName},
-                                     {"award_description", script.awardDescription.value_or("")}}}});
+    business.SetLotteryResult(Json{
+        {"award",
+         {{"award_name", *script.awardName}, {"award_description", script.awardDescription.value_or("")}}}});
   business.activity().Script(ActivityScript::Endpoint::Config, script.configCodes);
   business.activity().Script(ActivityScript::Endpoint::Involve, script.involveCodes);
   business.activity().Script(ActivityScript::Endpoint::Draw, script.drawCodes);
@@ -126,8 +127,8 @@ void SimActivity::AfterFrame(double t, standins::cloud::business::BusinessServic
        kStartDraw);
   if (!campaign->showRedPackageReward && prize_) Note(t, kPrizeClosed);
   edge(campaign->showRedPackageReward, prize_, kPrize);
-  edge(static_cast<bool>(platform::engine::SceneObject::Find(RedPackageInterface::kFireworksName)), fireworks_,
-       kFireworks);
+  edge(static_cast<bool>(platform::engine::SceneObject::Find(RedPackageInterface::kFireworksName)),
+       fireworks_, kFireworks);
   // A tip is a step when a line shows a new text.
   RedPackageTps* lines[] = {campaign->redPackageTips.get(), campaign->redPackageDrawCountTips.get()};
   for (int i = 0; i < 2; ++i) {
@@ -173,7 +174,8 @@ std::string SimActivity::Text() const {
     lines.emplace_back(s.t, s.step);
   for (const auto& a : answers_)
     lines.emplace_back(a.t, a.endpoint + " answered \"" + a.code + "\"");
-  std::stable_sort(lines.begin(), lines.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+  std::stable_sort(lines.begin(), lines.end(),
+                   [](const auto& a, const auto& b) { return a.first < b.first; });
   std::string out;
   for (const auto& [t, line] : lines)
     out += fmt::format("campaign       {:8.3f} s  {}\n", t, line);

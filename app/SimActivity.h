@@ -62,7 +62,8 @@ class SimActivity {
   std::vector<std::string> Check(const SimActivityScript& script) const;
 
   bool empty() const { return steps_.empty() && answers_.empty(); }
-  // {"steps": [{"t", "step"}], "answers": [{"t", "endpoint", "code"}], "draws": n}; null when nothing happened.
+  // {"steps": [{"t", "step"}], "answers": [{"t", "endpoint", "code"}], "draws": n}; null when nothing
+  // happened.
   Json ToJson() const;
   // One line per step and answer ("" when nothing happened).
   std::string Text() const;

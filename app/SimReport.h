@@ -107,8 +107,8 @@ struct SimSummary {
   // The engine's tracked SLAM pose against ground truth (its drift), at every frame.
   SimErrorStats slamDrift;
   std::vector<SimPathPoint> path;
-  nlohmann::ordered_json content;  // the content placed and the taps made (null: not gathered)
-  std::string contentText;         // the same as summary lines
+  nlohmann::ordered_json content;   // the content placed and the taps made (null: not gathered)
+  std::string contentText;          // the same as summary lines
   nlohmann::ordered_json activity;  // the campaign's steps and answers (null: no campaign ran)
   std::string activityText;         // the same as summary lines
   std::size_t hostMessages = 0;

@@ -19,9 +19,9 @@
 #include <fmt/format.h>
 
 #include "app/AppStatics.h"
+#include "app/SimActivity.h"
 #include "app/SimAlignment.h"
 #include "app/SimCloud.h"
-#include "app/SimActivity.h"
 #include "app/SimContent.h"
 #include "app/SimOutcomeExpectations.h"
 #include "app/SimScenario.h"

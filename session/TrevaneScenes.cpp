@@ -22,8 +22,10 @@
 #include "session/VireBackgroundRender.h"
 #include "session/VireCameraCom.h"
 #include "session/VireSessionManager.h"
+#include "ui/ModelRain.h"
 #include "ui/RedPackageInterface.h"
 #include "ui/UIFadeIn.h"
+#include "ui/UIRecommenPanel.h"
 
 using Json = nlohmann::ordered_json;
 
@@ -34,6 +36,9 @@ void TrevaneScenes::RegisterComponentTypes() {
   if (!registry.HasType("Text")) platform::ui::UIComponentTypes::Register();
   UIFadeIn::RegisterType();
   RedPackageInterface::RegisterType();
+  // Panels that scenes and templates carry.
+  UIRecommenPanel::RegisterType();
+  ModelRain::RegisterType();
   if (registry.HasType("OstaroStartManager")) return;
   registry.Register<OstaroStartManager>("OstaroStartManager");
   registry.Register<Virelia::Trevane::TrevaneSession>("TrevaneSession");
@@ -127,9 +132,9 @@ Json TrevaneScenes::ArSceneData() {
                     {"components", Json::array({component("HandsetAngleVerticalPlacedChecker")})}};
   Json autoScan{{"name", "AutoVpsScanCom"}, {"components", Json::array({component("AutoVpsScanCom")})}};
   Json yawCheck{{"name", "AngleYawJudger"}, {"components", Json::array({component("AngleYawJudger")})}};
-  return Json{{"objects", Json::array({session, arCamera, vireCamera, backgroundSwitch, postureCheck,
-                                       autoScan, yawCheck, SettingsPageData(),
-                                       RedPackageInterface::SceneData()})}};
+  return Json{
+      {"objects", Json::array({session, arCamera, vireCamera, backgroundSwitch, postureCheck, autoScan,
+                               yawCheck, SettingsPageData(), RedPackageInterface::SceneData()})}};
 }
 
 void TrevaneScenes::Register(platform::engine::SceneManager& scenes) {

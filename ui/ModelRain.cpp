@@ -64,7 +64,8 @@ void ModelRain::OnLuckyDrawClick(bool prize, const std::string& picture, const s
     if (!panel) return;
     Handle<SceneObject> copy = EngineObject::Instantiate(*panel);
     if (copy && holder) copy->transform().SetParent(&holder->transform(), false);
-    if (!holder) VireLog::LogError(std::string("ModelRain: no prize-panel holder \"") + kPrizePanelHolderName + "\"");
+    if (!holder)
+      VireLog::LogError(std::string("ModelRain: no prize-panel holder \"") + kPrizePanelHolderName + "\"");
     return;
   }
   if (Handle<SceneObject> fireworks = UITemplates::Template(kFireworksTemplatePath))

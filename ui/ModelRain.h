@@ -36,9 +36,9 @@ class ModelRain : public platform::engine::Component {
   void OnDeleteRainClick();
   void OnEnterAera();
 
-  platform::engine::Handle<platform::engine::SceneObject> rain;  // the rain template once started
-  float luckDrawTime = 3.0f;                                     // seconds the start-draw object stays
-  float getRichTime = 5.0f;                                      // seconds the fireworks stay
+  platform::engine::Handle<platform::engine::SceneObject> rain;       // the rain template once started
+  float luckDrawTime = 3.0f;                                          // seconds the start-draw object stays
+  float getRichTime = 5.0f;                                           // seconds the fireworks stay
   platform::engine::Handle<platform::engine::SceneObject> hongbaoyu;  // the rain hidden last
 
   void Awake() override;

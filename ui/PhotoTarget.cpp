@@ -41,8 +41,10 @@ void PhotoTarget::Init() {
   };
   m_ARCamera = cameraOf(VireSessionManager::m_ARCamera());
   m_VireCamera = cameraOf(VireSessionManager::m_VireCamera());
-  if (auto* camera = m_VireCamera.get()) cameraMatrix = camera->projectionMatrix();
-  else VireLog::LogError("PhotoTarget Init: no virtual-world camera");
+  if (auto* camera = m_VireCamera.get())
+    cameraMatrix = camera->projectionMatrix();
+  else
+    VireLog::LogError("PhotoTarget Init: no virtual-world camera");
   Hide();
 }
 

@@ -36,8 +36,8 @@ class PhotoTarget : public platform::engine::Component {
  public:
   static constexpr const char* kTemplatePath = "Prefabs/3D/PhotoTarget";
   static constexpr int kTargetCount = 3;
-  static constexpr float kTargetDistance = 3.0f;   // metres in front of the spot
-  static constexpr float kMaxShiftMetres = 1.5f;   // farther from the spot: the series is retaken
+  static constexpr float kTargetDistance = 3.0f;  // metres in front of the spot
+  static constexpr float kMaxShiftMetres = 1.5f;  // farther from the spot: the series is retaken
   static constexpr float kNoticeSeconds = 3.0f;
   static constexpr const char* kRetakeNotice = "Too wide shifting coverage, please retake a photo";
 

@@ -6,9 +6,9 @@
 #include "platform/engine/Vector3.h"
 
 struct RedEnvelopeData {
-  std::string Id;                   // the lottery id
-  int TotalLotteryCount = 0;        // the answer's draw count
-  int current_available_count = 0;  // draws left
-  bool RriggerByAera = false;       // false for a campaign started by a tap
+  std::string Id;                      // the lottery id
+  int TotalLotteryCount = 0;           // the answer's draw count
+  int current_available_count = 0;     // draws left
+  bool RriggerByAera = false;          // false for a campaign started by a tap
   platform::engine::Vector3 Position;  // the virtual-world camera's position when the answer arrived (scene)
 };

@@ -9,6 +9,7 @@
 #include "platform/engine/ComponentRegistry.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/EngineClock.h"
+#include "platform/engine/MainThreadCheck.h"
 #include "platform/io/Json.h"
 #include "platform/io/NumberText.h"
 #include "platform/io/bundle/ContentBundle.h"
@@ -38,7 +39,8 @@ namespace {
 int CountOf(const Doc& value) {
   if (value.is_number_integer()) return value.get<int>();
   if (value.is_number()) return static_cast<int>(value.get<double>());
-  if (value.is_string()) return platform::io::NumberText::ParseInt(value.get_ref<const std::string&>()).value_or(0);
+  if (value.is_string())
+    return platform::io::NumberText::ParseInt(value.get_ref<const std::string&>()).value_or(0);
   return 0;
 }
 
@@ -115,7 +117,8 @@ void RedPackageInterface::BindReferences() {
   if (RedPackets* panel = _redPackets.get(); panel && !panel->modelRain)
     panel->modelRain = Handle<RedPackageInterface>(this);
   if (!redRainPackageBox && !redRainPackageBoxPath.empty())
-    if (auto* box = transform().Find(redRainPackageBoxPath)) redRainPackageBox = Handle<SceneObject>(&box->gameObject());
+    if (auto* box = transform().Find(redRainPackageBoxPath))
+      redRainPackageBox = Handle<SceneObject>(&box->gameObject());
 }
 
 void RedPackageInterface::OnEnable() {
@@ -140,7 +143,8 @@ void RedPackageInterface::Update() {
   float duration = 0.0f;
   if (const auto config = ResourceManager::m_GameConfig)
     duration = platform::io::NumberText::ParseFloat(config->RedPackageRainLastTime).value_or(0.0f);
-  if (SceneObject* copy = hongbaoyu.get(); copy && copy->activeSelf() && now > redPackageRainStartTime + duration)
+  if (SceneObject* copy = hongbaoyu.get();
+      copy && copy->activeSelf() && now > redPackageRainStartTime + duration)
     StopRedEnvelopeRain();
 
   if (checkLogin && now > checkLoginTime + kLoginRecheckSeconds) {
@@ -207,6 +211,7 @@ void RedPackageInterface::LoadEffectBundles() {
 // --- The campaign start ------------------------------------------------------------------------------
 
 void RedPackageInterface::CheckEnvove() {
+  VESSA_ASSERT_MAIN_THREAD("RedPackageInterface::CheckEnvove");
   if (!login) {
     // The host tells nothing back: whether the account is logged in is read again a moment later.
     AndroidBridge::accountLogIn();
@@ -363,6 +368,7 @@ void RedPackageInterface::HideTps() {
 // --- Draws -------------------------------------------------------------------------------------------
 
 void RedPackageInterface::DoLuckyDraw() {
+  VESSA_ASSERT_MAIN_THREAD("RedPackageInterface::DoLuckyDraw");
   const std::shared_ptr<RedEnvelopeData> data = currentRedEnvelopeData;
   if (!afterShowStartDrawSign || showRedPackageReward || !data || data->current_available_count <= 0) return;
   const double now = Now();
@@ -461,18 +467,19 @@ void RedPackageInterface::TestTrigger(bool on) {
 
 Doc RedPackageInterface::SceneData() {
   auto rect = [](std::array<float, 2> position, std::array<float, 2> size) {
-    return Doc{{"type", "RectTransform"},
-               {"fields", {{"anchoredPosition", position}, {"sizeDelta", size}}}};
+    return Doc{{"type", "RectTransform"}, {"fields", {{"anchoredPosition", position}, {"sizeDelta", size}}}};
   };
   auto text = [](int fontSize) {
-    return Doc{{"type", "Text"},
-               {"fields", {{"text", ""}, {"fontSize", fontSize}, {"alignment", 4}, {"raycastTarget", false}}}};
+    return Doc{
+        {"type", "Text"},
+        {"fields", {{"text", ""}, {"fontSize", fontSize}, {"alignment", 4}, {"raycastTarget", false}}}};
   };
   // A tip line: hidden until a tip is shown; its text is on the line itself.
   auto tipLine = [&](const char* name, float y) {
-    return Doc{{"name", name},
-               {"active", false},
-               {"components", Doc::array({rect({0, y}, {900, 90}), text(40), Doc{{"type", "RedPackageTps"}}})}};
+    return Doc{
+        {"name", name},
+        {"active", false},
+        {"components", Doc::array({rect({0, y}, {900, 90}), text(40), Doc{{"type", "RedPackageTps"}}})}};
   };
   auto child = [&](const char* name, std::array<float, 2> position, std::array<float, 2> size, Doc extra) {
     Doc components = Doc::array({rect(position, size)});
@@ -483,21 +490,23 @@ Doc RedPackageInterface::SceneData() {
   Doc panel{
       {"name", "PanelRedPackets"},
       {"active", false},
-      {"components",
-       Doc::array({rect({0, 0}, {900, 1200}), Doc{{"type", "Image"}, {"fields", {{"color", {0.85, 0.1, 0.1, 1}}}}},
-                   Doc{{"type", "RedPackets"}}})},
+      {"components", Doc::array({rect({0, 0}, {900, 1200}),
+                                 Doc{{"type", "Image"}, {"fields", {{"color", {0.85, 0.1, 0.1, 1}}}}},
+                                 Doc{{"type", "RedPackets"}}})},
       {"children",
-       Doc::array({child("Icon", {0, 250}, {300, 300}, Doc::array({Doc{{"type", "Image"}}})),
-                   child("Title", {0, 0}, {800, 120}, Doc::array({text(48)})),
-                   child("Desc", {0, -150}, {800, 160}, Doc::array({text(36)})),
-                   Doc{{"name", "BackBtn"},
-                       {"components", Doc::array({rect({0, -450}, {300, 110}), Doc{{"type", "Image"}},
-                                                  Doc{{"type", "Button"}}})},
-                       {"children", Doc::array({child("Text", {0, 0}, {300, 110},
-                                                      Doc::array({Doc{{"type", "Text"},
-                                                                      {"fields", {{"text", "返回"},
-                                                                                  {"fontSize", 40},
-                                                                                  {"alignment", 4}}}}}))})}}})}};
+       Doc::array(
+           {child("Icon", {0, 250}, {300, 300}, Doc::array({Doc{{"type", "Image"}}})),
+            child("Title", {0, 0}, {800, 120}, Doc::array({text(48)})),
+            child("Desc", {0, -150}, {800, 160}, Doc::array({text(36)})),
+            Doc{{"name", "BackBtn"},
+                {"components",
+                 Doc::array({rect({0, -450}, {300, 110}), Doc{{"type", "Image"}}, Doc{{"type", "Button"}}})},
+                {"children",
+                 Doc::array({child(
+                     "Text", {0, 0}, {300, 110},
+                     Doc::array(
+                         {Doc{{"type", "Text"},
+                              {"fields", {{"text", "返回"}, {"fontSize", 40}, {"alignment", 4}}}}}))})}}})}};
   return Doc{{"name", "RedPackage"},
              {"components",
               Doc::array({rect({0, 0}, {1080, 1920}),

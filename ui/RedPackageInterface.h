@@ -79,9 +79,9 @@ class RedPackageInterface : public platform::engine::Component {
   void TestTrigger(bool on);
 
   // --- Timing (seconds) ---
-  float luckDrawTime = 3.0f;                 // the start-draw object stays
-  float startLuckDrawTipDelayTime = 1.5f;    // from the rain trigger to the start-draw object
-  float getRichTime = 2.0f;                  // the fireworks stay
+  float luckDrawTime = 3.0f;               // the start-draw object stays
+  float startLuckDrawTipDelayTime = 1.5f;  // from the rain trigger to the start-draw object
+  float getRichTime = 2.0f;                // the fireworks stay
 
   // --- Scene references (paths below the campaign's object, resolved when it wakes) ---
   platform::engine::Handle<RedPackageTps> redPackageTips;
@@ -91,8 +91,8 @@ class RedPackageInterface : public platform::engine::Component {
   std::string redPackageTipsPath, redPackageDrawCountTipsPath, redPacketsPath, redRainPackageBoxPath;
 
   // --- Effects ---
-  platform::engine::Handle<platform::engine::SceneObject> rain;       // the rain template in use
-  platform::engine::Handle<platform::engine::SceneObject> hongbaoyu;  // the one rain copy
+  platform::engine::Handle<platform::engine::SceneObject> rain;                  // the rain template in use
+  platform::engine::Handle<platform::engine::SceneObject> hongbaoyu;             // the one rain copy
   platform::engine::Handle<platform::engine::SceneObject> redpackageRainEffect;  // from its bundle
   platform::engine::Handle<platform::engine::SceneObject> yanhuaEffect;          // from its bundle
 
@@ -130,8 +130,8 @@ class RedPackageInterface : public platform::engine::Component {
   void ShowDrawCountTip();
   void ShowTip(const std::string& text);
   // A copy of `effect` `distance` metres in front of the virtual-world camera, turned to face it.
-  platform::engine::Handle<platform::engine::SceneObject> PlaceFacingCamera(platform::engine::SceneObject& effect,
-                                                                            float distance);
+  platform::engine::Handle<platform::engine::SceneObject> PlaceFacingCamera(
+      platform::engine::SceneObject& effect, float distance);
 
   // The bundles the effect templates come from stay loaded while the templates are in use.
   std::shared_ptr<platform::io::ContentBundle> rainBundle_;

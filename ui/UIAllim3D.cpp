@@ -31,7 +31,8 @@ UIAllim3D* UIAllim3D::Instance() {
 void UIAllim3D::Init() {
   for (int i = 0; i < kIntroductionCount; ++i) {
     auto* text = transform().Find("Panel/Text" + std::to_string(i));
-    Introduction0to5[static_cast<std::size_t>(i)] = text ? Handle<SceneObject>(&text->gameObject()) : Handle<SceneObject>();
+    Introduction0to5[static_cast<std::size_t>(i)] =
+        text ? Handle<SceneObject>(&text->gameObject()) : Handle<SceneObject>();
     if (!text) VireLog::LogError("UIAllim3D Init: no Panel/Text" + std::to_string(i));
   }
   Lost3Dtrack();

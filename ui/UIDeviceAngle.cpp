@@ -4,6 +4,7 @@
 
 #include "foundation/VireLog.h"
 #include "platform/engine/Color.h"
+#include "platform/engine/ComponentRegistry.h"
 #include "platform/engine/SceneObject.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/RectTransform.h"
@@ -12,8 +13,14 @@
 using platform::engine::Handle;
 using platform::engine::SceneObject;
 
+void UIDeviceAngle::RegisterType() {
+  auto& registry = platform::engine::ComponentRegistry::Global();
+  if (!registry.HasType("UIDeviceAngle")) registry.Register<UIDeviceAngle>("UIDeviceAngle");
+}
+
 UIDeviceAngle* UIDeviceAngle::Instance() {
   if (UIDeviceAngle* guide = _instance.get()) return guide;
+  RegisterType();
   Handle<SceneObject> object = UITemplates::Instantiate(kTemplatePath);
   if (!object) object = SceneObject::Create("UIDeviceAngle");
   object->SetName("UIDeviceAngle");

@@ -31,6 +31,8 @@ class UIDeviceAngle : public platform::engine::Component {
   // The guide; on first use copies the template (an empty object when there is none), names the copy
   // "UIDeviceAngle", runs Init (which binds its elements and hides it) and returns it.
   static UIDeviceAngle* Instance();
+  // Registers the component type "UIDeviceAngle" (idempotent), so its template can carry it.
+  static void RegisterType();
   // True while the guide's object is shown.
   static bool IsActive();
 

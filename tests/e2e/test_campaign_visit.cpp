@@ -1,10 +1,10 @@
 // The campaign visit end to end (assets/sim/campaign-visit.json, played by the built vessa-sim as a separate
-// process): the user taps the sample site's campaign sign, the system asks the host to log in ("accountLogIn")
-// and goes on once the host has logged the user in, the rain falls, the campaign switch is on, the user takes
-// part, taps the start-draw object twice and gets the fireworks of a draw without a prize (answered
-// " 20220005 ", blanks and all) and then a prize, whose panel the user closes. The summary lists the steps and
-// the codes the business stand-in answered. A switched-off campaign and a refused participation end with
-// their tips; a malformed activity script is refused before the visit starts.
+// process): the user taps the sample site's campaign sign, the system asks the host to log in
+// ("accountLogIn") and goes on once the host has logged the user in, the rain falls, the campaign switch is
+// on, the user takes part, taps the start-draw object twice and gets the fireworks of a draw without a prize
+// (answered " 20220005 ", blanks and all) and then a prize, whose panel the user closes. The summary lists
+// the steps and the codes the business stand-in answered. A switched-off campaign and a refused participation
+// end with their tips; a malformed activity script is refused before the visit starts.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -53,8 +53,8 @@ TEST(CampaignVisit, TheUserLogsInTakesPartAndDrawsTheFireworksAndAPrize) {
   ASSERT_TRUE(v.summary.is_object());
   EXPECT_EQ(Steps(v.summary),
             (std::vector<std::string>{"login asked", "logged in", "rain", "switch on", "participated",
-                                      "start-draw object", "fireworks", "tip \"还有1次抽奖机会\"", "rain stopped",
-                                      "prize", "prize closed"}))
+                                      "start-draw object", "fireworks", "tip \"还有1次抽奖机会\"",
+                                      "rain stopped", "prize", "prize closed"}))
       << "the campaign's steps, in order";
   EXPECT_EQ(Answers(v.summary),
             (std::vector<std::string>{"config 0", "involve 0", "draw  20220005 ", "draw 0"}))
@@ -81,8 +81,7 @@ TEST(CampaignVisit, ASwitchedOffCampaignAndARefusedParticipationEndWithTheirTips
       {"off", Json{{"switch", 0}}, "tip \"抽奖活动尚未开始，敬请期待吧！\"", "config 0"},
       // Each later tap on the sign (the start-draw object never comes) asks again: refused each time.
       {"most-draws", Json{{"switch", 1}, {"involve", {"20220003", "20220003", "20220003"}}},
-       "tip \"用户已达最大抽奖次数\"",
-       "involve 20220003"},
+       "tip \"用户已达最大抽奖次数\"", "involve 20220003"},
   };
   SimScratch scratch;
   for (const auto& c : cases) {

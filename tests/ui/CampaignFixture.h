@@ -127,7 +127,8 @@ class CampaignFixture : public UIFixture {
   void Participate(const std::string& involveCode = "0", int draws = 3) {
     business_->SetApkConfig(Json{{"redPackageRainSwitch", 1}});
     business_->SetInvolveResult(
-        Json{{"lottery_result", {{"lottery_id", "lottery-9"}, {"draw_count", draws}, {"current_available_count", draws}}}});
+        Json{{"lottery_result",
+              {{"lottery_id", "lottery-9"}, {"draw_count", draws}, {"current_available_count", draws}}}});
     business_->activity().Script(ActivityScript::Endpoint::Involve, {involveCode});
     campaign_->CheckEnvove();
     Run(0.6);  // the login re-check, the switch answer and the participation answer
@@ -136,7 +137,8 @@ class CampaignFixture : public UIFixture {
   void ReadyToDraw(int draws = 3) {
     Participate("0", draws);
     Run(1.6);
-    ASSERT_TRUE(Exists(RedPackageInterface::kLuckDrawName)) << "the start-draw object shows 1.5 s after the rain";
+    ASSERT_TRUE(Exists(RedPackageInterface::kLuckDrawName))
+        << "the start-draw object shows 1.5 s after the rain";
   }
 
   std::unique_ptr<BusinessService> business_;

@@ -18,7 +18,8 @@ class SceneCamerasFixture : public UIFixture {
     arCamera_->AddComponent<platform::render::Camera>();
     vireCamera_ = platform::engine::SceneObject::Create("VireCamera");
     vireCamera_->AddComponent<platform::render::Camera>();
-    auto& manager = platform::engine::SceneObject::Create("VireSessionManager")->AddComponent<VireSessionManager>();
+    auto& manager =
+        platform::engine::SceneObject::Create("VireSessionManager")->AddComponent<VireSessionManager>();
     manager.SetEnabled(false);
     VireLog::m_UseLog = true;  // the manager set it from the build switch (off)
   }

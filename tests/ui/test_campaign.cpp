@@ -8,10 +8,10 @@
 #include "platform/io/bundle/ContentBundleWriter.h"
 #include "platform/physics/BoxCollider.h"
 #include "standins/cloud/content/ContentServer.h"
-#include "world/ResourceLoader.h"
 #include "standins/cloud/kit/KitFailure.h"
 #include "ui/RedPackageService.h"
 #include "world/DigitalOnClickInfo.h"
+#include "world/ResourceLoader.h"
 
 namespace uitest {
 namespace {
@@ -127,8 +127,8 @@ TEST_F(CampaignTest, ParticipationFillsTheRecordAndShowsTheStartDrawObjectInFron
   auto& campaign = Start();
   business_->SetApkConfig(Json{{"redPackageRainSwitch", 1}});
   // Counts as numeric texts are read as numbers.
-  business_->SetInvolveResult(
-      Json{{"lottery_result", {{"lottery_id", "L-1"}, {"draw_count", "5"}, {"current_available_count", "4"}}}});
+  business_->SetInvolveResult(Json{
+      {"lottery_result", {{"lottery_id", "L-1"}, {"draw_count", "5"}, {"current_available_count", "4"}}}});
   vireCamera_->transform().SetPosition({1, 2, 3});
   campaign.CheckEnvove();
   Run(0.6);
@@ -158,8 +158,10 @@ TEST_F(CampaignTest, ParticipationFillsTheRecordAndShowsTheStartDrawObjectInFron
 TEST_F(CampaignTest, DrawsWithBlanksAroundTheNoPrizeCodePrizesAndTheLastDraw) {
   auto& campaign = Start();
   ReadyToDraw(3);
-  business_->SetLotteryResult(Json{{"award", {{"award_name", "postcard"}, {"award_description", "a site card"}}}});
-  business_->activity().Script(ActivityScript::Endpoint::Draw, {ActivityScript::kNoPrize, "0", "31", "20220005"});
+  business_->SetLotteryResult(
+      Json{{"award", {{"award_name", "postcard"}, {"award_description", "a site card"}}}});
+  business_->activity().Script(ActivityScript::Endpoint::Draw,
+                               {ActivityScript::kNoPrize, "0", "31", "20220005"});
 
   campaign.DoLuckyDraw();
   Frame();
@@ -367,7 +369,8 @@ TEST_F(CampaignFixture, EachEffectBundleIsCachedUnderItsOwnUploadTime) {
       << "each address is loaded once";
   ResourceLoader* loader = ResourceManager::Instance()->m_ResourceLoader;
   using Kind = ResourceLoader::CacheSaveType;
-  EXPECT_TRUE(loader->CheckCache(Kind::Bundle, rainUrl, "8")) << "the rain bundle is filed under its own time";
+  EXPECT_TRUE(loader->CheckCache(Kind::Bundle, rainUrl, "8"))
+      << "the rain bundle is filed under its own time";
   EXPECT_FALSE(loader->CheckCache(Kind::Bundle, rainUrl, "9"));
   EXPECT_TRUE(loader->CheckCache(Kind::Bundle, fireworksUrl, "9"));
 

@@ -125,7 +125,8 @@ TEST_F(PhotoTargetTest, WithoutAFirstPhotoTheTargetsFollowTheCamera) {
   targets.Show();
   arCamera_->transform().SetPosition({4, 0, 0});
   engine_.RunFrame();
-  EXPECT_EQ(vireCamera_->transform().position(), (Vector3{4, 0, 0})) << "the virtual-world camera is put at the AR camera";
+  EXPECT_EQ(vireCamera_->transform().position(), (Vector3{4, 0, 0}))
+      << "the virtual-world camera is put at the AR camera";
   EXPECT_NEAR(Vector3::Distance(targets.transform().position(), {4, 0, 0}), 0.0f, 1e-4f);
   EXPECT_EQ(Logged(PhotoTarget::kRetakeNotice), 0);
   // The slots stay a prefix: a later slot without the first is emptied.

@@ -38,8 +38,8 @@ TEST_F(SmallPanelsTest, TheTiltWindowExcludesItsEnds) {
     bool inside;
   };
   const std::vector<Case> cases = {
-      {0, 0, true},        {29.9f, 0, true},   {30, 0, false},  {-19.9f, 0, true}, {-20, 0, false},
-      {0, 14.9f, true},    {0, 15, false},     {0, -14.9f, true}, {0, -15, false}, {45, 20, false},
+      {0, 0, true},     {29.9f, 0, true}, {30, 0, false},    {-19.9f, 0, true}, {-20, 0, false},
+      {0, 14.9f, true}, {0, 15, false},   {0, -14.9f, true}, {0, -15, false},   {45, 20, false},
   };
   UIDeviceAngle* guide = UIDeviceAngle::Instance();
   ASSERT_NE(guide, nullptr);
@@ -75,7 +75,8 @@ TEST_F(SmallPanelsTest, TheTiltLineFollowsTheClampedTiltAndTheHorizonTurns) {
   engine_.RunFrame();
   EXPECT_EQ(guide->camera_x, 50.0f) << "drawn clamped, and kept";
   EXPECT_FLOAT_EQ(guide->m_line->anchoredPosition().y, 200.0f);
-  EXPECT_NEAR(guide->m_horizontalline->localRotationZ(), 350.0f, 1e-3f) << "turned by -y about the screen axis";
+  EXPECT_NEAR(guide->m_horizontalline->localRotationZ(), 350.0f, 1e-3f)
+      << "turned by -y about the screen axis";
   guide->SetAngle(-60, 0, 0);
   engine_.RunFrame();
   EXPECT_FLOAT_EQ(guide->m_line->anchoredPosition().y, -200.0f);
@@ -127,13 +128,14 @@ class RecommendationTest : public UIFixture {
     UIRecommenPanel::RegisterType();
     Json list = Json::array();
     for (int i = 0; i < children; ++i)
-      list.push_back(Json{{"name", "Item" + std::to_string(i)},
-                          {"components", Json::array({Json{{"type", "RectTransform"},
-                                                           {"fields", {{"sizeDelta", {200, 50}}}}},
-                                                      Json{{"type", "Button"}}})}});
-    Json tree{{"name", "Small"},
-              {"components", Json::array({Json{{"type", "RectTransform"}}, Json{{"type", "UIRecommenPanel"}}})},
-              {"children", list}};
+      list.push_back(Json{
+          {"name", "Item" + std::to_string(i)},
+          {"components", Json::array({Json{{"type", "RectTransform"}, {"fields", {{"sizeDelta", {200, 50}}}}},
+                                      Json{{"type", "Button"}}})}});
+    Json tree{
+        {"name", "Small"},
+        {"components", Json::array({Json{{"type", "RectTransform"}}, Json{{"type", "UIRecommenPanel"}}})},
+        {"children", list}};
     return *platform::engine::SceneData::Build(tree)->GetComponent<UIRecommenPanel>();
   }
   // Which child stands at the ticker's spot (1.5 width, -0.5 height) now; -1 when none.
@@ -147,7 +149,8 @@ class RecommendationTest : public UIFixture {
   }
   static void Unplace(UIRecommenPanel& panel) {
     for (int i = 0; i < panel.transform().childCount(); ++i)
-      platform::ui::RectTransform::Of(panel.transform().GetChild(i)->gameObject())->SetAnchoredPosition({0, 0});
+      platform::ui::RectTransform::Of(panel.transform().GetChild(i)->gameObject())
+          ->SetAnchoredPosition({0, 0});
   }
   // The children placed, in order, during `seconds`.
   std::vector<int> Watch(UIRecommenPanel& panel, double seconds) {
@@ -213,7 +216,8 @@ TEST_F(RecommendationTest, ButtonsStartNavigationToTheSitesFourDestinations) {
     auto* button = panel.transform().GetChild(c.child)->gameObject().GetComponent<platform::ui::Button>();
     ASSERT_NE(button, nullptr);
     ASSERT_TRUE(platform::ui::UITestDriver::ClickButton(*button));
-    const auto& d = panel.destinations[static_cast<std::size_t>(UIRecommenPanel::DestinationOfChild(c.child))];
+    const auto& d =
+        panel.destinations[static_cast<std::size_t>(UIRecommenPanel::DestinationOfChild(c.child))];
     NavigationManager* navigation = NavigationManager::Instance();
     EXPECT_TRUE(NavigationManager::m_IsNavigating) << "navigation starts directly";
     EXPECT_EQ(navigation->m_CurrentDestinationName, c.english ? d.nameEn : d.nameZh);
