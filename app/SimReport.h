@@ -107,10 +107,11 @@ struct SimSummary {
   // The engine's tracked SLAM pose against ground truth (its drift), at every frame.
   SimErrorStats slamDrift;
   std::vector<SimPathPoint> path;
-  nlohmann::ordered_json content;   // the content placed and the taps made (null: not gathered)
-  std::string contentText;          // the same as summary lines
-  nlohmann::ordered_json activity;  // the campaign's steps and answers (null: no campaign ran)
-  std::string activityText;         // the same as summary lines
+  nlohmann::ordered_json content;  // the content placed and the taps made (null: not gathered)
+  std::string contentText;         // the same as summary lines
+  // The campaign's steps and answers (null: no campaign ran), and the same as summary lines.
+  nlohmann::ordered_json activity;
+  std::string activityText;
   std::size_t hostMessages = 0;
   std::vector<SimHostError> hostErrors;
   std::vector<std::string> hostThreadFailures;  // failures inside the host stand-in's threads
