@@ -171,6 +171,7 @@ class RecommendationTest : public UIFixture {
 TEST_F(RecommendationTest, TheTickerShowsOneButtonEvery28SecondsAndStartsAgainWithTheSecond) {
   UIRecommenPanel& panel = Panel();
   EXPECT_FALSE(panel.gameObject().activeSelf()) << "the panel hides itself when it is made";
+  EXPECT_FALSE(ErrorLogged("Routine couldn't be started")) << "no ticker starts while it is hidden";
   ASSERT_EQ(panel.transform().childCount(), 13);
   Unplace(panel);
   panel.gameObject().SetActive(true);
