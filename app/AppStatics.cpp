@@ -43,10 +43,12 @@
 #include "session/VireliaUtil.h"
 #include "session/VxSegPluginProvider.h"
 #include "ui/MessageCode.h"
+#include "ui/PhotoTarget.h"
 #include "ui/RedPackageInterface.h"
 #include "ui/RedPackageService.h"
 #include "ui/TakePhoto.h"
 #include "ui/TestRecord.h"
+#include "ui/UIAllim3D.h"
 #include "ui/UIButtons.h"
 #include "ui/UIDebug.h"
 #include "ui/UIDeviceAngle.h"
@@ -151,6 +153,8 @@ void AppStatics::ResetAll() {
   TakePhoto::ResetStatics();
   RedPackageInterface::ResetStatics();
   RedPackageService::ResetStatics();
+  UIAllim3D::ResetStatics();
+  PhotoTarget::ResetStatics();
 
   // --- the SDK's state of an app run: the session's notify state and the permission request ---
   OrvaneARInternal::ARSessionAdapter::ResetNotifyState();

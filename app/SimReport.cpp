@@ -205,6 +205,7 @@ void SimReport::Summary(const SimSummary& s) {
   }
   out_ << s.contentText;
   out_ << s.behavioursText;
+  out_ << s.activityText;
   out_ << fmt::format("host messages  {}\n", s.hostMessages);
   if (s.hostErrors.empty()) {
     out_ << "host errors    none\n";
@@ -301,6 +302,7 @@ SimReport::Json SimReport::ToJson(const SimSummary& s) {
   }
   j["content"] = s.content;
   j["behaviours"] = s.behaviours;
+  j["activity"] = s.activity;
   j["hostMessages"] = s.hostMessages;
   Json errors = Json::array();
   for (const auto& e : s.hostErrors)

@@ -114,6 +114,9 @@ struct SimSummary {
   // What the content's behaviours did (null: not gathered), and the same as summary lines.
   nlohmann::ordered_json behaviours;
   std::string behavioursText;
+  // The campaign's steps and answers (null: no campaign ran), and the same as summary lines.
+  nlohmann::ordered_json activity;
+  std::string activityText;
   std::size_t hostMessages = 0;
   std::vector<SimHostError> hostErrors;
   std::vector<std::string> hostThreadFailures;  // failures inside the host stand-in's threads

@@ -19,6 +19,7 @@
 #include <fmt/format.h>
 
 #include "app/AppStatics.h"
+#include "app/SimActivity.h"
 #include "app/SimAlignment.h"
 #include "app/SimBehaviours.h"
 #include "app/SimCloud.h"
@@ -222,6 +223,8 @@ struct SimRunner::Visit {
   // What the content's behaviours do (after each frame), and the phone's local clock on the visit's time.
   SimBehaviours behaviours;
   std::optional<SimWallClock::Scope> wallClock;
+  // The campaign's steps and the activity answers (after each frame).
+  SimActivity activity;
 
   // What the run measures after each frame: the virtual-world camera against ground truth while it is
   // shown at Tracking, the engine's drift, the coupling records it accepted and the path once a second.
@@ -359,6 +362,7 @@ bool SimRunner::BringUpWorld(Visit& visit) {
                 contentRoot.string(), scenario.text, scenario.positioning);
     if (haveSite && cloud.embedded())
       cloud.business()->ServeSite(siteRoot / "resources.json", cloud.contentUrl());
+    if (cloud.embedded()) SimActivity::Apply(scenario.activity, *cloud.business());
   } catch (const std::exception& e) {
     return CannotStart(visit, std::string("cannot start the cloud stand-ins: ") + e.what());
   }
@@ -473,6 +477,7 @@ void SimRunner::Frame(Visit& visit) {
   for (const auto& m : visit.inbox.Take())
     visit.report.HostMessage(frameNumber, m);
   Settle(visit);
+  visit.activity.AfterFrame(visit.Now(), visit.cloud.business());
   if (auto* positioning = visit.cloud.positioning())
     for (const std::size_t n = positioning->receivedCount(); visit.localisationsSeen < n;
          ++visit.localisationsSeen)
@@ -696,6 +701,8 @@ void SimRunner::GatherSummary(Visit& visit) {
     visit.behaviours.Print(lines);
     summary_.behavioursText = lines.str();
   }
+  summary_.activity = visit.activity.ToJson();
+  summary_.activityText = visit.activity.Text();
   summary_.alignment = visit.alignment.stats();
   summary_.slamDrift = visit.drift.stats();
   if (auto* positioning = visit.cloud.positioning())
@@ -713,6 +720,8 @@ void SimRunner::CheckExpectations(Visit& visit) {
   auto& failures = summary_.expectationFailures;
   failures = visit.host->CheckExpectations();
   for (auto& failure : visit.outcomes.Check(summary_))
+    failures.push_back(std::move(failure));
+  for (auto& failure : visit.activity.Check(scenario.activity))
     failures.push_back(std::move(failure));
   if (scenario.trackingBefore) {
     if (!summary_.trackingTime)

@@ -222,6 +222,7 @@ SimScenario SimScenario::FromText(const std::string& text, const std::string& or
     if (cloud.contains("positioning"))
       ReadPositioning(Object(cloud, "positioning", origin, "cloud.positioning"), origin, s.positioning);
   }
+  s.activity = SimActivity::Read(d, origin);
   s.hasEngine = d.contains("engine");
   return s;
 }

@@ -27,6 +27,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "app/SimActivity.h"
+
 namespace vessa::app {
 
 // How the embedded positioning stand-in answers (see standins/cloud/positioning).
@@ -76,6 +78,7 @@ class SimScenario {
   std::vector<SimPause> pauses;          // sim.lifecycle pauses, by time, none overlapping
   std::optional<double> quitAt;          // sim.lifecycle quit: the host quits the app then
   SimPositioning positioning;            // cloud.positioning
+  SimActivityScript activity;            // cloud.business.activity and expect.activity
   bool hasEngine = false;    // an "engine" section (without one the engine stand-in keeps its built-in walk)
   int hostExpectations = 0;  // entries of expect.hostMessages
 };

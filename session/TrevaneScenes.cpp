@@ -25,6 +25,9 @@
 #include "ui/BatteryTest.h"
 #include "ui/UIFadeIn.h"
 #include "world/DigitalContentTypes.h"
+#include "ui/ModelRain.h"
+#include "ui/RedPackageInterface.h"
+#include "ui/UIRecommenPanel.h"
 
 using Json = nlohmann::ordered_json;
 
@@ -38,6 +41,10 @@ void TrevaneScenes::RegisterComponentTypes() {
   // The virtual-world camera carries a collider, which content's trigger volumes see (near and far
   // models); its type is registered with the content's types.
   if (!registry.HasType("SphereCollider")) DigitalContentTypes::Register();
+  RedPackageInterface::RegisterType();
+  // Panels that scenes and templates carry.
+  UIRecommenPanel::RegisterType();
+  ModelRain::RegisterType();
   if (registry.HasType("OstaroStartManager")) return;
   registry.Register<OstaroStartManager>("OstaroStartManager");
   registry.Register<Virelia::Trevane::TrevaneSession>("TrevaneSession");
@@ -142,8 +149,9 @@ Json TrevaneScenes::ArSceneData() {
                     {"components", Json::array({component("HandsetAngleVerticalPlacedChecker")})}};
   Json autoScan{{"name", "AutoVpsScanCom"}, {"components", Json::array({component("AutoVpsScanCom")})}};
   Json yawCheck{{"name", "AngleYawJudger"}, {"components", Json::array({component("AngleYawJudger")})}};
-  return Json{{"objects", Json::array({session, arCamera, vireCamera, backgroundSwitch, postureCheck,
-                                       autoScan, yawCheck, SettingsPageData()})}};
+  return Json{
+      {"objects", Json::array({session, arCamera, vireCamera, backgroundSwitch, postureCheck, autoScan,
+                               yawCheck, SettingsPageData(), RedPackageInterface::SceneData()})}};
 }
 
 void TrevaneScenes::Register(platform::engine::SceneManager& scenes) {

@@ -1,22 +1,30 @@
-// The full-screen fade-in overlay put on the screen at app start. Only what the start needs is here: the
-// template path, the component and the alpha it holds; the overlay's picture and its fading come with the
-// user-interface panels.
+// The full-screen fade-in overlay put on the screen at app start: a white picture (its child "Image")
+// whose alpha the start screen sets.
 //
 // Threads: main thread.
 #pragma once
 
 #include "platform/engine/Component.h"
+#include "platform/engine/Handle.h"
+
+namespace platform::ui {
+class Image;
+}
 
 class UIFadeIn : public platform::engine::Component {
  public:
   static constexpr const char* kTemplatePath = "Prefabs/UI/UIFadeIn";
+  static constexpr const char* kImagePath = "Image";
 
   // Registers the type with the component registry (once).
   static void RegisterType();
 
-  // Sets the overlay's alpha (0 transparent .. 1 opaque).
-  void FadeIn(float alpha) { alpha_ = alpha; }
+  // Colours the overlay's picture white with that alpha (0 transparent .. 1 opaque).
+  void FadeIn(float alpha);
   float alpha() const { return alpha_; }
+
+  // The picture of the child "Image", found on first use.
+  platform::engine::Handle<platform::ui::Image> img;
 
  private:
   float alpha_ = 1.0f;

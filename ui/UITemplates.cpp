@@ -28,3 +28,8 @@ platform::engine::Handle<platform::engine::SceneObject> UITemplates::Instantiate
   if (!Ensure(path)) return {};
   return Engine::Current().templates().Instantiate(path);
 }
+
+platform::engine::Handle<platform::engine::SceneObject> UITemplates::Template(std::string_view path) {
+  if (!Ensure(path)) return {};
+  return Engine::Current().templates().Get(path);
+}

@@ -21,6 +21,10 @@ class UITemplates {
   // none.
   static bool Ensure(std::string_view path);
 
+  // The template's root at `path` (registered from its file when needed), to copy with Instantiate; an
+  // empty handle, with an error logged, when there is none.
+  static platform::engine::Handle<platform::engine::SceneObject> Template(std::string_view path);
+
   // Component T on the object at `path` under `root` (inactive objects included), or nullptr.
   template <class T>
   static T* Find(const platform::engine::Transform& root, std::string_view path) {

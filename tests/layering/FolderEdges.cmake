@@ -82,6 +82,7 @@ set(VESSA_ALLOWED_EDGES
   "ui -> sdk"
   "ui -> recognition"
   "ui -> platform/io"
+  "ui -> navigation"
   "standins/trevane -> platform/native"
   "standins/vision -> platform/native"
   "standins/host -> platform/host"

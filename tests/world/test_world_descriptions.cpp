@@ -30,7 +30,8 @@ class WorldDescriptionTest : public worldtest::WorldTest {
     DetectManager::detectListDic.clear();
     RedPackageService::RedPackageRainUrl.clear();
     RedPackageService::yanhuaUrl.clear();
-    RedPackageService::_uploadTime.clear();
+    RedPackageService::RedPackageRainUploadTime.clear();
+    RedPackageService::yanhuaUploadTime.clear();
   }
   void TearDown() override { WorldTest::TearDown(); }
   static std::string Realworld(const Json& box = Json::array({{{"point", {2.1, 45.5}}},

@@ -247,18 +247,25 @@ KitResponse BusinessService::ResourceList(const Json& body) {
 }
 
 KitResponse BusinessService::Activity(const std::string& path, const Json& body, const KitRequest& request) {
+  using Endpoint = ActivityScript::Endpoint;
   std::lock_guard lock(mutex_);
   if (path == kApkConfigPath) {
     if (!IsText(body, "serviceVersion")) return Refuse(400, "400", "serviceVersion must be a text");
+    const std::string code = activity_.Next(Endpoint::Config);
+    if (code != ActivityScript::kOk) return Answer(Json{{"retCode", code}, {"retMsg", "refused"}});
     return Answer(Json{{"retCode", "0"}, {"retMsg", "success"}, {"config", apkConfig_}});
   }
   if (path == kActivityInvolvePath) {
     if (!IsText(body, "serviceVersion")) return Refuse(400, "400", "serviceVersion must be a text");
+    const std::string code = activity_.Next(Endpoint::Involve);
+    if (code != ActivityScript::kOk) return Answer(Json{{"result_code", code}});
     return Answer(Json{{"result_code", "0"}, {"involve_result", involveResult_}});
   }
   if (!IsText(body, "lotteryId")) return Refuse(400, "400", "lotteryId must be a text");
   if (request.header("deviceId").value_or("").empty())
     return Refuse(400, "400", "the deviceId header is needed");
+  const std::string code = activity_.Next(Endpoint::Draw);
+  if (code != ActivityScript::kOk) return Answer(Json{{"result_code", code}});
   return Answer(Json{{"result_code", "0"}, {"lottery_result", lotteryResult_}});
 }
 

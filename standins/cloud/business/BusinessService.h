@@ -22,6 +22,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "standins/cloud/business/ActivityScript.h"
 #include "standins/cloud/kit/CloudKit.h"
 
 namespace standins::cloud::business {
@@ -92,6 +93,8 @@ class BusinessService {
   void SetApkConfig(Json config);      // the "config" member of the campaign switch answer
   void SetInvolveResult(Json result);  // the "involve_result" member of the participation answer
   void SetLotteryResult(Json result);  // the "lottery_result" member of the draw answer
+  // The result codes each activity endpoint answers, the draws counted and the answers given.
+  ActivityScript& activity() { return activity_; }
 
  private:
   kit::KitResponse Serve(const std::string& path, const kit::KitRequest& request);
@@ -118,6 +121,7 @@ class BusinessService {
   Json lotteryResult_ =
       Json{{"award", {{"award_name", "postcard"}, {"award_description", "a site postcard"}}}};
   unsigned long long nextSignature_ = 1;
+  ActivityScript activity_;
 };
 
 }  // namespace standins::cloud::business
