@@ -17,7 +17,14 @@
 #include "navigation/NavigationManager.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/MainThreadQueue.h"
+#include "recognition/DetectCameraCom.h"
 #include "recognition/DetectManager.h"
+#include "recognition/FileLoader.h"
+#include "recognition/HighLevelController.h"
+#include "recognition/Recognition2DManager.h"
+#include "recognition/Recognition3DAPI.h"
+#include "recognition/Recognition3DManager.h"
+#include "recognition/SUInteractiveManager.h"
 #include "recognition/RgbOcclusionChecker.h"
 #include "recognition/RgbOcclusionProvider.h"
 #include "sdk/ARSessionAdapter.h"
@@ -135,6 +142,13 @@ void AppStatics::ResetAll() {
   DetectManager::ResetStatics();
   RgbOcclusionProvider::ResetStatics();
   RgbOcclusionChecker::ResetStatics();
+  FileLoader::ResetStatics();
+  DetectCameraCom::ResetStatics();
+  SUInteractiveManager::ResetStatics();
+  HighLevelController::ResetStatics();
+  Recognition2DManager::ResetStatics();
+  Recognition3DManager::ResetStatics();
+  Recognition3DAPI::ResetStatics();
 
   // --- ui ---
   UILobby::ResetStatics();

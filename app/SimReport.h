@@ -109,6 +109,10 @@ struct SimSummary {
   std::vector<SimPathPoint> path;
   nlohmann::ordered_json content;  // the content placed and the taps made (null: not gathered)
   std::string contentText;         // the same as summary lines
+  // Recognition: the regions entered and left, the files downloaded into the recognition folder and the
+  // recognisers' state over time (null: no recognition orchestrator appeared), and the same as summary lines.
+  nlohmann::ordered_json recognition;
+  std::string recognitionText;
   std::size_t hostMessages = 0;
   std::vector<SimHostError> hostErrors;
   std::vector<std::string> hostThreadFailures;  // failures inside the host stand-in's threads

@@ -23,6 +23,7 @@
 #include "app/SimCloud.h"
 #include "app/SimContent.h"
 #include "app/SimOutcomeExpectations.h"
+#include "app/SimRecognition.h"
 #include "app/SimScenario.h"
 #include "app/SimSvg.h"
 #include "foundation/APITest.h"
@@ -188,6 +189,7 @@ struct SimRunner::Visit {
   standins::host::HostScenario hostScenario;  // moved into the host app at start-up
   std::vector<SimTapPlan> taps;               // moved into the content at start-up
   SimOutcomeExpectations outcomes;
+  SimRecognition recognition;  // what the visit sees of recognition, and expects of it
 
   // --- The data folder ---
   std::unique_ptr<TemporaryFolder> temporary;
@@ -291,6 +293,11 @@ bool SimRunner::ReadScenario(Visit& visit) {
   }
   try {
     visit.outcomes = SimOutcomeExpectations::Read(scenario.document, scenario.origin);
+  } catch (const std::exception& e) {
+    return CannotStart(visit, e.what());
+  }
+  try {
+    visit.recognition = SimRecognition::Read(scenario.document, scenario.origin);
   } catch (const std::exception& e) {
     return CannotStart(visit, e.what());
   }
@@ -452,6 +459,7 @@ void SimRunner::Frame(Visit& visit) {
   const std::chrono::duration<double, std::milli> cost = Clock::now() - frameStart;
   visit.busy += cost;
   if (cost.count() > visit.maxFrameMs) visit.maxFrameMs = cost.count();
+  visit.recognition.AfterFrame(visit.Now());
   visit.cloud.Route();
   MirrorEngineGrants(engine, *visit.host);
   const auto frameNumber = engine.clock().frameCount();
@@ -668,6 +676,8 @@ void SimRunner::GatherSummary(Visit& visit) {
     content.Print(lines);
     summary_.contentText = lines.str();
   }
+  summary_.recognition = visit.recognition.ToJson();
+  summary_.recognitionText = visit.recognition.Text();
   summary_.alignment = visit.alignment.stats();
   summary_.slamDrift = visit.drift.stats();
   if (auto* positioning = visit.cloud.positioning())
@@ -685,6 +695,8 @@ void SimRunner::CheckExpectations(Visit& visit) {
   auto& failures = summary_.expectationFailures;
   failures = visit.host->CheckExpectations();
   for (auto& failure : visit.outcomes.Check(summary_))
+    failures.push_back(std::move(failure));
+  for (auto& failure : visit.recognition.Check())
     failures.push_back(std::move(failure));
   if (scenario.trackingBefore) {
     if (!summary_.trackingTime)
