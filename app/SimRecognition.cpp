@@ -98,7 +98,8 @@ SimRecognition::Json SimRecognition::ToJson() const {
   if (!seen_) return nullptr;
   Json regions = Json::array();
   for (const auto& v : visits_)
-    regions.push_back({{"name", v.region}, {"entered", v.entered}, {"left", v.left ? Json(*v.left) : Json(nullptr)}});
+    regions.push_back(
+        {{"name", v.region}, {"entered", v.entered}, {"left", v.left ? Json(*v.left) : Json(nullptr)}});
   Json downloads = Json::array();
   for (const auto& d : downloads_)
     downloads.push_back({{"file", d.file}, {"t", d.t}});
@@ -149,18 +150,21 @@ std::vector<std::string> SimRecognition::Check() const {
     failures.push_back("recognition region " + *region_ + " entered: no recognition orchestrator appeared");
     return failures;
   }
-  auto visit = std::find_if(visits_.begin(), visits_.end(), [&](const Visit& v) { return v.region == *region_; });
+  auto visit =
+      std::find_if(visits_.begin(), visits_.end(), [&](const Visit& v) { return v.region == *region_; });
   if (visit == visits_.end()) {
     failures.push_back("recognition region " + *region_ + " entered: never entered");
   } else {
     if (enteredBefore_ && visit->entered > *enteredBefore_ + 1e-9)
-      failures.push_back(fmt::format("recognition region {} entered by {:.3f} s: entered at {:.3f} s", *region_,
-                                     *enteredBefore_, visit->entered));
+      failures.push_back(fmt::format("recognition region {} entered by {:.3f} s: entered at {:.3f} s",
+                                     *region_, *enteredBefore_, visit->entered));
     if (left_ && !visit->left) failures.push_back("recognition region " + *region_ + " left: never left");
   }
   for (const auto& name : downloadsExpected_) {
-    const bool got = std::any_of(downloads_.begin(), downloads_.end(), [&](const Download& d) { return d.file == name; });
-    if (!got) failures.push_back("recognition file " + name + " downloaded into " + folder_ + ": it is not there");
+    const bool got =
+        std::any_of(downloads_.begin(), downloads_.end(), [&](const Download& d) { return d.file == name; });
+    if (!got)
+      failures.push_back("recognition file " + name + " downloaded into " + folder_ + ": it is not there");
   }
   if (gateFails_) {
     const int fails = ToJson()["gateFails"].get<int>();

@@ -6,7 +6,8 @@
 //                   "enteredBefore": 25,          ... by then (scenario seconds, optional)
 //                   "left": true,                 ... and left again (optional)
 //                   "downloads": ["a.model"],     files that must be in the recognition folder at the end
-//                   "gateFails": 1}               times at least the motion gate must switch to fail (optional)
+//                   "gateFails": 1}               times at least the motion gate must switch to fail
+//                   (optional)
 //
 // Main thread (reads the system's recognition state between frames).
 #pragma once
@@ -24,8 +25,8 @@ class SimRecognition {
  public:
   using Json = nlohmann::ordered_json;
 
-  // Reads "expect.recognition" (none: nothing expected). Throws std::runtime_error naming `origin` and the key
-  // of a malformed value.
+  // Reads "expect.recognition" (none: nothing expected). Throws std::runtime_error naming `origin` and the
+  // key of a malformed value.
   static SimRecognition Read(const Json& scenarioDocument, const std::string& origin);
 
   // Notes what changed since the last frame; `t` is the scenario time of the frame.
@@ -50,8 +51,8 @@ class SimRecognition {
   };
   struct State {
     bool inside = false;
-    int gate = 0;    // 0 pass, 1 fail, -1 not asked yet
-    int mode = 1;    // the switch's mode: 1 2D, 2 3D
+    int gate = 0;  // 0 pass, 1 fail, -1 not asked yet
+    int mode = 1;  // the switch's mode: 1 2D, 2 3D
     bool recon2D = false;
     bool recon3D = false;
     bool operator==(const State&) const = default;

@@ -16,7 +16,8 @@ void DetectCameraCom::OnDestroy() {
 }
 
 void DetectCameraCom::Refresh(bool on, const OrvaneARSDK::Pose& cameraPose,
-                              const platform::engine::Matrix4x4& projection, float nearPlane, float farPlane) {
+                              const platform::engine::Matrix4x4& projection, float nearPlane,
+                              float farPlane) {
   if (gameObject().activeSelf() != on) gameObject().SetActive(on);
   if (!on) return;
   if (auto* camera = detectCamera.get()) {

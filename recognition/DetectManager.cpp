@@ -105,7 +105,8 @@ bool DetectManager::IsPlainFileName(const std::string& name) {
 
 void DetectManager::AddDetectListDic(const std::string& key, const std::string& value) {
   if (key != kConfigKey && !IsPlainFileName(key)) {
-    VireLog::LogError("DetectManager refuses the detection list entry \"" + key + "\": not a plain file name");
+    VireLog::LogError("DetectManager refuses the detection list entry \"" + key +
+                      "\": not a plain file name");
     return;
   }
   detectListDic[key] =
@@ -122,7 +123,8 @@ void DetectManager::CloseDetectFlag() {
   Recognition3DManager::checkRecon3D = false;
 }
 
-DetectManager::regionInfo DetectManager::ReadRegionInfo(const std::string& configText, const std::string& name) {
+DetectManager::regionInfo DetectManager::ReadRegionInfo(const std::string& configText,
+                                                        const std::string& name) {
   Json config;
   try {
     config = Json::parse(configText);
@@ -263,12 +265,14 @@ void DetectManager::InRegionStep() {
     try {
       ReadRegion();
     } catch (const std::exception& e) {
-      VireLog::LogError(std::string("qmr_fatal_error:detectionPreLoad Json加载失败，需要重置识别系统 ") + e.what());
+      VireLog::LogError(std::string("qmr_fatal_error:detectionPreLoad Json加载失败，需要重置识别系统 ") +
+                        e.what());
     }
     try {
       RequestDownloads();
     } catch (const std::exception& e) {
-      VireLog::LogError(std::string("qmr_fatal_error:下载 downloadModels 失败，需要重置识别系统: ") + e.what());
+      VireLog::LogError(std::string("qmr_fatal_error:下载 downloadModels 失败，需要重置识别系统: ") +
+                        e.what());
     }
     LoadEffectBundle();
     getRegionFromDic = true;
@@ -307,8 +311,10 @@ void DetectManager::ReadRegion() {
 void DetectManager::RequestDownloads() {
   const std::string folder = ROOT_DIR();
   effectSaveDir = folder;
-  for (const std::string* name : {&regionInfoNow.file2D, &regionInfoNow.file3D, &regionInfoNow.effectBundleName}) {
-    if (!IsPlainFileName(*name)) throw std::runtime_error("no usable file name \"" + *name + "\" in the region record");
+  for (const std::string* name :
+       {&regionInfoNow.file2D, &regionInfoNow.file3D, &regionInfoNow.effectBundleName}) {
+    if (!IsPlainFileName(*name))
+      throw std::runtime_error("no usable file name \"" + *name + "\" in the region record");
     if (platform::io::Files::IsRegularFile(folder + *name)) continue;
     FileLoader::Instance()->LoadFile(GetDetectInfo(*name), folder, *name, [](const std::string& path) {
       VireLog::Log("DetectManager downloaded " + path);
@@ -323,7 +329,8 @@ void DetectManager::LoadEffectBundle() {
   if (!platform::io::Files::IsRegularFile(path)) return;  // not downloaded yet: the 3D driver loads it later
   std::string why;
   LoadedEffectBundle = platform::io::ContentBundle::LoadFromFile(path, &why);
-  if (!LoadedEffectBundle) VireLog::LogError("DetectManager cannot load the effect bundle " + path + ": " + why);
+  if (!LoadedEffectBundle)
+    VireLog::LogError("DetectManager cannot load the effect bundle " + path + ": " + why);
 }
 
 void DetectManager::SwitchDetect() {
@@ -353,7 +360,8 @@ void DetectManager::RefreshDetectCamera(bool on) {
   DetectCameraCom* camera = DetectCameraCom::Instance();
   if (camera == nullptr) return;
   if (!on) {
-    camera->Refresh(false, OrvaneARSDK::Pose::identity(), platform::engine::Matrix4x4::identity(), 0.1f, 1000.0f);
+    camera->Refresh(false, OrvaneARSDK::Pose::identity(), platform::engine::Matrix4x4::identity(), 0.1f,
+                    1000.0f);
     return;
   }
   auto* provider = Virelia::Trevane::TrevaneDataProvider::Instance();

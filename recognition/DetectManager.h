@@ -33,14 +33,14 @@ class DetectManager : public platform::engine::Component {
 
   // One region of the recognition configuration.
   struct regionInfo {
-    std::string name;              // the key of the record in the configuration
-    std::string file2D;            // file name of the 2D detection model in ROOT_DIR
-    std::string file3D;            // file name of the 3D object database in ROOT_DIR
-    std::string effectBundleName;  // file name of the effect content bundle in ROOT_DIR
-    int classNum2D = 0;            // classes of the 2D model
-    int classNum3D = 0;            // 3D object classes
-    std::vector<int> mapping2D;    // 2D class ids; entry i maps to entry i of mapping3D
-    std::vector<int> mapping3D;    // 3D object ids
+    std::string name;                         // the key of the record in the configuration
+    std::string file2D;                       // file name of the 2D detection model in ROOT_DIR
+    std::string file3D;                       // file name of the 3D object database in ROOT_DIR
+    std::string effectBundleName;             // file name of the effect content bundle in ROOT_DIR
+    int classNum2D = 0;                       // classes of the 2D model
+    int classNum3D = 0;                       // 3D object classes
+    std::vector<int> mapping2D;               // 2D class ids; entry i maps to entry i of mapping3D
+    std::vector<int> mapping3D;               // 3D object ids
     std::vector<std::string> effectNameList;  // per 3D id, the effect's name in the bundle (+ 8 characters)
   };
 
@@ -105,16 +105,16 @@ class DetectManager : public platform::engine::Component {
   static inline std::map<std::string, std::string> detectListDic;
   static inline bool m_active = false;
 
-  std::string nameNow;           // region name of the latest in-range report
-  bool startDetect = false;      // an in-range report since the last completed frame step
-  bool enterBox = false;         // inside a region
-  bool enterBoxBake = false;     // enterBox just before the latest sample
-  bool SystemCleared = true;     // recognition is in its reset state
+  std::string nameNow;        // region name of the latest in-range report
+  bool startDetect = false;   // an in-range report since the last completed frame step
+  bool enterBox = false;      // inside a region
+  bool enterBoxBake = false;  // enterBox just before the latest sample
+  bool SystemCleared = true;  // recognition is in its reset state
   bool getConfigFinished = false;
-  std::string configURL;         // the configuration's address (".json" appended)
-  bool startDownJson = false;    // the configuration download has been requested
-  bool downLoadOver = false;     // the configuration file is present
-  bool getRegionFromDic = false; // the region record has been read and its downloads requested
+  std::string configURL;          // the configuration's address (".json" appended)
+  bool startDownJson = false;     // the configuration download has been requested
+  bool downLoadOver = false;      // the configuration file is present
+  bool getRegionFromDic = false;  // the region record has been read and its downloads requested
   regionInfo regionInfoNow;
   std::string effectSaveDir;
   std::shared_ptr<platform::io::ContentBundle> LoadedEffectBundle;

@@ -45,8 +45,8 @@ void FileLoader::OnDestroy() {
   if (client_) client_->Shutdown();
 }
 
-void FileLoader::LoadFile(const std::string& load_url, const std::string& save_url, const std::string& file_name,
-                          std::function<void(const std::string&)> callback) {
+void FileLoader::LoadFile(const std::string& load_url, const std::string& save_url,
+                          const std::string& file_name, std::function<void(const std::string&)> callback) {
   // The name is appended to the folder: anything but a plain name could write elsewhere.
   if (!DetectManager::IsPlainFileName(file_name)) {
     VireLog::LogError("DetectBinFileLoader refuses the file name \"" + file_name + "\" of " + load_url);
@@ -77,7 +77,8 @@ void FileLoader::Start(const Item& item) {
 void FileLoader::Update() {
   if (curLoadItem) {
     if (curLoadItem->m_webRequest)
-      Report(curLoadItem->file_name, curLoadItem->downComplete ? 1.0f : curLoadItem->m_webRequest->downloadProgress());
+      Report(curLoadItem->file_name,
+             curLoadItem->downComplete ? 1.0f : curLoadItem->m_webRequest->downloadProgress());
     return;
   }
   if (!LoadDic.empty() && !LoadDic.front()->started) Start(LoadDic.front());

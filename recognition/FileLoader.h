@@ -28,9 +28,9 @@ class FileLoader : public platform::engine::Component {
 
   // One requested file.
   struct LoadItem {
-    std::string load_url;   // download address; the key of the item in the queue
-    std::string save_url;   // target folder, ending in a path separator
-    std::string file_name;  // target file name
+    std::string load_url;                              // download address; the key of the item in the queue
+    std::string save_url;                              // target folder, ending in a path separator
+    std::string file_name;                             // target file name
     std::function<void(const std::string&)> callback;  // gets the written file's full path; may be empty
     bool started = false;       // a download routine is running or has run for the item
     bool downComplete = false;  // the item's request has completed (false while it runs)

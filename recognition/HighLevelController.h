@@ -4,7 +4,8 @@
 // consecutive calls with the other candidate, resetting all recognition on every change. The orchestrator
 // asks for the indicator once per in-region frame.
 //
-// Times are 100-ns ticks of the engine's clock (RecognitionClock); poses are the SDK's tracking frame, metres.
+// Times are 100-ns ticks of the engine's clock (RecognitionClock); poses are the SDK's tracking frame,
+// metres.
 //
 // Threads: main thread.
 #pragma once
@@ -18,9 +19,9 @@ class HighLevelController {
  public:
   static constexpr int INDICATOR_PASS = 0;
   static constexpr int INDICATOR_FAIL = 1;
-  static constexpr double SPEED_START = 0.7;  // m/s, while no 3D object is recorded
-  static constexpr double SPEED_STOP = 0.8;   // m/s, while one is
-  static constexpr int SWITCH_DELAY = 12;     // calls
+  static constexpr double SPEED_START = 0.7;            // m/s, while no 3D object is recorded
+  static constexpr double SPEED_STOP = 0.8;             // m/s, while one is
+  static constexpr int SWITCH_DELAY = 12;               // calls
   static constexpr std::int64_t NANO_TO_MILL = 10'000;  // ticks per millisecond
   static constexpr std::int64_t MILL_TO_SECOND = 1'000;
 

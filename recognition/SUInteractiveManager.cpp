@@ -121,9 +121,8 @@ void SUInteractiveManager::Mark(const std::vector<int>& ids) {
 int SUInteractiveManager::refresh2D(const Recognition2DAPI::MultiObjectResult& result, int count) {
   resultRecord = result;
   // The detector's count is bounded by the record it filled: entries beyond it do not exist.
-  const std::size_t entries =
-      std::min({result.objRects.size(), result.trackID.size(), result.classID.size(),
-                static_cast<std::size_t>(MAX_DETECTION_OBJECTS)});
+  const std::size_t entries = std::min({result.objRects.size(), result.trackID.size(), result.classID.size(),
+                                        static_cast<std::size_t>(MAX_DETECTION_OBJECTS)});
   numObjects = std::clamp(count, 0, static_cast<int>(entries));
   if (SUIndicator == 2) return SUIndicator;  // in 3D the results only keep the record current
 
@@ -163,7 +162,8 @@ int SUInteractiveManager::refresh2D(const Recognition2DAPI::MultiObjectResult& r
 
 bool SUInteractiveManager::CheckPersistence3D() {
   if (flagPersistence3D && numObjects == 0 &&
-      RecognitionClock::NowTicks() - endTime3D < PERSISTENCE3D_MILLSECOND * RecognitionClock::kTicksPerMillisecond)
+      RecognitionClock::NowTicks() - endTime3D <
+          PERSISTENCE3D_MILLSECOND * RecognitionClock::kTicksPerMillisecond)
     return true;
   flagPersistence3D = false;
   return false;

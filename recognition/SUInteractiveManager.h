@@ -22,11 +22,11 @@
 
 class SUInteractiveManager {
  public:
-  static constexpr int OBJECTTYPE_NOT_3D = 0;       // the class maps to no 3D id
-  static constexpr int OBJECTTYPE_DETECTED_3D = 1;  // it maps to 3D ids, at least one recorded
-  static constexpr int OBJECTTYPE_NEW_3D = 2;       // it maps to 3D ids, none recorded
-  static constexpr int THRESHOLD_COUNTER_3D = 4;    // 3D is entered when counter3D is above it
-  static constexpr std::int64_t TIME_WINDOW_FOR_3D = 5000;       // ms in 3D at most
+  static constexpr int OBJECTTYPE_NOT_3D = 0;                     // the class maps to no 3D id
+  static constexpr int OBJECTTYPE_DETECTED_3D = 1;                // it maps to 3D ids, at least one recorded
+  static constexpr int OBJECTTYPE_NEW_3D = 2;                     // it maps to 3D ids, none recorded
+  static constexpr int THRESHOLD_COUNTER_3D = 4;                  // 3D is entered when counter3D is above it
+  static constexpr std::int64_t TIME_WINDOW_FOR_3D = 5000;        // ms in 3D at most
   static constexpr std::int64_t PERSISTENCE3D_MILLSECOND = 1000;  // ms of the ignore period after 3D
   static constexpr int THRESHOLD_COUNTER_2D_LOST = 50;
   static constexpr int OBJECT_PERSISTENCE_IN_3D_THRESHOLD = 5;

@@ -131,12 +131,11 @@ Json TrevaneScenes::ArSceneData() {
   // the orchestrator switches it on inside a recognition region.
   Json detectCamera{
       {"name", "DetectCamera"},
-      {"components",
-       Json::array({component("Camera", Json{{"depth", 2},
-                                             {"clearFlags", 2},
-                                             {"nearClipPlane", 0.1},
-                                             {"cullingMask", 1 << kDetectEffectLayer}}),
-                    component("DetectCameraCom")})}};
+      {"components", Json::array({component("Camera", Json{{"depth", 2},
+                                                           {"clearFlags", 2},
+                                                           {"nearClipPlane", 0.1},
+                                                           {"cullingMask", 1 << kDetectEffectLayer}}),
+                                  component("DetectCameraCom")})}};
   return Json{{"objects", Json::array({session, arCamera, vireCamera, backgroundSwitch, postureCheck,
                                        autoScan, yawCheck, detectCamera, SettingsPageData()})}};
 }

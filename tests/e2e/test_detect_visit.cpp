@@ -5,10 +5,10 @@
 // walking out leaves the region and switches recognition off.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <optional>
-#include <algorithm>
 #include <string>
 
 #include <nlohmann/json.hpp>
@@ -76,7 +76,8 @@ TEST_F(DetectVisit, TheRegionsFilesDownloadIntoTheRecognitionFolder) {
   }
   ASSERT_FALSE(names.empty());
   EXPECT_EQ(names.front(), "detectionInfo.json") << "the configuration comes first";
-  for (const char* file : {"detectionInfo.json", "hall_west_2d.model", "hall_west_3d.db", "hall_west_fx.bundle"}) {
+  for (const char* file :
+       {"detectionInfo.json", "hall_west_2d.model", "hall_west_3d.db", "hall_west_fx.bundle"}) {
     EXPECT_NE(std::find(names.begin(), names.end(), file), names.end()) << file << " is reported";
     EXPECT_TRUE(std::filesystem::is_regular_file(folder / file)) << file << " is in the recognition folder";
   }

@@ -25,8 +25,9 @@ class FileLoaderTest : public RecognitionFixture {
   FileLoader& Loader() { return *FileLoader::Instance(); }
   // Queues `name` from the server with a callback that counts into calls_.
   void Load(const std::string& name, const std::string& tag = "") {
-    Loader().LoadFile(server_.Url("detection/" + name), folder_, name,
-                      [this, name, tag](const std::string& path) { calls_.push_back(name + tag + "@" + path); });
+    Loader().LoadFile(
+        server_.Url("detection/" + name), folder_, name,
+        [this, name, tag](const std::string& path) { calls_.push_back(name + tag + "@" + path); });
   }
   bool Idle() { return Loader().LoadDic.empty() && Loader().errorList.empty() && !Loader().curLoadItem; }
   static KitFailure Failing(int times) {
@@ -46,7 +47,8 @@ TEST_F(FileLoaderTest, ADuplicateRequestIsOneDownloadWithTheFirstCallback) {
   ASSERT_TRUE(RunUntil([&] { return Idle(); }));
   EXPECT_EQ(server_.RequestCount("detection/a.bin"), 1u) << "one download for two requests of one address";
   ASSERT_EQ(calls_.size(), 1u) << "one callback";
-  EXPECT_EQ(calls_[0], "a.bin#first@" + folder_ + "a.bin") << "the first caller's, with the written file's path";
+  EXPECT_EQ(calls_[0], "a.bin#first@" + folder_ + "a.bin")
+      << "the first caller's, with the written file's path";
   EXPECT_EQ(platform::io::Files::ReadText(folder_ + "a.bin").value_or(""), "bytes of a.bin");
   Load("a.bin", "#again");
   EXPECT_TRUE(Loader().LoadDic.empty()) << "a file that exists is not queued again";
@@ -58,8 +60,8 @@ TEST_F(FileLoaderTest, AFailureIsRetriedAfterTheOthersAndSucceeds) {
   Load("a.bin");
   Load("b.bin");
   ASSERT_TRUE(RunUntil([&] { return Idle(); }));
-  EXPECT_EQ(RequestPaths(), (std::vector<std::string>{"/detection/a.bin", "/detection/b.bin", "/detection/a.bin",
-                                                      "/detection/b.bin"}))
+  EXPECT_EQ(RequestPaths(), (std::vector<std::string>{"/detection/a.bin", "/detection/b.bin",
+                                                      "/detection/a.bin", "/detection/b.bin"}))
       << "one download at a time; failed items are retried oldest first, each behind the new items";
   EXPECT_EQ(calls_.size(), 2u) << "each file's callback once, after its successful attempt";
   EXPECT_EQ(Count("DetectBinFileLoader Download Error:"), 2);
@@ -86,8 +88,9 @@ TEST_F(FileLoaderTest, ThreeFailuresDropTheItemWithoutACallback) {
   EXPECT_TRUE(calls_.empty()) << "a dropped item gets no callback";
   EXPECT_EQ(Count("DetectBinFileLoader Download Error:"), 3);
   EXPECT_EQ(LinesStartingWith("DetectBinFileLoader Download Error Count "),
-            (std::vector<std::string>{"DetectBinFileLoader Download Error Count 3 !fileName = a.bin file url info = " +
-                                      server_.Url("detection/a.bin")}));
+            (std::vector<std::string>{
+                "DetectBinFileLoader Download Error Count 3 !fileName = a.bin file url info = " +
+                server_.Url("detection/a.bin")}));
   RunFor(3.0);
   EXPECT_EQ(server_.RequestCount("detection/a.bin"), 3u) << "and it is not tried again";
   EXPECT_FALSE(platform::io::Files::IsRegularFile(folder_ + "a.bin"));
@@ -119,7 +122,9 @@ TEST_F(FileLoaderTest, OnlyARegularFileCountsAsPresentAndOnlyPlainNamesAreTaken)
 
 TEST_F(FileLoaderTest, ProgressReachesOneAndStopsOnceHandled) {
   std::vector<std::pair<std::string, float>> reports;
-  FileLoader::downloadProgressEvent = [&](const std::string& name, float p) { reports.emplace_back(name, p); };
+  FileLoader::downloadProgressEvent = [&](const std::string& name, float p) {
+    reports.emplace_back(name, p);
+  };
   Load("a.bin");
   ASSERT_TRUE(RunUntil([&] { return Idle(); }));
   ASSERT_FALSE(reports.empty());

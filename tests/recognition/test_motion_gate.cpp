@@ -54,7 +54,8 @@ class MotionGateTest : public session_test::SessionFixture {
     SUInteractiveManager::Instance()->counter3D = 3;
   }
   static bool SwitchWasReset() {
-    return SUInteractiveManager::Instance()->SUIndicator == 1 && SUInteractiveManager::Instance()->NUM3D == 99;
+    return SUInteractiveManager::Instance()->SUIndicator == 1 &&
+           SUInteractiveManager::Instance()->NUM3D == 99;
   }
 };
 
@@ -132,7 +133,8 @@ TEST_F(MotionGateTest, TheFirstCallMeasuresFromTheCreationReading) {
   Frame();
   Frame();
   Gate().GetIndicator();
-  EXPECT_NEAR(Gate().dst, 3 * 0.75 / kFrameRate, 1e-3) << "three frames of walking since the creation reading";
+  EXPECT_NEAR(Gate().dst, 3 * 0.75 / kFrameRate, 1e-3)
+      << "three frames of walking since the creation reading";
   EXPECT_NEAR(Gate().speed, 0.75, 0.01);
   Gate().indicator = HighLevelController::INDICATOR_FAIL;
   Gate().switchDelayCounter = 7;

@@ -29,7 +29,8 @@ using Region = DetectManager::regionInfo;
 
 // The record of region "north" as the configuration holds it.
 Json NorthRecord() {
-  return Json::parse(R"({"classNum2D": 30, "classNum3D": 3, "file2D": "north_2d.model", "file3D": "north_3d.db",
+  return Json::parse(
+      R"({"classNum2D": 30, "classNum3D": 3, "file2D": "north_2d.model", "file3D": "north_3d.db",
     "mapping2D": [4, 4, 9], "mapping3D": [0, 1, 2], "effectBundle": "north_fx.bundle",
     "effectName": ["lion_fx.unity3d", "drum_fx.unity3d", "bell_fx.unity3d"]})");
 }
@@ -107,6 +108,7 @@ TEST_F(OrchestratorTest, AWholeVisitOfARegionAgainstTheContentServer) {
   EXPECT_FALSE(M().enterBox) << "fewer than five samples were taken";
   ASSERT_TRUE(RunUntil([&] { return M().enterBox; }));
   EXPECT_NEAR(engine_.clock().time(), 1.5, 0.2) << "the fifth sample, 0.3 s apart, enters";
+  EXPECT_TRUE(Recognition3DManager::init3DDatabase) << "an in-range report allows the 3D database load";
 
   // Every marker out of range while the configuration is still awaited: the region is kept.
   reporting_ = false;
@@ -192,7 +194,8 @@ TEST_F(OrchestratorTest, TheDownloadTableTakesPlainFileNamesOnly) {
   DetectManager::AddDetectListDic("north_2d.model", "http://127.0.0.1:1/m");
   for (const char* bad : {"../north_2d.model", "/abs.model", "a/b.model", ""})
     DetectManager::AddDetectListDic(bad, "http://127.0.0.1:1/x");
-  EXPECT_EQ(DetectManager::detectListDic.size(), 2u) << "an asset name that is not a plain file name is refused";
+  EXPECT_EQ(DetectManager::detectListDic.size(), 2u)
+      << "an asset name that is not a plain file name is refused";
   DetectManager::AddDetectListDic("north_2d.model", "http://127.0.0.1:1/m2");
   EXPECT_EQ(DetectManager::GetDetectInfo("north_2d.model"), "http://127.0.0.1:1/m2") << "a key is replaced";
   EXPECT_EQ(DetectManager::GetDetectInfo("missing"), "");
@@ -212,7 +215,8 @@ TEST_F(OrchestratorTest, TheRegionReaderRefusesUnsafeNamesBadCountsAndHalfBadRec
       {"a sound record", "", NorthRecord(), false, ""},
       {"integers as decimal texts", "classNum3D", "3", false, ""},
       {"mapping entries as texts", "mapping2D", Json::array({"4", "4", "9"}), false, ""},
-      {"a 2D model name that climbs out", "file2D", "../escape.model", false, "file2D is not a plain file name"},
+      {"a 2D model name that climbs out", "file2D", "../escape.model", false,
+       "file2D is not a plain file name"},
       {"an absolute 3D database name", "file3D", "/etc/passwd", false, "file3D is not a plain file name"},
       {"an effect bundle in a sub-folder", "effectBundle", "fx/north.bundle", false,
        "effectBundle is not a plain file name"},
@@ -224,8 +228,10 @@ TEST_F(OrchestratorTest, TheRegionReaderRefusesUnsafeNamesBadCountsAndHalfBadRec
       {"a count that is no number", "classNum3D", "12x", false, "classNum3D is not a decimal integer"},
       {"mapping3D shorter than mapping2D", "mapping3D", Json::array({0, 1}), false,
        "mapping3D has 2 entries for the 3 of mapping2D"},
-      {"a 3D id beyond the 3D classes", "mapping3D", Json::array({0, 1, 3}), false, "mapping3D id 3 is outside"},
-      {"a 2D class beyond the model", "mapping2D", Json::array({4, 4, 30}), false, "mapping2D class 30 is outside"},
+      {"a 3D id beyond the 3D classes", "mapping3D", Json::array({0, 1, 3}), false,
+       "mapping3D id 3 is outside"},
+      {"a 2D class beyond the model", "mapping2D", Json::array({4, 4, 30}), false,
+       "mapping2D class 30 is outside"},
       {"a mapped id without an effect", "effectName", Json::array({"a", "b"}), false, "has no effect name"},
       {"a missing key", "effectName", nullptr, true, "has no \"effectName\""},
       {"a half-bad record: all sound but the last key", "effectName", 7, false, "effectName is not an array"},
@@ -241,7 +247,8 @@ TEST_F(OrchestratorTest, TheRegionReaderRefusesUnsafeNamesBadCountsAndHalfBadRec
       record.erase(c.key);
     else if (!c.key.empty())
       record[c.key] = c.value;
-    ASSERT_TRUE(platform::io::Files::WriteAtomically(root_ + "detectionInfo.json", Json{{"r", record}}.dump()));
+    ASSERT_TRUE(
+        platform::io::Files::WriteAtomically(root_ + "detectionInfo.json", Json{{"r", record}}.dump()));
     // The previous region's record, and the state of a region just entered with its configuration present.
     m.regionInfoNow = Region{"before", "old.model", "old.db", "old.bundle", 2, 2, {0}, {1}, {"x", "y"}};
     m.enterBox = true;
@@ -263,9 +270,9 @@ TEST_F(OrchestratorTest, TheRegionReaderRefusesUnsafeNamesBadCountsAndHalfBadRec
       EXPECT_EQ(FileLoader::Instance()->LoadDic.size(), 3u) << "the region's three files are requested";
       continue;
     }
-    EXPECT_TRUE(got.name.empty() && got.file2D.empty() && got.file3D.empty() && got.effectBundleName.empty() &&
-                got.classNum2D == 0 && got.classNum3D == 0 && got.mapping2D.empty() && got.mapping3D.empty() &&
-                got.effectNameList.empty())
+    EXPECT_TRUE(got.name.empty() && got.file2D.empty() && got.file3D.empty() &&
+                got.effectBundleName.empty() && got.classNum2D == 0 && got.classNum3D == 0 &&
+                got.mapping2D.empty() && got.mapping3D.empty() && got.effectNameList.empty())
         << "a refused record leaves the empty record: neither a part of it nor the previous region's";
     const auto lines = LinesStartingWith("qmr_fatal_error:detectionPreLoad Json加载失败，需要重置识别系统 ");
     ASSERT_EQ(static_cast<int>(lines.size()), failuresBefore + 1);

@@ -8,6 +8,8 @@
 
 #include "app/AppStatics.h"
 #include "platform/engine/Engine.h"
+#include "platform/engine/FakeWallClock.h"
+#include "platform/engine/WallClock.h"
 #include "recognition/DetectManager.h"
 #include "recognition/Recognition3DManager.h"
 #include "recognition/SUInteractiveManager.h"
@@ -117,6 +119,20 @@ TEST_F(SwitchTest, TheThreeDWindowLastsUnderFiveSeconds) {
   s().refresh3D({});
   EXPECT_EQ(s().SUIndicator, 1) << "5.0 s after entering, the window is over";
   EXPECT_TRUE(s().flagPersistence3D) << "leaving 3D starts the ignore period";
+}
+
+TEST_F(SwitchTest, ALocalClockChangeStretchesNoWindow) {
+  auto wall = std::make_shared<platform::engine::FakeWallClock>();
+  auto previous = platform::engine::WallClock::SetCurrent(wall);
+  EnterWith7();
+  wall->Advance(-platform::engine::WallClock::kTicksPerSecond * 3600);  // the phone's clock set back an hour
+  Seconds(5.0);
+  s().refresh3D({});
+  EXPECT_EQ(s().SUIndicator, 1) << "the 3D window ends 5 s after entering whatever the local clock does";
+  wall->Advance(platform::engine::WallClock::kTicksPerSecond * 7200);
+  Feed({});
+  EXPECT_TRUE(s().flagPersistence3D) << "an empty result at once after leaving is still in the ignore period";
+  platform::engine::WallClock::SetCurrent(previous);
 }
 
 TEST_F(SwitchTest, TheIgnorePeriodSkipsEmptyResultsForASecond) {

@@ -49,13 +49,16 @@ class SiteRecognition : public ::testing::Test {
   void TearDown() override { vessa::app::AppStatics::ResetAll(); }
   static Json Regions() {
     Json regions = Json::array();
-    for (const auto& w : ReadJson(fs::path(VESSA_SOURCE_DIR) / "assets/site/site.json")["worlds"])
-      for (const auto& r : w.value("regions", Json::array())) {
+    const Json site = ReadJson(fs::path(VESSA_SOURCE_DIR) / "assets/site/site.json");
+    for (const auto& w : site["worlds"]) {
+      if (!w.contains("regions")) continue;
+      for (const auto& r : w["regions"]) {
         Json entry = r;
         entry["world"] = w["name"];
         entry["origin"] = w["origin"];
         regions.push_back(entry);
       }
+    }
     return regions;
   }
   platform::engine::Engine engine_;
@@ -77,7 +80,8 @@ TEST_F(SiteRecognition, TheRegionMarkerStandsInItsWorldsPackWithItsRange) {
     ASSERT_TRUE(pack);
     // Placed as the world check places a pack: at (world origin - site origin) in scene coordinates.
     const double worldE = r["origin"][0], worldN = r["origin"][1];
-    pack->transform().SetPosition({static_cast<float>(siteE - worldE), 0, static_cast<float>(siteN - worldN)});
+    pack->transform().SetPosition(
+        {static_cast<float>(siteE - worldE), 0, static_cast<float>(siteN - worldN)});
     auto* marker = pack->transform().Find("region_" + name);
     ASSERT_NE(marker, nullptr) << "the pack carries the region marker";
     auto* control = marker->gameObject().GetComponent<ObjectVisibleControl>();
@@ -95,6 +99,7 @@ TEST_F(SiteRecognition, TheRegionMarkerStandsInItsWorldsPackWithItsRange) {
 }
 
 TEST_F(SiteRecognition, TheDescriptionListsTheConfigurationAndTheRegionsFiles) {
+  ASSERT_GE(Regions().size(), 1u) << "the sample site has a recognition region";
   for (const auto& r : Regions()) {
     const std::string name = r["name"];
     SCOPED_TRACE(name);
@@ -105,8 +110,8 @@ TEST_F(SiteRecognition, TheDescriptionListsTheConfigurationAndTheRegionsFiles) {
       names.insert(entry["assetName"].get<std::string>());
       const std::string url = entry["bundleUrl"];
       if (entry["assetName"] == "config")
-        EXPECT_TRUE(fs::is_regular_file(kSite / (url + ".json"))) << "the configuration is served at " << url
-                                                                  << " + .json";
+        EXPECT_TRUE(fs::is_regular_file(kSite / (url + ".json")))
+            << "the configuration is served at " << url << " + .json";
       else
         EXPECT_TRUE(fs::is_regular_file(kSite / url)) << url << " is served";
     }
@@ -119,7 +124,8 @@ TEST_F(SiteRecognition, TheDescriptionListsTheConfigurationAndTheRegionsFiles) {
       EXPECT_TRUE(names.count(*file)) << "the detection list names " << *file;
     EXPECT_TRUE(names.count("config"));
     std::string why;
-    auto effects = platform::io::ContentBundle::LoadFromFile(kSite / "detection" / record.effectBundleName, &why);
+    auto effects =
+        platform::io::ContentBundle::LoadFromFile(kSite / "detection" / record.effectBundleName, &why);
     ASSERT_TRUE(effects) << "the effect bundle loads: " << why;
     for (const auto& effect : record.effectNameList) {
       ASSERT_GT(effect.size(), 8u);

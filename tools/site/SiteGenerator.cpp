@@ -358,11 +358,12 @@ Json SiteGenerator::DigitalDescription(const Json& world, const std::string& url
   // the regions' files for the orchestrator's download table.
   if (!Array(world, "regions").empty()) {
     const std::string folder = urlPrefix + kDetectionFolder + "/";
-    Json detect = Json::array(
-        {Json{{"assetName", "config"}, {"bundleUrl", folder + "detectionInfo"}, {"uploadTime", uploadTime_}}});
+    Json detect = Json::array({Json{
+        {"assetName", "config"}, {"bundleUrl", folder + "detectionInfo"}, {"uploadTime", uploadTime_}}});
     for (const auto& r : Array(world, "regions"))
       for (const auto& file : RegionFiles(Text(r, "name", "world " + name + " region")))
-        detect.push_back(Json{{"assetName", file}, {"bundleUrl", folder + file}, {"uploadTime", uploadTime_}});
+        detect.push_back(
+            Json{{"assetName", file}, {"bundleUrl", folder + file}, {"uploadTime", uploadTime_}});
     out["detectList"] = detect;
   }
   return out;
@@ -374,7 +375,8 @@ Json SiteGenerator::DetectionConfig() const {
     for (const auto& r : Array(world, "regions")) {
       const std::string rname = Text(r, "name", "a region");
       const std::string owner = "region " + rname;
-      if (rname.empty() || rname.find_first_of("/\\") != std::string::npos || rname.find("..") != std::string::npos)
+      if (rname.empty() || rname.find_first_of("/\\") != std::string::npos ||
+          rname.find("..") != std::string::npos)
         Malformed("region name \"" + rname + "\" must be a plain file name");
       const int classes2D = static_cast<int>(Number(r, "classNum2D", owner));
       const int classes3D = static_cast<int>(Number(r, "classNum3D", owner));
@@ -386,8 +388,8 @@ Json SiteGenerator::DetectionConfig() const {
         effects.push_back(e.get<std::string>() + kEffectNameEnding);
       if (static_cast<int>(effects.size()) != classes3D) Malformed(owner + " needs one effect per 3D class");
       const auto files = RegionFiles(rname);
-      config[rname] = Json{{"classNum2D", classes2D}, {"classNum3D", classes3D}, {"file2D", files[0]},
-                           {"file3D", files[1]},      {"mapping2D", mapping2D},  {"mapping3D", mapping3D},
+      config[rname] = Json{{"classNum2D", classes2D},  {"classNum3D", classes3D}, {"file2D", files[0]},
+                           {"file3D", files[1]},       {"mapping2D", mapping2D},  {"mapping3D", mapping3D},
                            {"effectBundle", files[2]}, {"effectName", effects}};
     }
   return config;
