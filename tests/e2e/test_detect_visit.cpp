@@ -110,4 +110,20 @@ TEST_F(DetectVisit, TheFastWalkTripsTheMotionGateAndWalkingOutSwitchesRecognitio
   EXPECT_EQ(last["recon3D"], false);
 }
 
+// Walked a street further north, the visit never comes within the marker's range: its recognition
+// expectations must fail the run, naming what did not happen.
+TEST(DetectVisitOutOfRange, ARegionNeverEnteredFailsTheVisit) {
+  std::ifstream in(ScenarioPath());
+  Json scenario = Json::parse(in);
+  for (auto& point : scenario["engine"]["trajectory"])
+    point["position"][1] = point["position"][1].get<double>() + 14.0;
+  SimScratch scratch;
+  const SimVisit visit = SimVisit::PlayScenario(scratch.dir(), scenario);
+  ASSERT_TRUE(visit.run.started);
+  EXPECT_EQ(visit.run.status, 1) << "an expectation that does not hold fails the run:\n" << visit.run.output;
+  EXPECT_NE(visit.run.output.find("recognition region hall_west entered: never entered"), std::string::npos)
+      << visit.run.output;
+  EXPECT_NE(visit.run.output.find("recognition file hall_west_2d.model downloaded into"), std::string::npos);
+}
+
 }  // namespace
