@@ -11,6 +11,8 @@
 #include "AppSceneFixture.h"
 #include "foundation/StaticEventCall.h"
 #include "platform/engine/Resources.h"
+#include "platform/render/Camera.h"
+#include "recognition/DetectCameraCom.h"
 #include "recognition/DetectManager.h"
 #include "recognition/Recognition2DManager.h"
 #include "recognition/Recognition3DManager.h"
@@ -89,6 +91,21 @@ TEST_F(SessionWiringTest, CreationRegistersTheComponentCallbacks) {
   EXPECT_EQ(host_->MessagesOf("alertDangerous").size(), 1u) << "entering a danger area raises the alert";
 
   YawJudgerVisibleControl::callback();  // without a yaw judger in the scene it does nothing
+}
+
+TEST_F(SessionWiringTest, TheArSceneHasASwitchedOffDetectionCamera) {
+  LoadApp(HostWith(""), "");
+  DetectCameraCom* detect = DetectCameraCom::Instance();
+  ASSERT_NE(detect, nullptr) << "the AR scene carries the detection camera";
+  EXPECT_EQ(detect->gameObject().name(), "DetectCamera");
+  EXPECT_FALSE(detect->gameObject().activeSelf())
+      << "it is off until the phone is inside a recognition region";
+  auto* camera = DetectCameraCom::detectCamera.get();
+  ASSERT_NE(camera, nullptr);
+  EXPECT_EQ(camera, detect->GetComponent<platform::render::Camera>());
+  EXPECT_FLOAT_EQ(camera->farClipPlane, VireSwitch::switchData().farClippingPlane);
+  EXPECT_EQ(camera->cullingMask, 1 << TrevaneScenes::kDetectEffectLayer)
+      << "it draws the recognition effects";
 }
 
 TEST_F(SessionWiringTest, FrameRateLabelOnlyWithTheSwitch) {
