@@ -17,9 +17,16 @@
 #include "navigation/NavigationManager.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/MainThreadQueue.h"
+#include "recognition/DetectCameraCom.h"
 #include "recognition/DetectManager.h"
+#include "recognition/FileLoader.h"
+#include "recognition/HighLevelController.h"
+#include "recognition/Recognition2DManager.h"
+#include "recognition/Recognition3DAPI.h"
+#include "recognition/Recognition3DManager.h"
 #include "recognition/RgbOcclusionChecker.h"
 #include "recognition/RgbOcclusionProvider.h"
+#include "recognition/SUInteractiveManager.h"
 #include "sdk/ARSessionAdapter.h"
 #include "sdk/AndroidPermissionsRequest.h"
 #include "session/AngleYawJudger.h"
@@ -141,6 +148,13 @@ void AppStatics::ResetAll() {
   DetectManager::ResetStatics();
   RgbOcclusionProvider::ResetStatics();
   RgbOcclusionChecker::ResetStatics();
+  FileLoader::ResetStatics();
+  DetectCameraCom::ResetStatics();
+  SUInteractiveManager::ResetStatics();
+  HighLevelController::ResetStatics();
+  Recognition2DManager::ResetStatics();
+  Recognition3DManager::ResetStatics();
+  Recognition3DAPI::ResetStatics();
 
   // --- ui ---
   UILobby::ResetStatics();

@@ -206,6 +206,7 @@ void SimReport::Summary(const SimSummary& s) {
   out_ << s.contentText;
   out_ << s.behavioursText;
   out_ << s.activityText;
+  out_ << s.recognitionText;
   out_ << fmt::format("host messages  {}\n", s.hostMessages);
   if (s.hostErrors.empty()) {
     out_ << "host errors    none\n";
@@ -303,6 +304,7 @@ SimReport::Json SimReport::ToJson(const SimSummary& s) {
   j["content"] = s.content;
   j["behaviours"] = s.behaviours;
   j["activity"] = s.activity;
+  j["recognition"] = s.recognition;
   j["hostMessages"] = s.hostMessages;
   Json errors = Json::array();
   for (const auto& e : s.hostErrors)

@@ -117,6 +117,10 @@ struct SimSummary {
   // The campaign's steps and answers (null: no campaign ran), and the same as summary lines.
   nlohmann::ordered_json activity;
   std::string activityText;
+  // Recognition: the regions entered and left, the files downloaded into the recognition folder and the
+  // recognisers' state over time (null: no recognition orchestrator appeared), and the same as summary lines.
+  nlohmann::ordered_json recognition;
+  std::string recognitionText;
   std::size_t hostMessages = 0;
   std::vector<SimHostError> hostErrors;
   std::vector<std::string> hostThreadFailures;  // failures inside the host stand-in's threads

@@ -25,6 +25,7 @@
 #include "app/SimCloud.h"
 #include "app/SimContent.h"
 #include "app/SimOutcomeExpectations.h"
+#include "app/SimRecognition.h"
 #include "app/SimScenario.h"
 #include "app/SimSvg.h"
 #include "app/SimWallClock.h"
@@ -192,6 +193,7 @@ struct SimRunner::Visit {
   standins::host::HostScenario hostScenario;  // moved into the host app at start-up
   std::vector<SimTapPlan> taps;               // moved into the content at start-up
   SimOutcomeExpectations outcomes;
+  SimRecognition recognition;  // what the visit sees of recognition, and expects of it
 
   // --- The data folder ---
   std::unique_ptr<TemporaryFolder> temporary;
@@ -300,6 +302,11 @@ bool SimRunner::ReadScenario(Visit& visit) {
   }
   try {
     visit.outcomes = SimOutcomeExpectations::Read(scenario.document, scenario.origin);
+  } catch (const std::exception& e) {
+    return CannotStart(visit, e.what());
+  }
+  try {
+    visit.recognition = SimRecognition::Read(scenario.document, scenario.origin);
   } catch (const std::exception& e) {
     return CannotStart(visit, e.what());
   }
@@ -471,6 +478,7 @@ void SimRunner::Frame(Visit& visit) {
   visit.behaviours.AfterFrame(engine, visit.Now());
   visit.busy += cost;
   if (cost.count() > visit.maxFrameMs) visit.maxFrameMs = cost.count();
+  visit.recognition.AfterFrame(visit.Now());
   visit.cloud.Route();
   MirrorEngineGrants(engine, *visit.host);
   const auto frameNumber = engine.clock().frameCount();
@@ -703,6 +711,8 @@ void SimRunner::GatherSummary(Visit& visit) {
   }
   summary_.activity = visit.activity.ToJson();
   summary_.activityText = visit.activity.Text();
+  summary_.recognition = visit.recognition.ToJson();
+  summary_.recognitionText = visit.recognition.Text();
   summary_.alignment = visit.alignment.stats();
   summary_.slamDrift = visit.drift.stats();
   if (auto* positioning = visit.cloud.positioning())
@@ -722,6 +732,8 @@ void SimRunner::CheckExpectations(Visit& visit) {
   for (auto& failure : visit.outcomes.Check(summary_))
     failures.push_back(std::move(failure));
   for (auto& failure : visit.activity.Check(scenario.activity))
+    failures.push_back(std::move(failure));
+  for (auto& failure : visit.recognition.Check())
     failures.push_back(std::move(failure));
   if (scenario.trackingBefore) {
     if (!summary_.trackingTime)

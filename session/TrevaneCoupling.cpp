@@ -17,7 +17,9 @@
 #include "platform/engine/SceneObject.h"
 #include "platform/engine/Transform.h"
 #include "platform/io/NumberText.h"
+#include "recognition/Recognition3DManager.h"
 #include "recognition/RgbOcclusionProvider.h"
+#include "recognition/SUInteractiveManager.h"
 #include "sdk/ARFrame.h"
 #include "sdk/ARPointCloud.h"
 #include "sdk/ARSession.h"
@@ -51,6 +53,13 @@ bool OcclusionRunning() {
   if (!PreferenceManager::checkRgbOcclusionConfig) return false;
   RgbOcclusionProvider* provider = RgbOcclusionProvider::Instance();
   return provider != nullptr && provider->rgbOcclusionStarted;
+}
+
+// 3D recognition is allowed and runs or holds a recognised object: its effects are anchored in the tracking
+// frame, which a coupling record would move under them.
+bool RecognitionHolds3D() {
+  if (!PreferenceManager::m_allin3DSwitch()) return false;
+  return Recognition3DManager::checkRecon3D || SUInteractiveManager::Instance()->Have3DObject();
 }
 
 // Takes the pending reason in one atomic exchange, so an ask the engine thread writes after the take stays
@@ -220,8 +229,10 @@ bool TrevaneCoupling::CheckCouplingStatus() {
     VireLog::TestLog("Vps service has not succeed");
     return false;
   }
-  // The 3D recognition gate reads state that the recognition subsystem does not publish yet: nothing is
-  // recognised.
+  if (RecognitionHolds3D()) {
+    VireLog::TestLog("m_allin3DSwitch is tracking ,so skip UpdateCoupling");
+    return false;
+  }
   if (OcclusionRunning()) {
     VireLog::TestLog("RgbOcclusion is working ,so skip UpdateCoupling");
     return false;

@@ -12,6 +12,7 @@
 #include "platform/render/Material.h"
 #include "platform/render/RenderComponentTypes.h"
 #include "platform/ui/UIComponentTypes.h"
+#include "recognition/DetectCameraCom.h"
 #include "session/AngleYawJudger.h"
 #include "session/AutoVpsScanCom.h"
 #include "session/BackGroundRenderSwitch.h"
@@ -64,6 +65,7 @@ void TrevaneScenes::RegisterComponentTypes() {
   registry.Register<HandsetAngleVerticalPlacedChecker>("HandsetAngleVerticalPlacedChecker");
   registry.Register<AutoVpsScanCom>("AutoVpsScanCom");
   registry.Register<AngleYawJudger>("AngleYawJudger");
+  registry.Register<DetectCameraCom>("DetectCameraCom");
 }
 
 Json TrevaneScenes::StartSceneData() {
@@ -149,9 +151,18 @@ Json TrevaneScenes::ArSceneData() {
                     {"components", Json::array({component("HandsetAngleVerticalPlacedChecker")})}};
   Json autoScan{{"name", "AutoVpsScanCom"}, {"components", Json::array({component("AutoVpsScanCom")})}};
   Json yawCheck{{"name", "AngleYawJudger"}, {"components", Json::array({component("AngleYawJudger")})}};
-  return Json{
-      {"objects", Json::array({session, arCamera, vireCamera, backgroundSwitch, postureCheck, autoScan,
-                               yawCheck, SettingsPageData(), RedPackageInterface::SceneData()})}};
+  // The detection camera draws the recognition effects (layer kDetectEffectLayer) over the virtual world;
+  // the orchestrator switches it on inside a recognition region.
+  Json detectCamera{
+      {"name", "DetectCamera"},
+      {"components", Json::array({component("Camera", Json{{"depth", 2},
+                                                           {"clearFlags", 2},
+                                                           {"nearClipPlane", 0.1},
+                                                           {"cullingMask", 1 << kDetectEffectLayer}}),
+                                  component("DetectCameraCom")})}};
+  return Json{{"objects", Json::array({session, arCamera, vireCamera, backgroundSwitch, postureCheck, autoScan,
+                                       yawCheck, detectCamera, SettingsPageData(),
+                                       RedPackageInterface::SceneData()})}};
 }
 
 void TrevaneScenes::Register(platform::engine::SceneManager& scenes) {

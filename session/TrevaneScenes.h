@@ -19,6 +19,8 @@ class TrevaneScenes {
   static constexpr const char* kStartSceneName = "OstaroStart";
   static constexpr const char* kArSceneName = "Trevane";
   static constexpr const char* kSettingsPageName = "PreferenceRoot";
+  // The layer of the anchored recognition effects, the only one the detection camera draws.
+  static constexpr int kDetectEffectLayer = 14;
 
   TrevaneScenes() = delete;
 

@@ -162,7 +162,7 @@ void TrevaneSession::Pause() {
                         e.what());
     }
   }
-  if (DetectManager::Active) {
+  if (DetectManager::Active()) {
     try {
       DetectManager::Instance()->resetALL();
     } catch (const std::exception& e) {

@@ -6,7 +6,9 @@
 #include <atomic>
 #include <string>
 
+#include "recognition/Recognition3DManager.h"
 #include "recognition/RgbOcclusionProvider.h"
+#include "recognition/SUInteractiveManager.h"
 #include "tests/session/CouplingFixture.h"
 
 namespace session_test {
@@ -191,6 +193,35 @@ TEST_F(CouplingTimerTest, OcclusionFreezesTheTimerOnlyWhileSwitchedOnAndRunning)
   EXPECT_EQ(coupling_->m_CouplingTimer, 2);
   occlusion->StopCheckRGBOcclusion();
   EXPECT_EQ(FramesUntilRequest(1), 1) << "the waiting ask is handled in the first frame after the stop";
+}
+
+// The 3D recognition gate: with 3D recognition allowed, 3D recognition switched on or a recognised 3D object
+// held freezes the timer; with it not allowed, neither does.
+TEST_F(CouplingTimerTest, ThreeDRecognitionFreezesTheTimerOnlyWhileAllowed) {
+  SUInteractiveManager& recognition = *SUInteractiveManager::Instance();
+  const struct {
+    const char* name;
+    int allowed;
+    bool checking, recorded, frozen;
+  } cases[] = {
+      {"allowed, nothing recognised", 1, false, false, false},
+      {"allowed, 3D recognition on", 1, true, false, true},
+      {"allowed, a 3D object held", 1, false, true, true},
+      {"not allowed, 3D recognition on and an object held", 0, true, true, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    VireSwitch::switchData().openRecognition3D = c.allowed;
+    Recognition3DManager::checkRecon3D = c.checking;
+    recognition.reset();
+    if (c.recorded) recognition.list3DRecord[0] = true;
+    coupling_->m_CouplingTimer = 5;
+    for (int i = 0; i < Frames(1); ++i)
+      Frame();
+    EXPECT_EQ(coupling_->m_CouplingTimer, c.frozen ? 5 : 4)
+        << (c.frozen ? "3D recognition freezes the coupling timer" : "the timer runs down 1 s in 1 s");
+  }
+  EXPECT_TRUE(LoggedStartingWith("m_allin3DSwitch is tracking ,so skip UpdateCoupling", LogType::Log));
 }
 
 // The run statistics count a request as a yaw re-localisation only when the yaw judge's ask started its

@@ -11,7 +11,11 @@
 #include "AppSceneFixture.h"
 #include "foundation/StaticEventCall.h"
 #include "platform/engine/Resources.h"
+#include "platform/render/Camera.h"
+#include "recognition/DetectCameraCom.h"
 #include "recognition/DetectManager.h"
+#include "recognition/Recognition2DManager.h"
+#include "recognition/Recognition3DManager.h"
 #include "recognition/RgbOcclusionChecker.h"
 #include "recognition/RgbOcclusionProvider.h"
 #include "ui/FPSCounter.h"
@@ -42,8 +46,7 @@ class SessionWiringTest : public AppSceneFixture {
     DangerAreaChecker::callback = nullptr;
     RgbOcclusionProvider::Active = false;
     RgbOcclusionProvider::checkRgbOcclusionInRange = false;
-    DetectManager::Active = false;
-    DetectManager::Instance()->currentType.clear();
+    DetectManager::m_active = false;
     ClickMethodControl::lastMethod.clear();
     ClickMethodControl::lastArgs.clear();
     PanoramaControl::isActive = false;
@@ -68,10 +71,12 @@ TEST_F(SessionWiringTest, CreationRegistersTheComponentCallbacks) {
       << "showFps 1 adds the frame-rate label to the manager's object";
 
   ObjectVisibleControl::callback(false, "north");
-  EXPECT_TRUE(DetectManager::Active) << "any region report starts recognition";
-  EXPECT_EQ(DetectManager::Instance()->currentType, "") << "an out-of-range report names no region";
+  EXPECT_TRUE(DetectManager::Active()) << "any region report starts recognition";
+  EXPECT_EQ(DetectManager::Instance()->nameNow, "") << "an out-of-range report names no region";
+  EXPECT_FALSE(DetectManager::Instance()->startDetect) << "an out-of-range report is no positive sample";
   ObjectVisibleControl::callback(true, "north");
-  EXPECT_EQ(DetectManager::Instance()->currentType, "north") << "an in-range report names the region";
+  EXPECT_EQ(DetectManager::Instance()->nameNow, "north") << "an in-range report names the region";
+  EXPECT_TRUE(DetectManager::Instance()->startDetect) << "an in-range report makes the next sample positive";
 
   StaticEventCall::OnClickCall("OpenPicture", "a.jpg", nullptr);
   EXPECT_EQ(ClickMethodControl::lastMethod, "OpenPicture") << "the click relay reaches the dispatcher";
@@ -86,6 +91,21 @@ TEST_F(SessionWiringTest, CreationRegistersTheComponentCallbacks) {
   EXPECT_EQ(host_->MessagesOf("alertDangerous").size(), 1u) << "entering a danger area raises the alert";
 
   YawJudgerVisibleControl::callback();  // without a yaw judger in the scene it does nothing
+}
+
+TEST_F(SessionWiringTest, TheArSceneHasASwitchedOffDetectionCamera) {
+  LoadApp(HostWith(""), "");
+  DetectCameraCom* detect = DetectCameraCom::Instance();
+  ASSERT_NE(detect, nullptr) << "the AR scene carries the detection camera";
+  EXPECT_EQ(detect->gameObject().name(), "DetectCamera");
+  EXPECT_FALSE(detect->gameObject().activeSelf())
+      << "it is off until the phone is inside a recognition region";
+  auto* camera = DetectCameraCom::detectCamera.get();
+  ASSERT_NE(camera, nullptr);
+  EXPECT_EQ(camera, detect->GetComponent<platform::render::Camera>());
+  EXPECT_FLOAT_EQ(camera->farClipPlane, VireSwitch::switchData().farClippingPlane);
+  EXPECT_EQ(camera->cullingMask, 1 << TrevaneScenes::kDetectEffectLayer)
+      << "it draws the recognition effects";
 }
 
 TEST_F(SessionWiringTest, FrameRateLabelOnlyWithTheSwitch) {
@@ -125,10 +145,19 @@ TEST_F(SessionWiringTest, PauseStopsOcclusionAndResetsRecognition) {
   StartApp(HostWith(""), "");
   RunFor(0.5);
   RgbOcclusionProvider::Instance()->StartCheckRGBOcclusion();
-  DetectManager::Instance()->Check(true, "north");
+  DetectManager& detect = *DetectManager::Instance();
+  detect.Check(true, "north");
+  detect.getRegionFromDic = true;
+  detect.SystemCleared = false;
+  Recognition2DManager::checkRecon2D = true;
+  Recognition3DManager::checkRecon3D = true;
   Background();
   EXPECT_FALSE(RgbOcclusionProvider::Active) << "pausing the app stops occlusion";
-  EXPECT_EQ(DetectManager::Instance()->currentType, "") << "pausing the app resets recognition";
+  EXPECT_FALSE(Recognition2DManager::checkRecon2D) << "pausing the app switches 2D detection off";
+  EXPECT_FALSE(Recognition3DManager::checkRecon3D) << "pausing the app switches 3D recognition off";
+  EXPECT_FALSE(detect.getRegionFromDic) << "the region record is read again after a pause";
+  EXPECT_TRUE(detect.SystemCleared) << "pausing the app resets recognition";
+  EXPECT_EQ(detect.nameNow, "north") << "the reset keeps the current region's name";
   Foreground();
 }
 

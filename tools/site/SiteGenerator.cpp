@@ -245,6 +245,27 @@ std::vector<std::uint8_t> Mp4(const std::string& key) {
   return out;
 }
 
+// A recognition region's files: its 2D model, 3D object database and effect bundle.
+std::array<std::string, 3> RegionFiles(const std::string& region) {
+  return {region + "_2d.model", region + "_3d.db", region + "_fx.bundle"};
+}
+
+// The effect loader cuts this ending off an effect name of the configuration to find the effect's object.
+constexpr const char* kEffectNameEnding = ".unity3d";
+
+// The ids of a region's mapping array, checked against its class count.
+std::vector<int> Ids(const Json& region, const char* key, int count, const std::string& owner) {
+  const Json& v = Member(region, key, owner);
+  if (!v.is_array()) Malformed(owner + " \"" + key + "\" must be an array");
+  std::vector<int> ids;
+  for (const auto& id : v) {
+    if (!id.is_number_integer() || id.get<int>() < 0 || id.get<int>() >= count)
+      Malformed(owner + " \"" + key + "\" must hold ids from 0 to " + std::to_string(count - 1));
+    ids.push_back(id.get<int>());
+  }
+  return ids;
+}
+
 std::string Quoted(const std::filesystem::path& p) {
   std::string out = "'";
   for (char c : p.string()) {
@@ -424,7 +445,59 @@ Json SiteGenerator::DigitalDescription(const Json& world, const std::string& url
           {{"assetName", Text(v, "key", "a video")}, {"bundleUrl", urlPrefix + Text(v, "file", "a video")}});
     out["videoList"] = videos;
   }
+  // A world with recognition regions lists the recognition configuration (its address without ".json") and
+  // the regions' files for the orchestrator's download table.
+  if (!Array(world, "regions").empty()) {
+    const std::string folder = urlPrefix + kDetectionFolder + "/";
+    Json detect = Json::array({Json{
+        {"assetName", "config"}, {"bundleUrl", folder + "detectionInfo"}, {"uploadTime", uploadTime_}}});
+    for (const auto& r : Array(world, "regions"))
+      for (const auto& file : RegionFiles(Text(r, "name", "world " + name + " region")))
+        detect.push_back(
+            Json{{"assetName", file}, {"bundleUrl", folder + file}, {"uploadTime", uploadTime_}});
+    out["detectList"] = detect;
+  }
   return out;
+}
+
+Json SiteGenerator::DetectionConfig() const {
+  Json config = Json::object();
+  for (const auto& world : site_["worlds"])
+    for (const auto& r : Array(world, "regions")) {
+      const std::string rname = Text(r, "name", "a region");
+      const std::string owner = "region " + rname;
+      if (rname.empty() || rname.find_first_of("/\\") != std::string::npos ||
+          rname.find("..") != std::string::npos)
+        Malformed("region name \"" + rname + "\" must be a plain file name");
+      const int classes2D = static_cast<int>(Number(r, "classNum2D", owner));
+      const int classes3D = static_cast<int>(Number(r, "classNum3D", owner));
+      const auto mapping2D = Ids(r, "mapping2D", classes2D, owner);
+      const auto mapping3D = Ids(r, "mapping3D", classes3D, owner);
+      if (mapping2D.size() != mapping3D.size()) Malformed(owner + " needs mapping arrays of one length");
+      Json effects = Json::array();
+      for (const auto& e : Array(r, "effects"))
+        effects.push_back(e.get<std::string>() + kEffectNameEnding);
+      if (static_cast<int>(effects.size()) != classes3D) Malformed(owner + " needs one effect per 3D class");
+      const auto files = RegionFiles(rname);
+      config[rname] = Json{{"classNum2D", classes2D},  {"classNum3D", classes3D}, {"file2D", files[0]},
+                           {"file3D", files[1]},       {"mapping2D", mapping2D},  {"mapping3D", mapping3D},
+                           {"effectBundle", files[2]}, {"effectName", effects}};
+    }
+  return config;
+}
+
+Json SiteGenerator::EffectBundle(const Json& region) const {
+  const std::string rname = Text(region, "name", "a region");
+  Json assets = Json::array({Material("Effect", {1.0, 0.84, 0.3, 1})});
+  MeshData quad;
+  quad.Grid({-0.5, 0, 0}, {1, 0, 0}, {0, 1, 0}, 1, 1, {0, 0, -1});
+  assets.push_back(quad.ToAsset(rname + "_effect_quad"));
+  for (const auto& e : Array(region, "effects")) {
+    Json node = MeshNode(e.get<std::string>(), rname + "_effect_quad", "Effect", false);
+    node["layer"] = kEffectLayer;
+    assets.push_back(Json{{"type", "object"}, {"root", node}});
+  }
+  return Json{{"bundle", rname + "_fx"}, {"assets", assets}};
 }
 
 Json SiteGenerator::RealworldBundle(const Json& world, bool highDetail) const {
@@ -592,6 +665,20 @@ Json SiteGenerator::DigitalBundle(const Json& world) const {
                                               {"fields", {{"coverBox", {{"points", points}}}}}}})}});
   }
 
+  // Recognition region markers: each reports whether the virtual-world camera stands within its range
+  // (measured horizontally) with its region's name. Positions are UTM points at ground height.
+  for (const auto& r : Array(world, "regions")) {
+    const std::string rname = Text(r, "name", owner + " region");
+    const auto p = Numbers<2>(r, "position", "region " + rname);
+    const double range = Number(r, "range", "region " + rname);
+    if (range <= 0) Malformed("region " + rname + " needs a positive \"range\"");
+    children.push_back(
+        Json{{"name", "region_" + rname},
+             {"position", Position(frame.Point(p[0], p[1], ground_))},
+             {"components", Json::array({Json{{"type", "ObjectVisibleControl"},
+                                              {"fields", {{"visibleRange", range}, {"type", rname}}}}})}});
+  }
+
   // The pack watches the ground under the virtual-world camera for danger areas (of every world's models).
   if (world.value("dangerChecker", false))
     children.push_back(Json{{"name", "danger_checker"},
@@ -690,6 +777,27 @@ void SiteGenerator::Generate(const std::filesystem::path& outDir,
 
   for (const auto& v : Array(site_, "videos"))
     WriteBytes(outDir / Text(v, "file", "a video"), Mp4(Text(v, "key", "a video")));
+
+  // The recognition files: the configuration, and per region a 2D model and a 3D object database (small
+  // files that name what they are for) and the effect bundle.
+  const Json detection = DetectionConfig();
+  if (!detection.empty()) Write(outDir / kDetectionFolder / "detectionInfo.json", detection.dump(2));
+  for (const auto& world : site_["worlds"])
+    for (const auto& r : Array(world, "regions")) {
+      const std::string rname = Text(r, "name", "a region");
+      const auto files = RegionFiles(rname);
+      const Json& record = detection[rname];
+      Write(outDir / kDetectionFolder / files[0],
+            "vessa 2D detection model\nregion " + rname + "\nclasses " + record["classNum2D"].dump() + "\n");
+      std::string objects = "vessa 3D object database\nregion " + rname + "\n";
+      for (std::size_t i = 0; i < record["effectName"].size(); ++i)
+        objects += "object " + std::to_string(i + 1) + " " + Array(r, "effects")[i].get<std::string>() + "\n";
+      Write(outDir / kDetectionFolder / files[1], objects);
+      const Json effects = EffectBundle(r);
+      const auto path = src / (effects["bundle"].get<std::string>() + ".json");
+      Write(path, effects.dump());
+      bundles.emplace_back(path, outDir / kDetectionFolder / files[2]);
+    }
 
   for (const auto& [description, bundle] : bundles) {
     std::filesystem::create_directories(bundle.parent_path());

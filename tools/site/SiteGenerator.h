@@ -9,6 +9,8 @@
 //   resources.json               the cloud resource list: one resource per description, whose bundle and
 //                                video URLs start with the placeholder kContentUrl
 //   video/*.mp4                  the screens' video files
+//   detection/detectionInfo.json, <region>_2d.model, <region>_3d.db, <region>_fx.bundle
+//                                the recognition files of the worlds' recognition regions
 // Models are made in the model frame the placement expects: a UTM point (E, N) at height H of a world with
 // origin (oE, oN) is at (-(E - oE), H, -(N - oN)).
 //
@@ -45,6 +47,14 @@ class SiteGenerator {
   Json RealworldBundle(const Json& world, bool highDetail) const;
   Json DigitalBundle(const Json& world) const;
   Json AtlasBundle() const;
+  // The recognition configuration "detectionInfo.json": one record per recognition region of every world.
+  Json DetectionConfig() const;
+  // The bundle description of a region's effects: one object per effect, on the detection camera's layer.
+  Json EffectBundle(const Json& region) const;
+  // The folder of the recognition files, relative to the output folder (and to the content address).
+  static constexpr const char* kDetectionFolder = "detection";
+  // The layer of the recognition effects (the detection camera draws it).
+  static constexpr int kEffectLayer = 14;
 
   const Json& site() const { return site_; }
 
