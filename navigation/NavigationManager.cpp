@@ -934,9 +934,13 @@ bool NavigationManager::CheckResetNavigation(int start_index, float curX, float 
   if (!m_PosList || start_index < 0 || start_index >= static_cast<int>(m_PosList->size())) return false;
   const Vector3 cur(curX, curY, curZ);
   const auto& P = *m_PosList;
+  // Point 0 counts as a neighbour too: the route starts where the user stood, so its first leg is walked
+  // like any other, and a user walking along it must not be taken off the route (nor, on a two-point
+  // route, be measured against a leg of one point that can never be left).
+  auto counts = [this](int j) { return IsNavPoint(j) || (j == 0 && IsNavPoint(1)); };
   int other = start_index;
-  const bool before = IsNavPoint(start_index - 1);
-  const bool after = IsNavPoint(start_index + 1);
+  const bool before = counts(start_index - 1);
+  const bool after = counts(start_index + 1);
   if (before && after) {
     other = Vector3::Distance(cur, P[start_index - 1]) < Vector3::Distance(cur, P[start_index + 1])
                 ? start_index - 1
@@ -945,10 +949,6 @@ bool NavigationManager::CheckResetNavigation(int start_index, float curX, float 
     other = start_index - 1;
   } else if (after) {
     other = start_index + 1;
-  } else if (start_index >= 1) {
-    // Only point 0 is left as the leg's other end (a two-point route): without it the reference leg would
-    // be a single point and the user could never leave the route.
-    other = start_index - 1;
   }
   if (!isPointLineDistanceOver(cur, P[start_index], P[other], dis)) return false;
   DebugLog("离导航线超出" + platform::io::NumberText::Format(dis) + "米范围，重新规划路线");

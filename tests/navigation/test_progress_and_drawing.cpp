@@ -56,16 +56,25 @@ TEST_F(NavTest, ProgressTextsFollowTheStopPointAndTheDistance) {
   }
 }
 
-TEST_F(NavTest, TheReferenceLegNeverUsesPointZeroExceptOnATwoPointRoute) {
-  // Start index 1 of a three-point route compares with point 2 only: a user 3.6 m from point 0 is still off
-  // the leg 1-2.
-  Route(*manager_, {10, 10}, {1, 1, 9});
-  EXPECT_TRUE(manager_->CheckResetNavigation(1, -2, 0, 3, 5)) << "point 0 never counts as a neighbour";
-  // A two-point route has only the leg 0-1 to measure against.
-  Route(*manager_, {10}, {1, 9});
-  EXPECT_TRUE(manager_->CheckResetNavigation(1, 5, 0, 7, 5)) << "7 m beside the one leg is off the route";
-  EXPECT_FALSE(manager_->CheckResetNavigation(1, 5, 0, 4, 5)) << "4 m beside is on the route";
-  EXPECT_FALSE(manager_->CheckResetNavigation(1, -2, 0, 3, 5)) << "near point 0 is on the route";
+TEST_F(NavTest, TheFirstLegIsAReferenceLegLikeAnyOther) {
+  // Start index 1 is measured against the leg to the nearer of points 0 and 2.
+  struct Case {
+    const char* name;
+    std::vector<float> legs;
+    Vector3 user;
+    bool off;
+  };
+  const Case cases[] = {
+      {"walking along the first leg, 7 m before point 1", {10, 10}, {3, 0, 0}, false},
+      {"near point 0", {10, 10}, {-2, 0, 3}, false},
+      {"7 m beside the first leg", {10, 10}, {5, 0, 7}, true},
+      {"two points: 7 m beside the one leg", {10}, {5, 0, 7}, true},
+      {"two points: 4 m beside the one leg", {10}, {5, 0, 4}, false},
+  };
+  for (const Case& c : cases) {
+    Route(*manager_, c.legs, std::vector<int>(c.legs.size() + 1, 1));
+    EXPECT_EQ(manager_->CheckResetNavigation(1, c.user.x, c.user.y, c.user.z, 5), c.off) << c.name;
+  }
 }
 
 TEST_F(NavTest, BesideOrBeyondALeg) {

@@ -1,5 +1,6 @@
 #include "standins/cloud/route/RouteService.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <fstream>
@@ -95,7 +96,9 @@ RouteService::RouteService(const std::filesystem::path& walkways) {
     const double length = std::hypot(nodes_[a].x - nodes_[b].x, nodes_[a].y - nodes_[b].y);
     links_[a].emplace_back(b, length);
     links_[b].emplace_back(a, length);
+    ways_.emplace_back(a, b);
   }
+  if (ways_.empty()) fail("\"walkways\" must name at least one walkway");
   kit_.On("POST", kRoutePath, [this](const kit::KitRequest& request) {
     std::vector<std::string> problems;
     const std::string contentType = request.header("Content-Type").value_or("");
@@ -214,14 +217,21 @@ void RouteService::CheckRequest(const Json& request, const std::string& zone,
     problems.push_back("\"utm\" is " + request["utm"].dump() + ", not the site's zone " + zone + "N");
 }
 
-int RouteService::Nearest(double x, double y) const {
-  int best = 0;
+RouteService::Join RouteService::Nearest(double x, double y) const {
+  Join best;
   double bestDistance = std::numeric_limits<double>::max();
-  for (std::size_t i = 0; i < nodes_.size(); ++i) {
-    const double d = std::hypot(nodes_[i].x - x, nodes_[i].y - y);
+  for (const auto& [a, b] : ways_) {
+    const Node& p = nodes_[a];
+    const Node& q = nodes_[b];
+    const double dx = q.x - p.x, dy = q.y - p.y;
+    const double length2 = dx * dx + dy * dy;
+    double f = length2 > 0 ? ((x - p.x) * dx + (y - p.y) * dy) / length2 : 0.0;
+    f = std::clamp(f, 0.0, 1.0);
+    const double jx = p.x + f * dx, jy = p.y + f * dy;
+    const double d = std::hypot(jx - x, jy - y);
     if (d < bestDistance) {
       bestDistance = d;
-      best = static_cast<int>(i);
+      best = {a, b, jx, jy};
     }
   }
   return best;
@@ -231,9 +241,9 @@ bool RouteService::Inside(double x, double y) const {
   return x >= minX_ && x <= maxX_ && y >= minY_ && y <= maxY_;
 }
 
-std::vector<int> RouteService::ShortestWalk(int from, int to) const {
-  std::vector<double> distance(nodes_.size(), std::numeric_limits<double>::infinity());
-  std::vector<int> previous(nodes_.size(), -1);
+void RouteService::Walks(int from, std::vector<double>& distance, std::vector<int>& previous) const {
+  distance.assign(nodes_.size(), std::numeric_limits<double>::infinity());
+  previous.assign(nodes_.size(), -1);
   using Entry = std::pair<double, int>;
   std::priority_queue<Entry, std::vector<Entry>, std::greater<>> open;
   distance[from] = 0;
@@ -250,11 +260,6 @@ std::vector<int> RouteService::ShortestWalk(int from, int to) const {
       }
     }
   }
-  std::vector<int> walk;
-  if (!std::isfinite(distance[to])) return walk;
-  for (int node = to; node != -1; node = previous[node])
-    walk.insert(walk.begin(), node);
-  return walk;
 }
 
 Json RouteService::Route(const Json& request) const {
@@ -264,15 +269,56 @@ Json RouteService::Route(const Json& request) const {
   if (!Inside(tx, ty)) return Json{{"result", "2"}, {"path", Json::array()}};
   if (std::hypot(fx - tx, fy - ty) < 6.0 && std::abs(fz - tz) < 3.0)
     return Json{{"result", "4"}, {"path", Json::array()}};
-  const int first = Nearest(fx, fy);
-  const int last = Nearest(tx, ty);
-  std::vector<std::array<double, 3>> points;
-  const double ground = nodes_[first].z;
-  if (std::hypot(fx - nodes_[first].x, fy - nodes_[first].y) > kSamePoint) points.push_back({fx, fy, ground});
-  for (int node : ShortestWalk(first, last))
-    points.push_back({nodes_[node].x, nodes_[node].y, nodes_[node].z});
-  if (std::hypot(tx - nodes_[last].x, ty - nodes_[last].y) > kSamePoint)
-    points.push_back({tx, ty, nodes_[last].z});
+  // Join the walkways where they pass nearest to the start, leave them where they pass nearest to the
+  // destination, and walk the shortest way between, through either end of each of the two walkways.
+  const Join start = Nearest(fx, fy);
+  const Join end = Nearest(tx, ty);
+  const double ground = nodes_[start.a].z;
+  using Point = std::array<double, 3>;
+  std::vector<Point> best;
+  double bestLength = std::numeric_limits<double>::infinity();
+  auto length = [](const std::vector<Point>& walk) {
+    double total = 0;
+    for (std::size_t i = 1; i < walk.size(); ++i)
+      total += std::hypot(walk[i][0] - walk[i - 1][0], walk[i][1] - walk[i - 1][1]);
+    return total;
+  };
+  const bool sameWay = (start.a == end.a && start.b == end.b);
+  if (sameWay) {
+    best = {{fx, fy, ground}, {start.x, start.y, ground}, {end.x, end.y, ground}, {tx, ty, ground}};
+    bestLength = length(best);
+  }
+  for (int first : {start.a, start.b}) {
+    std::vector<double> distance;
+    std::vector<int> previous;
+    Walks(first, distance, previous);
+    for (int last : {end.a, end.b}) {
+      if (!std::isfinite(distance[last])) continue;
+      std::vector<Point> walk{{fx, fy, ground}, {start.x, start.y, ground}};
+      std::vector<int> junctions;
+      for (int node = last; node != -1; node = previous[node])
+        junctions.insert(junctions.begin(), node);
+      for (int node : junctions)
+        walk.push_back({nodes_[node].x, nodes_[node].y, nodes_[node].z});
+      walk.push_back({end.x, end.y, ground});
+      walk.push_back({tx, ty, ground});
+      if (const double l = length(walk); l < bestLength) {
+        bestLength = l;
+        best = std::move(walk);
+      }
+    }
+  }
+  // Points closer than half a metre to the one before are one point; the destination stays.
+  std::vector<Point> points;
+  for (std::size_t i = 0; i < best.size(); ++i) {
+    const bool last = i + 1 == best.size();
+    if (!points.empty() &&
+        std::hypot(best[i][0] - points.back()[0], best[i][1] - points.back()[1]) < kSamePoint) {
+      if (last) points.back() = best[i];
+      continue;
+    }
+    points.push_back(best[i]);
+  }
   Json path = Json::array();
   for (std::size_t i = 0; i < points.size(); ++i) {
     const auto& p = points[i];

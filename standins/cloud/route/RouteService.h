@@ -4,9 +4,9 @@
 // handler of the business service's signed transfer (cloud mode).
 //
 // Request: {"from": {"x", "y", "z", "theta"}, "to": {...}, "utm": "<zone>N"} (UTM metres). Answer:
-// {"result": "0", "path": [{"x", "y", "z", "theta", "building", "floor", "status"}, ...]}: the start, the
-// junctions of the shortest walk between the junctions nearest to the start and to the destination, and the
-// destination; "status" is the turn code at each point (1 straight, 2/3/4 left, left-forward, left-back,
+// {"result": "0", "path": [{"x", "y", "z", "theta", "building", "floor", "status"}, ...]}: the start, where
+// it joins the nearest walkway, the junctions of the shortest walk to where the destination's nearest walkway
+// is left, and the destination; "status" is the turn code at each point (1 straight, 2/3/4 left, left-forward, left-back,
 // 5/6/7 the same to the right, 9 the end), "theta" the heading of the leg leaving it (degrees clockwise from
 // north). Result "1": the start lies outside the site's area, "2": the destination does, "4": start and
 // destination are closer than 6 m apart horizontally and 3 m vertically (then "path" is empty).
@@ -100,13 +100,20 @@ class RouteService {
   std::string Answer(Json request, std::vector<std::string> problems, bool transfer, const std::string& body,
                      bool& refused);
   static void CheckRequest(const Json& request, const std::string& zone, std::vector<std::string>& problems);
-  std::vector<int> ShortestWalk(int from, int to) const;
-  int Nearest(double x, double y) const;
+  // Shortest walks from `from` to every junction: distances and the previous junction of each.
+  void Walks(int from, std::vector<double>& distance, std::vector<int>& previous) const;
+  // Where a point joins the walkways: the nearest point of the nearest walkway (a, b).
+  struct Join {
+    int a = 0, b = 0;
+    double x = 0, y = 0;
+  };
+  Join Nearest(double x, double y) const;
   bool Inside(double x, double y) const;
 
   kit::CloudKit kit_;
   std::vector<Node> nodes_;
   std::vector<std::vector<std::pair<int, double>>> links_;
+  std::vector<std::pair<int, int>> ways_;
   std::string zone_;
   double minX_ = 0, minY_ = 0, maxX_ = 0, maxY_ = 0;
   mutable std::mutex mutex_;
