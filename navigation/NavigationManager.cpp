@@ -849,12 +849,17 @@ bool NavigationManager::isPtsOnSameSide(const Vector3& pt1, const Vector3& pt2, 
   return Vector3::Dot(Vector3::Cross(line, pt1 - linePt1), Vector3::Cross(line, pt2 - linePt1)) >= 0.0f;
 }
 
-int NavigationManager::GetNearestForwardPosition(float curX, float curY, float curZ) {
-  const Vector3 cur(curX, curY, curZ);
+int NavigationManager::GetNearestForwardPosition(float curX, float /*curY*/, float curZ) {
   if (!m_PosList || m_PosList->empty()) return -1;
-  const auto& P = *m_PosList;
+  // The choice is made in the horizontal plane: the phone is held above the route points, and in three
+  // dimensions that height alone puts the user on the far side of a gently turning leg and picks a point
+  // metres behind, which the off-route test then takes for leaving the route.
+  const Vector3 cur(curX, 0.0f, curZ);
+  std::vector<Vector3> P = *m_PosList;
+  for (Vector3& p : P)
+    p.y = 0.0f;
   const int n = static_cast<int>(P.size());
-  if (n < 2) return GetNearestForwardPositionOld(curX, curY, curZ);
+  if (n < 2) return GetNearestForwardPositionOld(curX, 0.0f, curZ);
   std::vector<float> T(static_cast<std::size_t>(n)), A(static_cast<std::size_t>(n)),
       B(static_cast<std::size_t>(n));
   T[0] = 360.0f;
@@ -887,7 +892,7 @@ int NavigationManager::GetNearestForwardPosition(float curX, float curY, float c
     }
   }
   if (candidates.empty()) {
-    const int answer = GetNearestForwardPositionOld(curX, curY, curZ);
+    const int answer = GetNearestForwardPositionOld(curX, 0.0f, curZ);
     VireLog::NavigationLog("no candidates! cur_position: " + Position(cur) +
                            ", start_index: " + std::to_string(answer));
     return answer;
@@ -906,10 +911,13 @@ int NavigationManager::GetNearestForwardPosition(float curX, float curY, float c
   return best;
 }
 
-int NavigationManager::GetNearestForwardPositionOld(float curX, float curY, float curZ) {
-  const Vector3 cur(curX, curY, curZ);
+int NavigationManager::GetNearestForwardPositionOld(float curX, float /*curY*/, float curZ) {
   if (!m_PosList || m_PosList->empty()) return -1;
-  const auto& P = *m_PosList;
+  // In the horizontal plane, as the choice it stands in for.
+  const Vector3 cur(curX, 0.0f, curZ);
+  std::vector<Vector3> P = *m_PosList;
+  for (Vector3& p : P)
+    p.y = 0.0f;
   int nearest = 0;
   float best = std::numeric_limits<float>::max();
   for (std::size_t i = 0; i < P.size(); ++i) {

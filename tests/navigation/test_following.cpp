@@ -128,6 +128,28 @@ TEST_F(Following, AnLShapedRouteIsFollowedLegByLegAndArrives) {
   EXPECT_FALSE(Messages("navigateMessage").empty());
 }
 
+TEST_F(Following, AWindingRouteWalkedWithThePhoneAtEyeHeightIsNeverLeft) {
+  // 120 points a metre apart, winding 3 m left and right of the walk north; the walker follows it exactly,
+  // 1.5 m above the ground (1 m above the raised route points).
+  Art art;
+  for (int i = 0; i < 120; ++i) {
+    const double east = 351200.0 + 3.0 * std::sin(i * 0.05);
+    art.route.emplace_back(east, 3456690.0 + i, kGround);
+    if (i % 2 == 1 && i < 110) art.stops.emplace_back(east, 3456690.0 + i, kGround + kEyeHeight);
+  }
+  ShowRoute(art);
+  std::vector<int> behind;
+  Walk(art, [&](std::size_t k) {
+    // Between stop k-1 (point 2k-1) and stop k (point 2k+1) the point ahead is 2k or 2k+1.
+    const int ahead = static_cast<int>(2 * k);
+    if (manager_->m_StartIndex < ahead) behind.push_back(manager_->m_StartIndex);
+    return manager_->check_updating;
+  });
+  EXPECT_TRUE(manager_->check_updating) << "the walk along the route is never taken for leaving it";
+  EXPECT_TRUE(behind.empty()) << "the next point is never one behind the user";
+  EXPECT_EQ(route_->receivedCount(), 0u);
+}
+
 TEST_F(Following, ALongFinalLegStillArrives) {
   const Art art = Read({
       "C..........",
