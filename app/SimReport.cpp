@@ -204,10 +204,10 @@ void SimReport::Summary(const SimSummary& s) {
     std::string errors;
     for (const auto& e : n.errors)
       errors += fmt::format("{}{} at {:.3f} s", errors.empty() ? "" : ", ", e.code, e.t);
-    out_ << fmt::format("navigation     {}; {} route request{}, {} re-plan{}; errors {}; {} progress message{}\n",
-                        n.outcome, n.routeRequests, n.routeRequests == 1 ? "" : "s", n.replans,
-                        n.replans == 1 ? "" : "s", errors.empty() ? "none" : errors, n.progressMessages,
-                        n.progressMessages == 1 ? "" : "s");
+    out_ << fmt::format(
+        "navigation     {}; {} route request{}, {} re-plan{}; errors {}; {} progress message{}\n", n.outcome,
+        n.routeRequests, n.routeRequests == 1 ? "" : "s", n.replans, n.replans == 1 ? "" : "s",
+        errors.empty() ? "none" : errors, n.progressMessages, n.progressMessages == 1 ? "" : "s");
     for (const auto& m : n.messages)
       out_ << fmt::format("  navigation   {}\n", m.text);
   }
@@ -318,9 +318,12 @@ SimReport::Json SimReport::ToJson(const SimSummary& s) {
         points.push_back({p[0], p[1]});
       routes.push_back(std::move(points));
     }
-    j["navigation"] = {{"outcome", n.outcome},       {"routeRequests", n.routeRequests},
-                       {"replans", n.replans},       {"errors", std::move(errors)},
-                       {"progressMessages", n.progressMessages}, {"messages", std::move(messages)},
+    j["navigation"] = {{"outcome", n.outcome},
+                       {"routeRequests", n.routeRequests},
+                       {"replans", n.replans},
+                       {"errors", std::move(errors)},
+                       {"progressMessages", n.progressMessages},
+                       {"messages", std::move(messages)},
                        {"routes", std::move(routes)}};
   } else {
     j["navigation"] = nullptr;

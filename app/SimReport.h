@@ -79,9 +79,9 @@ struct SimYawRelocalisations {
 // One navigation message the host received ("navigateMessage", "navigationComplete", "navigationInterrupt",
 // "fireNavigationError"), as its timeline line writes it.
 struct SimNavigationMessage {
-  double t = 0;        // scenario seconds at which the host took it
+  double t = 0;  // scenario seconds at which the host took it
   std::string method;
-  std::string text;    // the message with its arguments
+  std::string text;  // the message with its arguments
 };
 
 // The visit's walking navigation: how it ended, the route requests the route stand-in answered (starts and
@@ -93,7 +93,8 @@ struct SimNavigation {
   int replans = 0;  // route requests beyond the navigations' first ones
   std::vector<SimHostError> errors;
   int progressMessages = 0;  // "navigateMessage" count
-  std::vector<SimNavigationMessage> messages;  // every other navigation message, and the first and last progress
+  std::vector<SimNavigationMessage>
+      messages;  // every other navigation message, and the first and last progress
   std::vector<std::vector<std::array<double, 2>>> routes;
 };
 

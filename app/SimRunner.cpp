@@ -175,8 +175,8 @@ double SteadySeconds() {
 // first and the last kept) and the ends.
 void NoteNavigation(SimNavigation& navigation, bool& seen, std::int64_t frame,
                     const standins::host::HostMessage& m) {
-  if (m.method != "navigateMessage" && m.method != "navigationComplete" && m.method != "navigationInterrupt" &&
-      m.method != "fireNavigationError")
+  if (m.method != "navigateMessage" && m.method != "navigationComplete" &&
+      m.method != "navigationInterrupt" && m.method != "fireNavigationError")
     return;
   seen = true;
   SimNavigationMessage message{m.time, m.method, m.toString()};
@@ -739,15 +739,16 @@ void SimRunner::GatherNavigation(Visit& visit) {
     starts -= e.code == 7 || e.code == 12 || e.code == 18;
   n.replans = std::max(0, n.routeRequests - std::max(0, starts));
   const auto has = [&n](const char* method) {
-    return std::any_of(n.messages.begin(), n.messages.end(), [method](const auto& m) { return m.method == method; });
+    return std::any_of(n.messages.begin(), n.messages.end(),
+                       [method](const auto& m) { return m.method == method; });
   };
   if (has("navigationComplete")) {
     n.outcome = "arrived";
   } else if (has("navigationInterrupt")) {
     n.outcome = "interrupted";
-  } else if (auto ending = std::find_if(n.errors.rbegin(), n.errors.rend(),
-                                        [](const auto& e) { return e.code == 5 || e.code == 6 || e.code == 7 ||
-                                                                   e.code == 19; });
+  } else if (auto ending = std::find_if(
+                 n.errors.rbegin(), n.errors.rend(),
+                 [](const auto& e) { return e.code == 5 || e.code == 6 || e.code == 7 || e.code == 19; });
              ending != n.errors.rend()) {
     n.outcome = "ended by error " + std::to_string(ending->code);
   } else {

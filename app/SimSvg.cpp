@@ -204,10 +204,12 @@ std::string SimSvg::Render(const SimSvgInput& input) {
   for (std::size_t i = 0; i < input.routes.size(); ++i) {
     const bool last = i + 1 == input.routes.size();
     std::vector<Point> points(input.routes[i].begin(), input.routes[i].end());
-    svg += Polyline(points, f, "#2a9d3a", last ? 2.5 : 1.5, last ? "" : "5 4", last ? "route" : "route-replanned");
+    svg += Polyline(points, f, "#2a9d3a", last ? 2.5 : 1.5, last ? "" : "5 4",
+                    last ? "route" : "route-replanned");
     if (last && !points.empty())
       svg += fmt::format(
-          "  <circle class=\"route-end\" cx=\"{:.1f}\" cy=\"{:.1f}\" r=\"5\" fill=\"none\" stroke=\"#2a9d3a\" "
+          "  <circle class=\"route-end\" cx=\"{:.1f}\" cy=\"{:.1f}\" r=\"5\" fill=\"none\" "
+          "stroke=\"#2a9d3a\" "
           "stroke-width=\"2\"/>\n",
           f.X(points.back()[0]), f.Y(points.back()[1]));
   }

@@ -17,6 +17,7 @@
 #include "platform/engine/ComponentRegistry.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/EngineClock.h"
+#include "platform/engine/MainThreadCheck.h"
 #include "platform/engine/Quaternion.h"
 #include "platform/engine/Resources.h"
 #include "platform/engine/SceneObject.h"
@@ -239,6 +240,7 @@ Vector3d NavigationManager::CurrentUtmPosition() const {
 // --- Starting ---------------------------------------------------------------------------------------------
 
 void NavigationManager::DoNavigation(double x, double y, double z, const std::string& destinationName) {
+  VESSA_ASSERT_MAIN_THREAD("NavigationManager::DoNavigation");
   if (m_IsNavigating) {
     AndroidBridge::fireNavigationError(18);
     DebugLog("Now is navigating...");
@@ -257,20 +259,20 @@ void NavigationManager::DoNavigation(double x, double y, double z, const std::st
       return;
     }
     platform::engine::Handle<NavigationManager> self(this);
-    GetNavigationInfo(from.x, from.y, from.z, x, y, z, destinationName,
-                      [self, destinationName](bool success, const std::vector<Vector3d>& points,
-                                              const std::vector<double>& headings,
-                                              const std::vector<NaviData>& data) {
-                        NavigationManager* manager = self.get();
-                        if (manager == nullptr) return;
-                        if (!success) {
-                          manager->Notice("Fail to get navigation information");
-                          return;
-                        }
-                        manager->Notice("Obtain the navigation information");
-                        manager->m_CurrentDestinationName = destinationName;
-                        manager->Show(points, headings, data);
-                      });
+    GetNavigationInfo(
+        from.x, from.y, from.z, x, y, z, destinationName,
+        [self, destinationName](bool success, const std::vector<Vector3d>& points,
+                                const std::vector<double>& headings, const std::vector<NaviData>& data) {
+          NavigationManager* manager = self.get();
+          if (manager == nullptr) return;
+          if (!success) {
+            manager->Notice("Fail to get navigation information");
+            return;
+          }
+          manager->Notice("Obtain the navigation information");
+          manager->m_CurrentDestinationName = destinationName;
+          manager->Show(points, headings, data);
+        });
   } catch (const std::exception& e) {
     m_IsNavigating = false;
     m_StartIndex = -1;
@@ -302,6 +304,7 @@ std::optional<nlohmann::ordered_json> NavigationManager::FormatNavigationInfo(do
 
 void NavigationManager::GetNavigationInfo(double fromX, double fromY, double fromZ, double toX, double toY,
                                           double toZ, const std::string& DestName, RouteCallback callback) {
+  VESSA_ASSERT_MAIN_THREAD("NavigationManager::GetNavigationInfo");
   if (m_IsGettingNavigationInfo) {
     VireLog::Log("WARN: m_IsGettingNavigationInfo is true, cannot get navigation info again!");
     return;
@@ -357,45 +360,45 @@ void NavigationManager::SendHttpRequestToCloud(const nlohmann::ordered_json& req
       VireLog::Log("Error! Cannot get data from cloud server");
     if (callback) callback(success, points, headings, data);
   };
-  CloudServiceApi::Instance()->GetNavigationInfo(request, [self, series, started, request, toX, toY, toZ,
-                                                           DestName, retryNum, callback,
-                                                           inner](bool ok, const std::string& text) {
-    NavigationManager* manager = self.get();
-    if (manager == nullptr) return;
-    if (!manager->IsCurrentSeries(series)) {
-      VireLog::Log("NavigationManager: the answer of a superseded route request is dropped");
-      return;
-    }
-    manager->TotalRequestTime +=
-        static_cast<float>(static_cast<double>(manager->Ticks() - started) / kTicksPerMillisecond);
-    manager->m_IsGettingNavigationInfo = false;
-    manager->m_DestinationPostion = Vector3d(toX, toY, toZ);
-    if (ok) {
-      try {
-        const auto answer = platform::io::Json::Parse(text);
-        if (!answer.is_object() || !answer.contains("payload") || !answer["payload"].is_object() ||
-            !answer["payload"].contains("content") || !answer["payload"]["content"].is_array() ||
-            answer["payload"]["content"].empty()) {
-          manager->NavigationInterrupt();
+  CloudServiceApi::Instance()->GetNavigationInfo(
+      request, [self, series, started, request, toX, toY, toZ, DestName, retryNum, callback, inner](
+                   bool ok, const std::string& text) {
+        NavigationManager* manager = self.get();
+        if (manager == nullptr) return;
+        if (!manager->IsCurrentSeries(series)) {
+          VireLog::Log("NavigationManager: the answer of a superseded route request is dropped");
           return;
         }
-        manager->DealNavigationData(answer["payload"]["content"][0].dump(), inner);
-      } catch (const std::exception& e) {
-        VireLog::LogError(std::string("Error! DealNavigationData: ") + e.what() +
-                          "\n    at NavigationManager::SendHttpRequestToCloud");
-      }
-      return;
-    }
-    // A failed signature fetch is a network failure of this attempt: the service was not reached.
-    if (text.find("network error:") != std::string::npos || text.find("get signature false!") == 0) {
-      manager->FireRetryError(16);
-    } else if (text.find("http error:") != std::string::npos) {
-      manager->FireRetryError(17);
-    } else {
-      return;
-    }
-    manager->SendHttpRequestToCloud(request, toX, toY, toZ, DestName, retryNum + 1, callback);
-  });
+        manager->TotalRequestTime +=
+            static_cast<float>(static_cast<double>(manager->Ticks() - started) / kTicksPerMillisecond);
+        manager->m_IsGettingNavigationInfo = false;
+        manager->m_DestinationPostion = Vector3d(toX, toY, toZ);
+        if (ok) {
+          try {
+            const auto answer = platform::io::Json::Parse(text);
+            if (!answer.is_object() || !answer.contains("payload") || !answer["payload"].is_object() ||
+                !answer["payload"].contains("content") || !answer["payload"]["content"].is_array() ||
+                answer["payload"]["content"].empty()) {
+              manager->NavigationInterrupt();
+              return;
+            }
+            manager->DealNavigationData(answer["payload"]["content"][0].dump(), inner);
+          } catch (const std::exception& e) {
+            VireLog::LogError(std::string("Error! DealNavigationData: ") + e.what() +
+                              "\n    at NavigationManager::SendHttpRequestToCloud");
+          }
+          return;
+        }
+        // A failed signature fetch is a network failure of this attempt: the service was not reached.
+        if (text.find("network error:") != std::string::npos || text.find("get signature false!") == 0) {
+          manager->FireRetryError(16);
+        } else if (text.find("http error:") != std::string::npos) {
+          manager->FireRetryError(17);
+        } else {
+          return;
+        }
+        manager->SendHttpRequestToCloud(request, toX, toY, toZ, DestName, retryNum + 1, callback);
+      });
 }
 
 void NavigationManager::SendHttpRequestToLocal(const std::string& url, double toX, double toY, double toZ,
@@ -421,40 +424,42 @@ void NavigationManager::SendHttpRequestToLocal(const std::string& url, double to
   const std::int64_t started = Ticks();
   const std::uint64_t series = m_Series;
   platform::engine::Handle<NavigationManager> self(this);
-  hub->HttpPost(url, sendStr, [self, series, started, url, toX, toY, toZ, DestName, sendStr, retryNum,
-                               callback](const std::string& text) {
-    NavigationManager* manager = self.get();
-    if (manager == nullptr) return;
-    if (!manager->IsCurrentSeries(series)) {
-      VireLog::Log("NavigationManager: the answer of a superseded route request is dropped");
-      return;
-    }
-    manager->TotalRequestTime +=
-        static_cast<float>(static_cast<double>(manager->Ticks() - started) / kTicksPerMillisecond);
-    manager->m_IsGettingNavigationInfo = false;
-    manager->m_DestinationPostion = Vector3d(toX, toY, toZ);
-    if (StartsWith(text, "network error")) {
-      manager->FireRetryError(16);
-    } else if (StartsWith(text, "http error") || StartsWith(text, ResourceManager::kEmptyAnswer)) {
-      // An empty answer is the server failing to answer, as an HTTP error is.
-      manager->FireRetryError(17);
-    } else {
-      manager->DealNavigationData(text, [self, DestName, callback](bool success,
-                                                                   const std::vector<Vector3d>& points,
-                                                                   const std::vector<double>& headings,
-                                                                   const std::vector<NaviData>& data) {
-        NavigationManager* m = self.get();
-        if (m == nullptr) return;
-        if (success)
-          m->m_CurrentDestinationName = DestName;
-        else
-          VireLog::Log("Error! Cannot get data from cloud server");
-        if (callback) callback(success, points, headings, data);
+  hub->HttpPost(
+      url, sendStr,
+      [self, series, started, url, toX, toY, toZ, DestName, sendStr, retryNum,
+       callback](const std::string& text) {
+        NavigationManager* manager = self.get();
+        if (manager == nullptr) return;
+        if (!manager->IsCurrentSeries(series)) {
+          VireLog::Log("NavigationManager: the answer of a superseded route request is dropped");
+          return;
+        }
+        manager->TotalRequestTime +=
+            static_cast<float>(static_cast<double>(manager->Ticks() - started) / kTicksPerMillisecond);
+        manager->m_IsGettingNavigationInfo = false;
+        manager->m_DestinationPostion = Vector3d(toX, toY, toZ);
+        if (StartsWith(text, "network error")) {
+          manager->FireRetryError(16);
+        } else if (StartsWith(text, "http error") || StartsWith(text, ResourceManager::kEmptyAnswer)) {
+          // An empty answer is the server failing to answer, as an HTTP error is.
+          manager->FireRetryError(17);
+        } else {
+          manager->DealNavigationData(
+              text, [self, DestName, callback](bool success, const std::vector<Vector3d>& points,
+                                               const std::vector<double>& headings,
+                                               const std::vector<NaviData>& data) {
+                NavigationManager* m = self.get();
+                if (m == nullptr) return;
+                if (success)
+                  m->m_CurrentDestinationName = DestName;
+                else
+                  VireLog::Log("Error! Cannot get data from cloud server");
+                if (callback) callback(success, points, headings, data);
+              });
+          return;
+        }
+        manager->SendHttpRequestToLocal(url, toX, toY, toZ, DestName, sendStr, retryNum + 1, callback);
       });
-      return;
-    }
-    manager->SendHttpRequestToLocal(url, toX, toY, toZ, DestName, sendStr, retryNum + 1, callback);
-  });
 }
 
 // --- Reading the answer -----------------------------------------------------------------------------------
@@ -525,6 +530,7 @@ void NavigationManager::DealNavigationData(const std::string& text, const RouteC
 }
 
 void NavigationManager::NavigationInterrupt() {
+  VESSA_ASSERT_MAIN_THREAD("NavigationManager::NavigationInterrupt");
   m_IsNavigating = false;
   m_StartIndex = -1;
   // A series that was interrupted waits for nothing: a new navigation may request at once.
@@ -534,6 +540,7 @@ void NavigationManager::NavigationInterrupt() {
 }
 
 void NavigationManager::CancleNavigation() {
+  VESSA_ASSERT_MAIN_THREAD("NavigationManager::CancleNavigation");
   m_IsNavigating = false;
   m_StartIndex = -1;
   // The answer still in flight belongs to this navigation; a new one must not wait for it.
@@ -652,8 +659,8 @@ void NavigationManager::DrawNavigation(int startIndex) {
     Vector3 c = camera;
     Vector3 s = route[static_cast<std::size_t>(startIndex)];
     platform::physics::RaycastHit cameraHit, startHit;
-    const bool cameraGround = platform::physics::Physics::Raycast(c, Vector3::down(), cameraHit,
-                                                                  kGroundRayLength, kGroundMask);
+    const bool cameraGround =
+        platform::physics::Physics::Raycast(c, Vector3::down(), cameraHit, kGroundRayLength, kGroundMask);
     const bool startGround =
         platform::physics::Physics::Raycast(s, Vector3::down(), startHit, kGroundRayLength, kGroundMask);
     if (cameraGround && startGround) {
@@ -781,6 +788,7 @@ void NavigationManager::FireLossError() {
 }
 
 void NavigationManager::FollowStep(bool tracking, const Vector3& cur) {
+  VESSA_ASSERT_MAIN_THREAD("NavigationManager::FollowStep");
   if (!check_updating || !m_IsNavigating) return;
   auto finishFrame = [this] {
     IsShowBoard = true;
@@ -906,8 +914,9 @@ int NavigationManager::GetNearestForwardPosition(float curX, float /*curY*/, flo
       best = candidate;
     }
   }
-  VireLog::NavigationLog("cur_position: " + Position(cur) + ", minDist: " +
-                         platform::io::NumberText::Format(minDist) + ", start_index: " + std::to_string(best));
+  VireLog::NavigationLog("cur_position: " + Position(cur) +
+                         ", minDist: " + platform::io::NumberText::Format(minDist) +
+                         ", start_index: " + std::to_string(best));
   return best;
 }
 
@@ -991,8 +1000,8 @@ void NavigationManager::ResetNavigation() {
   platform::engine::Handle<NavigationManager> self(this);
   GetNavigationInfo(from.x, from.y, from.z, m_DestinationPostion.x, m_DestinationPostion.y,
                     m_DestinationPostion.z, m_CurrentDestinationName,
-                    [self](bool success, const std::vector<Vector3d>& points, const std::vector<double>& headings,
-                           const std::vector<NaviData>& data) {
+                    [self](bool success, const std::vector<Vector3d>& points,
+                           const std::vector<double>& headings, const std::vector<NaviData>& data) {
                       NavigationManager* manager = self.get();
                       if (manager == nullptr) return;
                       if (success) {
@@ -1033,7 +1042,8 @@ NaviInfo NavigationManager::CalculateStraightDistance(int startIndex, const Vect
   const int data = static_cast<int>(m_dataList.size());
   info.dist = Vector3::Distance(P[startIndex], cur);
   int i = startIndex;
-  while (i + 1 < points && i + 1 < data && m_dataList[i].status == static_cast<int>(NaviDataStatus::STRAIGHT)) {
+  while (i + 1 < points && i + 1 < data &&
+         m_dataList[i].status == static_cast<int>(NaviDataStatus::STRAIGHT)) {
     info.dist += Vector3::Distance(P[i], P[i + 1]);
     ++i;
   }
@@ -1045,14 +1055,16 @@ std::string NavigationManager::CalculateDirection(const NaviInfo& info) const {
   const int n = static_cast<int>(m_PosList->size());
   if (info.start_index == n - 1) return "9";
   if (info.dist > 20.0f) return "1";
-  const int status = info.stop_index < static_cast<int>(m_dataList.size()) ? m_dataList[info.stop_index].status : 1;
+  const int status =
+      info.stop_index < static_cast<int>(m_dataList.size()) ? m_dataList[info.stop_index].status : 1;
   if (status < 0 || status > 9) return "1";
   return std::to_string(status);
 }
 
 std::string NavigationManager::CaculateTips(const NaviInfo& info, bool isGoAhead) const {
   const int metres = static_cast<int>(std::trunc(info.dist));
-  const int status = info.stop_index < static_cast<int>(m_dataList.size()) ? m_dataList[info.stop_index].status : 1;
+  const int status =
+      info.stop_index < static_cast<int>(m_dataList.size()) ? m_dataList[info.stop_index].status : 1;
   const bool turn = status >= static_cast<int>(NaviDataStatus::LEFT) &&
                     status <= static_cast<int>(NaviDataStatus::RIGHT_BACK);
   if (turn && metres <= 5) return "";

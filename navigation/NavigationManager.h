@@ -57,9 +57,9 @@ class NavigationManager : public platform::engine::Component {
 
   // Called once per completed route request: success, the route points (UTM metres), their headings
   // (carried along, unused) and their data, aligned by index. On failure the lists are empty.
-  using RouteCallback = std::function<void(bool success, const std::vector<Vector3d>& points,
-                                           const std::vector<double>& headings,
-                                           const std::vector<NaviData>& data)>;
+  using RouteCallback =
+      std::function<void(bool success, const std::vector<Vector3d>& points,
+                         const std::vector<double>& headings, const std::vector<NaviData>& data)>;
 
   // Segment templates, board and end marker (built-in resources).
   static constexpr const char* kSakuraTemplate = "Prefabs/Navigation/haitang";
@@ -110,17 +110,17 @@ class NavigationManager : public platform::engine::Component {
   float m_CurStartIndex = -1;
   int m_boardIndex = -1;
   bool IsShowBoard = false;
-  float OffsetY = 0.25f;              // metres above the ground
-  float m_ParticleLifeParam = 0.8f;   // particle start lifetime per metre of segment
+  float OffsetY = 0.25f;             // metres above the ground
+  float m_ParticleLifeParam = 0.8f;  // particle start lifetime per metre of segment
   // The lotus-style sites, by their UTM offset (easting, northing); any other site uses the sakura style.
-  std::vector<std::pair<double, double>> m_LotusSiteOffsets = {{351200.0, 3456800.0},
-                                                               {351260.0, 3456800.0}};
+  std::vector<std::pair<double, double>> m_LotusSiteOffsets = {{351200.0, 3456800.0}, {351260.0, 3456800.0}};
 
   // --- Following state ---
   bool trackingLost = false;
   int frameNum = 0;
   int TotalWaitFrames = 10;
-  std::optional<std::int64_t> alertTicks1;  // ticks of the last error 8; none: never (kept across navigations)
+  std::optional<std::int64_t>
+      alertTicks1;  // ticks of the last error 8; none: never (kept across navigations)
   bool m_IsArrive = false;
 
   // Sets the progress listener to the host link's listener and creates the route objects.

@@ -44,7 +44,8 @@ void BM_FollowingStep_1000PointRoute(benchmark::State& state) {
   ground->transform().SetPosition(Vector3(0, -0.5f, 0));
   platform::physics::Physics::SyncTransforms();
   NavigationManager* manager = NavigationManager::Instance();
-  manager->RegisterNavigationListener([](const NavigationStatus& status) { benchmark::DoNotOptimize(status); });
+  manager->RegisterNavigationListener(
+      [](const NavigationStatus& status) { benchmark::DoNotOptimize(status); });
   // A winding route: a point a metre, turning gently left and right.
   std::vector<Vector3> route;
   for (int i = 0; i < kRoutePoints; ++i)
@@ -92,7 +93,8 @@ const SiteMeshes& Site(platform::engine::Engine&) {
     const struct {
       const char* file;
       Vector3 offset;
-    } worlds[] = {{"gate-court_realworld.bundle", {0, 0, 0}}, {"hall-garden_realworld.bundle", {-30, 0, -40}}};
+    } worlds[] = {{"gate-court_realworld.bundle", {0, 0, 0}},
+                  {"hall-garden_realworld.bundle", {-30, 0, -40}}};
     for (const auto& world : worlds) {
       auto bundle = platform::io::ContentBundle::LoadFromFile(bundles / world.file);
       if (!bundle) continue;
@@ -154,15 +156,16 @@ void BM_GroundRaysOfARouteChange_SampleSite(benchmark::State& state) {
   for (auto _ : state) {
     for (const Vector3& o : origins) {
       platform::physics::RaycastHit hit;
-      hits += platform::physics::Physics::Raycast(o, Vector3::down(), hit, NavigationManager::kGroundRayLength,
-                                                  NavigationManager::kGroundMask);
+      hits += platform::physics::Physics::Raycast(
+          o, Vector3::down(), hit, NavigationManager::kGroundRayLength, NavigationManager::kGroundMask);
       benchmark::DoNotOptimize(hit);
     }
   }
   OursPerChange() = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() /
                     static_cast<double>(state.iterations());
   state.counters["rays"] = static_cast<double>(origins.size());
-  state.counters["hit_rate"] = static_cast<double>(hits) / static_cast<double>(state.iterations() * origins.size());
+  state.counters["hit_rate"] =
+      static_cast<double>(hits) / static_cast<double>(state.iterations() * origins.size());
 }
 BENCHMARK(BM_GroundRaysOfARouteChange_SampleSite)->Unit(benchmark::kMicrosecond);
 
@@ -179,8 +182,8 @@ void BM_GroundRaysOfARouteChange_EmbreeReference(benchmark::State& state) {
   for (std::size_t m = 0; m < s.meshes.size(); ++m) {
     const auto& mesh = *s.meshes[m];
     RTCGeometry geometry = rtcNewGeometry(device, RTC_GEOMETRY_TYPE_TRIANGLE);
-    auto* vb = static_cast<float*>(rtcSetNewGeometryBuffer(geometry, RTC_BUFFER_TYPE_VERTEX, 0, RTC_FORMAT_FLOAT3,
-                                                           3 * sizeof(float), mesh.vertices().size()));
+    auto* vb = static_cast<float*>(rtcSetNewGeometryBuffer(
+        geometry, RTC_BUFFER_TYPE_VERTEX, 0, RTC_FORMAT_FLOAT3, 3 * sizeof(float), mesh.vertices().size()));
     for (std::size_t v = 0; v < mesh.vertices().size(); ++v) {
       const Vector3 p = mesh.vertices()[v] + s.offsets[m];
       vb[3 * v] = p.x;
@@ -188,8 +191,8 @@ void BM_GroundRaysOfARouteChange_EmbreeReference(benchmark::State& state) {
       vb[3 * v + 2] = p.z;
     }
     const std::vector<int> tris = mesh.triangles();
-    auto* ib = static_cast<unsigned*>(rtcSetNewGeometryBuffer(geometry, RTC_BUFFER_TYPE_INDEX, 0, RTC_FORMAT_UINT3,
-                                                              3 * sizeof(unsigned), tris.size() / 3));
+    auto* ib = static_cast<unsigned*>(rtcSetNewGeometryBuffer(
+        geometry, RTC_BUFFER_TYPE_INDEX, 0, RTC_FORMAT_UINT3, 3 * sizeof(unsigned), tris.size() / 3));
     for (std::size_t t = 0; t < tris.size(); ++t)
       ib[t] = static_cast<unsigned>(tris[t]);
     rtcCommitGeometry(geometry);
@@ -220,7 +223,8 @@ void BM_GroundRaysOfARouteChange_EmbreeReference(benchmark::State& state) {
   }
   const double reference = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() /
                            static_cast<double>(state.iterations());
-  state.counters["hit_rate"] = static_cast<double>(hits) / static_cast<double>(state.iterations() * origins.size());
+  state.counters["hit_rate"] =
+      static_cast<double>(hits) / static_cast<double>(state.iterations() * origins.size());
   if (OursPerChange() > 0) state.counters["ratio"] = OursPerChange() / reference;
   rtcReleaseScene(scene);
   rtcReleaseDevice(device);

@@ -43,7 +43,8 @@ class NavigationVisit : public ::testing::Test {
 };
 
 TEST_F(NavigationVisit, TheWalkIsGuidedToTheHallDoorAndArrivesOnce) {
-  ASSERT_EQ(visit_->run.status, 0) << "the navigation visit's expectations must hold:\n" << visit_->run.output;
+  ASSERT_EQ(visit_->run.status, 0) << "the navigation visit's expectations must hold:\n"
+                                   << visit_->run.output;
   const Json& s = visit_->summary;
   ASSERT_TRUE(s.is_object());
   const Json& n = s["navigation"];
@@ -99,9 +100,9 @@ TEST_F(NavigationVisit, ADestinationOutsideTheSiteEndsTheNavigationWithError6) {
   for (auto& command : scenario["host"]["commands"])
     if (command["method"] == "startNavigation") command["args"] = {351400.0, 3456816.0, 4.0, "Far away"};
   scenario["sim"]["duration"] = 14;
-  scenario["expect"]["hostMessages"] = Json::array(
-      {{{"method", "fireNavigationError"}, {"args", {6}}, {"count", 1}},
-       {{"method", "navigationComplete"}, {"absent", true}}});
+  scenario["expect"]["hostMessages"] =
+      Json::array({{{"method", "fireNavigationError"}, {"args", {6}}, {"count", 1}},
+                   {{"method", "navigationComplete"}, {"absent", true}}});
   const SimVisit v = SimVisit::PlayScenario(scratch_->dir() / "far", scenario);
   ASSERT_EQ(v.run.status, 0) << v.run.output;
   const Json& n = v.summary["navigation"];

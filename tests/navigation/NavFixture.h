@@ -1,5 +1,5 @@
-// The navigation manager on the engine's simulated clock with its real neighbours: the host stand-in behind an
-// open host link, the route stand-in's route door (local mode) and the business stand-in with the route
+// The navigation manager on the engine's simulated clock with its real neighbours: the host stand-in behind
+// an open host link, the route stand-in's route door (local mode) and the business stand-in with the route
 // stand-in's "NAVI" transfer (cloud mode), a current world of the sample site's zone and a user placed at a
 // UTM point through the SLAM-to-UTM alignment.
 #pragma once
@@ -28,8 +28,8 @@
 namespace navtest {
 
 using platform::engine::SceneObject;
-using platform::host::HostValue;
 using platform::engine::Vector3;
+using platform::host::HostValue;
 using standins::cloud::route::RouteService;
 
 inline standins::cloud::business::BusinessServiceOptions AnyKey() {

@@ -98,10 +98,7 @@ TEST_F(Following, AnLShapedRouteIsFollowedLegByLegAndArrives) {
   // As the route stand-in answers, the route starts where the user stands (A) and reaches the walkway at B.
   const Art art = Read({
       "D3.........",  // D: the end, north-west
-      "...........",
-      "...........",
-      "...........",
-      "...........",
+      "...........", "...........", "...........", "...........",
       "C2......B1A",  // C: the corner
   });
   ShowRoute(art, {1, 1, 5, 9});
@@ -124,7 +121,8 @@ TEST_F(Following, AnLShapedRouteIsFollowedLegByLegAndArrives) {
   ASSERT_FALSE(reports_.empty());
   EXPECT_TRUE(reports_.back().isArrive);
   EXPECT_EQ(std::count_if(reports_.begin(), reports_.end(), [](const auto& r) { return r.isArrive; }), 1);
-  EXPECT_EQ(static_cast<int>(reports_.size()), steps_) << "one report a step; the arrival's replaces the progress";
+  EXPECT_EQ(static_cast<int>(reports_.size()), steps_)
+      << "one report a step; the arrival's replaces the progress";
   EXPECT_FALSE(Messages("navigateMessage").empty());
 }
 

@@ -83,12 +83,10 @@ TEST_F(NavTest, BesideOrBeyondALeg) {
     Vector3 p;
     bool over;
   };
-  const Case cases[] = {{{5, 0, 6}, true},    {{5, 0, 4}, false},  {{-4, 0, 0}, false},
-                        {{-6, 0, 0}, true},   {{14, 0, 3}, false}, {{16, 0, 0}, true},
-                        {{-3, 0, 4.5f}, true}};
+  const Case cases[] = {{{5, 0, 6}, true},   {{5, 0, 4}, false}, {{-4, 0, 0}, false},  {{-6, 0, 0}, true},
+                        {{14, 0, 3}, false}, {{16, 0, 0}, true}, {{-3, 0, 4.5f}, true}};
   for (const Case& c : cases)
-    EXPECT_EQ(NavigationManager::isPointLineDistanceOver(c.p, a, b, 5), c.over)
-        << c.p.x << ", " << c.p.z;
+    EXPECT_EQ(NavigationManager::isPointLineDistanceOver(c.p, a, b, 5), c.over) << c.p.x << ", " << c.p.z;
 }
 
 TEST_F(NavTest, ThePoolsAreMadeOnceAndTheSiteChoosesTheStyle) {

@@ -26,7 +26,8 @@ class Retries : public NavTest {
 
   // Frames, each `step` ticks long on the injected clock, until `done` or `frames` frames; the errors seen
   // after each frame are stamped with the clock then.
-  void Play(std::int64_t step, int frames, const std::function<bool()>& done = [] { return false; }) {
+  void Play(
+      std::int64_t step, int frames, const std::function<bool()>& done = [] { return false; }) {
     for (int i = 0; i < frames && !done(); ++i) {
       ticks_ += step;
       Frame();

@@ -117,8 +117,8 @@ TEST_F(NavTest, AStartWhileNavigatingIsRefusedWith18OnTheMainAndTheHostThread) {
   ASSERT_EQ(NavigationErrors(), std::vector<int>{18}) << "the main thread's start is refused";
   EXPECT_EQ(Messages("fireNavigationError")[0].threadName, "");
   EXPECT_TRUE(Logged("Now is navigating..."));
-  Command("startNavigation", {HostValue::Double(351226.0), HostValue::Double(3456812.0), HostValue::Double(4.0),
-                              HostValue::Text("Toilet")});
+  Command("startNavigation", {HostValue::Double(351226.0), HostValue::Double(3456812.0),
+                              HostValue::Double(4.0), HostValue::Text("Toilet")});
   SyncHost();
   ASSERT_EQ(NavigationErrors(), (std::vector<int>{18, 18}));
   EXPECT_EQ(Messages("fireNavigationError")[1].threadName, "driver") << "refused at once on the host thread";
@@ -143,8 +143,8 @@ TEST_F(NavTest, TheRouteReaderAnswersEachKindOfAnswer) {
     bool called;           // the route callback is called
     bool success;
     std::size_t points;
-    int error;           // navigation error sent, 0: none
-    bool interrupted;    // "navigationInterrupt" sent
+    int error;         // navigation error sent, 0: none
+    bool interrupted;  // "navigationInterrupt" sent
   };
   const Case cases[] = {
       {"result 1", R"({"result": "1", "path": []})", false, false, false, 0, 5, false},
@@ -172,14 +172,14 @@ TEST_F(NavTest, TheRouteReaderAnswersEachKindOfAnswer) {
     host_->hub().clear();
     NavigationManager::m_IsNavigating = true;
     Read read;
-    manager_->DealNavigationData(c.text, [&read](bool success, const std::vector<Vector3d>& points,
-                                                 const std::vector<double>&,
-                                                 const std::vector<NavigationManager::NaviData>& data) {
-      read.called = true;
-      read.success = success;
-      read.points = points;
-      read.data = data;
-    });
+    manager_->DealNavigationData(
+        c.text, [&read](bool success, const std::vector<Vector3d>& points, const std::vector<double>&,
+                        const std::vector<NavigationManager::NaviData>& data) {
+          read.called = true;
+          read.success = success;
+          read.points = points;
+          read.data = data;
+        });
     EXPECT_EQ(NavigationManager::m_IsNavigating.load(), c.navigatingAfter);
     EXPECT_EQ(read.called, c.called);
     EXPECT_EQ(read.success, c.success);
@@ -244,15 +244,19 @@ TEST_F(NavTest, AnEmptyAnswerIsAFailedAttemptAndIsTriedAgain) {
 
 TEST_F(NavTest, CloudAnswersWithoutContentInterruptAndTheFirstOfTwoRoutesIsUsed) {
   PlaceUser(kCourt);
-  business_.SetTransferHandler("NAVI", [](const Json&, const auto&) { return Json{{"content", Json::array()}}; });
+  business_.SetTransferHandler("NAVI", [](const Json&, const auto&) {
+    return Json{{"content", Json::array()}};
+  });
   manager_->DoNavigation(kHallDoor.x, kHallDoor.y, kHallDoor.z, "Hall");
   ASSERT_TRUE(RunUntil([&] { return !Messages("navigationInterrupt").empty(); }))
       << "an empty content list interrupts";
   EXPECT_FALSE(NavigationManager::m_IsNavigating);
 
   business_.SetTransferHandler("NAVI", [](const Json&, const auto&) {
-    return Json{{"content", Json::array({Json{{"path", {{{"x", 351200}, {"y", 3456790}}, {{"x", 351200}, {"y", 3456816}}}}},
-                                         Json{{"path", {{{"x", 1}, {"y", 1}}}}}})}};
+    return Json{
+        {"content",
+         Json::array({Json{{"path", {{{"x", 351200}, {"y", 3456790}}, {{"x", 351200}, {"y", 3456816}}}}},
+                      Json{{"path", {{{"x", 1}, {"y", 1}}}}}})}};
   });
   manager_->DoNavigation(kHallDoor.x, kHallDoor.y, kHallDoor.z, "Hall");
   ASSERT_TRUE(RunUntil([&] { return manager_->m_PosList.has_value(); }));

@@ -85,7 +85,8 @@ TEST_F(Superseded, AnEndWithoutANewStartStillShowsTheNoticeAndDrawsNothing) {
 }
 
 TEST_F(Superseded, RetriesOfAnEndedNavigationStop) {
-  route_->kit().InjectFailure(RouteService::kRoutePath, KitFailure{.status = 500, .delaySeconds = 0.3, .times = -1});
+  route_->kit().InjectFailure(RouteService::kRoutePath,
+                              KitFailure{.status = 500, .delaySeconds = 0.3, .times = -1});
   manager_->DoNavigation(kHallDoor.x, kHallDoor.y, kHallDoor.z, "Hall");
   ASSERT_TRUE(route_->kit().WaitForRequests(1, std::chrono::seconds(5)));
   manager_->CancleNavigation();

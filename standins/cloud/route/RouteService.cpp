@@ -17,7 +17,8 @@ namespace {
 using Json = RouteService::Json;
 
 constexpr double kPi = 3.14159265358979323846;
-constexpr double kSamePoint = 0.5;  // metres: a start or destination this close to a junction is that junction
+constexpr double kSamePoint =
+    0.5;  // metres: a start or destination this close to a junction is that junction
 
 int Hex(char c) {
   if (c >= '0' && c <= '9') return c - '0';
@@ -332,8 +333,13 @@ Json RouteService::Route(const Json& request) const {
       const auto& after = points[i + 1];
       status = TurnCode(p[0] - before[0], p[1] - before[1], after[0] - p[0], after[1] - p[1]);
     }
-    path.push_back(Json{{"x", p[0]},           {"y", p[1]},    {"z", p[2]},     {"theta", theta},
-                        {"building", ""},      {"floor", "1"}, {"status", status}});
+    path.push_back(Json{{"x", p[0]},
+                        {"y", p[1]},
+                        {"z", p[2]},
+                        {"theta", theta},
+                        {"building", ""},
+                        {"floor", "1"},
+                        {"status", status}});
   }
   return Json{{"result", "0"}, {"path", std::move(path)}};
 }

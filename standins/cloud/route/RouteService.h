@@ -6,10 +6,11 @@
 // Request: {"from": {"x", "y", "z", "theta"}, "to": {...}, "utm": "<zone>N"} (UTM metres). Answer:
 // {"result": "0", "path": [{"x", "y", "z", "theta", "building", "floor", "status"}, ...]}: the start, where
 // it joins the nearest walkway, the junctions of the shortest walk to where the destination's nearest walkway
-// is left, and the destination; "status" is the turn code at each point (1 straight, 2/3/4 left, left-forward, left-back,
-// 5/6/7 the same to the right, 9 the end), "theta" the heading of the leg leaving it (degrees clockwise from
-// north). Result "1": the start lies outside the site's area, "2": the destination does, "4": start and
-// destination are closer than 6 m apart horizontally and 3 m vertically (then "path" is empty).
+// is left, and the destination; "status" is the turn code at each point (1 straight, 2/3/4 left,
+// left-forward, left-back, 5/6/7 the same to the right, 9 the end), "theta" the heading of the leg leaving it
+// (degrees clockwise from north). Result "1": the start lies outside the site's area, "2": the destination
+// does, "4": start and destination are closer than 6 m apart horizontally and 3 m vertically (then "path" is
+// empty).
 //
 // What it checks: on the route door POST, "Content-Type" "application/json", a body that percent-decodes
 // to a JSON object of that shape with the site's zone; on the transfer door the payload's shape. A request
@@ -51,9 +52,9 @@ class RouteService {
   struct Script {
     enum class Kind { Result, EmptyPath, AllMinusOne, Malformed };
     Kind kind = Kind::Result;
-    std::string result = "1";                     // Kind::Result: the "result" text
-    std::string text = "not a route answer";      // Kind::Malformed: the whole answer
-    double delaySeconds = 0;                      // real time before this answer
+    std::string result = "1";                 // Kind::Result: the "result" text
+    std::string text = "not a route answer";  // Kind::Malformed: the whole answer
+    double delaySeconds = 0;                  // real time before this answer
   };
 
   struct Received {
