@@ -5,6 +5,7 @@
 #include "standins/cloud/business/BusinessService.h"
 #include "standins/cloud/content/ContentServer.h"
 #include "standins/cloud/positioning/PositioningService.h"
+#include "standins/cloud/route/RouteService.h"
 #include "world/ResourceManager.h"
 
 namespace vessa::app {
@@ -33,6 +34,10 @@ void SimCloud::Start(const std::string& outsideBusinessUrl, const std::string& a
   } else {
     businessUrl_ = outsideBusinessUrl;
   }
+  route_ = std::make_unique<standins::cloud::route::RouteService>();
+  route_->Start();
+  routeUrl_ = route_->url();
+  if (business_) route_->Attach(*business_);
   if (!scenarioText.empty()) {
     namespace pos = standins::cloud::positioning;
     pos::PositioningOptions options;
@@ -57,6 +62,7 @@ void SimCloud::Start(const std::string& outsideBusinessUrl, const std::string& a
 
 void SimCloud::Stop() {
   if (positioning_) positioning_->StopDirect();
+  if (route_) route_->Stop();
   if (business_) business_->Stop();
   if (content_) content_->Stop();
 }
@@ -68,6 +74,10 @@ std::string SimCloud::Routed(const std::string& url) const {
   if (!positioningUrl_.empty() && url.compare(0, positioning.size(), positioning) == 0 &&
       (url.size() == positioning.size() || url[positioning.size()] == '/'))
     return positioningUrl_;
+  const std::string route = kConfiguredRoute;
+  if (!routeUrl_.empty() && url.compare(0, route.size(), route) == 0 &&
+      (url.size() == route.size() || url[route.size()] == '/'))
+    return routeUrl_;
   if (!contentUrl_.empty() && url.compare(0, content.size(), content) == 0)
     return contentUrl_ + url.substr(content.size());
   // The business entry is a base address: exactly the authority, or the authority and a path.
@@ -87,6 +97,7 @@ bool SimCloud::Route() {
     r.url = Routed(r.url);
   for (auto& q : copy->QuorServices)
     q.url = Routed(q.url);
+  copy->NavigationUrl = Routed(copy->NavigationUrl);
   copy->GpsParamUrl = Routed(copy->GpsParamUrl);
   copy->DetectBinFileUrl = Routed(copy->DetectBinFileUrl);
   routed_ = copy.get();

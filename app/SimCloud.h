@@ -24,6 +24,9 @@ class ContentServer;
 namespace standins::cloud::positioning {
 class PositioningService;
 }
+namespace standins::cloud::route {
+class RouteService;
+}
 
 namespace vessa::app {
 
@@ -35,6 +38,9 @@ class SimCloud {
   // The authority of the configuration's positioning entries: routed to the positioning stand-in's direct
   // door (its path included), whatever path the entry names.
   static constexpr const char* kConfiguredPositioning = "http://127.0.0.1:47102";
+  // The authority of the configuration's route server (local mode): routed to the route stand-in's route
+  // door (its path included).
+  static constexpr const char* kConfiguredRoute = "http://127.0.0.1:47103";
 
   SimCloud();
   ~SimCloud();  // Stop()
@@ -57,6 +63,10 @@ class SimCloud {
   standins::cloud::business::BusinessService* business() { return business_.get(); }
   standins::cloud::positioning::PositioningService* positioning() { return positioning_.get(); }
   std::string positioningUrl() const { return positioningUrl_; }  // the direct door ("" when not started)
+  // The route stand-in (always started): the route door for local mode and, with the embedded business
+  // service, its "NAVI" transfer.
+  standins::cloud::route::RouteService* route() { return route_.get(); }
+  std::string routeUrl() const { return routeUrl_; }
 
   // Publishes the routed copy of the system's configuration when a new one has appeared since the last
   // call; true when it replaced one. Call after each frame.
@@ -68,6 +78,8 @@ class SimCloud {
   std::unique_ptr<standins::cloud::business::BusinessService> business_;
   std::unique_ptr<standins::cloud::content::ContentServer> content_;
   std::unique_ptr<standins::cloud::positioning::PositioningService> positioning_;
+  std::unique_ptr<standins::cloud::route::RouteService> route_;
+  std::string routeUrl_;
   std::string businessUrl_;
   std::string positioningUrl_;
   std::string contentUrl_;

@@ -203,6 +203,18 @@ void SimReport::Summary(const SimSummary& s) {
       out_ << fmt::format("quit           the host quit the app at {:.3f} s (as the scenario says)\n",
                           s.quit->t);
   }
+  if (s.navigation) {
+    const SimNavigation& n = *s.navigation;
+    std::string errors;
+    for (const auto& e : n.errors)
+      errors += fmt::format("{}{} at {:.3f} s", errors.empty() ? "" : ", ", e.code, e.t);
+    out_ << fmt::format(
+        "navigation     {}; {} route request{}, {} re-plan{}; errors {}; {} progress message{}\n", n.outcome,
+        n.routeRequests, n.routeRequests == 1 ? "" : "s", n.replans, n.replans == 1 ? "" : "s",
+        errors.empty() ? "none" : errors, n.progressMessages, n.progressMessages == 1 ? "" : "s");
+    for (const auto& m : n.messages)
+      out_ << fmt::format("  navigation   {}\n", m.text);
+  }
   out_ << s.contentText;
   out_ << s.behavioursText;
   out_ << s.activityText;
@@ -300,6 +312,31 @@ SimReport::Json SimReport::ToJson(const SimSummary& s) {
                       {"tracked", {p.tracked[0], p.tracked[1]}},
                       {"aligned", p.aligned ? Json{(*p.aligned)[0], (*p.aligned)[1]} : Json(nullptr)}});
     j["path"] = std::move(path);
+  }
+  if (s.navigation) {
+    const SimNavigation& n = *s.navigation;
+    Json errors = Json::array();
+    for (const auto& e : n.errors)
+      errors.push_back({{"code", e.code}, {"t", e.t}, {"frame", e.frame}});
+    Json messages = Json::array();
+    for (const auto& m : n.messages)
+      messages.push_back({{"t", m.t}, {"method", m.method}, {"text", m.text}});
+    Json routes = Json::array();
+    for (const auto& r : n.routes) {
+      Json points = Json::array();
+      for (const auto& p : r)
+        points.push_back({p[0], p[1]});
+      routes.push_back(std::move(points));
+    }
+    j["navigation"] = {{"outcome", n.outcome},
+                       {"routeRequests", n.routeRequests},
+                       {"replans", n.replans},
+                       {"errors", std::move(errors)},
+                       {"progressMessages", n.progressMessages},
+                       {"messages", std::move(messages)},
+                       {"routes", std::move(routes)}};
+  } else {
+    j["navigation"] = nullptr;
   }
   j["content"] = s.content;
   j["behaviours"] = s.behaviours;

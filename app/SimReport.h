@@ -76,6 +76,28 @@ struct SimYawRelocalisations {
   std::vector<double> requests;
 };
 
+// One navigation message the host received ("navigateMessage", "navigationComplete", "navigationInterrupt",
+// "fireNavigationError"), as its timeline line writes it.
+struct SimNavigationMessage {
+  double t = 0;  // scenario seconds at which the host took it
+  std::string method;
+  std::string text;  // the message with its arguments
+};
+
+// The visit's walking navigation: how it ended, the route requests the route stand-in answered (starts and
+// re-plans), the navigation errors, the host's navigation messages and the routes answered (UTM metres, east
+// and north, in walking order).
+struct SimNavigation {
+  std::string outcome;  // "arrived", "interrupted", "ended by error N", "active" or "not started"
+  int routeRequests = 0;
+  int replans = 0;  // route requests beyond the navigations' first ones
+  std::vector<SimHostError> errors;
+  int progressMessages = 0;  // "navigateMessage" count
+  std::vector<SimNavigationMessage>
+      messages;  // every other navigation message, and the first and last progress
+  std::vector<std::vector<std::array<double, 2>>> routes;
+};
+
 struct SimSummary {
   std::string scenario;  // scenario file
   std::string site;      // site.name
@@ -109,6 +131,8 @@ struct SimSummary {
   // The engine's tracked SLAM pose against ground truth (its drift), at every frame.
   SimErrorStats slamDrift;
   std::vector<SimPathPoint> path;
+  // None: the visit asked for no route and the host heard nothing of navigation.
+  std::optional<SimNavigation> navigation;
   nlohmann::ordered_json content;  // the content placed and the taps made (null: not gathered)
   std::string contentText;         // the same as summary lines
   // What the content's behaviours did (null: not gathered), and the same as summary lines.

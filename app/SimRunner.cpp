@@ -1,5 +1,6 @@
 #include "app/SimRunner.h"
 
+#include <algorithm>
 #include <array>
 #include <chrono>
 #include <cmath>
@@ -60,6 +61,7 @@
 #include "session/VireSessionManager.h"
 #include "session/VireSessionStatus.h"
 #include "standins/cloud/positioning/PositioningService.h"
+#include "standins/cloud/route/RouteService.h"
 #include "standins/host/HostApp.h"
 #include "standins/host/HostScenario.h"
 #include "standins/trevane/VxStandin.h"
@@ -174,6 +176,35 @@ double SteadySeconds() {
   return std::chrono::duration<double>(Clock::now().time_since_epoch()).count();
 }
 
+// Notes a host message of the navigation in the visit's navigation record: errors, progress (counted, the
+// first and the last kept) and the ends.
+void NoteNavigation(SimNavigation& navigation, bool& seen, std::int64_t frame,
+                    const standins::host::HostMessage& m) {
+  if (m.method != "navigateMessage" && m.method != "navigationComplete" &&
+      m.method != "navigationInterrupt" && m.method != "fireNavigationError")
+    return;
+  seen = true;
+  SimNavigationMessage message{m.time, m.method, m.toString()};
+  if (m.method == "fireNavigationError" && !m.args.empty()) {
+    try {
+      navigation.errors.push_back({m.args[0].asInt(), m.time, frame});
+    } catch (const std::exception&) {
+      // A code that is not an int stays in the messages only.
+    }
+  }
+  if (m.method == "navigateMessage") {
+    ++navigation.progressMessages;
+    // Of a run of progress messages the first and the latest are kept.
+    const auto& list = navigation.messages;
+    if (list.size() >= 2 && list[list.size() - 1].method == "navigateMessage" &&
+        list[list.size() - 2].method == "navigateMessage") {
+      navigation.messages.back() = std::move(message);
+      return;
+    }
+  }
+  navigation.messages.push_back(std::move(message));
+}
+
 }  // namespace
 
 struct SimRunner::Visit {
@@ -237,6 +268,10 @@ struct SimRunner::Visit {
   double nextPathPoint = 0;
   SimVec3 slamOriginPosition{};
   SimQuat slamOriginRotation{0, 0, 0, 1};
+
+  // The navigation's host messages.
+  SimNavigation navigation;
+  bool navigationSeen = false;
 
   // The waiting between frames (Settle).
   bool waitForWorkers = false;
@@ -482,8 +517,10 @@ void SimRunner::Frame(Visit& visit) {
   visit.cloud.Route();
   MirrorEngineGrants(engine, *visit.host);
   const auto frameNumber = engine.clock().frameCount();
-  for (const auto& m : visit.inbox.Take())
+  for (const auto& m : visit.inbox.Take()) {
     visit.report.HostMessage(frameNumber, m);
+    NoteNavigation(visit.navigation, visit.navigationSeen, frameNumber, m);
+  }
   Settle(visit);
   visit.activity.AfterFrame(visit.Now(), visit.cloud.business());
   if (auto* positioning = visit.cloud.positioning())
@@ -605,8 +642,10 @@ void SimRunner::PlayLifecycle(Visit& visit) {
     ++visit.stoppedTicks;
     visit.stoppedSeconds = static_cast<double>(visit.stoppedTicks) * visit.frameTime;
     SyncHost(visit);
-    for (const auto& m : visit.inbox.Take())
+    for (const auto& m : visit.inbox.Take()) {
       report.HostMessage(visit.engine->clock().frameCount(), m);
+      NoteNavigation(visit.navigation, visit.navigationSeen, visit.engine->clock().frameCount(), m);
+    }
     Progress(visit, "paused, no frames");
   }
   if (visit.Now() + 1e-9 >= pause.to) {
@@ -722,6 +761,45 @@ void SimRunner::GatherSummary(Visit& visit) {
   summary_.meanFrameMs =
       summary_.frames > 0 ? visit.busy.count() / static_cast<double>(summary_.frames) : 0.0;
   summary_.maxFrameMs = visit.maxFrameMs;
+  GatherNavigation(visit);
+}
+
+void SimRunner::GatherNavigation(Visit& visit) {
+  SimNavigation& n = visit.navigation;
+  if (auto* route = visit.cloud.route()) {
+    for (const auto& received : route->received()) {
+      ++n.routeRequests;
+      if (!received.problems.empty()) continue;
+      const auto answer = route->Route(received.request);
+      std::vector<std::array<double, 2>> points;
+      for (const auto& p : answer["path"])
+        points.push_back({p["x"].get<double>(), p["y"].get<double>()});
+      if (!points.empty()) n.routes.push_back(std::move(points));
+    }
+  }
+  int starts = 0;
+  for (const auto& command : visit.host->DeliveredCommands())
+    starts += command.method == "startNavigation" && command.error.empty();
+  for (const auto& e : n.errors)
+    starts -= e.code == 7 || e.code == 12 || e.code == 18;
+  n.replans = std::max(0, n.routeRequests - std::max(0, starts));
+  const auto has = [&n](const char* method) {
+    return std::any_of(n.messages.begin(), n.messages.end(),
+                       [method](const auto& m) { return m.method == method; });
+  };
+  if (has("navigationComplete")) {
+    n.outcome = "arrived";
+  } else if (has("navigationInterrupt")) {
+    n.outcome = "interrupted";
+  } else if (auto ending = std::find_if(
+                 n.errors.rbegin(), n.errors.rend(),
+                 [](const auto& e) { return e.code == 5 || e.code == 6 || e.code == 7 || e.code == 19; });
+             ending != n.errors.rend()) {
+    n.outcome = "ended by error " + std::to_string(ending->code);
+  } else {
+    n.outcome = n.routeRequests > 0 || visit.navigationSeen ? "active" : "not started";
+  }
+  if (visit.navigationSeen || n.routeRequests > 0 || starts > 0) summary_.navigation = n;
 }
 
 void SimRunner::CheckExpectations(Visit& visit) {
@@ -799,8 +877,13 @@ int SimRunner::WriteOutputs(Visit& visit) {
   report.Notice("summary written to " +
                 (std::filesystem::path(options_.outDir) / SimReport::kSummaryFile).string());
   const SimContent& content = *visit.content;
-  if (!SimSvg::Write(SimSvgInput{summary_.site, summary_.path, content.worlds(), content.taps()},
-                     options_.outDir, error)) {
+  SimSvgInput drawing;
+  drawing.title = summary_.site;
+  drawing.path = summary_.path;
+  drawing.worlds = content.worlds();
+  drawing.taps = content.taps();
+  if (summary_.navigation) drawing.routes = summary_.navigation->routes;
+  if (!SimSvg::Write(drawing, options_.outDir, error)) {
     report.Notice(error);
     summary_.exitStatus = 2;
     return 2;

@@ -71,6 +71,8 @@ class SimRunner {
   void EndVisit(Visit& visit);
   // The summary's totals, then the visit's expectations checked against it.
   void GatherSummary(Visit& visit);
+  // The navigation's part of the summary: its outcome, route requests, re-plans, errors and routes.
+  void GatherNavigation(Visit& visit);
   void CheckExpectations(Visit& visit);
   // Teardown: the session's native handles, the host threads, the servers; then the summary printed.
   void TearDown(Visit& visit);

@@ -140,6 +140,9 @@ std::string SimSvg::Render(const SimSvgInput& input) {
   }
   for (const auto& tap : input.taps)
     if (tap.at) grow(*tap.at);
+  for (const auto& route : input.routes)
+    for (const auto& p : route)
+      grow(p);
   Frame f;
   if (std::isfinite(minE)) {
     f.minE = minE - kPad, f.maxE = maxE + kPad, f.minN = minN - kPad, f.maxN = maxN + kPad;
@@ -151,7 +154,7 @@ std::string SimSvg::Render(const SimSvgInput& input) {
   if ((f.maxN - f.minN) * f.scale > 3 * kWidth) f.scale = 3 * kWidth / (f.maxN - f.minN);
 
   std::string svg;
-  const double legendHeight = 110;
+  const double legendHeight = 128;
   svg += fmt::format(
       "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
       "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"{0:.0f}\" height=\"{1:.0f}\" "
@@ -196,6 +199,20 @@ std::string SimSvg::Render(const SimSvgInput& input) {
   if (!truth.empty())
     svg += fmt::format("  <circle class=\"start\" cx=\"{:.1f}\" cy=\"{:.1f}\" r=\"4\" fill=\"#222222\"/>\n",
                        f.X(truth.front()[0]), f.Y(truth.front()[1]));
+
+  // Routes: the ones re-planned away dashed, the last one solid, its end marked.
+  for (std::size_t i = 0; i < input.routes.size(); ++i) {
+    const bool last = i + 1 == input.routes.size();
+    std::vector<Point> points(input.routes[i].begin(), input.routes[i].end());
+    svg += Polyline(points, f, "#2a9d3a", last ? 2.5 : 1.5, last ? "" : "5 4",
+                    last ? "route" : "route-replanned");
+    if (last && !points.empty())
+      svg += fmt::format(
+          "  <circle class=\"route-end\" cx=\"{:.1f}\" cy=\"{:.1f}\" r=\"5\" fill=\"none\" "
+          "stroke=\"#2a9d3a\" "
+          "stroke-width=\"2\"/>\n",
+          f.X(points.back()[0]), f.Y(points.back()[1]));
+  }
 
   // Content.
   for (std::size_t i = 0; i < input.worlds.size(); ++i) {
@@ -258,7 +275,8 @@ std::string SimSvg::Render(const SimSvgInput& input) {
     const char* text;
   } legend[] = {{"#222222", "", "ground truth"},
                 {"#e07b1a", "4 3", "tracked (engine)"},
-                {"#1a62e0", "", "aligned (virtual camera)"}};
+                {"#1a62e0", "", "aligned (virtual camera)"},
+                {"#2a9d3a", "", "route (dashed: re-planned)"}};
   double y = top + 34;
   for (const auto& l : legend) {
     svg += fmt::format(

@@ -7,6 +7,7 @@
 // Threads: any (pure functions of the input).
 #pragma once
 
+#include <array>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -21,6 +22,9 @@ struct SimSvgInput {
   std::vector<SimPathPoint> path;
   std::vector<SimWorldContent> worlds;
   std::vector<SimTapRecord> taps;
+  // The navigation's routes (UTM east, north), in the order answered: the last one drawn solid, the ones
+  // it replaced dashed.
+  std::vector<std::vector<std::array<double, 2>>> routes;
   int utmZone = 0;  // 0: the zone of the first cover box's longitude
 };
 

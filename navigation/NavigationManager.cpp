@@ -1,20 +1,148 @@
 #include "navigation/NavigationManager.h"
 
+#include <algorithm>
 #include <charconv>
+#include <cmath>
 #include <exception>
+#include <limits>
 #include <stdexcept>
 #include <string_view>
 
 #include "foundation/APITest.h"
 #include "foundation/AndroidBridge.h"
+#include "foundation/CloudServiceApi.h"
+#include "foundation/GlobalStatic.h"
+#include "foundation/PreferenceManager.h"
 #include "foundation/VireLog.h"
+#include "platform/engine/ComponentRegistry.h"
+#include "platform/engine/Engine.h"
+#include "platform/engine/EngineClock.h"
+#include "platform/engine/MainThreadCheck.h"
+#include "platform/engine/Quaternion.h"
+#include "platform/engine/Resources.h"
 #include "platform/engine/SceneObject.h"
+#include "platform/engine/TemplateRegistry.h"
+#include "platform/engine/Transform.h"
 #include "platform/io/Json.h"
+#include "platform/io/NumberText.h"
+#include "platform/physics/Physics.h"
+#include "platform/physics/RaycastHit.h"
+#include "platform/render/ParticleSystem.h"
+#include "platform/render/RenderComponentTypes.h"
+#include "platform/render/TextMesh.h"
+#include "session/TrevaneDataProvider.h"
+#include "session/VireConversion.h"
+#include "session/VireSessionManager.h"
+#include "session/VireSessionStatus.h"
 #include "ui/UIDebug.h"
+#include "ui/UIMessageBox.h"
+#include "world/ResourceManager.h"
+#include "world/WorldControl.h"
+
+using platform::engine::Engine;
+using platform::engine::SceneObject;
+using platform::engine::Vector3;
+
+namespace {
+
+constexpr std::int64_t kTicksPerMillisecond = 10000;
+
+// A route answer's number: plain decimal text only (sign, digits, fraction, exponent), finite. Hex, "nan",
+// "inf", blanks or anything after the number make the point unreadable.
+double RouteNumber(const nlohmann::ordered_json& value, const char* key) {
+  const std::string text = platform::io::Json::AsText(value);
+  std::size_t i = 0;
+  const std::size_t n = text.size();
+  if (i < n && (text[i] == '-' || text[i] == '+')) ++i;
+  const std::size_t digitsStart = i;
+  while (i < n && std::isdigit(static_cast<unsigned char>(text[i])))
+    ++i;
+  std::size_t digits = i - digitsStart;
+  if (i < n && text[i] == '.') {
+    ++i;
+    const std::size_t fractionStart = i;
+    while (i < n && std::isdigit(static_cast<unsigned char>(text[i])))
+      ++i;
+    digits += i - fractionStart;
+  }
+  if (digits > 0 && i < n && (text[i] == 'e' || text[i] == 'E')) {
+    std::size_t e = i + 1;
+    if (e < n && (text[e] == '-' || text[e] == '+')) ++e;
+    const std::size_t expStart = e;
+    while (e < n && std::isdigit(static_cast<unsigned char>(text[e])))
+      ++e;
+    if (e > expStart) i = e;
+  }
+  if (digits == 0 || i != n)
+    throw std::runtime_error(std::string("\"") + key + "\" is not a decimal number: " + text);
+  const char* begin = text.data() + (text[0] == '+' ? 1 : 0);
+  double parsed = 0;
+  const auto [end, ec] = std::from_chars(begin, text.data() + n, parsed);
+  if (ec != std::errc() || end != text.data() + n || !std::isfinite(parsed))
+    throw std::runtime_error(std::string("\"") + key + "\" is not a finite number: " + text);
+  return parsed;
+}
+
+int RouteInteger(const nlohmann::ordered_json& value, const char* key) {
+  const std::string text = platform::io::Json::AsText(value);
+  std::string_view digits = text;
+  if (!digits.empty() && digits.front() == '+') digits.remove_prefix(1);
+  int parsed = 0;
+  const auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), parsed);
+  if (digits.empty() || ec != std::errc() || end != digits.data() + digits.size())
+    throw std::runtime_error(std::string("\"") + key + "\" is not an integer: " + text);
+  return parsed;
+}
+
+bool StartsWith(const std::string& text, std::string_view prefix) {
+  return text.compare(0, prefix.size(), prefix) == 0;
+}
+
+// The template at `path`, read from the built-in resources on first use.
+platform::engine::Handle<SceneObject> RouteTemplate(const char* path) {
+  Engine& engine = Engine::Current();
+  // The render types must be known before a tree of them is read.
+  if (!platform::engine::ComponentRegistry::Global().HasType("ParticleSystem"))
+    platform::render::RenderComponentTypes::Register();
+  if (!engine.templates().Has(path)) {
+    auto tree = engine.resources().LoadJson(path);
+    if (!tree) {
+      VireLog::LogError(std::string("NavigationManager: no built-in template ") + path);
+      return {};
+    }
+    engine.templates().RegisterData(path, std::move(*tree));
+  }
+  return engine.templates().Get(path);
+}
+
+platform::engine::Handle<SceneObject> Copy(const platform::engine::Handle<SceneObject>& original,
+                                           platform::engine::Transform* parent) {
+  if (!original) return {};
+  return platform::engine::EngineObject::Instantiate(*original, parent);
+}
+
+// The particle systems of a segment, depth-first, itself first (inactive objects included).
+std::vector<platform::render::ParticleSystem*> ParticlesOf(SceneObject& segment) {
+  return segment.GetComponentsInChildren<platform::render::ParticleSystem>(true);
+}
+
+SceneObject* VireCameraObject() {
+  if (SceneObject* camera = VireSessionManager::m_VireCamera()) return camera;
+  return ResourceManager::m_VireCamera.get();
+}
+
+std::string Position(const Vector3& p) {
+  return "(" + platform::io::NumberText::Format(p.x) + ", " + platform::io::NumberText::Format(p.y) + ", " +
+         platform::io::NumberText::Format(p.z) + ")";
+}
+
+}  // namespace
+
+// --- Creation ---------------------------------------------------------------------------------------------
 
 NavigationManager* NavigationManager::Instance() {
   if (NavigationManager* manager = _instance.get()) return manager;
-  auto object = platform::engine::SceneObject::Create("NavigationManager");
+  auto object = SceneObject::Create("NavigationManager");
   platform::engine::EngineObject::DontDestroyOnLoad(object.get());
   NavigationManager& added = object->AddComponent<NavigationManager>();
   _instance = platform::engine::Handle<NavigationManager>(&added);
@@ -24,29 +152,47 @@ NavigationManager* NavigationManager::Instance() {
 
 void NavigationManager::Init() {
   RegisterNavigationListener(&APITest::UpdateNavigationInfo);
+  CreateRouteObjects();
 }
 
-void NavigationManager::DoNavigation(double x, double y, double z, const std::string& destinationName) {
-  if (m_IsNavigating) {
-    AndroidBridge::fireNavigationError(18);
-    UIDebug::Instance()->Log("Now is navigating...");
-    return;
+void NavigationManager::CreateRouteObjects() {
+  auto root = [](const char* name) {
+    auto object = SceneObject::Create(name);
+    platform::engine::EngineObject::DontDestroyOnLoad(object.get());
+    return object;
+  };
+  m_NavigationRoot = root("NavigationRoot");
+  m_NavigationRootSakura = root("NavigationRootSakura");
+  m_NavigationRootLianhua = root("NavigationRootLianhua");
+  m_CloneSakura = RouteTemplate(kSakuraTemplate);
+  m_Clone = m_CloneSakura;
+  m_CloneLianhua = RouteTemplate(kLotusTemplate);
+  for (int i = 0; i < kPoolSize; ++i) {
+    for (auto [original, parent] : {std::pair{&m_CloneSakura, &m_NavigationRootSakura},
+                                    std::pair{&m_CloneLianhua, &m_NavigationRootLianhua}}) {
+      auto segment = Copy(*original, &(*parent)->transform());
+      if (!segment) continue;
+      segment->transform().SetLocalScale(Vector3::one());
+      segment->SetActive(false);
+    }
   }
-  m_IsNavigating = true;
-  m_DestinationPostion = Vector3d(x, y, z);
-  m_CurrentDestinationName = destinationName;
-}
-
-void NavigationManager::CancleNavigation() {
-  m_IsNavigating = false;
-  m_StartIndex = -1;
-  VireLog::Log("NavigationManager CancleNavigation!!!");
-}
-
-void NavigationManager::NavigationInterrupt() {
-  m_IsNavigating = false;
-  m_StartIndex = -1;
-  AndroidBridge::navigationInterrupt();
+  auto pool = [](const ObjectHandle& parent) {
+    std::vector<ObjectHandle> objects;
+    for (SceneObject* child : GlobalStatic::GetChildList(parent->transform()))
+      objects.emplace_back(child);
+    return objects;
+  };
+  m_NavigationObjsSakura = pool(m_NavigationRootSakura);
+  m_NavigationObjsLianhua = pool(m_NavigationRootLianhua);
+  m_NavigationObjs = m_NavigationObjsSakura;
+  if (m_NavigationObjs.empty()) VireLog::Log("WARN! m_NavigationObjs is null");
+  m_Board = Copy(RouteTemplate(kBoardTemplate), &m_NavigationRoot->transform());
+  if (m_Board) m_Board->SetActive(false);
+  m_EndTargetObj = Copy(RouteTemplate(kTargetTemplate), nullptr);
+  if (m_EndTargetObj) {
+    platform::engine::EngineObject::DontDestroyOnLoad(m_EndTargetObj.get());
+    m_EndTargetObj->SetActive(false);
+  }
 }
 
 void NavigationManager::RegisterNavigationListener(NavigationListener listener) {
@@ -57,6 +203,899 @@ void NavigationManager::OnDestroy() {
   // A new manager (a new app run) starts idle.
   if (_instance.get() == this) m_IsNavigating = false;
 }
+
+std::int64_t NavigationManager::Ticks() const {
+  if (ticks_) return ticks_();
+  return static_cast<std::int64_t>(
+      std::llround(Engine::Current().clock().realtimeSinceStartup() * 1000.0 * kTicksPerMillisecond));
+}
+
+void NavigationManager::DebugLog(const std::string& text) {
+  if (UIDebug* debug = UIDebug::Instance()) debug->Log(text);
+}
+
+void NavigationManager::Notice(const std::string& text) {
+  if (UIMessageBox* box = UIMessageBox::Instance()) box->ShowNotice(text, kNoticeSeconds);
+}
+
+// --- Positions --------------------------------------------------------------------------------------------
+
+Vector3d NavigationManager::UtmToScene(const Vector3d& utm) {
+  const auto offset = ResourceManager::m_PositionOffset.offset;
+  return Vector3d(static_cast<double>(offset.x) - utm.x, utm.z, static_cast<double>(offset.y) - utm.y);
+}
+
+bool NavigationManager::IsNearby(const Vector3d& fromScene, const Vector3d& toScene) {
+  const double horizontal = std::hypot(fromScene.x - toScene.x, fromScene.z - toScene.z);
+  const double vertical = std::abs(fromScene.y - toScene.y);
+  return vertical < kNearVertical && horizontal < kNearHorizontal;
+}
+
+Vector3d NavigationManager::CurrentUtmPosition() const {
+  OrvaneARSDK::Pose slam = OrvaneARSDK::Pose::identity();
+  if (auto* provider = Virelia::Trevane::TrevaneDataProvider::Instance()) slam = provider->GetSlamPose();
+  return Virelia::Utility::VireConversion::SlamPose2VpsPose(slam).position;
+}
+
+// --- Starting ---------------------------------------------------------------------------------------------
+
+void NavigationManager::DoNavigation(double x, double y, double z, const std::string& destinationName) {
+  VESSA_ASSERT_MAIN_THREAD("NavigationManager::DoNavigation");
+  if (m_IsNavigating) {
+    AndroidBridge::fireNavigationError(18);
+    DebugLog("Now is navigating...");
+    return;
+  }
+  m_IsNavigating = true;
+  try {
+    initRoad();
+    const Vector3d from = CurrentUtmPosition();
+    const Vector3d to(x, y, z);
+    if (IsNearby(UtmToScene(from), UtmToScene(to))) {
+      m_IsNavigating = false;
+      m_StartIndex = -1;
+      VireLog::Log("WARN: from_pos is nearby the to_pos， 定位中断");
+      AndroidBridge::fireNavigationError(7);
+      return;
+    }
+    platform::engine::Handle<NavigationManager> self(this);
+    GetNavigationInfo(
+        from.x, from.y, from.z, x, y, z, destinationName,
+        [self, destinationName](bool success, const std::vector<Vector3d>& points,
+                                const std::vector<double>& headings, const std::vector<NaviData>& data) {
+          NavigationManager* manager = self.get();
+          if (manager == nullptr) return;
+          if (!success) {
+            manager->Notice("Fail to get navigation information");
+            return;
+          }
+          manager->Notice("Obtain the navigation information");
+          manager->m_CurrentDestinationName = destinationName;
+          manager->Show(points, headings, data);
+        });
+  } catch (const std::exception& e) {
+    m_IsNavigating = false;
+    m_StartIndex = -1;
+    DebugLog(std::string("点击导航信息失败: ") + e.what());
+  }
+}
+
+// --- Requesting -------------------------------------------------------------------------------------------
+
+std::optional<nlohmann::ordered_json> NavigationManager::FormatNavigationInfo(double fromX, double fromY,
+                                                                              double fromZ, double toX,
+                                                                              double toY, double toZ,
+                                                                              double fromTheta,
+                                                                              double toTheta) {
+  std::string code = WorldControl::UTMCode();
+  for (auto at = code.find("UTM"); at != std::string::npos; at = code.find("UTM"))
+    code.erase(at, 3);
+  // A request without a zone would be answered for some other zone, or not at all: it cannot be built.
+  if (code.empty()) {
+    VireLog::LogError("NavigationManager FormatNavigationInfo: the current site has no UTM zone code");
+    return std::nullopt;
+  }
+  nlohmann::ordered_json request = nlohmann::ordered_json::object();
+  request["from"] = {{"x", fromX}, {"y", fromY}, {"z", fromZ}, {"theta", fromTheta}};
+  request["to"] = {{"x", toX}, {"y", toY}, {"z", toZ}, {"theta", toTheta}};
+  request["utm"] = code + "N";
+  return request;
+}
+
+void NavigationManager::GetNavigationInfo(double fromX, double fromY, double fromZ, double toX, double toY,
+                                          double toZ, const std::string& DestName, RouteCallback callback) {
+  VESSA_ASSERT_MAIN_THREAD("NavigationManager::GetNavigationInfo");
+  if (m_IsGettingNavigationInfo) {
+    VireLog::Log("WARN: m_IsGettingNavigationInfo is true, cannot get navigation info again!");
+    return;
+  }
+  m_IsGettingNavigationInfo = true;
+  ++m_Series;
+  const auto request = FormatNavigationInfo(fromX, fromY, fromZ, toX, toY, toZ, 0.0, 0.0);
+  if (!request) {
+    m_IsGettingNavigationInfo = false;
+    NavigationInterrupt();
+    return;
+  }
+  if (ResourceManager::m_OpenCloudService()) {
+    SendHttpRequestToCloud(*request, toX, toY, toZ, DestName, 0, std::move(callback));
+    return;
+  }
+  const std::string url = ResourceManager::m_GameConfig ? ResourceManager::m_GameConfig->NavigationUrl : "";
+  SendHttpRequestToLocal(url, toX, toY, toZ, DestName, request->dump(), 0, std::move(callback));
+}
+
+void NavigationManager::FireRetryError(int code) {
+  const std::int64_t now = Ticks();
+  if (!lastFireTime || now - *lastFireTime > kErrorRepeatTicks) {
+    AndroidBridge::fireNavigationError(code);
+    lastFireTime = now;
+  }
+}
+
+void NavigationManager::SendHttpRequestToCloud(const nlohmann::ordered_json& request, double toX, double toY,
+                                               double toZ, const std::string& DestName, int retryNum,
+                                               RouteCallback callback) {
+  if (!m_IsNavigating) return;
+  if (retryNum == 0) {
+    TotalRequestTime = 0;
+    lastFireTime.reset();
+  } else if (TotalRequestTime > kRetryBudgetMs) {
+    m_IsNavigating = false;
+    m_StartIndex = -1;
+    AndroidBridge::fireNavigationError(19);
+    return;
+  }
+  const std::int64_t started = Ticks();
+  const std::uint64_t series = m_Series;
+  platform::engine::Handle<NavigationManager> self(this);
+  auto inner = [self, DestName, callback](bool success, const std::vector<Vector3d>& points,
+                                          const std::vector<double>& headings,
+                                          const std::vector<NaviData>& data) {
+    NavigationManager* manager = self.get();
+    if (manager == nullptr) return;
+    if (success)
+      manager->m_CurrentDestinationName = DestName;
+    else
+      VireLog::Log("Error! Cannot get data from cloud server");
+    if (callback) callback(success, points, headings, data);
+  };
+  CloudServiceApi::Instance()->GetNavigationInfo(
+      request, [self, series, started, request, toX, toY, toZ, DestName, retryNum, callback, inner](
+                   bool ok, const std::string& text) {
+        NavigationManager* manager = self.get();
+        if (manager == nullptr) return;
+        if (!manager->IsCurrentSeries(series)) {
+          VireLog::Log("NavigationManager: the answer of a superseded route request is dropped");
+          return;
+        }
+        manager->TotalRequestTime +=
+            static_cast<float>(static_cast<double>(manager->Ticks() - started) / kTicksPerMillisecond);
+        manager->m_IsGettingNavigationInfo = false;
+        manager->m_DestinationPostion = Vector3d(toX, toY, toZ);
+        if (ok) {
+          try {
+            const auto answer = platform::io::Json::Parse(text);
+            if (!answer.is_object() || !answer.contains("payload") || !answer["payload"].is_object() ||
+                !answer["payload"].contains("content") || !answer["payload"]["content"].is_array() ||
+                answer["payload"]["content"].empty()) {
+              manager->NavigationInterrupt();
+              return;
+            }
+            manager->DealNavigationData(answer["payload"]["content"][0].dump(), inner);
+          } catch (const std::exception& e) {
+            VireLog::LogError(std::string("Error! DealNavigationData: ") + e.what() +
+                              "\n    at NavigationManager::SendHttpRequestToCloud");
+          }
+          return;
+        }
+        // A failed signature fetch is a network failure of this attempt: the service was not reached.
+        if (text.find("network error:") != std::string::npos || text.find("get signature false!") == 0) {
+          manager->FireRetryError(16);
+        } else if (text.find("http error:") != std::string::npos) {
+          manager->FireRetryError(17);
+        } else {
+          return;
+        }
+        manager->SendHttpRequestToCloud(request, toX, toY, toZ, DestName, retryNum + 1, callback);
+      });
+}
+
+void NavigationManager::SendHttpRequestToLocal(const std::string& url, double toX, double toY, double toZ,
+                                               const std::string& DestName, const std::string& sendStr,
+                                               int retryNum, RouteCallback callback) {
+  if (retryNum == 0) {
+    TotalRequestTime = 0;
+    lastFireTime.reset();
+  }
+  if (!m_IsNavigating) return;
+  if (retryNum != 0 && TotalRequestTime > kRetryBudgetMs) {
+    m_IsNavigating = false;
+    m_StartIndex = -1;
+    AndroidBridge::fireNavigationError(19);
+    return;
+  }
+  ResourceManager* hub = ResourceManager::Instance();
+  if (hub == nullptr) {
+    VireLog::LogError("NavigationManager: no resource hub to send the route request with");
+    m_IsGettingNavigationInfo = false;
+    return;
+  }
+  const std::int64_t started = Ticks();
+  const std::uint64_t series = m_Series;
+  platform::engine::Handle<NavigationManager> self(this);
+  hub->HttpPost(
+      url, sendStr,
+      [self, series, started, url, toX, toY, toZ, DestName, sendStr, retryNum,
+       callback](const std::string& text) {
+        NavigationManager* manager = self.get();
+        if (manager == nullptr) return;
+        if (!manager->IsCurrentSeries(series)) {
+          VireLog::Log("NavigationManager: the answer of a superseded route request is dropped");
+          return;
+        }
+        manager->TotalRequestTime +=
+            static_cast<float>(static_cast<double>(manager->Ticks() - started) / kTicksPerMillisecond);
+        manager->m_IsGettingNavigationInfo = false;
+        manager->m_DestinationPostion = Vector3d(toX, toY, toZ);
+        if (StartsWith(text, "network error")) {
+          manager->FireRetryError(16);
+        } else if (StartsWith(text, "http error") || StartsWith(text, ResourceManager::kEmptyAnswer)) {
+          // An empty answer is the server failing to answer, as an HTTP error is.
+          manager->FireRetryError(17);
+        } else {
+          manager->DealNavigationData(
+              text, [self, DestName, callback](bool success, const std::vector<Vector3d>& points,
+                                               const std::vector<double>& headings,
+                                               const std::vector<NaviData>& data) {
+                NavigationManager* m = self.get();
+                if (m == nullptr) return;
+                if (success)
+                  m->m_CurrentDestinationName = DestName;
+                else
+                  VireLog::Log("Error! Cannot get data from cloud server");
+                if (callback) callback(success, points, headings, data);
+              });
+          return;
+        }
+        manager->SendHttpRequestToLocal(url, toX, toY, toZ, DestName, sendStr, retryNum + 1, callback);
+      });
+}
+
+// --- Reading the answer -----------------------------------------------------------------------------------
+
+void NavigationManager::DealNavigationData(const std::string& text, const RouteCallback& callback) {
+  struct Failure : std::runtime_error {
+    using std::runtime_error::runtime_error;
+  };
+  try {
+    const auto answer = platform::io::Json::Parse(text);
+    if (!answer.is_object()) throw Failure("the route answer is not a JSON object");
+    if (answer.contains("result")) {
+      const std::string result = platform::io::Json::AsText(answer["result"]);
+      struct Ending {
+        const char* result;
+        int code;
+        const char* message;
+      };
+      static constexpr Ending kEndings[] = {{"1", 5, "初始位置不在导航范围内"},
+                                            {"2", 6, "终点不在导航范围内"},
+                                            {"3", 6, "服务器连接失败"},
+                                            {"4", 7, "起点终点太近，导航失败"}};
+      for (const Ending& ending : kEndings) {
+        if (result != ending.result) continue;
+        VireLog::Log(std::string("Error! ") + ending.message + ", 定位中断");
+        m_IsNavigating = false;
+        m_StartIndex = -1;
+        AndroidBridge::fireNavigationError(ending.code);
+        throw Failure(ending.message);
+      }
+    }
+    if (!answer.contains("path")) {
+      VireLog::Log("Error! data not contains keyword - path， 定位中断");
+      NavigationInterrupt();
+      throw Failure("Error! data not contains keyword - path");
+    }
+    const auto& path = answer["path"];
+    if (!path.is_array()) throw Failure("\"path\" is not a list");
+    std::vector<Vector3d> points;
+    std::vector<double> headings;
+    std::vector<NaviData> data;
+    for (const auto& point : path) {
+      if (!point.is_object()) throw Failure("a route point is not an object");
+      if (!point.contains("x")) throw Failure("a route point has no \"x\"");
+      if (!point.contains("y")) throw Failure("a route point has no \"y\"");
+      const double x = RouteNumber(point["x"], "x");
+      const double y = RouteNumber(point["y"], "y");
+      const double z = point.contains("z") ? RouteNumber(point["z"], "z") : 0.0;
+      const double theta = point.contains("theta") ? RouteNumber(point["theta"], "theta") : 0.0;
+      NaviData item;
+      if (point.contains("building")) item.building = platform::io::Json::AsText(point["building"]);
+      if (point.contains("floor")) item.floorFlag = platform::io::Json::AsText(point["floor"]);
+      if (point.contains("status")) item.status = RouteInteger(point["status"], "status");
+      if (x == -1 && y == -1 && z == -1) continue;
+      points.emplace_back(x, y, z);
+      headings.push_back(theta);
+      data.push_back(std::move(item));
+    }
+    if (!callback) return;
+    if (points.empty())
+      callback(false, {}, {}, {});
+    else
+      callback(true, points, headings, data);
+  } catch (const std::exception& e) {
+    VireLog::LogError(std::string("Error! DealNavigationData: ") + e.what() +
+                      "\n    at NavigationManager::DealNavigationData");
+  }
+}
+
+void NavigationManager::NavigationInterrupt() {
+  VESSA_ASSERT_MAIN_THREAD("NavigationManager::NavigationInterrupt");
+  m_IsNavigating = false;
+  m_StartIndex = -1;
+  // A series that was interrupted waits for nothing: a new navigation may request at once.
+  m_IsGettingNavigationInfo = false;
+  m_RaycastPosMap.clear();
+  AndroidBridge::navigationInterrupt();
+}
+
+void NavigationManager::CancleNavigation() {
+  VESSA_ASSERT_MAIN_THREAD("NavigationManager::CancleNavigation");
+  m_IsNavigating = false;
+  m_StartIndex = -1;
+  // The answer still in flight belongs to this navigation; a new one must not wait for it.
+  m_IsGettingNavigationInfo = false;
+  VireLog::Log("NavigationManager CancleNavigation!!!");
+  Clear();
+  CancleTargetPoint();
+}
+
+// --- Placement and drawing --------------------------------------------------------------------------------
+
+void NavigationManager::initRoad() {
+  const std::vector<double> offsets = WorldControl::UTMOffSet();
+  if (offsets.size() < 2) {
+    VireLog::Log("utmoffset is null ");
+    m_NavigationObjs = m_NavigationObjsSakura;
+    return;
+  }
+  bool lotus = false;
+  if (offsets.size() == 2) {
+    for (const auto& [east, north] : m_LotusSiteOffsets) {
+      const bool hasEast = offsets[0] == east || offsets[1] == east;
+      const bool hasNorth = offsets[0] == north || offsets[1] == north;
+      if (hasEast && hasNorth) lotus = true;
+    }
+  }
+  m_NavigationObjs = lotus ? m_NavigationObjsLianhua : m_NavigationObjsSakura;
+}
+
+void NavigationManager::HideSegments() {
+  for (auto& segment : m_NavigationObjs)
+    if (segment) segment->SetActive(false);
+}
+
+void NavigationManager::Show(const std::vector<Vector3d>& points, const std::vector<double>& /*headings*/,
+                             const std::vector<NaviData>& data) {
+  Clear();
+  CancleTargetPoint();
+  m_RaycastPosMap.clear();
+  if (!m_IsNavigating) {
+    VireLog::Log("WARN! m_IsNavigating is false, cannot show");
+    return;
+  }
+  check_updating = true;
+  if (auto* provider = Virelia::Trevane::TrevaneDataProvider::Instance())
+    m_last_position = provider->GetCameraPose().position;
+  else if (SceneObject* camera = VireCameraObject())
+    m_last_position = camera->transform().position();
+  m_UtmPosList = points;
+  m_dataList = data;
+  std::vector<Vector3> scene;
+  scene.reserve(points.size());
+  for (const Vector3d& p : points) {
+    const Vector3d s = UtmToScene(Vector3d(p.x, p.y, p.z + 0.5));
+    scene.emplace_back(static_cast<float>(s.x), static_cast<float>(s.y), static_cast<float>(s.z));
+  }
+  m_PosList = std::move(scene);
+  if (m_Board) {
+    std::string text = m_CurrentDestinationName;
+    if (text.empty()) text = ResourceManager::IsEnglishVersion ? "Destination" : "目的地";
+    for (auto* mesh : m_Board->GetComponentsInChildren<platform::render::TextMesh>(true))
+      mesh->text = text;
+  }
+  // One point cannot be followed (the next-point choice needs a leg): the user is there already.
+  if (m_PosList->size() == 1) {
+    FinishNavigation();
+    return;
+  }
+  DrawNavigation(0);
+}
+
+void NavigationManager::Clear() {
+  if (!m_NavigationRoot) {
+    VireLog::Log("WARN! m_NavigationRoot is null");
+    return;
+  }
+  HideSegments();
+  check_updating = false;
+  m_CurStartIndex = -1;
+  m_boardIndex = -1;
+  m_PosList.reset();
+  if (m_Board) m_Board->SetActive(false);
+}
+
+Vector3 NavigationManager::GroundPoint(int i) {
+  if (auto found = m_RaycastPosMap.find(i); found != m_RaycastPosMap.end()) return found->second;
+  Vector3 p = (*m_PosList)[static_cast<std::size_t>(i)];
+  platform::physics::RaycastHit hit;
+  if (platform::physics::Physics::Raycast(p, Vector3::down(), hit, kGroundRayLength, kGroundMask)) {
+    p.y = hit.point.y + OffsetY;
+    m_RaycastPosMap[i] = p;
+  } else {
+    VireLog::Log("WARN! Raycast failed! pos: " + Position(p));
+  }
+  return p;
+}
+
+bool NavigationManager::Arrived(const Vector3& camera) const {
+  if (!m_PosList || m_PosList->empty()) return false;
+  const Vector3& last = m_PosList->back();
+  return IsNearby(Vector3d(camera), Vector3d(last));
+}
+
+void NavigationManager::DrawNavigation(int startIndex) {
+  try {
+    if (!m_PosList || m_PosList->empty()) return;
+    const auto& route = *m_PosList;
+    const int n = static_cast<int>(route.size());
+    if (startIndex < 0 || startIndex >= n) throw std::out_of_range("start index outside the route");
+    if (m_EndTargetObj)
+      DrawTargetPoint();
+    else
+      VireLog::LogError("ERROR! m_EndTargetObj is null");
+    SceneObject* cameraObject = VireCameraObject();
+    const Vector3 camera = cameraObject ? cameraObject->transform().position() : m_last_position;
+    Vector3 c = camera;
+    Vector3 s = route[static_cast<std::size_t>(startIndex)];
+    platform::physics::RaycastHit cameraHit, startHit;
+    const bool cameraGround =
+        platform::physics::Physics::Raycast(c, Vector3::down(), cameraHit, kGroundRayLength, kGroundMask);
+    const bool startGround =
+        platform::physics::Physics::Raycast(s, Vector3::down(), startHit, kGroundRayLength, kGroundMask);
+    if (cameraGround && startGround) {
+      c.y = cameraHit.point.y + OffsetY;
+      s.y = startHit.point.y + OffsetY;
+    } else if (cameraGround || startGround) {
+      c.y = s.y = (cameraGround ? cameraHit.point.y : startHit.point.y) + OffsetY;
+    } else {
+      c.y = s.y = c.y - 2.0f * OffsetY;
+    }
+    if (!m_NavigationObjs.empty() && m_NavigationObjs.front()) {
+      SceneObject& first = *m_NavigationObjs.front();
+      if (!first.activeSelf()) first.SetActive(true);
+      const auto particles = ParticlesOf(first);
+      for (std::size_t i = 0; i < particles.size(); ++i) {
+        particles[i]->startLifetime = Vector3::Distance(s, c) * m_ParticleLifeParam;
+        if (i == 1) particles[i]->startColor = platform::engine::Color::yellow();
+      }
+      first.transform().SetPosition(c);
+      first.transform().SetForward((s - c).normalized());
+    }
+    const bool changed = static_cast<float>(startIndex) != m_CurStartIndex;
+    if (changed) {
+      m_CurStartIndex = static_cast<float>(startIndex);
+      if (cameraObject) {
+        Vector3 forward = cameraObject->transform().forward();
+        Vector3 toStart = route[static_cast<std::size_t>(startIndex)] - camera;
+        forward.y = 0;
+        toStart.y = 0;
+        if (Vector3::Angle(forward, toStart) > 60.0f) {
+          VireLog::Log("NavigationManager: the heading differs from the route by more than 60 degrees");
+          DebugLog("当前朝向与导航路径方向不一致");
+        }
+      }
+    }
+    // Tested on every step: a long final leg keeps the start index at the last point while the user walks
+    // to it, and the arrival must not wait for an index change that never comes.
+    if (Arrived(camera)) {
+      for (auto& segment : m_NavigationObjs)
+        if (segment && segment->activeSelf()) segment->SetActive(false);
+      FinishNavigation();
+      return;
+    }
+    if (!changed) return;
+    const int poolSize = static_cast<int>(m_NavigationObjs.size());
+    for (int k = 1; k < poolSize; ++k) {
+      const int i = startIndex + k - 1;
+      if (i >= n) break;
+      SceneObject* segment = m_NavigationObjs[static_cast<std::size_t>(k)].get();
+      if (segment == nullptr) continue;
+      const Vector3 here = GroundPoint(i);
+      if (i != n - 1) {
+        const Vector3 next = GroundPoint(i + 1);
+        for (auto* particle : ParticlesOf(*segment))
+          particle->startLifetime = Vector3::Distance(here, next) * m_ParticleLifeParam;
+        segment->transform().SetForward((next - here).normalized());
+        if (!segment->activeSelf()) segment->SetActive(true);
+      } else {
+        segment->SetActive(false);
+      }
+      segment->transform().SetPosition(here);
+    }
+  } catch (const std::exception& e) {
+    VireLog::LogError(std::string("Error! draw navigation error: ") + e.what() +
+                      "\n    at NavigationManager::DrawNavigation");
+  }
+}
+
+void NavigationManager::DrawTargetPoint() {
+  if (!m_EndTargetObj || !m_PosList || m_PosList->empty()) return;
+  m_EndTargetObj->transform().SetPosition(m_PosList->back() + Vector3(0, 1.5f, 0));
+  m_EndTargetObj->SetActive(true);
+}
+
+void NavigationManager::CancleTargetPoint() {
+  if (m_EndTargetObj) m_EndTargetObj->SetActive(false);
+}
+
+void NavigationManager::SetBoardPos(int index) {
+  if (!m_Board) return;
+  if (!IsShowBoard) {
+    m_Board->SetActive(false);
+    return;
+  }
+  if (index < m_boardIndex) return;
+  for (auto it = m_NavigationObjs.rbegin(); it != m_NavigationObjs.rend(); ++it) {
+    SceneObject* segment = it->get();
+    if (segment == nullptr || !segment->activeSelf()) continue;
+    auto& transform = segment->transform();
+    m_Board->transform().SetPosition(transform.position() - transform.right() * 1.1f);
+    m_Board->transform().SetLocalEulerAngles(transform.localEulerAngles());
+    break;
+  }
+  m_Board->SetActive(false);
+  m_boardIndex += 2;
+}
+
+void NavigationManager::setOffsetY(float num) {
+  OffsetY = num;
+  DebugLog("SetOffset" + platform::io::NumberText::Format(num));
+}
+
+// --- Following --------------------------------------------------------------------------------------------
+
+void NavigationManager::Update() {
+  if (!check_updating || !m_IsNavigating) return;
+  // Without a session there is no tracking state to follow by: the route waits as it is.
+  VireSessionManager* session = VireSessionManager::Instance();
+  if (session == nullptr) return;
+  const bool tracking = session->SessionStatus() == VireSessionStatus::Tracking;
+  Vector3 cur;
+  if (auto* provider = Virelia::Trevane::TrevaneDataProvider::Instance())
+    cur = provider->GetCameraPose().position;
+  else if (SceneObject* camera = VireCameraObject())
+    cur = camera->transform().position();
+  FollowStep(tracking, cur);
+}
+
+void NavigationManager::FireLossError() {
+  const std::int64_t now = Ticks();
+  if (!alertTicks1 || now - *alertTicks1 > kLossRepeatTicks) {
+    AndroidBridge::fireNavigationError(8);
+    alertTicks1 = now;
+  }
+}
+
+void NavigationManager::FollowStep(bool tracking, const Vector3& cur) {
+  VESSA_ASSERT_MAIN_THREAD("NavigationManager::FollowStep");
+  if (!check_updating || !m_IsNavigating) return;
+  auto finishFrame = [this] {
+    IsShowBoard = true;
+    for (auto& segment : m_NavigationObjs)
+      if (segment) segment->transform().SetLocalScale(Vector3::one());
+  };
+  if (!m_PosList) {
+    finishFrame();
+    return;
+  }
+  if (!tracking) {
+    FireLossError();
+    frameNum = 0;
+    trackingLost = true;
+    HideSegments();
+    CancleTargetPoint();
+    finishFrame();
+    return;
+  }
+  const float moved = Vector3::Distance(cur, m_last_position);
+  bool replan = false;
+  if (trackingLost) {
+    ++frameNum;
+    if (frameNum < TotalWaitFrames) {
+      FireLossError();
+      VireLog::Log("NavigationManager: tracking is back, waiting frame " + std::to_string(frameNum));
+      return;
+    }
+    trackingLost = false;
+    frameNum = 0;
+    replan = true;
+  } else {
+    frameNum = 0;
+    const int start = GetNearestForwardPosition(cur.x, cur.y, cur.z);
+    m_StartIndex = start;
+    if (moved > 2.0f && m_IsNavigating &&
+        CheckResetNavigation(start, cur.x, cur.y, cur.z, PreferenceManager::navResetValue)) {
+      replan = true;
+    } else {
+      m_IsArrive = false;
+      DrawNavigation(start);
+      SetBoardPos(start);
+      if (navigationListener && !m_IsArrive && m_PosList) Report(ProgressReport(start, cur));
+    }
+  }
+  if (replan) {
+    m_last_position = cur;
+    DebugLog("start reset navigation: move_dis:" + platform::io::NumberText::Format(moved));
+    ResetNavigation();
+  }
+  finishFrame();
+}
+
+void NavigationManager::Report(const NavigationStatus& status) {
+  if (!navigationListener) return;
+  try {
+    navigationListener(status);
+  } catch (const std::exception& e) {
+    VireLog::LogError(std::string("NavigationManager: the progress report was refused: ") + e.what());
+  }
+}
+
+bool NavigationManager::isPtsOnSameSide(const Vector3& pt1, const Vector3& pt2, const Vector3& linePt1,
+                                        const Vector3& linePt2) {
+  const Vector3 line = linePt2 - linePt1;
+  return Vector3::Dot(Vector3::Cross(line, pt1 - linePt1), Vector3::Cross(line, pt2 - linePt1)) >= 0.0f;
+}
+
+int NavigationManager::GetNearestForwardPosition(float curX, float /*curY*/, float curZ) {
+  if (!m_PosList || m_PosList->empty()) return -1;
+  // The choice is made in the horizontal plane: the phone is held above the route points, and in three
+  // dimensions that height alone puts the user on the far side of a gently turning leg and picks a point
+  // metres behind, which the off-route test then takes for leaving the route.
+  const Vector3 cur(curX, 0.0f, curZ);
+  std::vector<Vector3> P = *m_PosList;
+  for (Vector3& p : P)
+    p.y = 0.0f;
+  const int n = static_cast<int>(P.size());
+  if (n < 2) return GetNearestForwardPositionOld(curX, 0.0f, curZ);
+  std::vector<float> T(static_cast<std::size_t>(n)), A(static_cast<std::size_t>(n)),
+      B(static_cast<std::size_t>(n));
+  T[0] = 360.0f;
+  T[static_cast<std::size_t>(n - 1)] = 360.0f;
+  for (int i = 1; i <= n - 2; ++i)
+    T[static_cast<std::size_t>(i)] = Vector3::Angle(P[i + 1] - P[i], P[i - 1] - P[i]);
+  A[0] = 0;
+  B[0] = 0;
+  for (int i = 1; i < n; ++i) {
+    A[static_cast<std::size_t>(i)] = Vector3::Angle(P[i] - P[i - 1], cur - P[i - 1]);
+    B[static_cast<std::size_t>(i)] = Vector3::Angle(cur - P[i], P[i - 1] - P[i]);
+  }
+  std::vector<int> candidates;
+  auto add = [&candidates](int index) {
+    if (std::find(candidates.begin(), candidates.end(), index) == candidates.end())
+      candidates.push_back(index);
+  };
+  for (int k = 0; k <= n - 2; ++k) {
+    const auto k1 = static_cast<std::size_t>(k + 1);
+    const float halfStart = T[static_cast<std::size_t>(k)] * 0.5f;
+    if (k + 2 < n) {
+      const bool same = isPtsOnSameSide(cur, P[k + 2], P[k], P[k + 1]);
+      if (same) {
+        if (A[k1] <= halfStart && B[k1] <= T[k1] * 0.5f) add(k + 1);
+      } else if (A[k1] <= halfStart) {
+        add(B[k1] < 180.0f - T[k1] ? k + 1 : k + 2);
+      }
+    } else if (A[k1] <= halfStart) {
+      add(k + 1);
+    }
+  }
+  if (candidates.empty()) {
+    const int answer = GetNearestForwardPositionOld(curX, 0.0f, curZ);
+    VireLog::NavigationLog("no candidates! cur_position: " + Position(cur) +
+                           ", start_index: " + std::to_string(answer));
+    return answer;
+  }
+  int best = -1;
+  float minDist = std::numeric_limits<float>::max();
+  for (int candidate : candidates) {
+    const float d = Vector3::Distance(cur, P[candidate]);
+    if (d < minDist) {
+      minDist = d;
+      best = candidate;
+    }
+  }
+  VireLog::NavigationLog("cur_position: " + Position(cur) +
+                         ", minDist: " + platform::io::NumberText::Format(minDist) +
+                         ", start_index: " + std::to_string(best));
+  return best;
+}
+
+int NavigationManager::GetNearestForwardPositionOld(float curX, float /*curY*/, float curZ) {
+  if (!m_PosList || m_PosList->empty()) return -1;
+  // In the horizontal plane, as the choice it stands in for.
+  const Vector3 cur(curX, 0.0f, curZ);
+  std::vector<Vector3> P = *m_PosList;
+  for (Vector3& p : P)
+    p.y = 0.0f;
+  int nearest = 0;
+  float best = std::numeric_limits<float>::max();
+  for (std::size_t i = 0; i < P.size(); ++i) {
+    const float d = Vector3::Distance(cur, P[i]);
+    if (d < best) {
+      best = d;
+      nearest = static_cast<int>(i);
+    }
+  }
+  if (nearest + 1 < static_cast<int>(P.size()) &&
+      Vector3::Angle(cur - P[nearest], P[nearest + 1] - P[nearest]) < 90.0f)
+    return nearest + 1;
+  return nearest;
+}
+
+bool NavigationManager::IsNavPoint(int index) const {
+  const int n = m_PosList ? static_cast<int>(m_PosList->size()) : 0;
+  return index > 0 && index < n && index < static_cast<int>(m_dataList.size());
+}
+
+bool NavigationManager::CheckResetNavigation(int start_index, float curX, float curY, float curZ, float dis) {
+  if (!m_PosList || start_index < 0 || start_index >= static_cast<int>(m_PosList->size())) return false;
+  const Vector3 cur(curX, curY, curZ);
+  const auto& P = *m_PosList;
+  // Point 0 counts as a neighbour too: the route starts where the user stood, so its first leg is walked
+  // like any other, and a user walking along it must not be taken off the route (nor, on a two-point
+  // route, be measured against a leg of one point that can never be left).
+  auto counts = [this](int j) { return IsNavPoint(j) || (j == 0 && IsNavPoint(1)); };
+  int other = start_index;
+  const bool before = counts(start_index - 1);
+  const bool after = counts(start_index + 1);
+  if (before && after) {
+    other = Vector3::Distance(cur, P[start_index - 1]) < Vector3::Distance(cur, P[start_index + 1])
+                ? start_index - 1
+                : start_index + 1;
+  } else if (before) {
+    other = start_index - 1;
+  } else if (after) {
+    other = start_index + 1;
+  }
+  if (!isPointLineDistanceOver(cur, P[start_index], P[other], dis)) return false;
+  DebugLog("离导航线超出" + platform::io::NumberText::Format(dis) + "米范围，重新规划路线");
+  return true;
+}
+
+bool NavigationManager::isPointLineDistanceOver(const Vector3& point, const Vector3& LinePoint1,
+                                                const Vector3& LinePoint2, float dis) {
+  const float a1 = Vector3::Angle(point - LinePoint1, LinePoint2 - LinePoint1);
+  const float a2 = Vector3::Angle(point - LinePoint2, LinePoint1 - LinePoint2);
+  const float d1 = Vector3::Distance(point, LinePoint1);
+  const float d2 = Vector3::Distance(point, LinePoint2);
+  if (a1 <= 90.0f && a2 <= 90.0f) {
+    const float beside = d1 * std::sin(a1 * static_cast<float>(M_PI) / 180.0f);
+    return dis < beside && dis < d1 && dis < d2;
+  }
+  return dis < d1 && dis < d2;
+}
+
+void NavigationManager::ResetNavigation() {
+  if (!m_IsNavigating) {
+    VireLog::Log("WARN! m_IsNavigating is false, cannot reset navigation!");
+    return;
+  }
+  check_updating = false;
+  const Vector3d from = CurrentUtmPosition();
+  if (IsNearby(UtmToScene(from), UtmToScene(m_DestinationPostion))) {
+    VireLog::Log("WARN: from_pos is nearby to_pos， 定位中断");
+    FinishNavigation();
+    return;
+  }
+  platform::engine::Handle<NavigationManager> self(this);
+  GetNavigationInfo(from.x, from.y, from.z, m_DestinationPostion.x, m_DestinationPostion.y,
+                    m_DestinationPostion.z, m_CurrentDestinationName,
+                    [self](bool success, const std::vector<Vector3d>& points,
+                           const std::vector<double>& headings, const std::vector<NaviData>& data) {
+                      NavigationManager* manager = self.get();
+                      if (manager == nullptr) return;
+                      if (success) {
+                        manager->Show(points, headings, data);
+                        manager->Notice("Obtain the new route");
+                      } else {
+                        manager->check_updating = true;
+                        manager->Notice("Fail to rearrange route");
+                      }
+                    });
+}
+
+void NavigationManager::FinishNavigation() {
+  m_StartIndex = -1;
+  if (navigationListener) {
+    m_IsArrive = true;
+    NavigationStatus arrived;
+    arrived.isArrive = true;
+    arrived.dirction = "0";
+    arrived.tips = "";
+    arrived.distance = "0";
+    arrived.destination = m_CurrentDestinationName;
+    Report(arrived);
+  }
+  DebugLog("finish navigation.");
+  Notice("The end of the navigation");
+  Clear();
+}
+
+// --- Progress ---------------------------------------------------------------------------------------------
+
+NaviInfo NavigationManager::CalculateStraightDistance(int startIndex, const Vector3& cur) const {
+  NaviInfo info;
+  info.cur_position = cur;
+  info.start_index = startIndex;
+  const auto& P = *m_PosList;
+  const int points = static_cast<int>(P.size());
+  const int data = static_cast<int>(m_dataList.size());
+  info.dist = Vector3::Distance(P[startIndex], cur);
+  int i = startIndex;
+  while (i + 1 < points && i + 1 < data &&
+         m_dataList[i].status == static_cast<int>(NaviDataStatus::STRAIGHT)) {
+    info.dist += Vector3::Distance(P[i], P[i + 1]);
+    ++i;
+  }
+  info.stop_index = i;
+  return info;
+}
+
+std::string NavigationManager::CalculateDirection(const NaviInfo& info) const {
+  const int n = static_cast<int>(m_PosList->size());
+  if (info.start_index == n - 1) return "9";
+  if (info.dist > 20.0f) return "1";
+  const int status =
+      info.stop_index < static_cast<int>(m_dataList.size()) ? m_dataList[info.stop_index].status : 1;
+  if (status < 0 || status > 9) return "1";
+  return std::to_string(status);
+}
+
+std::string NavigationManager::CaculateTips(const NaviInfo& info, bool isGoAhead) const {
+  const int metres = static_cast<int>(std::trunc(info.dist));
+  const int status =
+      info.stop_index < static_cast<int>(m_dataList.size()) ? m_dataList[info.stop_index].status : 1;
+  const bool turn = status >= static_cast<int>(NaviDataStatus::LEFT) &&
+                    status <= static_cast<int>(NaviDataStatus::RIGHT_BACK);
+  if (turn && metres <= 5) return "";
+  return std::to_string(metres) + (isGoAhead ? "米" : "米后");
+}
+
+std::string NavigationManager::CaculateDis(int startIndex, const Vector3& cur) const {
+  const auto& P = *m_PosList;
+  float total = Vector3::Distance(P[startIndex], cur);
+  for (std::size_t i = static_cast<std::size_t>(startIndex); i + 1 < P.size(); ++i)
+    total += Vector3::Distance(P[i], P[i + 1]);
+  return platform::io::NumberText::Format(total);
+}
+
+float NavigationManager::Calculate2DDistance(double x1, double /*y1*/, double z1, double x2, double /*y2*/,
+                                             double z2) {
+  return static_cast<float>(std::hypot(x1 - x2, z1 - z2));
+}
+
+NavigationStatus NavigationManager::ProgressReport(int s, const Vector3& cur) const {
+  const NaviInfo info = CalculateStraightDistance(s, cur);
+  NavigationStatus status;
+  status.destination = m_CurrentDestinationName;
+  status.dirction = CalculateDirection(info);
+  status.isArrive = false;
+  status.tips = CaculateTips(info, status.dirction == "1");
+  status.distance = CaculateDis(s, cur);
+  return status;
+}
+
+// --- The cloud point-of-interest list ---------------------------------------------------------------------
 
 namespace {
 

@@ -50,7 +50,8 @@ TEST_F(CloudRouting, ConfiguredStandInAddressesBecomeTheServingOnes) {
   EXPECT_EQ(routed->ResourcesUrl[0].url, cloud.contentUrl());
   EXPECT_EQ(routed->ResourcesUrl[1].url, cloud.contentUrl() + "lod/");
   EXPECT_EQ(routed->GpsParamUrl, cloud.contentUrl() + "gps/param.json");
-  EXPECT_EQ(routed->NavigationUrl, "http://127.0.0.1:47103/route") << "an address with no stand-in stays";
+  EXPECT_EQ(routed->NavigationUrl, cloud.routeUrl())
+      << "the configured route server becomes the route stand-in's route door, path included";
   EXPECT_EQ(routed->DetectBinFileUrl, "http://127.0.0.1:471000/")
       << "only the exact authority is rewritten, not one that starts with the same digits";
   EXPECT_FALSE(cloud.Route()) << "the routed configuration is not routed again";
