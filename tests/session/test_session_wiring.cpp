@@ -3,11 +3,13 @@
 // the SLAM pose to an open panorama.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
 
+#include "platform/engine/Quaternion.h"
 #include "AppSceneFixture.h"
 #include "foundation/StaticEventCall.h"
 #include "platform/engine/Resources.h"
@@ -141,12 +143,16 @@ TEST_F(SessionWiringTest, OpenPanoramaFollowsTheSlamPose) {
   AppFrame();
   auto* renderer = SceneObject::Find("ARCamera")->GetComponent<OrvaneARSDK::VireBackgroundRender>();
   ASSERT_NE(renderer, nullptr);
-  const auto& refreshed = PanoramaControl::Instance()->lastRefreshPose;
   const auto& slam = renderer->slamPose();
   ASSERT_NE(slam.position.z, 0.0f) << "the engine's trajectory places the camera away from the origin";
-  EXPECT_EQ(refreshed.position.x, slam.position.x) << "the panorama is turned to this frame's SLAM pose";
-  EXPECT_EQ(refreshed.position.z, slam.position.z);
-  EXPECT_EQ(refreshed.rotation.w, slam.rotation.w);
+  ASSERT_TRUE(PanoramaControl::Instance()->m_Camera) << "the viewer's template holds its camera";
+  const auto expected =
+      slam.rotation * platform::engine::Quaternion::AngleAxis(
+                          PanoramaControl::RollFor(engine_->screen().currentOrientation()),
+                          platform::engine::Vector3::forward());
+  const auto turned = PanoramaControl::Instance()->m_Camera->transform().rotation();
+  EXPECT_GT(std::abs(platform::engine::Quaternion::Dot(turned, expected)), 0.9999f)
+      << "the panorama camera is turned to this frame's SLAM pose, rolled for the screen";
 }
 
 TEST_F(SessionWiringTest, LogLinesAreWrittenToTheFileOfTheirType) {
