@@ -200,6 +200,7 @@ void SimReport::Summary(const SimSummary& s) {
                           s.quit->t);
   }
   out_ << s.contentText;
+  out_ << s.mediaText;
   out_ << fmt::format("host messages  {}\n", s.hostMessages);
   if (s.hostErrors.empty()) {
     out_ << "host errors    none\n";
@@ -292,6 +293,7 @@ SimReport::Json SimReport::ToJson(const SimSummary& s) {
     j["path"] = std::move(path);
   }
   j["content"] = s.content;
+  j["media"] = s.media;
   j["hostMessages"] = s.hostMessages;
   Json errors = Json::array();
   for (const auto& e : s.hostErrors)

@@ -109,6 +109,8 @@ struct SimSummary {
   std::vector<SimPathPoint> path;
   nlohmann::ordered_json content;  // the content placed and the taps made (null: not gathered)
   std::string contentText;         // the same as summary lines
+  nlohmann::ordered_json media;    // panorama states and full-screen video times (null: not gathered)
+  std::string mediaText;           // the same as summary lines
   std::size_t hostMessages = 0;
   std::vector<SimHostError> hostErrors;
   std::vector<std::string> hostThreadFailures;  // failures inside the host stand-in's threads

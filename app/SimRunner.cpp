@@ -22,6 +22,7 @@
 #include "app/SimAlignment.h"
 #include "app/SimCloud.h"
 #include "app/SimContent.h"
+#include "app/SimMedia.h"
 #include "app/SimOutcomeExpectations.h"
 #include "app/SimScenario.h"
 #include "app/SimSvg.h"
@@ -134,6 +135,20 @@ void ShareStartPermissions(const standins::host::HostScenario& scenario, platfor
   });
 }
 
+// Every "{contentUrl}" in the text arguments of the host's commands becomes the content server's address.
+void ReplaceContentUrl(standins::host::HostScenario& scenario, const std::string& contentUrl) {
+  static const std::string kPlaceholder = "{contentUrl}";
+  for (auto& command : scenario.commands)
+    for (auto& arg : command.args) {
+      if (!arg.is_string()) continue;
+      std::string text = arg.get<std::string>();
+      for (auto at = text.find(kPlaceholder); at != std::string::npos;
+           at = text.find(kPlaceholder, at + contentUrl.size()))
+        text.replace(at, kPlaceholder.size(), contentUrl);
+      arg = text;
+    }
+}
+
 // Grants the engine answered since the last frame reach the host's store too.
 void MirrorEngineGrants(platform::engine::Engine& engine, standins::host::HostApp& host) {
   for (const char* name : kPermissions)
@@ -216,6 +231,7 @@ struct SimRunner::Visit {
 
   // The content placed and the taps the visit makes (after each frame).
   std::optional<SimContent> content;
+  SimMedia media;  // the panoramas and full-screen videos
 
   // What the run measures after each frame: the virtual-world camera against ground truth while it is
   // shown at Tracking, the engine's drift, the coupling records it accepted and the path once a second.
@@ -350,6 +366,8 @@ bool SimRunner::BringUpWorld(Visit& visit) {
                 contentRoot.string(), scenario.text, scenario.positioning);
     if (haveSite && cloud.embedded())
       cloud.business()->ServeSite(siteRoot / "resources.json", cloud.contentUrl());
+    // Host commands name the content server as "{contentUrl}" (its port is chosen when it starts).
+    ReplaceContentUrl(visit.hostScenario, cloud.contentUrl());
   } catch (const std::exception& e) {
     return CannotStart(visit, std::string("cannot start the cloud stand-ins: ") + e.what());
   }
@@ -449,6 +467,7 @@ void SimRunner::Frame(Visit& visit) {
   const auto frameStart = Clock::now();
   engine.RunFrame();
   visit.content->AfterFrame(engine, visit.Now());
+  visit.media.AfterFrame(visit.Now());
   const std::chrono::duration<double, std::milli> cost = Clock::now() - frameStart;
   visit.busy += cost;
   if (cost.count() > visit.maxFrameMs) visit.maxFrameMs = cost.count();
@@ -667,6 +686,12 @@ void SimRunner::GatherSummary(Visit& visit) {
     std::ostringstream lines;
     content.Print(lines);
     summary_.contentText = lines.str();
+  }
+  summary_.media = visit.media.ToJson();
+  {
+    std::ostringstream lines;
+    visit.media.Print(lines);
+    summary_.mediaText = lines.str();
   }
   summary_.alignment = visit.alignment.stats();
   summary_.slamDrift = visit.drift.stats();

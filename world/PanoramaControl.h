@@ -53,6 +53,8 @@ class PanoramaControl : public platform::engine::Component {
   // template (an app without panoramas) the viewer is a bare object "Panorama" that still answers every
   // command, logged once as an error.
   static PanoramaControl* Instance();
+  // The viewer when it has been made, else nullptr (never makes it).
+  static PanoramaControl* Existing() { return _instance.get(); }
   // Registers the component type "PanoramaControl" and its template field "material" (idempotent).
   static void RegisterType();
 

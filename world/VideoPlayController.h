@@ -39,6 +39,8 @@ class VideoPlayController : public platform::engine::Component {
 
   // The panel; nullptr, with nothing logged, when the template is missing.
   static VideoPlayController* Instance();
+  // The panel when it has been made, else nullptr (never makes it).
+  static VideoPlayController* Existing() { return _instance.get(); }
   // Registers the component type "VideoPlayController" (idempotent).
   static void RegisterType();
   static void ResetStatics();

@@ -44,6 +44,8 @@ class SiteGenerator {
   Json RealworldBundle(const Json& world, bool highDetail) const;
   Json DigitalBundle(const Json& world) const;
   Json AtlasBundle() const;
+  // The world's panorama pack: the object "panorama" with one sphere per panorama, named after it.
+  Json PanoramaBundle(const Json& world) const;
 
   const Json& site() const { return site_; }
 
