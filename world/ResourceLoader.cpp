@@ -417,7 +417,7 @@ bool ResourceLoader::GetCache(CacheSaveType kind, const std::string& url, const 
       // texture is handed over on the main thread. A file that does not load is then downloaded again.
       Handle<ResourceLoader> self(this);
       ++decodesInFlight_;
-      DecodePicture(folder + name, {}, [self, folder, name, url, callback](std::shared_ptr<Texture2D> texture,
+      DecodePicture(folder + name, {}, {}, [self, folder, name, url, callback](std::shared_ptr<Texture2D> texture,
                                                                           const std::string& why) {
         ResourceLoader* loader = self.get();
         if (!loader) return;
@@ -533,11 +533,12 @@ bool ResourceLoader::IsloadingResource() const {
 }
 
 void ResourceLoader::DecodePicture(std::string path, std::shared_ptr<const std::string> bytes,
+                                   std::string storeAs,
                                    std::function<void(std::shared_ptr<Texture2D>, const std::string&)> done) {
   platform::engine::Engine& engine = platform::engine::Engine::Current();
   platform::engine::MainThreadQueue* mainThread = &engine.mainThread();
-  engine.workers().Schedule([path = std::move(path), bytes = std::move(bytes), done = std::move(done),
-                             mainThread]() mutable {
+  engine.workers().Schedule([path = std::move(path), bytes = std::move(bytes), storeAs = std::move(storeAs),
+                             done = std::move(done), mainThread]() mutable {
     std::shared_ptr<Texture2D> texture;
     std::string why;
     std::optional<std::vector<std::uint8_t>> read;
@@ -552,6 +553,13 @@ void ResourceLoader::DecodePicture(std::string path, std::shared_ptr<const std::
         texture = std::move(decoded);
       else
         why = "no picture";
+    }
+    // Only a picture that decodes is stored: an error page answered with 200 must not be cached.
+    if (texture && bytes && !storeAs.empty()) {
+      std::error_code ec;
+      std::filesystem::create_directories(std::filesystem::path(storeAs).parent_path(), ec);
+      std::string error;
+      if (!platform::io::Files::WriteAtomically(storeAs, BytesOf(*bytes), &error)) why = "cannot store: " + error;
     }
     mainThread->Post([done = std::move(done), texture = std::move(texture), why = std::move(why)] {
       done(texture, why);
@@ -733,27 +741,37 @@ void ResourceLoader::FinishDownload(const WaitForLoadInfo& info, const std::stri
         VireLog::Log(FailureText(fullUrl, result));
         return;
       }
-      // Decoded on a worker job (a panorama picture would stall the view for frames), stored and handed
-      // over on the main thread.
+      // Decoded and written to the cache folder on a worker job (a panorama picture would stall the view for
+      // frames); its index entry is written and the picture handed over on the main thread.
       auto body = std::make_shared<const std::string>(result.body);
       const int status = result.status;
+      const std::string name = CacheFileName(CacheSaveType::Picture, info.url);
+      const std::string folder = GetSaveCachePath(CacheSaveType::Picture);
+      const bool storable = IsCacheFileName(name) && !folder.empty();
+      if (!storable)
+        VireLog::LogError("ResourceLoader AddToCache refused: \"" + name + "\" is no cache file name");
       Handle<ResourceLoader> self(this);
       ++decodesInFlight_;
-      DecodePicture({}, body, [self, info, fullUrl, body, status](std::shared_ptr<Texture2D> texture,
-                                                                  const std::string&) {
-        ResourceLoader* loader = self.get();
-        if (!loader) return;
-        --loader->decodesInFlight_;
-        if (!texture) {
-          VireLog::Log("Download Error:  Url:" + fullUrl +
-                       "  Error:the answer is no picture  responseCode:" + std::to_string(status));
-          return;
-        }
-        loader->AddToCache(BytesOf(*body), CacheFileName(CacheSaveType::Picture, info.url),
-                           loader->GetSaveCachePath(CacheSaveType::Picture), info.uploadTime, info.url,
-                           std::to_string(texture->width()), std::to_string(texture->height()));
-        loader->Complete(info, texture);
-      });
+      DecodePicture({}, body, storable ? folder + name : std::string(),
+                    [self, info, fullUrl, body, status, name, folder](std::shared_ptr<Texture2D> texture,
+                                                              const std::string& why) {
+                      ResourceLoader* loader = self.get();
+                      if (!loader) return;
+                      --loader->decodesInFlight_;
+                      if (!texture) {
+                        VireLog::Log("Download Error:  Url:" + fullUrl +
+                                     "  Error:the answer is no picture  responseCode:" + std::to_string(status));
+                        return;
+                      }
+                      if (why.empty() && !name.empty()) {
+                        VireLog::Log("ResourceLoader AddToCache: save_name: " + name + " save_path: " + folder +
+                                     " timestamp: " + info.uploadTime);
+                        loader->WriteXML(name, info.uploadTime, std::to_string(body->size()),
+                                         std::to_string(texture->width()), std::to_string(texture->height()));
+                      } else if (!why.empty())
+                        VireLog::Log("ResourceLoader picture not cached: " + fullUrl + " " + why);
+                      loader->Complete(info, texture);
+                    });
       return;
     }
     case LoadType::Audio: {

@@ -182,9 +182,11 @@ class ResourceLoader : public platform::engine::Component {
   void Complete(const WaitForLoadInfo& info, const std::any& value);
   // Queues a download of `url` (joining a queued one of the same URL).
   void Enqueue(LoadType type, const std::string& url, const std::string& expected, ObjectCallback callback);
-  // Decodes the picture file at `path`, or `bytes` when given, on a worker job into a texture of its own and
-  // hands it to `done` on the main thread (none, with the reason, when it does not load).
-  static void DecodePicture(std::string path, std::shared_ptr<const std::string> bytes,
+  // Decodes the picture file at `path`, or `bytes` when given, on a worker job into a texture of its own,
+  // writes `bytes` to the file `storeAs` (when given) once they decode, and hands the texture to `done` on
+  // the main thread (none, with the reason, when it does not load; a texture with a reason when it could not
+  // be stored).
+  static void DecodePicture(std::string path, std::shared_ptr<const std::string> bytes, std::string storeAs,
                             std::function<void(std::shared_ptr<platform::render::Texture2D>, const std::string&)>
                                 done);
   static void CallBack(const ObjectCallback& callback, const std::any& value);
