@@ -34,8 +34,9 @@ SimMedia::Json SimMedia::ToJson() const {
     (v.shown ? shown : closed).push_back(v.t);
     if (v.shown) urls.push_back(v.url);
   }
-  return Json{{"panorama", std::move(changes)},
-              {"video", {{"shown", std::move(shown)}, {"closed", std::move(closed)}, {"urls", std::move(urls)}}}};
+  return Json{
+      {"panorama", std::move(changes)},
+      {"video", {{"shown", std::move(shown)}, {"closed", std::move(closed)}, {"urls", std::move(urls)}}}};
 }
 
 void SimMedia::Print(std::ostream& out) const {

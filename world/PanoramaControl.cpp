@@ -198,7 +198,8 @@ void PanoramaControl::ShowHeld(const std::string& panorama) {
 
 void PanoramaControl::ShowBackButton() {
   Handle<PanoramaControl> self(this);
-  if (UIButtons* bar = UIButtons::Instance()) bar->ShowBackBtn([self] {
+  if (UIButtons* bar = UIButtons::Instance())
+    bar->ShowBackBtn([self] {
       if (PanoramaControl* viewer = self.get()) viewer->Closing();
     });
 }

@@ -90,8 +90,8 @@ class PanoramaControl : public platform::engine::Component {
   std::shared_ptr<platform::render::Material> defaultMat;  // the scene's sky when the viewer was made
   platform::engine::Handle<platform::engine::SceneObject> m_Camera;
   std::shared_ptr<platform::render::Texture2D> panoramaTexture;  // the held picture, none at start
-  std::string panoramaTextureUrl;  // the address the held picture came from
-  std::string pic_url;             // the URL last given to showPanoramaNew
+  std::string panoramaTextureUrl;                                // the address the held picture came from
+  std::string pic_url;                                           // the URL last given to showPanoramaNew
   std::map<std::string, PanoramaInfo> m_PanoramaInfoDataDic;
 
   void OnDestroy() override;
@@ -106,9 +106,9 @@ class PanoramaControl : public platform::engine::Component {
   void Closing();
   void ShowBackButton();
 
-  std::uint64_t loadSerial_ = 0;    // the show load whose completion is still wanted (0: none)
+  std::uint64_t loadSerial_ = 0;  // the show load whose completion is still wanted (0: none)
   std::uint64_t nextSerial_ = 0;
-  std::string loadingUrl_;          // its address
+  std::string loadingUrl_;  // its address
 
   static inline platform::engine::Handle<PanoramaControl> _instance;
 };

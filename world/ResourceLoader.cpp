@@ -417,30 +417,31 @@ bool ResourceLoader::GetCache(CacheSaveType kind, const std::string& url, const 
       // texture is handed over on the main thread. A file that does not load is then downloaded again.
       Handle<ResourceLoader> self(this);
       ++decodesInFlight_;
-      DecodePicture(folder + name, {}, {}, [self, folder, name, url, callback](std::shared_ptr<Texture2D> texture,
-                                                                          const std::string& why) {
-        ResourceLoader* loader = self.get();
-        if (!loader) return;
-        --loader->decodesInFlight_;
-        if (!texture) {
-          loader->DropBrokenCache(folder, name, url, why);
-          loader->Enqueue(LoadType::Picture, url, kFixedTimestamp, callback);
-          return;
-        }
-        // Every picture gets a texture of its own: callers keep them (by address) side by side. Its size
-        // comes from the decoded picture; the entry's size is only compared, never allocated.
-        const auto width = loader->ReadXML(name, "width");
-        const auto height = loader->ReadXML(name, "height");
-        if (!SameSize(width, texture->width()) || !SameSize(height, texture->height())) {
-          loader->DropBrokenCache(folder, name, url,
-                                  "recorded size " + width.value_or("") + "x" + height.value_or("") +
-                                      ", picture " + std::to_string(texture->width()) + "x" +
-                                      std::to_string(texture->height()));
-          loader->Enqueue(LoadType::Picture, url, kFixedTimestamp, callback);
-          return;
-        }
-        if (callback) loader->CallBack(callback, texture);
-      });
+      DecodePicture(
+          folder + name, {}, {},
+          [self, folder, name, url, callback](std::shared_ptr<Texture2D> texture, const std::string& why) {
+            ResourceLoader* loader = self.get();
+            if (!loader) return;
+            --loader->decodesInFlight_;
+            if (!texture) {
+              loader->DropBrokenCache(folder, name, url, why);
+              loader->Enqueue(LoadType::Picture, url, kFixedTimestamp, callback);
+              return;
+            }
+            // Every picture gets a texture of its own: callers keep them (by address) side by side. Its size
+            // comes from the decoded picture; the entry's size is only compared, never allocated.
+            const auto width = loader->ReadXML(name, "width");
+            const auto height = loader->ReadXML(name, "height");
+            if (!SameSize(width, texture->width()) || !SameSize(height, texture->height())) {
+              loader->DropBrokenCache(folder, name, url,
+                                      "recorded size " + width.value_or("") + "x" + height.value_or("") +
+                                          ", picture " + std::to_string(texture->width()) + "x" +
+                                          std::to_string(texture->height()));
+              loader->Enqueue(LoadType::Picture, url, kFixedTimestamp, callback);
+              return;
+            }
+            if (callback) loader->CallBack(callback, texture);
+          });
       return true;
     }
     case CacheSaveType::Audio:
@@ -559,11 +560,11 @@ void ResourceLoader::DecodePicture(std::string path, std::shared_ptr<const std::
       std::error_code ec;
       std::filesystem::create_directories(std::filesystem::path(storeAs).parent_path(), ec);
       std::string error;
-      if (!platform::io::Files::WriteAtomically(storeAs, BytesOf(*bytes), &error)) why = "cannot store: " + error;
+      if (!platform::io::Files::WriteAtomically(storeAs, BytesOf(*bytes), &error))
+        why = "cannot store: " + error;
     }
-    mainThread->Post([done = std::move(done), texture = std::move(texture), why = std::move(why)] {
-      done(texture, why);
-    });
+    mainThread->Post(
+        [done = std::move(done), texture = std::move(texture), why = std::move(why)] { done(texture, why); });
   });
 }
 
@@ -752,26 +753,27 @@ void ResourceLoader::FinishDownload(const WaitForLoadInfo& info, const std::stri
         VireLog::LogError("ResourceLoader AddToCache refused: \"" + name + "\" is no cache file name");
       Handle<ResourceLoader> self(this);
       ++decodesInFlight_;
-      DecodePicture({}, body, storable ? folder + name : std::string(),
-                    [self, info, fullUrl, body, status, name, folder](std::shared_ptr<Texture2D> texture,
-                                                              const std::string& why) {
-                      ResourceLoader* loader = self.get();
-                      if (!loader) return;
-                      --loader->decodesInFlight_;
-                      if (!texture) {
-                        VireLog::Log("Download Error:  Url:" + fullUrl +
-                                     "  Error:the answer is no picture  responseCode:" + std::to_string(status));
-                        return;
-                      }
-                      if (why.empty() && !name.empty()) {
-                        VireLog::Log("ResourceLoader AddToCache: save_name: " + name + " save_path: " + folder +
-                                     " timestamp: " + info.uploadTime);
-                        loader->WriteXML(name, info.uploadTime, std::to_string(body->size()),
-                                         std::to_string(texture->width()), std::to_string(texture->height()));
-                      } else if (!why.empty())
-                        VireLog::Log("ResourceLoader picture not cached: " + fullUrl + " " + why);
-                      loader->Complete(info, texture);
-                    });
+      DecodePicture(
+          {}, body, storable ? folder + name : std::string(),
+          [self, info, fullUrl, body, status, name, folder](std::shared_ptr<Texture2D> texture,
+                                                            const std::string& why) {
+            ResourceLoader* loader = self.get();
+            if (!loader) return;
+            --loader->decodesInFlight_;
+            if (!texture) {
+              VireLog::Log("Download Error:  Url:" + fullUrl +
+                           "  Error:the answer is no picture  responseCode:" + std::to_string(status));
+              return;
+            }
+            if (why.empty() && !name.empty()) {
+              VireLog::Log("ResourceLoader AddToCache: save_name: " + name + " save_path: " + folder +
+                           " timestamp: " + info.uploadTime);
+              loader->WriteXML(name, info.uploadTime, std::to_string(body->size()),
+                               std::to_string(texture->width()), std::to_string(texture->height()));
+            } else if (!why.empty())
+              VireLog::Log("ResourceLoader picture not cached: " + fullUrl + " " + why);
+            loader->Complete(info, texture);
+          });
       return;
     }
     case LoadType::Audio: {

@@ -186,9 +186,9 @@ class ResourceLoader : public platform::engine::Component {
   // writes `bytes` to the file `storeAs` (when given) once they decode, and hands the texture to `done` on
   // the main thread (none, with the reason, when it does not load; a texture with a reason when it could not
   // be stored).
-  static void DecodePicture(std::string path, std::shared_ptr<const std::string> bytes, std::string storeAs,
-                            std::function<void(std::shared_ptr<platform::render::Texture2D>, const std::string&)>
-                                done);
+  static void DecodePicture(
+      std::string path, std::shared_ptr<const std::string> bytes, std::string storeAs,
+      std::function<void(std::shared_ptr<platform::render::Texture2D>, const std::string&)> done);
   static void CallBack(const ObjectCallback& callback, const std::any& value);
   // Deletes a cached file that failed to load and its entry, and logs it.
   void DropBrokenCache(const std::string& folder, const std::string& name, const std::string& url,
@@ -207,6 +207,6 @@ class ResourceLoader : public platform::engine::Component {
   std::unordered_map<std::string, pugi::xml_node> itemsByName_;
   bool indexDirty_ = false;
   std::uint64_t downloadSerial_ = 0;
-  int decodesInFlight_ = 0;  // pictures being decoded (downloaded or cached)
+  int decodesInFlight_ = 0;                              // pictures being decoded (downloaded or cached)
   std::map<std::string, std::uint64_t> inFlightSerial_;  // full URL -> serial of the download in uwr_list
 };

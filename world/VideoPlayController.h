@@ -68,7 +68,7 @@ class VideoPlayController : public platform::engine::Component {
   platform::engine::Handle<platform::ui::CanvasScaler> cs;
   platform::engine::Handle<platform::ui::RectTransform> rect;
   std::shared_ptr<platform::render::RenderTexture> texture;  // the picture's 1080 x 1080 target
-  bool wait_for_play = false;  // started, no frame shown yet
+  bool wait_for_play = false;                                // started, no frame shown yet
   ScreenType screenType = ScreenType::portrait;
   std::string shownUrl;  // the address last shown
 

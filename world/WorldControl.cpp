@@ -844,7 +844,8 @@ void WorldControl::MakePanorama(const std::shared_ptr<WorldInfo>& world,
     EnsureBundle(world, entry->bundleUrl, entry->uploadTime, [self, weakWorld, weakPack, name] {
       auto owner = weakWorld.lock();
       auto made = weakPack.lock();
-      if (WorldControl* control = self.get(); control && owner && made) control->MakePanorama(owner, made, name);
+      if (WorldControl* control = self.get(); control && owner && made)
+        control->MakePanorama(owner, made, name);
     });
     return;
   }

@@ -114,7 +114,8 @@ double LongestFrameWhileLoading(standins::cloud::content::ContentServer& server,
                                 int& frames) {
   vessa::app::AppStatics::ResetAll();
   platform::engine::Engine engine;
-  const auto data = std::filesystem::temp_directory_path() / ("vessa-bench-pano-" + std::to_string(::getpid()));
+  const auto data =
+      std::filesystem::temp_directory_path() / ("vessa-bench-pano-" + std::to_string(::getpid()));
   std::filesystem::remove_all(data);
   std::filesystem::create_directories(data);
   engine.resources().SetPersistentDataPath(data);
@@ -135,7 +136,8 @@ double LongestFrameWhileLoading(standins::cloud::content::ContentServer& server,
   while (!PanoramaControl::isActive && std::chrono::steady_clock::now() < deadline) {
     const auto begin = std::chrono::steady_clock::now();
     engine.RunFrame();
-    const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - begin).count();
+    const double ms =
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - begin).count();
     longest = std::max(longest, ms);
     ++frames;
     // The phone's frames come every 1/30 s; the worker and the HTTP thread run in between.

@@ -72,7 +72,8 @@ TEST_F(PanoramaVisit, TheHostsPanoramaCommandsGoThroughTheirStates) {
     states.push_back(c["state"]);
   // 21 s: the pre-downloaded picture shows at once; 23 s: status 0 hides; 24 s: another address loads its own
   // picture before it shows; 27 s: the host's close hides.
-  EXPECT_EQ(states, (std::vector<std::string>{"Shown", "Hidden", "Loading", "Shown", "Hidden"})) << changes.dump();
+  EXPECT_EQ(states, (std::vector<std::string>{"Shown", "Hidden", "Loading", "Shown", "Hidden"}))
+      << changes.dump();
   ASSERT_EQ(changes.size(), 5u);
   const double times[] = {21.0, 23.0, 24.0, 24.0, 27.0};
   for (std::size_t i = 0; i < 5; ++i) {

@@ -271,7 +271,8 @@ TEST_F(HostCallbacksTest, PanoramaCommandsReachTheViewerWithTheirValues) {
   Command("downloadPanoramic", {"http://127.0.0.1/p.jpg"});
   Frame();
   ResourceLoader* loader = ResourceManager::Instance()->m_ResourceLoader;
-  EXPECT_TRUE(loader->uwr_list.count("http://127.0.0.1/p.jpg") == 1 || loader->wfl_dic.Find("http://127.0.0.1/p.jpg"))
+  EXPECT_TRUE(loader->uwr_list.count("http://127.0.0.1/p.jpg") == 1 ||
+              loader->wfl_dic.Find("http://127.0.0.1/p.jpg"))
       << "the pre-download asks the loader for the picture";
 
   Command("panoramicExperience", {true, "pano-1", "http://127.0.0.1/p.jpg"});

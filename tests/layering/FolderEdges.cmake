@@ -63,6 +63,7 @@ set(VESSA_ALLOWED_EDGES
   "world -> foundation"
   "world -> recognition"
   "world -> ui"
+  "world -> session"
   "navigation -> platform/engine"
   "navigation -> platform/io"
   "navigation -> foundation"

@@ -8,11 +8,13 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <utility>
 
-#include "platform/engine/Quaternion.h"
 #include "AppSceneFixture.h"
 #include "foundation/StaticEventCall.h"
+#include "platform/engine/Quaternion.h"
 #include "platform/engine/Resources.h"
+#include "platform/engine/Screen.h"
 #include "recognition/DetectManager.h"
 #include "recognition/RgbOcclusionChecker.h"
 #include "recognition/RgbOcclusionProvider.h"
@@ -146,13 +148,31 @@ TEST_F(SessionWiringTest, OpenPanoramaFollowsTheSlamPose) {
   const auto& slam = renderer->slamPose();
   ASSERT_NE(slam.position.z, 0.0f) << "the engine's trajectory places the camera away from the origin";
   ASSERT_TRUE(PanoramaControl::Instance()->m_Camera) << "the viewer's template holds its camera";
-  const auto expected =
-      slam.rotation * platform::engine::Quaternion::AngleAxis(
-                          PanoramaControl::RollFor(engine_->screen().currentOrientation()),
-                          platform::engine::Vector3::forward());
+  const auto expected = slam.rotation * platform::engine::Quaternion::AngleAxis(
+                                            PanoramaControl::RollFor(engine_->screen().currentOrientation()),
+                                            platform::engine::Vector3::forward());
   const auto turned = PanoramaControl::Instance()->m_Camera->transform().rotation();
   EXPECT_GT(std::abs(platform::engine::Quaternion::Dot(turned, expected)), 0.9999f)
       << "the panorama camera is turned to this frame's SLAM pose, rolled for the screen";
+
+  // The roll about the camera's own forward axis follows the screen orientation (SLAM is tracking here).
+  using platform::engine::ScreenOrientation;
+  const std::pair<ScreenOrientation, float> rolls[] = {{ScreenOrientation::Portrait, 90.0f},
+                                                       {ScreenOrientation::PortraitUpsideDown, 90.0f},
+                                                       {ScreenOrientation::LandscapeLeft, 0.0f},
+                                                       {ScreenOrientation::LandscapeRight, 180.0f}};
+  OrvaneARSDK::Pose pose;
+  pose.rotation = platform::engine::Quaternion::Euler(8.0f, 40.0f, 0.0f);
+  for (const auto& [orientation, roll] : rolls) {
+    engine_->screen().SetOrientation(orientation);
+    PanoramaControl::Instance()->refreshPanorama(pose);
+    const auto rolled =
+        pose.rotation * platform::engine::Quaternion::AngleAxis(roll, platform::engine::Vector3::forward());
+    EXPECT_GT(std::abs(platform::engine::Quaternion::Dot(
+                  PanoramaControl::Instance()->m_Camera->transform().rotation(), rolled)),
+              0.9999f)
+        << "orientation " << static_cast<int>(orientation) << " rolls the panorama camera by " << roll;
+  }
 }
 
 TEST_F(SessionWiringTest, LogLinesAreWrittenToTheFileOfTheirType) {

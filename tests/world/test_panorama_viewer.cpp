@@ -53,7 +53,9 @@ class PanoramaTest : public WorldTest {
     return *viewer;
   }
   std::string Url(const char* name) { return server_.Url(std::string("pano/") + name + ".jpg"); }
-  std::size_t Requests(const char* name) { return server_.RequestCount(std::string("pano/") + name + ".jpg"); }
+  std::size_t Requests(const char* name) {
+    return server_.RequestCount(std::string("pano/") + name + ".jpg");
+  }
   // Waits until the loader has nothing left to do.
   void Settle() {
     RunUntil([&] { return !Loader().IsloadingResource(); }, 400);
@@ -237,9 +239,9 @@ TEST_F(PanoramaTest, AnUnknownNameSendsNothing) {
 
 TEST_F(PanoramaTest, TheCameraRollsPerOrientationAndStaysStillWithoutTracking) {
   const std::pair<ScreenOrientation, float> rolls[] = {
-      {ScreenOrientation::Portrait, 90.0f},      {ScreenOrientation::PortraitUpsideDown, 90.0f},
-      {ScreenOrientation::LandscapeLeft, 0.0f},  {ScreenOrientation::LandscapeRight, 180.0f},
-      {ScreenOrientation::AutoRotation, 0.0f},   {ScreenOrientation::Unknown, 0.0f},
+      {ScreenOrientation::Portrait, 90.0f},     {ScreenOrientation::PortraitUpsideDown, 90.0f},
+      {ScreenOrientation::LandscapeLeft, 0.0f}, {ScreenOrientation::LandscapeRight, 180.0f},
+      {ScreenOrientation::AutoRotation, 0.0f},  {ScreenOrientation::Unknown, 0.0f},
   };
   for (const auto& [orientation, roll] : rolls)
     EXPECT_EQ(PanoramaControl::RollFor(orientation), roll) << static_cast<int>(orientation);

@@ -292,7 +292,8 @@ SiteGenerator SiteGenerator::FromFile(const std::filesystem::path& siteFile) {
 // band at the horizon and a bright mark at the front (left edge of the picture is behind the viewer).
 platform::io::ImageBuffer PanoramaPicture(const Json& panorama, const std::string& owner) {
   const auto color = Numbers<3>(panorama, "color", owner);
-  const auto size = panorama.contains("size") ? Numbers<2>(panorama, "size", owner) : std::array<double, 2>{1024, 512};
+  const auto size =
+      panorama.contains("size") ? Numbers<2>(panorama, "size", owner) : std::array<double, 2>{1024, 512};
   platform::io::ImageBuffer image;
   image.width = static_cast<int>(size[0]);
   image.height = static_cast<int>(size[1]);
@@ -516,7 +517,8 @@ Json SiteGenerator::DigitalBundle(const Json& world) const {
       const std::string args = Text(sc["click"], "args", "screen " + sname + " click");
       node["components"].push_back(
           {{"type", "DigitalOnClickInfo"}, {"fields", {{"onClickMethod", method}, {"onClickArgs", args}}}});
-      node["components"].push_back({{"type", "BoxCollider"}, {"fields", {{"size", {size[0], size[1], 0.05}}}}});
+      node["components"].push_back(
+          {{"type", "BoxCollider"}, {"fields", {{"size", {size[0], size[1], 0.05}}}}});
       node["layer"] = 12;
     }
     children.push_back(node);
@@ -563,7 +565,8 @@ Json SiteGenerator::PanoramaBundle(const Json& world) const {
     const double polar = kPi * r / kRings;
     for (int s = 0; s <= kSegments; ++s) {
       const double azimuth = 2.0 * kPi * s / kSegments;
-      const Vec3 out{std::sin(polar) * std::sin(azimuth), std::cos(polar), std::sin(polar) * std::cos(azimuth)};
+      const Vec3 out{std::sin(polar) * std::sin(azimuth), std::cos(polar),
+                     std::sin(polar) * std::cos(azimuth)};
       sphere.vertices.push_back(out * kRadius);
       sphere.normals.push_back(out * -1.0);
       sphere.uv.push_back({static_cast<double>(s) / kSegments, 1.0 - static_cast<double>(r) / kRings});
