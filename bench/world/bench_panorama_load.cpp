@@ -4,7 +4,9 @@
 //    ours / libjpeg-turbo (thread CPU time; below 1 is faster);
 //  - the longest main-thread frame while the viewer loads it by address from the content stand-in on
 //    127.0.0.1 (download, decode, cache write, hand-over, sky swap) until it is on screen; the counter
-//    "ratio" is that frame against the 33 ms a frame may take (goal: at most 1).
+//    "ratio" is that frame (wall time) against the 33 ms a frame may take (goal: at most 1); the counter
+//    "longest_frame_cpu_ms" is the main thread's own CPU time in its longest frame, which tells a frame
+//    that worked long from one that a busy machine kept waiting.
 #include <benchmark/benchmark.h>
 #include <turbojpeg.h>
 #include <unistd.h>
@@ -111,7 +113,7 @@ BENCHMARK(BM_PanoramaDecode_TurboReference)->Unit(benchmark::kMillisecond)->MinT
 // answers the longest main-thread frame in milliseconds (wall time of the frame), or a negative number
 // when the panorama never showed.
 double LongestFrameWhileLoading(standins::cloud::content::ContentServer& server, const std::string& url,
-                                int& frames) {
+                                int& frames, double& longestCpu) {
   vessa::app::AppStatics::ResetAll();
   platform::engine::Engine engine;
   const auto data =
@@ -135,7 +137,9 @@ double LongestFrameWhileLoading(standins::cloud::content::ContentServer& server,
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
   while (!PanoramaControl::isActive && std::chrono::steady_clock::now() < deadline) {
     const auto begin = std::chrono::steady_clock::now();
+    const double cpuBegin = ThreadSeconds();
     engine.RunFrame();
+    longestCpu = std::max(longestCpu, (ThreadSeconds() - cpuBegin) * 1000.0);
     const double ms =
         std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - begin).count();
     longest = std::max(longest, ms);
@@ -156,9 +160,10 @@ void BM_PanoramaLoad_LongestMainThreadFrame(benchmark::State& state) {
   server.Start();
   const std::string url = server.Url("panorama/bench.jpg");
   double worst = 0;
+  double worstCpu = 0;  // the main thread's own work in its longest frame (a loaded machine adds waiting)
   int frames = 0;
   for (auto _ : state) {
-    const double longest = LongestFrameWhileLoading(server, url, frames);
+    const double longest = LongestFrameWhileLoading(server, url, frames, worstCpu);
     if (longest < 0) {
       state.SkipWithError("the panorama never showed");
       break;
@@ -167,6 +172,7 @@ void BM_PanoramaLoad_LongestMainThreadFrame(benchmark::State& state) {
   }
   server.Stop();
   state.counters["longest_frame_ms"] = worst;
+  state.counters["longest_frame_cpu_ms"] = worstCpu;
   state.counters["frames_to_show"] = frames;
   state.counters["ratio"] = worst / kFrameBudgetMs;
 }
