@@ -219,6 +219,7 @@ void SimReport::Summary(const SimSummary& s) {
   out_ << s.behavioursText;
   out_ << s.activityText;
   out_ << s.recognitionText;
+  out_ << s.mediaText;
   out_ << fmt::format("host messages  {}\n", s.hostMessages);
   if (s.hostErrors.empty()) {
     out_ << "host errors    none\n";
@@ -342,6 +343,7 @@ SimReport::Json SimReport::ToJson(const SimSummary& s) {
   j["behaviours"] = s.behaviours;
   j["activity"] = s.activity;
   j["recognition"] = s.recognition;
+  j["media"] = s.media;
   j["hostMessages"] = s.hostMessages;
   Json errors = Json::array();
   for (const auto& e : s.hostErrors)

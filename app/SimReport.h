@@ -145,6 +145,8 @@ struct SimSummary {
   // recognisers' state over time (null: no recognition orchestrator appeared), and the same as summary lines.
   nlohmann::ordered_json recognition;
   std::string recognitionText;
+  nlohmann::ordered_json media;  // panorama states and full-screen video times (null: not gathered)
+  std::string mediaText;         // the same as summary lines
   std::size_t hostMessages = 0;
   std::vector<SimHostError> hostErrors;
   std::vector<std::string> hostThreadFailures;  // failures inside the host stand-in's threads

@@ -25,6 +25,7 @@
 #include "app/SimBehaviours.h"
 #include "app/SimCloud.h"
 #include "app/SimContent.h"
+#include "app/SimMedia.h"
 #include "app/SimOutcomeExpectations.h"
 #include "app/SimRecognition.h"
 #include "app/SimScenario.h"
@@ -139,6 +140,20 @@ void ShareStartPermissions(const standins::host::HostScenario& scenario, platfor
   host.SetPermissionListener([permissions](const std::string& name, bool granted) {
     if (granted) permissions->SetAuthorized(name, true);
   });
+}
+
+// Every "{contentUrl}" in the text arguments of the host's commands becomes the content server's address.
+void ReplaceContentUrl(standins::host::HostScenario& scenario, const std::string& contentUrl) {
+  static const std::string kPlaceholder = "{contentUrl}";
+  for (auto& command : scenario.commands)
+    for (auto& arg : command.args) {
+      if (!arg.is_string()) continue;
+      std::string text = arg.get<std::string>();
+      for (auto at = text.find(kPlaceholder); at != std::string::npos;
+           at = text.find(kPlaceholder, at + contentUrl.size()))
+        text.replace(at, kPlaceholder.size(), contentUrl);
+      arg = text;
+    }
 }
 
 // Grants the engine answered since the last frame reach the host's store too.
@@ -258,6 +273,7 @@ struct SimRunner::Visit {
   std::optional<SimWallClock::Scope> wallClock;
   // The campaign's steps and the activity answers (after each frame).
   SimActivity activity;
+  SimMedia media;  // the panoramas and full-screen videos
 
   // What the run measures after each frame: the virtual-world camera against ground truth while it is
   // shown at Tracking, the engine's drift, the coupling records it accepted and the path once a second.
@@ -405,6 +421,8 @@ bool SimRunner::BringUpWorld(Visit& visit) {
     if (haveSite && cloud.embedded())
       cloud.business()->ServeSite(siteRoot / "resources.json", cloud.contentUrl());
     if (cloud.embedded()) SimActivity::Apply(scenario.activity, *cloud.business());
+    // Host commands name the content server as "{contentUrl}" (its port is chosen when it starts).
+    ReplaceContentUrl(visit.hostScenario, cloud.contentUrl());
   } catch (const std::exception& e) {
     return CannotStart(visit, std::string("cannot start the cloud stand-ins: ") + e.what());
   }
@@ -509,6 +527,7 @@ void SimRunner::Frame(Visit& visit) {
   const auto frameStart = Clock::now();
   engine.RunFrame();
   visit.content->AfterFrame(engine, visit.Now());
+  visit.media.AfterFrame(visit.Now());
   const std::chrono::duration<double, std::milli> cost = Clock::now() - frameStart;
   visit.behaviours.AfterFrame(engine, visit.Now());
   visit.busy += cost;
@@ -752,6 +771,9 @@ void SimRunner::GatherSummary(Visit& visit) {
   summary_.activityText = visit.activity.Text();
   summary_.recognition = visit.recognition.ToJson();
   summary_.recognitionText = visit.recognition.Text();
+  summary_.media = visit.media.ToJson();
+  visit.media.Print(lines);
+  summary_.mediaText = lines.str();
   summary_.alignment = visit.alignment.stats();
   summary_.slamDrift = visit.drift.stats();
   if (auto* positioning = visit.cloud.positioning())

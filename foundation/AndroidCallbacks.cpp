@@ -251,13 +251,13 @@ void AndroidCallbacks::downloadPanoramic(const std::string& fullScreenImageUrl) 
 
 void AndroidCallbacks::panoramicExperience(bool status, const std::string& objectId,
                                            const std::string& fullScreenImageUrl) {
-  Enqueue([status, objectId, fullScreenImageUrl] {
-    PanoramaControl::Instance()->showPanoramaNew(status, objectId, fullScreenImageUrl);
+  Enqueue([status = PanoramaStatus(status), objectId, fullScreenImageUrl] {
+    PanoramaControl::Instance()->showPanoramaNew(status != 0, objectId, fullScreenImageUrl);
   });
 }
 
 void AndroidCallbacks::closePanoramicVessa(bool status) {
-  Enqueue([status] { PanoramaControl::Instance()->closePanorama(status); });
+  Enqueue([status = PanoramaStatus(status)] { PanoramaControl::Instance()->closePanorama(status != 0); });
 }
 
 void AndroidCallbacks::releasePanoramicResource() {

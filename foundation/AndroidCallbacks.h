@@ -35,6 +35,9 @@ class AndroidCallbacks : public platform::host::HostProxy {
   // 2 landscape, 1 portrait, 0 automatic rotation; other values change nothing.
   void switchScreenRotation(int orientation);
   void downloadPanoramic(const std::string& fullScreenImageUrl);
+  // The host's panorama status is a boolean; the viewer's is the number 1 (on) or 0 (off), and the viewer
+  // acts on "status not 0". PanoramaStatus is the one place the two meet.
+  static int PanoramaStatus(bool hostStatus) { return hostStatus ? 1 : 0; }
   void panoramicExperience(bool status, const std::string& objectId, const std::string& fullScreenImageUrl);
   void closePanoramicVessa(bool status);
   void releasePanoramicResource();

@@ -11,7 +11,10 @@
 #include "foundation/GlobalStatic.h"
 #include "foundation/StaticEventCall.h"
 #include "foundation/VireLog.h"
+#include "platform/engine/Engine.h"
+#include "platform/engine/MainThreadQueue.h"
 #include "platform/engine/SceneObject.h"
+#include "platform/engine/WorkerPool.h"
 #include "platform/io/Files.h"
 #include "platform/io/HttpClient.h"
 #include "platform/io/bundle/ContentBundle.h"
@@ -410,23 +413,35 @@ bool ResourceLoader::GetCache(CacheSaveType kind, const std::string& url, const 
       return bundle != nullptr;
     }
     case CacheSaveType::Picture: {
-      auto bytes = platform::io::Files::ReadBytes(folder + name);
-      // Every picture gets a texture of its own: callers keep them (by address) side by side. Its size
-      // comes from the decoded picture; the entry's size is only compared, never allocated.
-      auto texture = std::make_shared<Texture2D>(2, 2);
-      if (!bytes || !texture->LoadImage(*bytes)) {
-        DropBrokenCache(folder, name, url, bytes ? "no picture" : "unreadable");
-        return false;
-      }
-      const auto width = ReadXML(name, "width");
-      const auto height = ReadXML(name, "height");
-      if (!SameSize(width, texture->width()) || !SameSize(height, texture->height())) {
-        DropBrokenCache(folder, name, url,
-                        "recorded size " + width.value_or("") + "x" + height.value_or("") + ", picture " +
-                            std::to_string(texture->width()) + "x" + std::to_string(texture->height()));
-        return false;
-      }
-      if (callback) callback(texture);
+      // A panorama picture takes several frames to read and decode: that runs on a worker job, and the
+      // texture is handed over on the main thread. A file that does not load is then downloaded again.
+      Handle<ResourceLoader> self(this);
+      ++decodesInFlight_;
+      DecodePicture(
+          folder + name, {}, {},
+          [self, folder, name, url, callback](std::shared_ptr<Texture2D> texture, const std::string& why) {
+            ResourceLoader* loader = self.get();
+            if (!loader) return;
+            --loader->decodesInFlight_;
+            if (!texture) {
+              loader->DropBrokenCache(folder, name, url, why);
+              loader->Enqueue(LoadType::Picture, url, kFixedTimestamp, callback);
+              return;
+            }
+            // Every picture gets a texture of its own: callers keep them (by address) side by side. Its size
+            // comes from the decoded picture; the entry's size is only compared, never allocated.
+            const auto width = loader->ReadXML(name, "width");
+            const auto height = loader->ReadXML(name, "height");
+            if (!SameSize(width, texture->width()) || !SameSize(height, texture->height())) {
+              loader->DropBrokenCache(folder, name, url,
+                                      "recorded size " + width.value_or("") + "x" + height.value_or("") +
+                                          ", picture " + std::to_string(texture->width()) + "x" +
+                                          std::to_string(texture->height()));
+              loader->Enqueue(LoadType::Picture, url, kFixedTimestamp, callback);
+              return;
+            }
+            if (callback) loader->CallBack(callback, texture);
+          });
       return true;
     }
     case CacheSaveType::Audio:
@@ -468,9 +483,15 @@ void ResourceLoader::Load(LoadType type, CacheSaveType kind, const char* logName
                           const std::string& expected, ObjectCallback callback) {
   const bool fresh = CheckCache(kind, url, expected);
   VireLog::Log(std::string("ResourceLoader ") + logName + " CheckCache: " + (fresh ? "true" : "false"));
-  // A cached picture that does not load has been dropped without a callback: download it instead. (A
-  // bundle that does not load has been answered with none already.)
-  if (fresh && (GetCache(kind, url, callback) || kind != CacheSaveType::Picture)) return;
+  // A cached picture is answered later, from its decoding job, which downloads it when it does not load.
+  // (A bundle that does not load has been answered with none already.)
+  if (fresh && GetCache(kind, url, callback)) return;
+  if (fresh && kind != CacheSaveType::Picture) return;
+  Enqueue(type, url, expected, std::move(callback));
+}
+
+void ResourceLoader::Enqueue(LoadType type, const std::string& url, const std::string& expected,
+                             ObjectCallback callback) {
   if (WaitForLoadInfo* queued = wfl_dic.Find(url)) {
     queued->callback_list.push_back(std::move(callback));
     return;
@@ -509,7 +530,50 @@ void ResourceLoader::CloneTemplate(SceneObject* origin, std::function<void(Scene
 }
 
 bool ResourceLoader::IsloadingResource() const {
-  return !uwr_list.empty() || !wfl_dic.empty() || !wfc_list.empty();
+  return !uwr_list.empty() || !wfl_dic.empty() || !wfc_list.empty() || decodesInFlight_ > 0;
+}
+
+void ResourceLoader::DecodePicture(std::string path, std::shared_ptr<const std::string> bytes,
+                                   std::string storeAs,
+                                   std::function<void(std::shared_ptr<Texture2D>, const std::string&)> done) {
+  platform::engine::Engine& engine = platform::engine::Engine::Current();
+  platform::engine::MainThreadQueue* mainThread = &engine.mainThread();
+  engine.workers().Schedule([path = std::move(path), bytes = std::move(bytes), storeAs = std::move(storeAs),
+                             done = std::move(done), mainThread]() mutable {
+    std::shared_ptr<Texture2D> texture;
+    std::string why;
+    std::optional<std::vector<std::uint8_t>> read;
+    if (!bytes) read = platform::io::Files::ReadBytes(path);
+    if (!bytes && !read) {
+      why = "unreadable";
+    } else {
+      // The texture is not shared until it reaches the main thread, so it may be made here.
+      auto decoded = std::make_shared<Texture2D>(2, 2);
+      const bool loaded = bytes ? decoded->LoadImage(BytesOf(*bytes)) : decoded->LoadImage(*read);
+      if (loaded)
+        texture = std::move(decoded);
+      else
+        why = "no picture";
+    }
+    // Only a picture that decodes is stored: an error page answered with 200 must not be cached.
+    if (texture && bytes && !storeAs.empty()) {
+      std::error_code ec;
+      std::filesystem::create_directories(std::filesystem::path(storeAs).parent_path(), ec);
+      std::string error;
+      if (!platform::io::Files::WriteAtomically(storeAs, BytesOf(*bytes), &error))
+        why = "cannot store: " + error;
+    }
+    mainThread->Post(
+        [done = std::move(done), texture = std::move(texture), why = std::move(why)] { done(texture, why); });
+  });
+}
+
+void ResourceLoader::CallBack(const ObjectCallback& callback, const std::any& value) {
+  try {
+    callback(value);
+  } catch (const std::exception& e) {
+    VireLog::LogError(std::string("ResourceLoader load callback error: ") + e.what());
+  }
 }
 
 void ResourceLoader::StopDownLoad(const std::string& url) {
@@ -678,16 +742,38 @@ void ResourceLoader::FinishDownload(const WaitForLoadInfo& info, const std::stri
         VireLog::Log(FailureText(fullUrl, result));
         return;
       }
-      auto texture = std::make_shared<Texture2D>(2, 2);
-      if (!texture->LoadImage(BytesOf(result.body))) {
-        VireLog::Log("Download Error:  Url:" + fullUrl +
-                     "  Error:the answer is no picture  responseCode:" + std::to_string(result.status));
-        return;
-      }
-      AddToCache(BytesOf(result.body), CacheFileName(CacheSaveType::Picture, info.url),
-                 GetSaveCachePath(CacheSaveType::Picture), info.uploadTime, info.url,
-                 std::to_string(texture->width()), std::to_string(texture->height()));
-      Complete(info, texture);
+      // Decoded and written to the cache folder on a worker job (a panorama picture would stall the view for
+      // frames); its index entry is written and the picture handed over on the main thread.
+      auto body = std::make_shared<const std::string>(result.body);
+      const int status = result.status;
+      const std::string name = CacheFileName(CacheSaveType::Picture, info.url);
+      const std::string folder = GetSaveCachePath(CacheSaveType::Picture);
+      const bool storable = IsCacheFileName(name) && !folder.empty();
+      if (!storable)
+        VireLog::LogError("ResourceLoader AddToCache refused: \"" + name + "\" is no cache file name");
+      Handle<ResourceLoader> self(this);
+      ++decodesInFlight_;
+      DecodePicture(
+          {}, body, storable ? folder + name : std::string(),
+          [self, info, fullUrl, body, status, name, folder](std::shared_ptr<Texture2D> texture,
+                                                            const std::string& why) {
+            ResourceLoader* loader = self.get();
+            if (!loader) return;
+            --loader->decodesInFlight_;
+            if (!texture) {
+              VireLog::Log("Download Error:  Url:" + fullUrl +
+                           "  Error:the answer is no picture  responseCode:" + std::to_string(status));
+              return;
+            }
+            if (why.empty() && !name.empty()) {
+              VireLog::Log("ResourceLoader AddToCache: save_name: " + name + " save_path: " + folder +
+                           " timestamp: " + info.uploadTime);
+              loader->WriteXML(name, info.uploadTime, std::to_string(body->size()),
+                               std::to_string(texture->width()), std::to_string(texture->height()));
+            } else if (!why.empty())
+              VireLog::Log("ResourceLoader picture not cached: " + fullUrl + " " + why);
+            loader->Complete(info, texture);
+          });
       return;
     }
     case LoadType::Audio: {

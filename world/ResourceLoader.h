@@ -13,6 +13,9 @@
 // 64 bits is moved aside to "caches_info.xml.broken", logged, and a new index is started. When the index is
 // first read, temporary files of writes that a killed run left behind are removed.
 //
+// Pictures, downloaded or cached, are decoded on a worker job (a panorama picture takes several frames) and
+// handed over on the main thread in a later frame.
+//
 // Queue: requests keyed by URL share one download; at most one download is in flight; finished downloads
 // are stored in the cache and handed to every waiting caller. Copies of loaded templates are made one per
 // frame, only while nothing is queued or downloading. The overall progress goes to
@@ -41,6 +44,9 @@
 
 namespace platform::engine {
 class SceneObject;
+}
+namespace platform::render {
+class Texture2D;
 }
 namespace platform::io {
 class HttpClient;
@@ -105,10 +111,11 @@ class ResourceLoader : public platform::engine::Component {
 
   // --- Cache ---
   bool CheckCache(CacheSaveType kind, const std::string& url, const std::string& expected);
-  // Reads a fresh file and calls back (a callback that is empty is not called). Answers false, after
-  // deleting the file and its index entry, when the file does not load or a picture's size is not the one
-  // its entry records (then the callback gets an empty bundle for Bundle and is not called for Picture, whose
-  // load downloads it again).
+  // Reads a fresh file and calls back (a callback that is empty is not called). A bundle is answered at
+  // once: false, after deleting the file and its index entry, when it does not load (the callback gets an
+  // empty bundle). A picture is read and decoded on a worker job and answered on the main thread in a later
+  // frame (true: the answer is on its way); when it does not load or its size is not the one its entry
+  // records, the file and its entry are deleted and the picture is downloaded instead.
   bool GetCache(CacheSaveType kind, const std::string& url, const ObjectCallback& callback);
   // Writes the file and its entry; refuses (none, nothing written) a name that is no cache file name.
   std::optional<std::filesystem::directory_entry> AddToCache(std::span<const std::uint8_t> bytes,
@@ -173,6 +180,16 @@ class ResourceLoader : public platform::engine::Component {
   void FinishDownload(const WaitForLoadInfo& info, const std::string& fullUrl,
                       const platform::io::HttpResult& result);
   void Complete(const WaitForLoadInfo& info, const std::any& value);
+  // Queues a download of `url` (joining a queued one of the same URL).
+  void Enqueue(LoadType type, const std::string& url, const std::string& expected, ObjectCallback callback);
+  // Decodes the picture file at `path`, or `bytes` when given, on a worker job into a texture of its own,
+  // writes `bytes` to the file `storeAs` (when given) once they decode, and hands the texture to `done` on
+  // the main thread (none, with the reason, when it does not load; a texture with a reason when it could not
+  // be stored).
+  static void DecodePicture(
+      std::string path, std::shared_ptr<const std::string> bytes, std::string storeAs,
+      std::function<void(std::shared_ptr<platform::render::Texture2D>, const std::string&)> done);
+  static void CallBack(const ObjectCallback& callback, const std::any& value);
   // Deletes a cached file that failed to load and its entry, and logs it.
   void DropBrokenCache(const std::string& folder, const std::string& name, const std::string& url,
                        const std::string& why);
@@ -190,5 +207,6 @@ class ResourceLoader : public platform::engine::Component {
   std::unordered_map<std::string, pugi::xml_node> itemsByName_;
   bool indexDirty_ = false;
   std::uint64_t downloadSerial_ = 0;
+  int decodesInFlight_ = 0;                              // pictures being decoded (downloaded or cached)
   std::map<std::string, std::uint64_t> inFlightSerial_;  // full URL -> serial of the download in uwr_list
 };

@@ -260,6 +260,10 @@ void ResourceManager::ReadManifest(bool success, const std::string& text) {
   }
 }
 
+std::shared_ptr<platform::render::Material> ResourceManager::MaterialResource(const std::string& path) {
+  return MaterialFromResource(path);
+}
+
 void ResourceManager::LoadMaterials() {
   const std::pair<const char*, std::shared_ptr<platform::render::Material>*> slots[] = {
       {"Materials/ARDepthMat", &m_ArDepthMat},

@@ -111,6 +111,9 @@ class ResourceManager : public platform::engine::Component {
   void LoadMaterials();
   // "Atlas/ui_atlas_cn" and "Atlas/ui_atlas_en"; a missing one or one that is no atlas stays empty.
   void LoadAtlas();
+  // A material of the built-in resources at `path` (the manifest form of a bundle material); none when
+  // the resource is missing.
+  static std::shared_ptr<platform::render::Material> MaterialResource(const std::string& path);
 
   static std::shared_ptr<platform::render::SpriteAtlas> m_UIAtlas();
   static std::string m_DigitalAtlasName();

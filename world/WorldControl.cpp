@@ -837,7 +837,16 @@ void WorldControl::MakePanorama(const std::shared_ptr<WorldInfo>& world,
   if (!entry || entry->obj) return;
   const ContentBundleData* bundleEntry = world->bundleDic.Find(entry->bundleUrl);
   if (!bundleEntry) {
-    EnsureBundle(world, entry->bundleUrl, entry->uploadTime);
+    // The pack's bundle first; the sphere is made when it arrives, for the panorama asked for now.
+    std::weak_ptr<WorldInfo> weakWorld = world;
+    std::weak_ptr<DigitalInfo> weakPack = pack;
+    Handle<WorldControl> self(this);
+    EnsureBundle(world, entry->bundleUrl, entry->uploadTime, [self, weakWorld, weakPack, name] {
+      auto owner = weakWorld.lock();
+      auto made = weakPack.lock();
+      if (WorldControl* control = self.get(); control && owner && made)
+        control->MakePanorama(owner, made, name);
+    });
     return;
   }
   if (bundleEntry->isLoading || !bundleEntry->bundle || entry->isLoading) return;

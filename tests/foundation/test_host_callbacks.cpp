@@ -9,6 +9,8 @@
 #include "session/VireSessionManager.h"
 #include "tests/foundation/HostLinkFixture.h"
 #include "ui/UIDebug.h"
+#include "world/ResourceLoader.h"
+#include "world/ResourceManager.h"
 #include "world/WorldControl.h"
 
 namespace hostlink {
@@ -273,7 +275,10 @@ TEST_F(HostCallbacksTest, PanoramaCommandsReachTheViewerWithTheirValues) {
   Open();
   Command("downloadPanoramic", {"http://127.0.0.1/p.jpg"});
   Frame();
-  EXPECT_EQ(PanoramaControl::Instance()->download_url, "http://127.0.0.1/p.jpg");
+  ResourceLoader* loader = ResourceManager::Instance()->m_ResourceLoader;
+  EXPECT_TRUE(loader->uwr_list.count("http://127.0.0.1/p.jpg") == 1 ||
+              loader->wfl_dic.Find("http://127.0.0.1/p.jpg"))
+      << "the pre-download asks the loader for the picture";
 
   Command("panoramicExperience", {true, "pano-1", "http://127.0.0.1/p.jpg"});
   Frame();
@@ -295,6 +300,18 @@ TEST_F(HostCallbacksTest, PanoramaCommandsReachTheViewerWithTheirValues) {
   Command("releasePanoramicResource");
   Frame();
   EXPECT_TRUE(Logged("releasePanoramaTexture."));
+}
+
+TEST_F(HostCallbacksTest, ThePanoramaStatusCrossesTheHostLinkAsOneOrZero) {
+  EXPECT_EQ(AndroidCallbacks::PanoramaStatus(true), 1) << "the host's true is the viewer's 1";
+  EXPECT_EQ(AndroidCallbacks::PanoramaStatus(false), 0) << "the host's false is the viewer's 0";
+  Open();
+  Command("closePanoramicVessa", {false});
+  Frame();
+  EXPECT_FALSE(PanoramaControl::isShow) << "status 0 closes with the shown flag cleared";
+  Command("closePanoramicVessa", {true});
+  Frame();
+  EXPECT_TRUE(PanoramaControl::isShow) << "status 1 closes and keeps the shown flag";
 }
 
 TEST_F(HostCallbacksTest, AnIntegerPanoramaStatusIsRefusedByTheProxy) {

@@ -65,6 +65,7 @@ set(VESSA_ALLOWED_EDGES
   # The content behaviours read the session manager's camera and status (the billboard, the demonstration shot).
   "world -> session"
   "world -> ui"
+  "world -> session"
   "navigation -> platform/engine"
   "navigation -> platform/io"
   "navigation -> foundation"

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/engine/Engine.h"
+#include "platform/engine/Quaternion.h"
 #include "platform/engine/SceneData.h"
 #include "platform/engine/Transform.h"
 #include "platform/render/Camera.h"
@@ -308,8 +310,15 @@ TEST_F(SampleBackgroundRendererTest, VirtualCameraIsHiddenUnlessTracking) {
   Frame();
   EXPECT_FALSE(vireObject->activeSelf()) << "an open panorama hides the virtual camera";
   ASSERT_NE(PanoramaControl::Instance(), nullptr);
-  EXPECT_EQ(PanoramaControl::Instance()->lastRefreshPose.position, OrvaneARSDK::ARFrame::GetPose().position)
-      << "the open panorama turns with the tracked pose";
+  ASSERT_TRUE(PanoramaControl::Instance()->m_Camera) << "the viewer's template holds its camera";
+  const auto expected =
+      OrvaneARSDK::ARFrame::GetPose().rotation *
+      platform::engine::Quaternion::AngleAxis(
+          PanoramaControl::RollFor(platform::engine::Engine::Current().screen().currentOrientation()),
+          platform::engine::Vector3::forward());
+  const auto turned = PanoramaControl::Instance()->m_Camera->transform().rotation();
+  EXPECT_GT(std::abs(platform::engine::Quaternion::Dot(turned, expected)), 0.9999f)
+      << "the open panorama turns with the tracked pose, rolled for the screen";
 }
 
 }  // namespace

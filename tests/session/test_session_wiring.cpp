@@ -3,14 +3,18 @@
 // the SLAM pose to an open panorama.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <utility>
 
 #include "AppSceneFixture.h"
 #include "foundation/StaticEventCall.h"
+#include "platform/engine/Quaternion.h"
 #include "platform/engine/Resources.h"
+#include "platform/engine/Screen.h"
 #include "platform/render/Camera.h"
 #include "recognition/DetectCameraCom.h"
 #include "recognition/DetectManager.h"
@@ -170,12 +174,34 @@ TEST_F(SessionWiringTest, OpenPanoramaFollowsTheSlamPose) {
   AppFrame();
   auto* renderer = SceneObject::Find("ARCamera")->GetComponent<OrvaneARSDK::VireBackgroundRender>();
   ASSERT_NE(renderer, nullptr);
-  const auto& refreshed = PanoramaControl::Instance()->lastRefreshPose;
   const auto& slam = renderer->slamPose();
   ASSERT_NE(slam.position.z, 0.0f) << "the engine's trajectory places the camera away from the origin";
-  EXPECT_EQ(refreshed.position.x, slam.position.x) << "the panorama is turned to this frame's SLAM pose";
-  EXPECT_EQ(refreshed.position.z, slam.position.z);
-  EXPECT_EQ(refreshed.rotation.w, slam.rotation.w);
+  ASSERT_TRUE(PanoramaControl::Instance()->m_Camera) << "the viewer's template holds its camera";
+  const auto expected = slam.rotation * platform::engine::Quaternion::AngleAxis(
+                                            PanoramaControl::RollFor(engine_->screen().currentOrientation()),
+                                            platform::engine::Vector3::forward());
+  const auto turned = PanoramaControl::Instance()->m_Camera->transform().rotation();
+  EXPECT_GT(std::abs(platform::engine::Quaternion::Dot(turned, expected)), 0.9999f)
+      << "the panorama camera is turned to this frame's SLAM pose, rolled for the screen";
+
+  // The roll about the camera's own forward axis follows the screen orientation (SLAM is tracking here).
+  using platform::engine::ScreenOrientation;
+  const std::pair<ScreenOrientation, float> rolls[] = {{ScreenOrientation::Portrait, 90.0f},
+                                                       {ScreenOrientation::PortraitUpsideDown, 90.0f},
+                                                       {ScreenOrientation::LandscapeLeft, 0.0f},
+                                                       {ScreenOrientation::LandscapeRight, 180.0f}};
+  OrvaneARSDK::Pose pose;
+  pose.rotation = platform::engine::Quaternion::Euler(8.0f, 40.0f, 0.0f);
+  for (const auto& [orientation, roll] : rolls) {
+    engine_->screen().SetOrientation(orientation);
+    PanoramaControl::Instance()->refreshPanorama(pose);
+    const auto rolled =
+        pose.rotation * platform::engine::Quaternion::AngleAxis(roll, platform::engine::Vector3::forward());
+    EXPECT_GT(std::abs(platform::engine::Quaternion::Dot(
+                  PanoramaControl::Instance()->m_Camera->transform().rotation(), rolled)),
+              0.9999f)
+        << "orientation " << static_cast<int>(orientation) << " rolls the panorama camera by " << roll;
+  }
 }
 
 TEST_F(SessionWiringTest, LogLinesAreWrittenToTheFileOfTheirType) {

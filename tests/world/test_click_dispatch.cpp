@@ -141,6 +141,7 @@ TEST_F(ClickDispatchTest, ObjectSwitchAndThePanoramaActionReachTheirTargets) {
 
 TEST_F(ClickDispatchTest, FullScreenVideoPlaysTheLastVideoComponentsFullScreenAddress) {
   // Without the panel's template the click is skipped without a word.
+  NoBuiltInResources();
   Handle<SceneObject> screen = SceneObject::Create("screen");
   screen->AddComponent<DigitalVideoControl>().videoUrl_HD = "http://127.0.0.1:1/first_HD.mp4";
   Handle<SceneObject> inner = SceneObject::Create("inner");
@@ -181,6 +182,7 @@ TEST_F(ClickDispatchTest, FullScreenVideoPlaysTheLastVideoComponentsFullScreenAd
 }
 
 TEST_F(ClickDispatchTest, TheWebViewNeedsAnAddressAndItsHolder) {
+  NoBuiltInResources();
   ClickMethodControl::OnClick("webview", "http://127.0.0.1:1/page", nullptr);
   EXPECT_EQ(ClickMethodControl::lastHandler, "") << "no holder template: skipped";
   RegisterWebViewTemplate();
@@ -189,6 +191,22 @@ TEST_F(ClickDispatchTest, TheWebViewNeedsAnAddressAndItsHolder) {
   EXPECT_EQ(WebController::Instance() != nullptr, true);
   ClickMethodControl::OnClick("webview", "http://127.0.0.1:1/page", nullptr);
   EXPECT_EQ(ClickMethodControl::lastHandler, "WebController.ShowWebView") << "an address reaches the holder";
+}
+
+TEST_F(ClickDispatchTest, VideoAndWebViewClicksReachTheControllersOfTheBuiltInTemplates) {
+  Handle<SceneObject> screen = SceneObject::Create("screen");
+  screen->AddComponent<DigitalVideoControl>().videoUrl_HD = "http://127.0.0.1:1/intro_hd.mp4";
+  ClickMethodControl::OnClick("2DVideo", "", screen.get());
+  EXPECT_EQ(ClickMethodControl::lastHandler, "VideoPlayController.play2dVideo");
+  VideoPlayController* panel = VideoPlayController::Instance();
+  ASSERT_NE(panel, nullptr) << "made from \"Prefabs/2Dvideo/2DVideo\"";
+  EXPECT_EQ(panel->shownUrl, "http://127.0.0.1:1/intro_hd.mp4");
+  EXPECT_TRUE(panel->gameObject().activeSelf());
+  ASSERT_TRUE(panel->btn_close);
+
+  ClickMethodControl::OnClick("webview", "http://127.0.0.1:1/page", nullptr);
+  EXPECT_EQ(ClickMethodControl::lastHandler, "WebController.ShowWebView");
+  ASSERT_NE(WebController::Instance(), nullptr) << "made from \"WebController\"";
 }
 
 TEST_F(ClickDispatchTest, SiteBehavioursReceiveTheirClicksOnlyWhileTheyExist) {

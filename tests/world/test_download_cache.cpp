@@ -210,9 +210,13 @@ TEST_F(CacheTest, EachCachedPictureHasItsOwnTexture) {
 
   Texture r;
   Texture b;
+  const std::size_t redRequests = server_.RequestCount("p/red.png");
   Hub().LoadPicture(red, [&](Texture t) { r = t; });
   Hub().LoadPicture(blue, [&](Texture t) { b = t; });
-  ASSERT_TRUE(r && b) << "cached pictures are handed over at once";
+  EXPECT_FALSE(r || b) << "cached pictures are decoded off the main thread, handed over in a later frame";
+  RunUntil([&] { return r && b; }, 200);
+  ASSERT_TRUE(r && b) << "cached pictures are handed over within a few frames";
+  EXPECT_EQ(server_.RequestCount("p/red.png"), redRequests) << "from the cache, without a download";
   EXPECT_NE(r.get(), b.get()) << "each cached picture gets a texture of its own";
   EXPECT_EQ(r->width(), 4);
   EXPECT_EQ(b->width(), 3);
@@ -223,6 +227,7 @@ TEST_F(CacheTest, EachCachedPictureHasItsOwnTexture) {
   server_.Put("p/red.png", PngBytes(8, 8, {0, 1, 0, 1}));
   Texture still;
   Hub().LoadPicture(red, [&](Texture t) { still = t; });
+  RunUntil([&] { return still != nullptr; }, 200);
   ASSERT_TRUE(still);
   EXPECT_EQ(still->width(), 4);
 
@@ -281,13 +286,15 @@ TEST_F(CacheTest, CachedPicturesThatDoNotMatchTheirEntryAreDownloadedAgain) {
       ++*calls;
       *got = t;
     });
+    EXPECT_EQ(*calls, 0) << "a cached picture is decoded off the main thread, never during the request";
     if (row.served) {
-      EXPECT_EQ(*calls, 1) << "a cached picture that matches its entry is handed over at once";
+      RunUntil([&] { return *calls > 0; }, 200);
+      Frames(2);
+      EXPECT_EQ(*calls, 1) << "a cached picture that matches its entry is handed over once";
       EXPECT_TRUE(*got && (*got)->width() == 4) << "the cached picture";
       EXPECT_EQ(server_.RequestCount(path), 0u);
       continue;
     }
-    EXPECT_EQ(*calls, 0) << "a cached picture that does not match its entry is not handed over";
     RunUntil([&] { return *calls > 0; }, 2000);
     Frames(2);
     EXPECT_EQ(*calls, 1) << "a refused cached picture must fall through to the download, called back once";
@@ -297,7 +304,9 @@ TEST_F(CacheTest, CachedPicturesThatDoNotMatchTheirEntryAreDownloadedAgain) {
     EXPECT_EQ(Loader().ReadXML(Key(url), "height"), "3");
     Texture again;
     Hub().LoadPicture(url, [&](Texture t) { again = t; });
+    RunUntil([&] { return again != nullptr; }, 200);
     EXPECT_TRUE(again && again->width() == 3) << "the picture stored again is served from the cache";
+    EXPECT_EQ(server_.RequestCount(path), 1u) << "without another download";
   }
 }
 

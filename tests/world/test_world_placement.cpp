@@ -509,6 +509,28 @@ TEST_F(PlacementTest, PanoramaSpheresAreShownByNameUnderTheViewer) {
   EXPECT_FALSE(Child(*panorama, "west")->activeSelf());
 }
 
+TEST_F(PlacementTest, APanoramaPackOfItsOwnIsMadeWhenItsBundleArrives) {
+  server_.Put("bundles/pano_b.bundle", SiteBundle("pano_b"));
+  const Json pack = {{"loadList", Json::array({Json{{"assetName", "panorama"},
+                                                    {"bundleUrl", server_.Url("bundles/pano_b.bundle")},
+                                                    {"uploadTime", "7"}}})},
+                     {"gpsCoverBox", Json::array()}};
+  Pass({Resource("sites/B/real.json", 1,
+                 Realworld("bundles/site_b.bundle", 2.1, 45.4, 2.3, 45.7, 500000, 4400000)),
+        Resource("sites/B/pano.json", 0, pack.dump())});
+  Check(2.2, 45.5);
+  EXPECT_EQ(server_.RequestCount("bundles/pano_b.bundle"), 0u) << "the pack loads only on request";
+  world_->GetPanorama("west");  // one request: the bundle is fetched and the sphere made when it arrives
+  auto* entry = WorldControl::FindWorld("B")->digital_info[0]->sceneobjectDataDic.Find("panorama");
+  ASSERT_TRUE(RunUntil([&] { return entry->obj.get() != nullptr; }, 400))
+      << "a single request makes the panorama once its bundle is there";
+  SceneObject* panorama = entry->obj.get();
+  EXPECT_EQ(panorama->transform().parent(), &PanoramaControl::Instance()->transform());
+  EXPECT_TRUE(Child(*panorama, "west")->activeSelf()) << "with the sphere asked for";
+  EXPECT_FALSE(Child(*panorama, "east")->activeSelf());
+  EXPECT_EQ(server_.RequestCount("bundles/pano_b.bundle"), 1u);
+}
+
 TEST_F(PlacementTest, ModelsMadeWhileTheRootsAreOffStillGetTheirColliders) {
   // The content roots are off until the camera is placed (no localisation yet); content loads anyway.
   ResourceManager::m_RealWorldRoot->SetActive(false);

@@ -12,6 +12,7 @@
 
 #include "platform/io/Files.h"
 #include "platform/io/ImageBuffer.h"
+#include "platform/io/JpegCodec.h"
 #include "platform/io/PngCodec.h"
 #include "tools/projection/UtmProjection.h"
 
@@ -399,6 +400,33 @@ SiteGenerator SiteGenerator::FromFile(const std::filesystem::path& siteFile) {
   }
 }
 
+// A panorama picture: an equirectangular sky of the panorama's colour over a darker ground, with a light
+// band at the horizon and a bright mark at the front (left edge of the picture is behind the viewer).
+platform::io::ImageBuffer PanoramaPicture(const Json& panorama, const std::string& owner) {
+  const auto color = Numbers<3>(panorama, "color", owner);
+  const auto size =
+      panorama.contains("size") ? Numbers<2>(panorama, "size", owner) : std::array<double, 2>{1024, 512};
+  platform::io::ImageBuffer image;
+  image.width = static_cast<int>(size[0]);
+  image.height = static_cast<int>(size[1]);
+  image.channels = 3;
+  if (image.width < 8 || image.height < 4) Malformed(owner + " needs a \"size\" of at least 8 x 4");
+  image.pixels.assign(image.rowBytes() * image.height, 0);
+  for (int y = 0; y < image.height; ++y) {
+    const double up = 1.0 - 2.0 * (y + 0.5) / image.height;  // 1 at the zenith, -1 at the nadir
+    const double shade = up >= 0 ? 0.55 + 0.45 * up : 0.35 + 0.2 * (1.0 + up);
+    const bool band = std::abs(up) < 0.02;
+    for (int x = 0; x < image.width; ++x) {
+      const bool mark = band && std::abs(x - image.width / 2) < image.width / 64;
+      for (int c = 0; c < 3; ++c) {
+        const double v = mark ? 255.0 : band ? 235.0 : color[c] * shade;
+        image.pixels[image.rowBytes() * y + x * 3 + c] = static_cast<std::uint8_t>(std::clamp(v, 0.0, 255.0));
+      }
+    }
+  }
+  return image;
+}
+
 Json SiteGenerator::RealworldDescription(const Json& world, const std::string& urlPrefix) const {
   const std::string name = world["name"];
   const auto origin = Numbers<2>(world, "origin", "world " + name);
@@ -438,6 +466,10 @@ Json SiteGenerator::DigitalDescription(const Json& world, const std::string& url
   Json out{{"loadList", loadList},
            {"gpsCoverBox", description["gpsCoverBox"]},
            {"modelCoverBox", description["modelCoverBox"]}};
+  if (!Array(world, "panoramas").empty())
+    out["loadList"].push_back(Json{{"assetName", "panorama"},
+                                   {"bundleUrl", urlPrefix + "bundles/" + name + "_panorama.bundle"},
+                                   {"uploadTime", uploadTime_}});
   if (!Array(world, "screens").empty()) {
     Json videos = Json::array();
     for (const auto& v : Array(site_, "videos"))
@@ -643,6 +675,16 @@ Json SiteGenerator::DigitalBundle(const Json& world) const {
     node["rotation"] = Yaw(Number(sc, "facing", "screen " + sname));
     node["components"].push_back(Json{{"type", "DigitalVideoControl"},
                                       {"fields", {{"videoKey", Text(sc, "videoKey", "screen " + sname)}}}});
+    // A clickable screen carries its action and a thin collider of its size on the clickable layer.
+    if (sc.contains("click")) {
+      const std::string method = Text(sc["click"], "method", "screen " + sname + " click");
+      const std::string args = Text(sc["click"], "args", "screen " + sname + " click");
+      node["components"].push_back(
+          {{"type", "DigitalOnClickInfo"}, {"fields", {{"onClickMethod", method}, {"onClickArgs", args}}}});
+      node["components"].push_back(
+          {{"type", "BoxCollider"}, {"fields", {{"size", {size[0], size[1], 0.05}}}}});
+      node["layer"] = 12;
+    }
     children.push_back(node);
   }
 
@@ -709,6 +751,46 @@ Json SiteGenerator::DigitalBundle(const Json& world) const {
   return Json{{"bundle", name + "_digital"}, {"assets", assets}};
 }
 
+Json SiteGenerator::PanoramaBundle(const Json& world) const {
+  const std::string name = world["name"];
+  // One sphere seen from inside, shared by every panorama of the world; each panorama is a child of its
+  // name that the viewer shows alone.
+  constexpr int kRings = 12;
+  constexpr int kSegments = 24;
+  constexpr double kRadius = 50.0;
+  MeshData sphere;
+  for (int r = 0; r <= kRings; ++r) {
+    const double polar = kPi * r / kRings;
+    for (int s = 0; s <= kSegments; ++s) {
+      const double azimuth = 2.0 * kPi * s / kSegments;
+      const Vec3 out{std::sin(polar) * std::sin(azimuth), std::cos(polar),
+                     std::sin(polar) * std::cos(azimuth)};
+      sphere.vertices.push_back(out * kRadius);
+      sphere.normals.push_back(out * -1.0);
+      sphere.uv.push_back({static_cast<double>(s) / kSegments, 1.0 - static_cast<double>(r) / kRings});
+    }
+  }
+  for (int r = 0; r < kRings; ++r)
+    for (int s = 0; s < kSegments; ++s) {
+      const auto a = static_cast<std::uint32_t>(r * (kSegments + 1) + s), b = a + 1,
+                 c = a + static_cast<std::uint32_t>(kSegments + 1), d = c + 1;
+      sphere.indices.insert(sphere.indices.end(), {a, b, c, b, d, c});  // wound to face the inside
+    }
+  Json assets = Json::array();
+  const std::string mesh = name + "_panorama_sphere";
+  assets.push_back(sphere.ToAsset(mesh));
+  Json children = Json::array();
+  for (const auto& p : Array(world, "panoramas")) {
+    const std::string pname = Text(p, "name", "world " + name + " panorama");
+    const auto color = Numbers<3>(p, "color", "panorama " + pname);
+    const std::string material = "Panorama_" + pname;
+    assets.push_back(Material(material, {color[0] / 255.0, color[1] / 255.0, color[2] / 255.0, 1}));
+    children.push_back(MeshNode(pname, mesh, material, false));
+  }
+  assets.push_back(Json{{"type", "object"}, {"root", {{"name", "panorama"}, {"children", children}}}});
+  return Json{{"bundle", name + "_panorama"}, {"assets", assets}};
+}
+
 Json SiteGenerator::AtlasBundle() const {
   Json assets = Json::array();
   const Json& pictures = site_["pictures"];
@@ -743,6 +825,13 @@ void SiteGenerator::Generate(const std::filesystem::path& outDir,
     addBundle(RealworldBundle(world, true));
     addBundle(RealworldBundle(world, false));
     addBundle(DigitalBundle(world));
+    if (!Array(world, "panoramas").empty()) addBundle(PanoramaBundle(world));
+    for (const auto& p : Array(world, "panoramas")) {
+      const std::string pname = Text(p, "name", "world " + name + " panorama");
+      auto jpeg = platform::io::JpegCodec::Encode(PanoramaPicture(p, "panorama " + pname), 85);
+      if (!jpeg) throw std::runtime_error("cannot encode the panorama picture " + pname);
+      WriteBytes(outDir / "panorama" / (pname + ".jpg"), *jpeg);
+    }
     Write(outDir / "worlds" / name / "realworld.json", RealworldDescription(world, "").dump(2));
     Write(outDir / "worlds" / name / "digital.json", DigitalDescription(world, "").dump(2));
     resources.push_back({{"resourceName", site + "/" + name + "/realworld.json"},

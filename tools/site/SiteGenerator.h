@@ -55,6 +55,8 @@ class SiteGenerator {
   static constexpr const char* kDetectionFolder = "detection";
   // The layer of the recognition effects (the detection camera draws it).
   static constexpr int kEffectLayer = 14;
+  // The world's panorama pack: the object "panorama" with one sphere per panorama, named after it.
+  Json PanoramaBundle(const Json& world) const;
 
   const Json& site() const { return site_; }
 
