@@ -772,8 +772,11 @@ void SimRunner::GatherSummary(Visit& visit) {
   summary_.recognition = visit.recognition.ToJson();
   summary_.recognitionText = visit.recognition.Text();
   summary_.media = visit.media.ToJson();
-  visit.media.Print(lines);
-  summary_.mediaText = lines.str();
+  {
+    std::ostringstream lines;
+    visit.media.Print(lines);
+    summary_.mediaText = lines.str();
+  }
   summary_.alignment = visit.alignment.stats();
   summary_.slamDrift = visit.drift.stats();
   if (auto* positioning = visit.cloud.positioning())
