@@ -18,7 +18,8 @@ namespace platform::engine {
 
 Component::Component() = default;
 
-Component::Component(const Component& other) : EngineObject(), enabled_(other.enabled_), listKind_(other.listKind_) {
+Component::Component(const Component& other)
+    : EngineObject(), enabled_(other.enabled_), listKind_(other.listKind_) {
   for (const Method& m : other.methods_) {
     if (m.member) methods_.push_back(Method{m.name, nullptr, m.member});
   }

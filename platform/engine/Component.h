@@ -174,7 +174,7 @@ class Component : public EngineObject {
   bool startQueued_ = false;
   bool awakeQueued_ = false;
   bool isTransform_ = false;
-  std::size_t updateIndex_ = 0;  // position in the engine's creation-order list
+  std::size_t updateIndex_ = 0;                           // position in the engine's creation-order list
   int listKind_ = 0;                                      // 0: in no list
   ComponentList* list_ = nullptr;                         // the list it is in, while enabled
   std::size_t listIndex_ = static_cast<std::size_t>(-1);  // position in list_ while in it

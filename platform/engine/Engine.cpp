@@ -11,9 +11,9 @@
 #include <typeinfo>
 #include <unordered_set>
 
-#include "platform/engine/ComponentList.h"
 #include "platform/engine/AppLifecycle.h"
 #include "platform/engine/CloneMap.h"
+#include "platform/engine/ComponentList.h"
 #include "platform/engine/ComponentRegistry.h"
 #include "platform/engine/EngineLog.h"
 #include "platform/engine/Input.h"

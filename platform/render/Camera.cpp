@@ -206,12 +206,13 @@ void Camera::Render() {
 
   // 1. What lies behind the scene; not cleared when a background drawer writes every pixel anyway.
   const std::vector<CameraBackgroundDrawer*> drawers = CameraBackgroundDrawer::For(*this);
-  const bool covered =
-      std::any_of(drawers.begin(), drawers.end(), [](const CameraBackgroundDrawer* d) { return d->coversTarget(); });
+  const bool covered = std::any_of(drawers.begin(), drawers.end(),
+                                   [](const CameraBackgroundDrawer* d) { return d->coversTarget(); });
   if (!covered) {
     switch (clearFlags) {
       case CameraClearFlags::Skybox:
-        // The sky material draws where its shader computes pixels; otherwise the sky is the background colour.
+        // The sky material draws where its shader computes pixels; otherwise the sky is the background
+        // colour.
         if (const std::shared_ptr<Material> sky = RenderSettings::skybox();
             sky && sky->shader() && sky->shader()->hasCpuPass()) {
           Graphics::Blit(sky->mainTexture().get(), target, *sky);
