@@ -25,3 +25,11 @@ find_package(embree 3 REQUIRED CONFIG)
 add_library(vessa_embree INTERFACE)
 target_link_libraries(vessa_embree INTERFACE embree)
 add_library(vessa::embree ALIAS vessa_embree)
+
+# libyuv converts and turns the camera picture of the AR view. Debian ships no CMake or pkg-config file.
+find_path(LIBYUV_INCLUDE_DIR libyuv.h REQUIRED)
+find_library(LIBYUV_LIBRARY yuv REQUIRED)
+add_library(vessa_yuv INTERFACE)
+target_include_directories(vessa_yuv SYSTEM INTERFACE ${LIBYUV_INCLUDE_DIR})
+target_link_libraries(vessa_yuv INTERFACE ${LIBYUV_LIBRARY})
+add_library(vessa::yuv ALIAS vessa_yuv)

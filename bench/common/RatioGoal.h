@@ -21,6 +21,8 @@ struct RatioGoal {
   // Subtracted from ours before dividing (a cost outside what the goal covers, measured by its own
   // benchmark); empty for none.
   std::string oursExcluding;
+  // When above 0, the peer is this fixed time in seconds (a frame's budget) instead of a benchmark.
+  double peerSeconds = 0;
 };
 
 // Registers a pair; returns a value so that it can initialise a static at namespace scope.
@@ -36,10 +38,14 @@ const std::vector<RatioGoal>& RatioGoals();
       ::vessa::bench::RegisterRatioGoal(__VA_ARGS__)
 // A goal on CPU time: VESSA_BENCH_RATIO("what", "BM_Ours", "BM_Peer", 1.5);
 #define VESSA_BENCH_RATIO(what, ours, peer, goal) \
-  VESSA_BENCH_REGISTER_GOAL(::vessa::bench::RatioGoal{what, ours, peer, goal, false, ""})
+  VESSA_BENCH_REGISTER_GOAL(::vessa::bench::RatioGoal{what, ours, peer, goal, false, "", 0})
 // A goal on wall time.
 #define VESSA_BENCH_RATIO_WALL(what, ours, peer, goal) \
-  VESSA_BENCH_REGISTER_GOAL(::vessa::bench::RatioGoal{what, ours, peer, goal, true, ""})
+  VESSA_BENCH_REGISTER_GOAL(::vessa::bench::RatioGoal{what, ours, peer, goal, true, "", 0})
+// A goal on CPU time against a fixed time: VESSA_BENCH_BUDGET("what", "BM_Frame", 0.033, 0.01) is met when
+// BM_Frame takes at most 1 % of 33 ms.
+#define VESSA_BENCH_BUDGET(what, ours, seconds, goal) \
+  VESSA_BENCH_REGISTER_GOAL(::vessa::bench::RatioGoal{what, ours, "", goal, false, "", seconds})
 // A goal on CPU time of ours without the cost measured by `excluding`.
 #define VESSA_BENCH_RATIO_EXCLUDING(what, ours, excluding, peer, goal) \
-  VESSA_BENCH_REGISTER_GOAL(::vessa::bench::RatioGoal{what, ours, peer, goal, false, excluding})
+  VESSA_BENCH_REGISTER_GOAL(::vessa::bench::RatioGoal{what, ours, peer, goal, false, excluding, 0})

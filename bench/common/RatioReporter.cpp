@@ -19,9 +19,10 @@ int RatioReporter::PrintGoals(const std::vector<RatioGoal>& goals, std::ostream&
   if (goals.empty()) return 0;
   out << "-- ratio goals (ours / peer)\n";
   for (const RatioGoal& g : goals) {
-    const auto ours = times_.find(g.ours), peer = times_.find(g.peer);
+    const bool fixedPeer = g.peerSeconds > 0;
+    const auto ours = times_.find(g.ours), peer = fixedPeer ? times_.end() : times_.find(g.peer);
     const auto excluded = g.oursExcluding.empty() ? times_.end() : times_.find(g.oursExcluding);
-    if (ours == times_.end() || peer == times_.end() ||
+    if (ours == times_.end() || (!fixedPeer && peer == times_.end()) ||
         (!g.oursExcluding.empty() && excluded == times_.end())) {
       out << g.what << ": not measured (" << g.ours << " or " << g.peer << " did not run)\n";
       continue;
@@ -29,14 +30,15 @@ int RatioReporter::PrintGoals(const std::vector<RatioGoal>& goals, std::ostream&
     auto pick = [&](const Times& t) { return g.wallTime ? t.wall : t.cpu; };
     double mine = pick(ours->second);
     if (excluded != times_.end()) mine -= pick(excluded->second);
-    const double theirs = pick(peer->second);
+    const double theirs = fixedPeer ? g.peerSeconds : pick(peer->second);
+    const std::string peerName = fixedPeer ? "the budget" : g.peer;
     const double ratio = theirs > 0 ? mine / theirs : 0;
     const bool met = theirs > 0 && ratio <= g.goal;
     if (!met) ++missed;
     char line[512];
     std::snprintf(line, sizeof line, "%s: %s %.4g us%s / %s %.4g us = %.3g (goal <= %.3g, %s time): %s\n",
                   g.what.c_str(), g.ours.c_str(), mine * 1e6,
-                  g.oursExcluding.empty() ? "" : (" without " + g.oursExcluding).c_str(), g.peer.c_str(),
+                  g.oursExcluding.empty() ? "" : (" without " + g.oursExcluding).c_str(), peerName.c_str(),
                   theirs * 1e6, ratio, g.goal, g.wallTime ? "wall" : "CPU", met ? "met" : "MISSED");
     out << line;
   }

@@ -1,4 +1,5 @@
-// Cost of one whole frame of the app at Ready: the start scene merged into the AR scene "Trevane", the
+// Cost of one whole frame of the app at Ready (at the sample visit's screen and at a phone's), against the
+// budget of a 33 ms frame: the start scene merged into the AR scene "Trevane", the
 // session driver updating the AR session (the stand-in renders the frame on its render thread), the data
 // provider, the session manager's per-frame work and frame-cache trim, the background renderer drawing the
 // camera image (NV21 to RGBA on the CPU) and the host link, with the host stand-in on the simulated clock.
@@ -8,6 +9,7 @@
 #include <stdexcept>
 
 #include "app/AppStatics.h"
+#include "bench/common/RatioGoal.h"
 #include "foundation/APITest.h"
 #include "foundation/AndroidBridge.h"
 #include "foundation/VireSwitch.h"
@@ -15,6 +17,7 @@
 #include "platform/engine/Engine.h"
 #include "platform/engine/Permissions.h"
 #include "platform/engine/SceneManager.h"
+#include "platform/engine/Screen.h"
 #include "sdk/ARSession.h"
 #include "session/TrevaneScenes.h"
 #include "session/VireSessionManager.h"
@@ -31,7 +34,7 @@ constexpr const char* kEngine =
 
 class ReadyApp {
  public:
-  ReadyApp() {
+  explicit ReadyApp(int screenWidth = 0, int screenHeight = 0) {
     VxStandin_Reset();
     vessa::app::AppStatics::ResetAll();
     if (VxStandin_LoadScenarioJson(kEngine) != 0) throw std::runtime_error(VxStandin_LastError());
@@ -40,6 +43,7 @@ class ReadyApp {
         standins::host::HostAppOptions{[this] { return engine_.clock().time(); }});
     host_->Start();
     engine_.permissions().SetAuthorized(platform::engine::Permissions::FineLocation, true);
+    if (screenWidth > 0) engine_.screen().SetResolution(screenWidth, screenHeight);
     TrevaneScenes::Register(engine_.scenes());
     engine_.scenes().LoadScene(TrevaneScenes::kStartSceneName);
     for (int i = 0; i < 5; ++i)
@@ -68,10 +72,16 @@ class ReadyApp {
 };
 
 void BM_TrevaneSceneFrameAtReady(benchmark::State& state) {
-  ReadyApp app;
+  ReadyApp app(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
   for (auto _ : state)
     app.Frame();
 }
-BENCHMARK(BM_TrevaneSceneFrameAtReady)->Unit(benchmark::kMillisecond);
+// The sample visit's screen and a phone's.
+BENCHMARK(BM_TrevaneSceneFrameAtReady)->Args({180, 320})->Args({1080, 2340})->Unit(benchmark::kMillisecond);
+
+VESSA_BENCH_BUDGET("a whole frame at the sample visit's 180x320 screen, against a 33 ms frame",
+                   "BM_TrevaneSceneFrameAtReady/180/320", 0.033, 0.01);
+VESSA_BENCH_BUDGET("a whole frame at a 1080x2340 screen, against a 33 ms frame",
+                   "BM_TrevaneSceneFrameAtReady/1080/2340", 0.033, 0.15);
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <typeinfo>
 
+#include "platform/engine/ComponentList.h"
 #include "platform/engine/ComponentRegistry.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/EngineLog.h"
@@ -17,13 +18,16 @@ namespace platform::engine {
 
 Component::Component() = default;
 
-Component::Component(const Component& other) : EngineObject(), enabled_(other.enabled_) {
+Component::Component(const Component& other)
+    : EngineObject(), enabled_(other.enabled_), listKind_(other.listKind_) {
   for (const Method& m : other.methods_) {
     if (m.member) methods_.push_back(Method{m.name, nullptr, m.member});
   }
 }
 
-Component::~Component() = default;
+Component::~Component() {
+  if (list_) list_->Remove(*this);
+}
 
 std::unique_ptr<Component> Component::Clone() const {
   return cloner_ ? cloner_(*this) : nullptr;

@@ -41,6 +41,7 @@ class SceneObject;
 class Transform;
 class CloneMap;
 class RenderImage;  // defined by the render layer
+class ComponentList;
 
 class Component : public EngineObject {
  public:
@@ -59,9 +60,17 @@ class Component : public EngineObject {
   virtual void OnApplicationPause(bool paused) { (void)paused; }
   virtual void OnApplicationFocus(bool focused) { (void)focused; }
   virtual void OnApplicationQuit() {}
+  // The default does nothing and says so through DefaultImageHookRan, so that cameras learn which types
+  // have no image hook and skip them. An override that calls this one counts as having none.
   virtual void OnRenderImage(RenderImage& source, RenderImage& destination) {
     (void)source;
     (void)destination;
+    DefaultImageHookRan() = true;
+  }
+  // Set by the default OnRenderImage on the calling thread; cleared by the caller before a hook.
+  static bool& DefaultImageHookRan() {
+    thread_local bool ran = false;
+    return ran;
   }
 
   // --- Cloning --------------------------------------------------------------------------------------
@@ -129,15 +138,20 @@ class Component : public EngineObject {
 
  protected:
   Component();
-  // Copies what a clone keeps of the base: the enabled flag and member-function registrations.
+  // Copies what a clone keeps of the base: the enabled flag, member-function registrations and the list it
+  // joins while enabled.
   Component(const Component& other);
   Component& operator=(const Component&) = delete;
+  // From the constructor of a kind that per-frame code looks up (renderers, cameras): while the component is
+  // enabled on an active object it is in its engine's list of `kind` (ComponentList::NewKind).
+  void KeepInListWhileEnabled(int kind) { listKind_ = kind; }
 
  private:
   friend class SceneObject;
   friend class Engine;
   friend class Transform;
   friend class InvokeTimers;
+  friend class ComponentList;
 
   using Cloner = std::unique_ptr<Component> (*)(const Component&);
   struct Method {
@@ -160,7 +174,10 @@ class Component : public EngineObject {
   bool startQueued_ = false;
   bool awakeQueued_ = false;
   bool isTransform_ = false;
-  std::size_t updateIndex_ = 0;  // position in the engine's creation-order list
+  std::size_t updateIndex_ = 0;                           // position in the engine's creation-order list
+  int listKind_ = 0;                                      // 0: in no list
+  ComponentList* list_ = nullptr;                         // the list it is in, while enabled
+  std::size_t listIndex_ = static_cast<std::size_t>(-1);  // position in list_ while in it
 };
 
 namespace detail {

@@ -13,6 +13,7 @@
 
 #include "platform/engine/AppLifecycle.h"
 #include "platform/engine/CloneMap.h"
+#include "platform/engine/ComponentList.h"
 #include "platform/engine/ComponentRegistry.h"
 #include "platform/engine/EngineLog.h"
 #include "platform/engine/Input.h"
@@ -481,15 +482,28 @@ void Engine::AwakeAndEnable(Component& c) {
 void Engine::Enable(Component& c) {
   if (c.enableNotified_) return;
   c.enableNotified_ = true;
+  if (c.listKind_ != 0) ListOfKind(c.listKind_).Add(c);
   Handle<Component> alive(&c);
   SafeCall(
       "OnEnable", [&] { c.OnEnable(); }, &c);
   if (alive && c.enableNotified_ && !c.started_ && !c.isTransform_) QueueStart(c);
 }
 
+ComponentList& Engine::ListOfKind(int kind) {
+  if (kind >= static_cast<int>(lists_.size())) lists_.resize(static_cast<std::size_t>(kind) + 1);
+  auto& list = lists_[static_cast<std::size_t>(kind)];
+  if (!list) list = std::make_unique<ComponentList>();
+  return *list;
+}
+
+const std::vector<Component*>& Engine::EnabledOfKind(int kind) {
+  return ListOfKind(kind).items();
+}
+
 void Engine::Disable(Component& c) {
   if (!c.enableNotified_) return;
   c.enableNotified_ = false;
+  if (c.list_) c.list_->Remove(c);
   SafeCall(
       "OnDisable", [&] { c.OnDisable(); }, &c);
 }

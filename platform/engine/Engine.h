@@ -65,6 +65,7 @@ class Component;
 class EngineObject;
 class Transform;
 class CloneMap;
+class ComponentList;
 struct Vector3;
 struct Quaternion;
 
@@ -124,6 +125,8 @@ class Engine {
   // Live objects in creation order (may contain nulls for objects destroyed this frame).
   const std::vector<std::unique_ptr<SceneObject>>& objects() const { return objects_; }
   const std::vector<Component*>& componentsInOrder() const { return components_; }
+  // The components of a kind (ComponentList::NewKind) enabled on active objects, in no particular order.
+  const std::vector<Component*>& EnabledOfKind(int kind);
 
   // Runs fn with Awake/OnEnable of newly active components held back until it returns (then they run
   // in attach order). Used for scene builds and Instantiate so that a component's Awake sees the
@@ -194,6 +197,7 @@ class Engine {
   // Object management (called by SceneObject / Component / EngineObject).
   SceneObject& NewObject(std::string name);
   void RegisterComponent(Component& c);
+  ComponentList& ListOfKind(int kind);
   void QueueStart(Component& c);
   // Delivers Awake/OnEnable to components of `object` (and, recursively, children) that became active.
   void Activate(SceneObject& object);
@@ -211,6 +215,8 @@ class Engine {
   void KeepAcrossScenes(SceneObject& root);
 
   Engine* previous_ = nullptr;
+  // Before the objects, so that it outlives every component that may still be in a list.
+  std::vector<std::unique_ptr<ComponentList>> lists_;
   EngineClock clock_;
   std::unique_ptr<EngineLog> log_;
   std::unique_ptr<MainThreadQueue> mainThread_;

@@ -1,7 +1,11 @@
 #include "platform/render/Camera.h"
 
 #include <algorithm>
+#include <typeindex>
+#include <typeinfo>
+#include <unordered_map>
 
+#include "platform/engine/ComponentList.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Screen.h"
 #include "platform/engine/Transform.h"
@@ -29,6 +33,11 @@ std::pair<int, int> ScreenSize() {
 }
 
 }  // namespace
+
+int Camera::ListKind() {
+  static const int kind = platform::engine::ComponentList::NewKind();
+  return kind;
+}
 
 Camera::Camera(const Camera& other)
     : Component(other),
@@ -149,6 +158,23 @@ Camera::Vector3 Camera::ViewportToScreenPoint(const Vector3& v) const {
   return {r.x + v.x * r.width, r.y + v.y * r.height, v.z};
 }
 
+namespace {
+
+// Component types learned to have no image hook (their OnRenderImage is the engine's default), so that a
+// camera whose object holds only such components draws straight into its final target.
+std::unordered_map<std::type_index, bool>& HookFreeTypes() {
+  static std::unordered_map<std::type_index, bool> types;
+  return types;
+}
+
+bool KnownHookFree(const platform::engine::Component& c) {
+  const auto& types = HookFreeTypes();
+  const auto it = types.find(std::type_index(typeid(c)));
+  return it != types.end() && it->second;
+}
+
+}  // namespace
+
 void Camera::Render() {
   Engine* engine = Engine::CurrentOrNull();
   const std::int64_t frame = engine ? engine->clock().frameCount() : 0;
@@ -160,100 +186,128 @@ void Camera::Render() {
     const auto [w, h] = ScreenSize();
     final->SetSize(w, h);
   }
-  std::shared_ptr<RenderTexture> source = RenderTexture::GetTemporary(final->width(), final->height(), 24);
-  source->name = "CameraSource";
 
-  // 1. What lies behind the scene.
-  switch (clearFlags) {
-    case CameraClearFlags::Skybox:
-      // The sky material draws where its shader computes pixels; otherwise the sky is the background colour.
-      if (const std::shared_ptr<Material> sky = RenderSettings::skybox();
-          sky && sky->shader() && sky->shader()->hasCpuPass()) {
-        Graphics::Blit(sky->mainTexture().get(), source.get(), *sky);
-      } else {
-        source->pixels().Fill(ToRgba(backgroundColor));
-      }
-      break;
-    case CameraClearFlags::SolidColor:
-      source->pixels().Fill(ToRgba(backgroundColor));
-      break;
-    case CameraClearFlags::Depth:
-    case CameraClearFlags::Nothing:
-      source->pixels().CopyFrom(final->pixels());
-      break;
+  // The after-render image hooks on the camera's object (those not known to have none), chained: each one
+  // reads the picture so far and writes the next; the last writes the final target. A component that
+  // writes nothing leaves the picture as it was. Without hooks the camera draws into the final target.
+  std::vector<platform::engine::Handle<Component>> hooks;
+  for (Component* c : gameObject().components()) {
+    if (c != this && c->isActiveAndEnabled() && !dynamic_cast<platform::engine::Transform*>(c) &&
+        !KnownHookFree(*c))
+      hooks.emplace_back(c);
   }
-  for (CameraBackgroundDrawer* drawer : CameraBackgroundDrawer::For(*this))
-    drawer->Draw(*source);
+  std::shared_ptr<RenderTexture> source;
+  RenderTexture* target = final;
+  if (!hooks.empty()) {
+    source = RenderTexture::GetTemporary(final->width(), final->height(), 24);
+    source->name = "CameraSource";
+    target = source.get();
+  }
+
+  // 1. What lies behind the scene; not cleared when a background drawer writes every pixel anyway.
+  const std::vector<CameraBackgroundDrawer*> drawers = CameraBackgroundDrawer::For(*this);
+  const bool covered = std::any_of(drawers.begin(), drawers.end(),
+                                   [](const CameraBackgroundDrawer* d) { return d->coversTarget(); });
+  if (!covered) {
+    switch (clearFlags) {
+      case CameraClearFlags::Skybox:
+        // The sky material draws where its shader computes pixels; otherwise the sky is the background
+        // colour.
+        if (const std::shared_ptr<Material> sky = RenderSettings::skybox();
+            sky && sky->shader() && sky->shader()->hasCpuPass()) {
+          Graphics::Blit(sky->mainTexture().get(), target, *sky);
+        } else {
+          target->pixels().Fill(ToRgba(backgroundColor));
+        }
+        break;
+      case CameraClearFlags::SolidColor:
+        target->pixels().Fill(ToRgba(backgroundColor));
+        break;
+      case CameraClearFlags::Depth:
+      case CameraClearFlags::Nothing:
+        if (target != final) target->pixels().CopyFrom(final->pixels());
+        break;
+    }
+  }
+  for (CameraBackgroundDrawer* drawer : drawers)
+    drawer->Draw(*target);
 
   // 2. The scene: recorded, not rasterised.
   for (auto& r : lastRendered_) {
     if (r) r->MarkNotRendered();
   }
   lastRendered_.clear();
-  for (Renderer* r : FindObjectsOfType<Renderer>()) {
-    if (!r->enabled()) continue;
-    const int layer = r->gameObject().layer();
-    if (((static_cast<std::uint32_t>(cullingMask) >> layer) & 1u) == 0) continue;
-    r->MarkRendered(frame);
-    lastRendered_.emplace_back(r);
+  if (engine) {
+    for (Component* c : engine->EnabledOfKind(Renderer::ListKind())) {
+      auto* r = static_cast<Renderer*>(c);
+      const int layer = r->gameObject().layer();
+      if (((static_cast<std::uint32_t>(cullingMask) >> layer) & 1u) == 0) continue;
+      r->MarkRendered(frame);
+      lastRendered_.emplace_back(r);
+    }
   }
 
-  // 3. After-render image hooks on the camera's object, chained: each one reads the picture so far and
-  // writes the next; the last writes the final target. A component that writes nothing (it has no image
-  // hook) leaves the picture as it was.
-  std::vector<platform::engine::Handle<Component>> hooks;
-  for (Component* c : gameObject().components()) {
-    if (c != this && c->isActiveAndEnabled() && !dynamic_cast<platform::engine::Transform*>(c))
-      hooks.emplace_back(c);
-  }
-  std::shared_ptr<RenderTexture> current = source;
-  std::vector<std::shared_ptr<RenderTexture>> temporaries{source};
-  for (std::size_t i = 0; i < hooks.size(); ++i) {
-    if (!hooks[i] || !hooks[i]->isActiveAndEnabled()) continue;
-    const bool last = i + 1 == hooks.size();
-    std::shared_ptr<RenderTexture> next;
-    RenderTexture* destination = final;
-    if (!last) {
-      next = RenderTexture::GetTemporary(final->width(), final->height(), 0);
-      temporaries.push_back(next);
-      destination = next.get();
-    }
-    const std::uint64_t before = destination->writeCount();
-    auto call = [&] { hooks[i]->OnRenderImage(*current, *destination); };
-    if (engine) {
-      engine->SafeCall("OnRenderImage", call);
-    } else {
-      call();
-    }
-    if (destination->writeCount() != before) {
-      if (last) {
-        current.reset();  // the final target holds the picture
+  // 3. The image hooks.
+  if (source) {
+    std::shared_ptr<RenderTexture> current = source;
+    std::vector<std::shared_ptr<RenderTexture>> temporaries{source};
+    for (std::size_t i = 0; i < hooks.size(); ++i) {
+      if (!hooks[i] || !hooks[i]->isActiveAndEnabled()) continue;
+      const bool last = i + 1 == hooks.size();
+      std::shared_ptr<RenderTexture> next;
+      RenderTexture* destination = final;
+      if (!last) {
+        next = RenderTexture::GetTemporary(final->width(), final->height(), 0);
+        temporaries.push_back(next);
+        destination = next.get();
+      }
+      const std::uint64_t before = destination->writeCount();
+      const std::type_index type(typeid(*hooks[i]));
+      Component::DefaultImageHookRan() = false;
+      auto call = [&] { hooks[i]->OnRenderImage(*current, *destination); };
+      if (engine) {
+        engine->SafeCall("OnRenderImage", call);
       } else {
-        current = next;
+        call();
+      }
+      // The engine's default ran: the type has no hook of its own, now or in later frames.
+      if (Component::DefaultImageHookRan()) HookFreeTypes()[type] = true;
+      if (destination->writeCount() != before) {
+        if (last) {
+          current.reset();  // the final target holds the picture
+        } else {
+          current = next;
+        }
       }
     }
+    if (current) Graphics::Blit(current.get(), final);
+    for (auto& t : temporaries)
+      RenderTexture::ReleaseTemporary(t);
+  } else {
+    final->MarkWritten();
   }
-  if (current) Graphics::Blit(current.get(), final);
-  for (auto& t : temporaries)
-    RenderTexture::ReleaseTemporary(t);
 
   ++renderCount_;
   lastRenderFrame_ = frame;
 }
 
-Camera* Camera::main() {
-  for (Camera* c : FindObjectsOfType<Camera>()) {
-    if (c->enabled() && c->gameObject().CompareTag("MainCamera")) return c;
-  }
-  return nullptr;
-}
-
 std::vector<Camera*> Camera::allCameras() {
   std::vector<Camera*> out;
-  for (Camera* c : FindObjectsOfType<Camera>()) {
-    if (c->enabled()) out.push_back(c);
-  }
+  Engine* engine = Engine::CurrentOrNull();
+  if (!engine) return out;
+  for (Component* c : engine->EnabledOfKind(ListKind()))
+    out.push_back(static_cast<Camera*>(c));
+  // In creation order, as a scan of the live components would give them.
+  std::sort(out.begin(), out.end(),
+            [](const Camera* a, const Camera* b) { return a->GetInstanceID() < b->GetInstanceID(); });
   return out;
+}
+
+Camera* Camera::main() {
+  for (Camera* c : allCameras()) {
+    if (c->gameObject().CompareTag("MainCamera")) return c;
+  }
+  return nullptr;
 }
 
 }  // namespace platform::render

@@ -47,8 +47,10 @@ class Camera : public platform::engine::Component {
   using Rect = platform::engine::Rect;
   using Color = platform::engine::Color;
 
-  Camera() = default;
+  Camera() { KeepInListWhileEnabled(ListKind()); }
   Camera(const Camera& other);
+  // The kind of the engine's list of enabled cameras (Engine::EnabledOfKind).
+  static int ListKind();
 
   // Vertical field of view in degrees.
   float fieldOfView = 60.0f;

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/render/Camera.h"
+#include "platform/render/CpuShaders.h"
 #include "platform/render/Graphics.h"
 #include "platform/render/RenderSystem.h"
 
@@ -27,6 +28,11 @@ CameraBackgroundDrawer::~CameraBackgroundDrawer() {
 void CameraBackgroundDrawer::SetCamera(Camera* camera) {
   camera_ = camera;
   if (camera) RenderSystem::EnsureAttached();
+}
+
+bool CameraBackgroundDrawer::coversTarget() const {
+  return enabled_ && material_ && material_->shader() && material_->shader()->hasCpuPass() &&
+         material_->shader()->name() == CpuShaders::kCameraBackground;
 }
 
 void CameraBackgroundDrawer::Draw(RenderTexture& target) {

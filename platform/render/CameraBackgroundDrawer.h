@@ -32,6 +32,9 @@ class CameraBackgroundDrawer {
   // Times it drew (tests).
   std::uint64_t drawCount() const { return drawCount_; }
 
+  // Whether a Draw writes every pixel of its target (the camera background shader does), so that the camera
+  // need not clear the target first.
+  bool coversTarget() const;
   // Draws into `target` when enabled and a material is set (called by the camera).
   void Draw(RenderTexture& target);
 

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "platform/render/Material.h"
+#include "platform/render/Nv21Background.h"
 #include "platform/render/RenderTexture.h"
 #include "platform/render/ShaderRegistry.h"
 
@@ -156,6 +157,9 @@ class CameraPicture {
 // Only locals in the loop, so the byte stores do not make the compiler reload buffer fields for every pixel.
 void DrawNv21(const std::uint8_t* nv21, int pw, int ph, Uv tl, Uv tr, Uv bl, Uv br, std::uint8_t* out, int w,
               int h) {
+  // Straight or quarter-turned corners (every AR view): whole rows at once.
+  if (Nv21Background::Draw(nv21, pw, ph, {tl.u, tl.v}, {tr.u, tr.v}, {bl.u, bl.v}, {br.u, br.v}, out, w, h))
+    return;
   const float invW = 1.0f / w;
   for (int y = 0; y < h; ++y) {
     const float t = (y + 0.5f) / h;
@@ -233,6 +237,11 @@ void CpuShaders::CameraBackground(const ShaderPassArgs& args) {
   Writer writer(out);
   const int w = out.width(), h = out.height();
   const bool plain = picture.valid() && brightness == 1.0f && !icon;
+  if (!picture.valid() && !icon) {
+    // No camera picture yet (before the first frame): the screen is black, whatever the brightness.
+    out.Fill({0, 0, 0, 1});
+    return;
+  }
   if (plain && picture.nv21() && out.format() == TextureFormat::RGBA32) {
     DrawNv21(picture.data(), picture.width(), picture.height(), tl, tr, bl, br, out.data(), w, h);
     return;

@@ -1,9 +1,15 @@
 #include "platform/render/Renderer.h"
 
+#include "platform/engine/ComponentList.h"
 #include "platform/engine/Transform.h"
 #include "platform/render/MeshFilter.h"
 
 namespace platform::render {
+
+int Renderer::ListKind() {
+  static const int kind = platform::engine::ComponentList::NewKind();
+  return kind;
+}
 
 void Renderer::SetSharedMaterials(std::vector<std::shared_ptr<Material>> materials) {
   materials_ = std::move(materials);

@@ -56,9 +56,11 @@ class Renderer : public platform::engine::Component {
     lastRenderedFrame_ = frame;
   }
   void MarkNotRendered() { visible_ = false; }
+  // The kind of the engine's list of enabled renderers (Engine::EnabledOfKind), which cameras draw from.
+  static int ListKind();
 
  protected:
-  Renderer() = default;
+  Renderer() { KeepInListWhileEnabled(ListKind()); }
   Renderer(const Renderer&) = default;
 
  private:

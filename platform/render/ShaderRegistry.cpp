@@ -1,5 +1,8 @@
 #include "platform/render/ShaderRegistry.h"
 
+#include <cstdint>
+#include <cstring>
+
 #include "platform/render/CpuShaders.h"
 #include "platform/render/Material.h"
 #include "platform/render/RenderTexture.h"
@@ -20,6 +23,35 @@ void TintPass(const ShaderPassArgs& args) {
   const auto offset = args.Vector("_Offset");
   PixelBuffer& out = args.destination.pixels();
   const bool sameSize = source->width() == out.width() && source->height() == out.height();
+  if (sameSize && source->format() == TextureFormat::RGBA32 && out.format() == TextureFormat::RGBA32) {
+    // Byte in, byte out: a table per channel holds the pixel arithmetic below for each of the 256 values
+    // (already in its place of the pixel's word), so the pass is four look-ups a pixel with the same results.
+    const float scale[4] = {tint.x, tint.y, tint.z, tint.w},
+                add[4] = {offset.x, offset.y, offset.z, offset.w};
+    std::uint32_t table[4][256];
+    PixelBuffer one(1, 1, TextureFormat::RGBA32);
+    for (int c = 0; c < 4; ++c) {
+      for (int b = 0; b < 256; ++b) {
+        Rgba p{0, 0, 0, 0};
+        p[c] = static_cast<float>(b) / 255.0f * scale[c] + add[c];
+        one.Write(0, 0, p);
+        std::uint32_t word = 0;
+        std::uint8_t bytes[4] = {0, 0, 0, 0};
+        bytes[c] = one.data()[c];
+        std::memcpy(&word, bytes, 4);
+        table[c][b] = word;
+      }
+    }
+    const std::uint8_t* in = source->data();
+    std::uint8_t* o = out.data();
+    const std::size_t pixels = out.byteSize() / 4;
+    for (std::size_t i = 0; i < pixels; ++i) {
+      const std::uint8_t* p = in + 4 * i;
+      const std::uint32_t word = table[0][p[0]] | table[1][p[1]] | table[2][p[2]] | table[3][p[3]];
+      std::memcpy(o + 4 * i, &word, 4);
+    }
+    return;
+  }
   for (int y = 0; y < out.height(); ++y) {
     for (int x = 0; x < out.width(); ++x) {
       Rgba p =

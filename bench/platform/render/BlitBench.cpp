@@ -1,12 +1,16 @@
 // A full-screen blit (1080 x 2340 RGBA) against memcpy of the same bytes, the same blit through a CPU shader
 // pass (the tint test shader) for the cost of a generic per-pixel pass, and the built-in camera background
-// drawing an HD NV21 camera picture (1440 x 1080) over the full screen, as every AR frame does.
+// drawing an HD NV21 camera picture (1440 x 1080) over the full screen, as every AR frame does, against
+// libyuv converting a screen-sized NV21 frame.
 #include <benchmark/benchmark.h>
 
 #include <cstring>
 #include <memory>
 #include <vector>
 
+#include <libyuv/convert_argb.h>
+
+#include "bench/common/RatioGoal.h"
 #include "platform/render/CpuShaders.h"
 #include "platform/render/Graphics.h"
 #include "platform/render/Material.h"
@@ -79,5 +83,26 @@ void BM_CameraBackgroundNv21(benchmark::State& state) {
   state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()) * kWidth * kHeight);
 }
 BENCHMARK(BM_CameraBackgroundNv21)->Unit(benchmark::kMillisecond);
+
+// The peer of the camera background: libyuv turning an NV21 frame of the screen's size into RGBA.
+void BM_LibyuvNv21ToRgbaScreenFrame(benchmark::State& state) {
+  std::vector<std::uint8_t> nv21(static_cast<std::size_t>(kWidth) * kHeight * 3 / 2);
+  for (std::size_t i = 0; i < nv21.size(); ++i)
+    nv21[i] = static_cast<std::uint8_t>(i * 31);
+  std::vector<std::uint8_t> rgba(static_cast<std::size_t>(kWidth) * kHeight * 4);
+  for (auto _ : state) {
+    libyuv::NV21ToABGR(nv21.data(), kWidth, nv21.data() + static_cast<std::size_t>(kWidth) * kHeight, kWidth,
+                       rgba.data(), kWidth * 4, kWidth, kHeight);
+    benchmark::DoNotOptimize(rgba.data());
+    benchmark::ClobberMemory();
+  }
+  state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()) * kWidth * kHeight);
+}
+BENCHMARK(BM_LibyuvNv21ToRgbaScreenFrame)->Unit(benchmark::kMillisecond);
+
+VESSA_BENCH_RATIO("camera background at 1080x2340 against libyuv's NV21 to RGBA of a frame that size",
+                  "BM_CameraBackgroundNv21", "BM_LibyuvNv21ToRgbaScreenFrame", 1.5);
+VESSA_BENCH_RATIO("the generic tint pass at 1080x2340 against a plain blit", "BM_BlitThroughCpuShader",
+                  "BM_BlitCopy", 5.0);
 
 }  // namespace

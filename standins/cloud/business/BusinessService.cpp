@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "platform/io/Files.h"
+#include "standins/cloud/kit/RecordBound.h"
 
 namespace standins::cloud::business {
 
@@ -204,7 +205,10 @@ KitResponse BusinessService::TransferAnswer(const Json& body, const KitRequest& 
     std::lock_guard lock(mutex_);
     if (!valid_.count(service + "\n" + signature))
       return Answer(Json{{"retCode", "2"}, {"retMsg", "signature invalid"}});
-    transfers_[service].push_back(body["payload"]);
+    auto& accepted = transfers_[service];
+    accepted.push_back(body["payload"]);
+    if (const std::size_t old = kit::RecordBound::Leaving(accepted.size()); old != kit::RecordBound::npos)
+      kit::RecordBound::Cut(accepted[old]);
     handler = handlers_[service];
   }
   Json payload = handler ? handler(body["payload"], request) : Json{{"content", Json::array()}};

@@ -1,5 +1,7 @@
 #include "standins/cloud/kit/CloudKit.h"
 
+#include "standins/cloud/kit/RecordBound.h"
+
 #include <stdexcept>
 #include <utility>
 
@@ -147,6 +149,8 @@ bool CloudKit::Serve(const KitRequest& request, KitResponse& response) {
   {
     std::lock_guard lock(mutex_);
     requests_.push_back(request);
+    if (const std::size_t old = RecordBound::Leaving(requests_.size()); old != RecordBound::npos)
+      RecordBound::Cut(requests_[old].body);
   }
   changed_.notify_all();
 

@@ -62,7 +62,8 @@ class CloudKit {
   void InjectFailure(const std::string& path, KitFailure failure);
   void ClearFailures();
 
-  // Every request received so far, in arrival order (also those failed on purpose).
+  // Every request received so far, in arrival order (also those failed on purpose); the bodies of all but the
+  // most recent ones are cut when long (RecordBound).
   std::vector<KitRequest> requests() const;
   std::size_t requestCount() const;
   std::optional<KitRequest> lastRequest() const;

@@ -3,6 +3,8 @@
 #include <charconv>
 #include <utility>
 
+#include "standins/cloud/kit/RecordBound.h"
+
 namespace standins::cloud::positioning {
 
 namespace {
@@ -279,6 +281,11 @@ std::optional<PositioningService::Json> PositioningService::Decide(Received rece
       answer = PoseAnswer(*received.timestampNs, true);
     }
     received_.push_back(std::move(received));
+    if (const std::size_t old = kit::RecordBound::Leaving(received_.size()); old != kit::RecordBound::npos) {
+      kit::RecordBound::Cut(received_[old].payload);
+      for (kit::KitFormPart& part : received_[old].parts)
+        kit::RecordBound::Cut(part.data);
+    }
   }
   // Cut short when the serving stand-in stops: shutting down never waits for a scripted latency.
   if (latency > 0.0) kit::CloudKit::WaitInHandler(latency);

@@ -2,6 +2,10 @@
 // background drawers and what a render records.
 #include <gtest/gtest.h>
 
+#include <set>
+#include <string>
+#include <vector>
+
 #include "platform/engine/Engine.h"
 #include "platform/engine/Quaternion.h"
 #include "platform/engine/SceneObject.h"
@@ -9,6 +13,7 @@
 #include "platform/engine/Transform.h"
 #include "platform/render/Camera.h"
 #include "platform/render/CameraBackgroundDrawer.h"
+#include "platform/render/CpuShaders.h"
 #include "platform/render/ExternalTextureRegistry.h"
 #include "platform/render/Graphics.h"
 #include "platform/render/MeshRenderer.h"
@@ -258,6 +263,94 @@ TEST_F(CameraTest, RenderRecordsRenderersInTheCullingMask) {
   EXPECT_TRUE(shown.isVisible());
   EXPECT_FALSE(hidden.isVisible()) << "layers outside the culling mask are not drawn";
   EXPECT_EQ(shown.lastRenderedFrame(), engine.clock().frameCount());
+}
+
+// Cameras draw from the engine's list of enabled renderers: it must follow enabling, activation and
+// destruction exactly as a scan of every live component would.
+TEST_F(CameraTest, RenderedRenderersFollowEnablingActivationAndDestruction) {
+  Camera& camera = MakeCamera("cam");
+  camera.SetTargetTexture(std::make_shared<RenderTexture>(2, 2));
+  auto parent = SceneObject::Create("parent");
+  std::vector<MeshRenderer*> renderers;
+  for (int i = 0; i < 5; ++i) {
+    auto child = SceneObject::Create("child" + std::to_string(i));
+    child->transform().SetParent(&parent->transform());
+    renderers.push_back(&child->AddComponent<MeshRenderer>());
+  }
+  auto drawn = [&] {
+    engine.RunFrame();
+    std::set<const Renderer*> out;
+    for (const auto& r : camera.lastRenderedRenderers())
+      out.insert(r.get());
+    return out;
+  };
+  EXPECT_EQ(drawn().size(), 5u);
+  renderers[1]->SetEnabled(false);
+  renderers[3]->gameObject().SetActive(false);
+  EXPECT_EQ(drawn(), (std::set<const Renderer*>{renderers[0], renderers[2], renderers[4]}));
+  EXPECT_FALSE(renderers[1]->isVisible()) << "a disabled renderer is no longer visible";
+  platform::engine::EngineObject::DestroyImmediate(&renderers[0]->gameObject());
+  renderers[1]->SetEnabled(true);
+  EXPECT_EQ(drawn(), (std::set<const Renderer*>{renderers[1], renderers[2], renderers[4]}));
+  parent->SetActive(false);
+  EXPECT_TRUE(drawn().empty()) << "an inactive parent hides every child";
+  parent->SetActive(true);
+  renderers[3]->gameObject().SetActive(true);
+  EXPECT_EQ(drawn().size(), 4u);
+  auto copy = platform::engine::EngineObject::Instantiate(renderers[2]->gameObject());
+  EXPECT_EQ(drawn().size(), 5u) << "a copy's renderer is drawn too";
+}
+
+// A camera whose object has no image hook draws straight into its target, also when components without a
+// hook sit on it; the picture is the same either way.
+TEST_F(CameraTest, WithoutImageHooksTheCameraDrawsIntoItsTarget) {
+  Camera& camera = MakeCamera("cam");
+  camera.clearFlags = CameraClearFlags::SolidColor;
+  camera.backgroundColor = Color(0, 0, 1, 1);
+  auto target = std::make_shared<RenderTexture>(4, 4);
+  camera.SetTargetTexture(target);
+  camera.gameObject().AddComponent<Bystander>();
+  engine.RunFrame();  // learns that a Bystander has no hook
+  RenderTexturePool::Instance().Clear();
+  engine.RunFrame();
+  engine.RunFrame();
+  EXPECT_EQ(RenderTexturePool::Instance().size(), 0u) << "no picture in between";
+  EXPECT_EQ(target->pixels().Read(2, 2)[2], 1.0f);
+  auto& effect = camera.gameObject().AddComponent<TintEffect>();
+  effect.tint = Color(1, 1, 0.5f, 1);
+  engine.RunFrame();
+  EXPECT_EQ(effect.calls, 1) << "a real hook still runs";
+  EXPECT_NEAR(target->pixels().Read(2, 2)[2], 0.5f, 0.01f);
+}
+
+// The camera background writes every pixel: the camera does not clear first, and the picture is the same.
+TEST_F(CameraTest, ACoveringBackgroundIsNotClearedFirst) {
+  Camera& camera = MakeCamera("cam");
+  camera.clearFlags = CameraClearFlags::SolidColor;
+  camera.backgroundColor = Color(1, 0, 0, 1);
+  auto target = std::make_shared<RenderTexture>(4, 4);
+  camera.SetTargetTexture(target);
+  auto picture = std::make_shared<Texture2D>(4, 4, TextureFormat::RGBA32, false);
+  picture->pixels().Fill({0, 1, 0, 1});
+  picture->Apply();
+  auto background = std::make_shared<Material>(Shader::Find(CpuShaders::kCameraBackground));
+  background->SetMainTexture(picture);
+  CameraBackgroundDrawer drawer;
+  drawer.SetBackgroundMaterial(background);
+  drawer.SetCamera(&camera);
+  EXPECT_TRUE(drawer.coversTarget());
+  engine.RunFrame();
+  EXPECT_EQ(target->pixels().Read(1, 1), (Rgba{0, 1, 0, 1}));
+
+  // Another shader may leave pixels untouched: the clear stays.
+  ShaderRegistry::Instance().Register("Test/OnePixel", [](const ShaderPassArgs& args) {
+    args.destination.pixels().Write(0, 0, {0, 0, 1, 1});
+  });
+  drawer.SetBackgroundMaterial(std::make_shared<Material>(Shader::Find("Test/OnePixel")));
+  EXPECT_FALSE(drawer.coversTarget());
+  engine.RunFrame();
+  EXPECT_EQ(target->pixels().Read(0, 0), (Rgba{0, 0, 1, 1}));
+  EXPECT_EQ(target->pixels().Read(3, 3), (Rgba{1, 0, 0, 1})) << "cleared where the drawer wrote nothing";
 }
 
 TEST_F(CameraTest, MainCameraIsTheTaggedOne) {

@@ -140,9 +140,13 @@ TEST_F(CpuShadersTest, CameraBackgroundDrawsAnExternalNv21PictureBehindTheCamera
   drawer.SetCamera(&cam);
   engine.RunFrame();
 
+  // The whole-frame path converts in fixed point: the same pixels, each channel within two levels of the
+  // rule's float arithmetic.
   const PixelBuffer expected = CpuShaders::Nv21ToRgba(nv21, 4, 2);
-  EXPECT_EQ(target->pixels(), expected)
-      << "the camera's picture is the NV21 frame converted, pixel for pixel";
+  ASSERT_EQ(target->pixels().byteSize(), expected.byteSize());
+  for (std::size_t i = 0; i < expected.byteSize(); ++i)
+    EXPECT_NEAR(target->pixels().data()[i], expected.data()[i], 2)
+        << "byte " << i << ": the camera's picture is the NV21 frame converted, pixel for pixel";
 
   // Fading: at brightness 0 the screen is black, half way the colours are halved.
   material->SetFloat("_Brightness", 0.0f);

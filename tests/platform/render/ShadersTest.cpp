@@ -122,6 +122,44 @@ TEST_F(ShadersTest, BlitThroughACpuShaderComputesThePixels) {
   EXPECT_NEAR(row->pixels().Read(2, 0)[0], 0.75f, 0.01f) << "a self blit must not read its own output";
 }
 
+// The tint of byte pictures goes through tables: every byte value, for tints that scale up, down and past the
+// byte range, must come out as the per-pixel arithmetic gives it.
+TEST_F(ShadersTest, TintOfBytePicturesIsThePixelArithmetic) {
+  auto source = std::make_shared<RenderTexture>(256, 3);
+  for (int x = 0; x < 256; ++x)
+    for (int y = 0; y < 3; ++y) {
+      std::uint8_t* p = source->pixels().data() + (static_cast<std::size_t>(y) * 256 + x) * 4;
+      p[0] = static_cast<std::uint8_t>(x);
+      p[1] = static_cast<std::uint8_t>(255 - x);
+      p[2] = static_cast<std::uint8_t>(x * 7);
+      p[3] = static_cast<std::uint8_t>(x ^ 0x5a);
+    }
+  struct Case {
+    Vector4 colour, offset;
+  };
+  const Case cases[] = {{{1, 1, 1, 1}, {0, 0, 0, 0}},
+                        {{0.5f, 0.25f, 1.7f, 0.333f}, {0, 0, 0, 0}},
+                        {{1, 0.8f, 0.1f, 1}, {0.1f, -0.2f, 0.5f, -1}},
+                        {{-1, 2, 0, 1}, {1, -0.5f, 0.004f, 0}}};
+  for (const Case& c : cases) {
+    Material tint(Shader::Find(ShaderRegistry::kTint));
+    tint.SetVector("_Color", c.colour);
+    tint.SetVector("_Offset", c.offset);
+    auto dest = std::make_shared<RenderTexture>(256, 3);
+    Graphics::Blit(source.get(), dest.get(), tint);
+    PixelBuffer expected(256, 3, TextureFormat::RGBA32);
+    for (int y = 0; y < 3; ++y)
+      for (int x = 0; x < 256; ++x) {
+        const Rgba p = source->pixels().Read(x, y);
+        expected.Write(x, y,
+                       {p[0] * c.colour.x + c.offset.x, p[1] * c.colour.y + c.offset.y,
+                        p[2] * c.colour.z + c.offset.z, p[3] * c.colour.w + c.offset.w});
+      }
+    EXPECT_EQ(dest->pixels().bytes(), expected.bytes())
+        << "tint (" << c.colour.x << ", " << c.colour.y << ", " << c.colour.z << ", " << c.colour.w << ")";
+  }
+}
+
 TEST_F(ShadersTest, BlitSetsMainTexAndRunsPassesInOrder) {
   std::vector<int> passes;
   const Texture* seenSource = nullptr;

@@ -14,6 +14,7 @@
 
 #include "standins/cloud/kit/CloudKit.h"
 #include "standins/cloud/kit/KitMultipart.h"
+#include "standins/cloud/kit/RecordBound.h"
 
 namespace standins::cloud::kit {
 namespace {
@@ -151,6 +152,39 @@ TEST_F(CloudKitTest, HandlerExceptionsAnswer500) {
   ASSERT_TRUE(answer);
   EXPECT_EQ(answer->status, 500);
   EXPECT_NE(answer->body.find("bad script"), std::string::npos);
+}
+
+// A long visit sends hundreds of megabyte-sized bodies: only the most recent ones are kept whole.
+TEST_F(CloudKitTest, OnlyTheMostRecentBodiesAreKeptWhole) {
+  const std::string big(200 * 1024, 'A');
+  const std::size_t sent = RecordBound::kWhole + 3;
+  for (std::size_t i = 0; i < sent; ++i)
+    ASSERT_TRUE(client->Post("/big", std::to_string(i) + big, "text/plain"));
+  const auto requests = kit.requests();
+  ASSERT_EQ(requests.size(), sent) << "every request is recorded";
+  for (std::size_t i = 0; i < sent; ++i) {
+    SCOPED_TRACE(i);
+    const bool recent = i + RecordBound::kWhole >= sent;
+    if (recent) {
+      EXPECT_EQ(requests[i].body, std::to_string(i) + big);
+    } else {
+      EXPECT_LT(requests[i].body.size(), 5000u);
+      EXPECT_EQ(requests[i].body.rfind(std::to_string(i) + "AAAA", 0), 0u) << "the start is kept";
+      EXPECT_NE(requests[i].body.find(std::to_string(big.size() + std::to_string(i).size()) + " bytes"),
+                std::string::npos)
+          << "with the length it had";
+    }
+  }
+}
+
+TEST(RecordBoundTest, CutsLongTextsInsideJsonOnly) {
+  nlohmann::ordered_json payload = {{"user", {{"id", "1"}, {"image", std::string(100000, 'B')}}},
+                                    {"list", {std::string(70000, 'C'), "short"}}};
+  RecordBound::Cut(payload);
+  EXPECT_EQ(payload["user"]["id"], "1");
+  EXPECT_LT(payload["user"]["image"].get<std::string>().size(), 5000u);
+  EXPECT_LT(payload["list"][0].get<std::string>().size(), 5000u);
+  EXPECT_EQ(payload["list"][1], "short");
 }
 
 TEST(KitMultipart, ReadsPartsInOrder) {

@@ -1,0 +1,126 @@
+// The camera background's fast path against the per-pixel reading it replaces: for straight and quarter-
+// turned corners, cropped and scaled, with odd target sizes, every target pixel shows the same picture pixel,
+// in the same colour up to the fixed-point conversion's rounding.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdlib>
+#include <vector>
+
+#include "platform/render/Nv21Background.h"
+
+namespace platform::render {
+namespace {
+
+using Uv = Nv21Background::Uv;
+
+int Nearest(float coordinate, int size) {
+  const float scaled = coordinate * size;
+  if (!(scaled > 0.0f)) return 0;
+  if (scaled >= static_cast<float>(size)) return size - 1;
+  return static_cast<int>(scaled);
+}
+
+// A picture whose luma tells every pixel apart (steps of 3 levels), with chroma that varies per 2x2 block.
+std::vector<std::uint8_t> Picture(int pw, int ph, bool neutralChroma) {
+  std::vector<std::uint8_t> nv21(static_cast<std::size_t>(pw) * ph * 3 / 2);
+  for (int i = 0; i < pw * ph; ++i)
+    nv21[static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(16 + 3 * i % 224);
+  for (std::size_t k = static_cast<std::size_t>(pw) * ph; k < nv21.size(); ++k)
+    nv21[k] = neutralChroma ? 128 : static_cast<std::uint8_t>(60 + 37 * k % 140);
+  return nv21;
+}
+
+// The per-pixel reading: corners interpolated per row, the nearest picture pixel, the float conversion.
+std::vector<std::uint8_t> Reference(const std::vector<std::uint8_t>& nv21, int pw, int ph, Uv tl, Uv tr,
+                                    Uv bl, Uv br, int w, int h) {
+  std::vector<std::uint8_t> out(static_cast<std::size_t>(w) * h * 4);
+  const float invW = 1.0f / w;
+  auto clamp = [](float v) { return static_cast<std::uint8_t>(std::clamp(static_cast<int>(v), 0, 255)); };
+  for (int y = 0; y < h; ++y) {
+    const float t = (y + 0.5f) / h;
+    const Uv left{bl.u + (tl.u - bl.u) * t, bl.v + (tl.v - bl.v) * t};
+    const Uv right{br.u + (tr.u - br.u) * t, br.v + (tr.v - br.v) * t};
+    for (int x = 0; x < w; ++x) {
+      const float s = (x + 0.5f) * invW;
+      const int px = Nearest(left.u + (right.u - left.u) * s, pw);
+      const int i = Nearest(1.0f - (left.v + (right.v - left.v) * s), ph);
+      const float yy = nv21[static_cast<std::size_t>(i) * pw + px];
+      const std::size_t k =
+          static_cast<std::size_t>(pw) * ph + (px & ~1) + static_cast<std::size_t>(pw) * (i / 2);
+      const float v = nv21[k] - 128.0f, u = nv21[k + 1] - 128.0f;
+      std::uint8_t* q = out.data() + (static_cast<std::size_t>(y) * w + x) * 4;
+      q[0] = clamp(yy + 1.402f * v);
+      q[1] = clamp(yy - 0.34413f * u - 0.71414f * v);
+      q[2] = clamp(yy + 1.772f * u);
+      q[3] = 255;
+    }
+  }
+  return out;
+}
+
+struct Case {
+  const char* name;
+  int pw, ph, w, h;
+  Uv tl, tr, bl, br;
+};
+
+const Case kCases[] = {
+    {"straight, same size", 8, 6, 8, 6, {0, 1}, {1, 1}, {0, 0}, {1, 0}},
+    {"straight, scaled up to odd sizes", 8, 6, 13, 11, {0, 1}, {1, 1}, {0, 0}, {1, 0}},
+    {"straight, cropped and mirrored", 10, 8, 7, 5, {0.9f, 0.8f}, {0.2f, 0.8f}, {0.9f, 0.1f}, {0.2f, 0.1f}},
+    {"a quarter turn (portrait of a landscape camera)", 8, 6, 6, 8, {1, 1}, {1, 0}, {0, 1}, {0, 0}},
+    {"a quarter turn, cropped, to odd sizes",
+     12,
+     8,
+     7,
+     15,
+     {0.85f, 0.9f},
+     {0.85f, 0.05f},
+     {0.1f, 0.9f},
+     {0.1f, 0.05f}},
+    {"the other quarter turn", 8, 6, 5, 9, {0, 0}, {0, 1}, {1, 0}, {1, 1}},
+};
+
+TEST(Nv21BackgroundTest, EveryTargetPixelShowsThePicturePixelOfThePerPixelReading) {
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    const auto nv21 = Picture(c.pw, c.ph, true);
+    std::vector<std::uint8_t> out(static_cast<std::size_t>(c.w) * c.h * 4);
+    ASSERT_TRUE(Nv21Background::Draw(nv21.data(), c.pw, c.ph, c.tl, c.tr, c.bl, c.br, out.data(), c.w, c.h));
+    const auto expected = Reference(nv21, c.pw, c.ph, c.tl, c.tr, c.bl, c.br, c.w, c.h);
+    // Grey pixels: luma alone, three levels apart, so a neighbour would be off by 3 or more.
+    int worst = 0;
+    for (std::size_t k = 0; k < out.size(); ++k)
+      worst = std::max(worst, std::abs(int(out[k]) - int(expected[k])));
+    EXPECT_LE(worst, 1) << "the same picture pixel everywhere";
+  }
+}
+
+TEST(Nv21BackgroundTest, ColoursAreTheConversionsUpToRounding) {
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    const auto nv21 = Picture(c.pw, c.ph, false);
+    std::vector<std::uint8_t> out(static_cast<std::size_t>(c.w) * c.h * 4);
+    ASSERT_TRUE(Nv21Background::Draw(nv21.data(), c.pw, c.ph, c.tl, c.tr, c.bl, c.br, out.data(), c.w, c.h));
+    const auto expected = Reference(nv21, c.pw, c.ph, c.tl, c.tr, c.bl, c.br, c.w, c.h);
+    int worst = 0;
+    for (std::size_t k = 0; k < out.size(); ++k)
+      worst = std::max(worst, std::abs(int(out[k]) - int(expected[k])));
+    EXPECT_LE(worst, 2) << "full-range BT.601 in fixed point";
+  }
+}
+
+TEST(Nv21BackgroundTest, OtherCornersAndSizesAreLeftToThePerPixelPath) {
+  const auto nv21 = Picture(8, 6, true);
+  std::vector<std::uint8_t> out(6 * 6 * 4);
+  EXPECT_FALSE(
+      Nv21Background::Draw(nv21.data(), 8, 6, {0.1f, 1}, {1, 0.9f}, {0, 0.1f}, {0.9f, 0}, out.data(), 6, 6))
+      << "a turn that is not a quarter";
+  EXPECT_FALSE(Nv21Background::Draw(nv21.data(), 7, 6, {0, 1}, {1, 1}, {0, 0}, {1, 0}, out.data(), 6, 6))
+      << "an odd picture width is no NV21 picture";
+}
+
+}  // namespace
+}  // namespace platform::render
