@@ -1,0 +1,143 @@
+// A downloaded content bundle, as the resource hub and the world manager use one: loaded from its bytes,
+// its object trees built through the component registry (with the content types the world manager
+// registers) and cloned, its meshes, materials, textures and atlases converted for the render layer.
+//
+// What must hold: the bytes give a bundle or none, never an exception; a bundle's assets all convert or
+// answer nothing; and a bundle written again from what was read (the bundle writer) reads back to the same
+// assets: the format allows a round trip of everything it carries.
+#include <cstdint>
+#include <cstring>
+#include <memory>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "fuzz/support/FuzzCheck.h"
+#include "platform/engine/Engine.h"
+#include "platform/engine/EngineObject.h"
+#include "platform/engine/SceneObject.h"
+#include "platform/io/bundle/ContentBundle.h"
+#include "platform/io/bundle/ContentBundleWriter.h"
+#include "platform/render/Material.h"
+#include "platform/render/Mesh.h"
+#include "platform/render/SpriteAtlas.h"
+#include "platform/render/Texture2D.h"
+#include "world/WorldControl.h"
+
+using platform::io::BundleAssetType;
+using platform::io::ContentBundle;
+
+namespace {
+
+template <class T>
+bool SameBytes(const std::vector<T>& a, const std::vector<T>& b) {
+  return a.size() == b.size() && (a.empty() || std::memcmp(a.data(), b.data(), a.size() * sizeof(T)) == 0);
+}
+
+bool SameMesh(const platform::io::BundleMesh& a, const platform::io::BundleMesh& b) {
+  if (a.name != b.name || a.submeshes.size() != b.submeshes.size()) return false;
+  for (std::size_t i = 0; i < a.submeshes.size(); ++i)
+    if (!SameBytes(a.submeshes[i], b.submeshes[i])) return false;
+  return SameBytes(a.vertices, b.vertices) && SameBytes(a.normals, b.normals) && SameBytes(a.uv, b.uv) &&
+         SameBytes(a.colors, b.colors);
+}
+
+// Writes the bundle again from its decoded assets.
+std::vector<std::uint8_t> Rewrite(const ContentBundle& bundle) {
+  platform::io::ContentBundleWriter writer(bundle.name());
+  ContentBundle& b = const_cast<ContentBundle&>(bundle);
+  for (const auto& name : bundle.AssetNames(BundleAssetType::Object))
+    writer.AddObject(*b.LoadAsset<platform::io::BundleObjectNode>(name));
+  for (const auto& name : bundle.AssetNames(BundleAssetType::Mesh))
+    writer.AddMesh(*b.LoadAsset<platform::io::BundleMesh>(name));
+  for (const auto& name : bundle.AssetNames(BundleAssetType::Material))
+    writer.AddMaterial(*b.LoadAsset<platform::io::BundleMaterial>(name));
+  for (const auto& name : bundle.AssetNames(BundleAssetType::Texture))
+    writer.AddTexture(name, b.LoadAsset<platform::io::BundleTexture>(name)->bytes);
+  for (const auto& name : bundle.AssetNames(BundleAssetType::Atlas))
+    writer.AddAtlas(*b.LoadAsset<platform::io::BundleAtlas>(name));
+  for (const auto& name : bundle.AssetNames(BundleAssetType::Bytes))
+    writer.AddBytes(name, b.LoadAsset<platform::io::BundleBytes>(name)->bytes);
+  return writer.Build();
+}
+
+void CheckSameAssets(ContentBundle& a, ContentBundle& b) {
+  FUZZ_REQUIRE(a.name() == b.name(), "the bundle name reads back");
+  const BundleAssetType types[] = {BundleAssetType::Object,  BundleAssetType::Mesh,  BundleAssetType::Material,
+                                   BundleAssetType::Texture, BundleAssetType::Atlas, BundleAssetType::Bytes};
+  for (BundleAssetType type : types)
+    FUZZ_REQUIRE(a.AssetNames(type) == b.AssetNames(type), "every asset of each type reads back, in order");
+  for (const auto& name : a.AssetNames(BundleAssetType::Object))
+    FUZZ_REQUIRE(a.LoadAsset<platform::io::BundleObjectNode>(name)->ToJson() ==
+                     b.LoadAsset<platform::io::BundleObjectNode>(name)->ToJson(),
+                 "an object tree reads back");
+  for (const auto& name : a.AssetNames(BundleAssetType::Mesh))
+    FUZZ_REQUIRE(SameMesh(*a.LoadAsset<platform::io::BundleMesh>(name), *b.LoadAsset<platform::io::BundleMesh>(name)),
+                 "a mesh reads back");
+  for (const auto& name : a.AssetNames(BundleAssetType::Material))
+    FUZZ_REQUIRE(a.LoadAsset<platform::io::BundleMaterial>(name)->ToJson().dump() ==
+                     b.LoadAsset<platform::io::BundleMaterial>(name)->ToJson().dump(),
+                 "a material reads back");
+  for (const auto& name : a.AssetNames(BundleAssetType::Texture)) {
+    auto ta = a.LoadAsset<platform::io::BundleTexture>(name);
+    auto tb = b.LoadAsset<platform::io::BundleTexture>(name);
+    FUZZ_REQUIRE(ta->bytes == tb->bytes && ta->format == tb->format && ta->width == tb->width &&
+                     ta->height == tb->height,
+                 "a texture reads back");
+  }
+  for (const auto& name : a.AssetNames(BundleAssetType::Atlas))
+    FUZZ_REQUIRE(a.LoadAsset<platform::io::BundleAtlas>(name)->ToJson().dump() ==
+                     b.LoadAsset<platform::io::BundleAtlas>(name)->ToJson().dump(),
+                 "an atlas reads back");
+  for (const auto& name : a.AssetNames(BundleAssetType::Bytes))
+    FUZZ_REQUIRE(a.LoadAsset<platform::io::BundleBytes>(name)->bytes == b.LoadAsset<platform::io::BundleBytes>(name)->bytes,
+                 "a raw asset reads back");
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  vessa::fuzz::FreshApp app(true);
+  WorldControl::Instance();  // registers the content types bundles carry
+  std::string why;
+  std::shared_ptr<ContentBundle> bundle;
+  try {
+    bundle = ContentBundle::LoadFromMemory(std::span<const std::uint8_t>(data, size), &why);
+  } catch (...) {
+    FUZZ_REQUIRE(false, "loading bytes answers a bundle or none, it never throws");
+  }
+  if (!bundle) {
+    FUZZ_REQUIRE(!why.empty(), "a refused bundle says why");
+    return 0;
+  }
+
+  // The round trip first, on the decoded data alone.
+  std::vector<std::uint8_t> again;
+  try {
+    again = Rewrite(*bundle);
+  } catch (const std::exception& e) {
+    FUZZ_REQUIRE(false, std::string("what the reader accepted the writer writes: ") + e.what());
+  }
+  std::string whyAgain;
+  auto reread = ContentBundle::LoadFromMemory(again, &whyAgain);
+  FUZZ_REQUIRE(reread != nullptr, "a rewritten bundle reads back: " + whyAgain);
+  CheckSameAssets(*bundle, *reread);
+
+  // Then as the system uses it.
+  for (const auto& name : bundle->AssetNames(BundleAssetType::Mesh)) bundle->LoadAsset<platform::render::Mesh>(name);
+  for (const auto& name : bundle->AssetNames(BundleAssetType::Material))
+    bundle->LoadAsset<platform::render::Material>(name);
+  for (const auto& name : bundle->AssetNames(BundleAssetType::Texture))
+    bundle->LoadAsset<platform::render::Texture2D>(name);
+  for (const auto& name : bundle->AssetNames(BundleAssetType::Atlas))
+    bundle->LoadAsset<platform::render::SpriteAtlas>(name);
+  for (const auto& name : bundle->AssetNames(BundleAssetType::Object)) {
+    auto origin = bundle->LoadObject(name);
+    FUZZ_REQUIRE(static_cast<bool>(origin), "an object tree of the bundle builds");
+    auto copy = platform::engine::EngineObject::Instantiate(*origin);
+    FUZZ_REQUIRE(static_cast<bool>(copy), "a built object tree clones");
+  }
+  app.engine().RunFrame();
+  bundle->Unload();
+  return 0;
+}
