@@ -2,6 +2,10 @@
 // its object trees built through the component registry (with the content types the world manager
 // registers) and cloned, its meshes, materials, textures and atlases converted for the render layer.
 //
+// The header's CRC and length would stop almost every changed byte at the door, and they guard against
+// damage, not against a sender (anyone can compute them), so each input is read twice: as it is, and with
+// its length and CRC made right.
+//
 // What must hold: the bytes give a bundle or none, never an exception; a bundle's assets all convert or
 // answer nothing; and a bundle written again from what was read (the bundle writer) reads back to the same
 // assets: the format allows a round trip of everything it carries.
@@ -16,6 +20,7 @@
 #include "platform/engine/Engine.h"
 #include "platform/engine/EngineObject.h"
 #include "platform/engine/SceneObject.h"
+#include "platform/io/bundle/BundleFormat.h"
 #include "platform/io/bundle/ContentBundle.h"
 #include "platform/io/bundle/ContentBundleWriter.h"
 #include "platform/render/Material.h"
@@ -23,6 +28,8 @@
 #include "platform/render/SpriteAtlas.h"
 #include "platform/render/Texture2D.h"
 #include "world/WorldControl.h"
+
+#include <zlib.h>
 
 using platform::io::BundleAssetType;
 using platform::io::ContentBundle;
@@ -94,21 +101,44 @@ void CheckSameAssets(ContentBundle& a, ContentBundle& b) {
                  "a raw asset reads back");
 }
 
+// The bytes with the header's total length and CRC made right (when there is a header).
+std::vector<std::uint8_t> WithRightHeader(const std::uint8_t* data, std::size_t size) {
+  std::vector<std::uint8_t> bytes(data, data + size);
+  if (bytes.size() < platform::io::BundleFormat::kHeaderSize) return bytes;
+  const std::uint64_t total = bytes.size();
+  std::memcpy(bytes.data() + 16, &total, sizeof total);
+  const std::uint32_t crc = static_cast<std::uint32_t>(
+      crc32(0L, bytes.data() + 32, static_cast<uInt>(bytes.size() - platform::io::BundleFormat::kHeaderSize)));
+  std::memcpy(bytes.data() + 24, &crc, sizeof crc);
+  return bytes;
+}
+
+void Use(std::span<const std::uint8_t> bytes, platform::engine::Engine& engine);
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   vessa::fuzz::FreshApp app(true);
   WorldControl::Instance();  // registers the content types bundles carry
+  Use(std::span<const std::uint8_t>(data, size), app.engine());
+  const std::vector<std::uint8_t> fixed = WithRightHeader(data, size);
+  Use(fixed, app.engine());
+  return 0;
+}
+
+namespace {
+
+void Use(std::span<const std::uint8_t> bytes, platform::engine::Engine& engine) {
   std::string why;
   std::shared_ptr<ContentBundle> bundle;
   try {
-    bundle = ContentBundle::LoadFromMemory(std::span<const std::uint8_t>(data, size), &why);
+    bundle = ContentBundle::LoadFromMemory(bytes, &why);
   } catch (...) {
     FUZZ_REQUIRE(false, "loading bytes answers a bundle or none, it never throws");
   }
   if (!bundle) {
     FUZZ_REQUIRE(!why.empty(), "a refused bundle says why");
-    return 0;
+    return;
   }
 
   // The round trip first, on the decoded data alone.
@@ -137,7 +167,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     auto copy = platform::engine::EngineObject::Instantiate(*origin);
     FUZZ_REQUIRE(static_cast<bool>(copy), "a built object tree clones");
   }
-  app.engine().RunFrame();
+  engine.RunFrame();
   bundle->Unload();
-  return 0;
 }
+
+}  // namespace

@@ -99,11 +99,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   FUZZ_REQUIRE(SameVectors(first.vertexArray, second.vertexArray), "positions read back");
   FUZZ_REQUIRE(first.triangleArray == second.triangleArray, "triangles read back");
-  FUZZ_REQUIRE(first.uvArray.has_value() == second.uvArray.has_value() &&
-                   (!first.uvArray || SameVectors(*first.uvArray, *second.uvArray)),
+  // Without a vertex nothing tells a file with "vt" or "vn" lines from one without.
+  const auto none = std::vector<platform::engine::Vector2>();
+  const auto noNormals = std::vector<platform::engine::Vector3>();
+  FUZZ_REQUIRE(SameVectors(first.uvArray.value_or(none), second.uvArray.value_or(none)) &&
+                   (vertices == 0 || first.uvArray.has_value() == second.uvArray.has_value()),
                "texture coordinates read back");
-  FUZZ_REQUIRE(first.normalArray.has_value() == second.normalArray.has_value() &&
-                   (!first.normalArray || SameVectors(*first.normalArray, *second.normalArray)),
+  FUZZ_REQUIRE(SameVectors(first.normalArray.value_or(noNormals), second.normalArray.value_or(noNormals)) &&
+                   (vertices == 0 || first.normalArray.has_value() == second.normalArray.has_value()),
                "normals read back");
   return 0;
 }
