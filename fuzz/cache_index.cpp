@@ -79,7 +79,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string storedName = ResourceLoader::CacheFileName(Kind::Bundle, kStoredUrl);
   fs::create_directories(root + "Image", ec);
   platform::io::Files::WriteAtomically(root + "Image/" + pictureName, Picture());
-  platform::io::Files::WriteAtomically(root + ResourceLoader::kIndexName, std::span<const std::uint8_t>(data, size));
+  platform::io::Files::WriteAtomically(root + ResourceLoader::kIndexName,
+                                       std::span<const std::uint8_t>(data, size));
 
   {
     auto& loader = platform::engine::SceneObject::Create("ResourceLoader")->AddComponent<ResourceLoader>();
@@ -93,18 +94,21 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         width = texture->width();
         height = texture->height();
       });
-      FUZZ_REQUIRE(calls == (served ? 1 : 0), "a served picture calls back exactly once, a refused one never");
+      FUZZ_REQUIRE(calls == (served ? 1 : 0),
+                   "a served picture calls back exactly once, a refused one never");
       if (served) {
         FUZZ_REQUIRE(width == 3 && height == 2, "a picture is served with the size it has");
-        FUZZ_REQUIRE(loader.ReadXML(pictureName, "width") == "3" && loader.ReadXML(pictureName, "height") == "2",
-                     "a picture is served only when its entry records that size");
+        FUZZ_REQUIRE(
+            loader.ReadXML(pictureName, "width") == "3" && loader.ReadXML(pictureName, "height") == "2",
+            "a picture is served only when its entry records that size");
       } else {
         FUZZ_REQUIRE(!loader.CheckCache(Kind::Picture, kPictureUrl, ResourceLoader::kFixedTimestamp),
                      "a picture that is not served is no longer cached");
       }
     }
     const std::vector<std::uint8_t> bytes(17, 'b');
-    auto entry = loader.AddToCache(bytes, storedName, loader.GetSaveCachePath(Kind::Bundle), "77", kStoredUrl, "", "");
+    auto entry =
+        loader.AddToCache(bytes, storedName, loader.GetSaveCachePath(Kind::Bundle), "77", kStoredUrl, "", "");
     FUZZ_REQUIRE(entry.has_value(), "a cache file name is stored");
     FUZZ_REQUIRE(loader.ReadXML(storedName, "size") == "17", "a store records its size");
     FUZZ_REQUIRE(loader.ReadXML(storedName, "timestamp") == "77", "a store records its timestamp");
@@ -117,7 +121,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   auto& next = platform::engine::SceneObject::Create("ResourceLoader")->AddComponent<ResourceLoader>();
   FUZZ_REQUIRE(next.ReadXML(storedName, "size") == "17", "the saved index holds the stored entry");
   FUZZ_REQUIRE(next.ReadXML(storedName, "timestamp") == "77", "the saved index holds the stored timestamp");
-  FUZZ_REQUIRE(!fs::exists(root + ResourceLoader::kBrokenIndexName, ec), "the saved index reads as it was written");
+  FUZZ_REQUIRE(!fs::exists(root + ResourceLoader::kBrokenIndexName, ec),
+               "the saved index reads as it was written");
   const auto text = platform::io::Files::ReadText(root + ResourceLoader::kIndexName);
   FUZZ_REQUIRE(text.has_value(), "the index is saved");
   const auto document = platform::io::XmlDocument::TryParse(*text);

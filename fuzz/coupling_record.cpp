@@ -56,14 +56,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   cloud.rotation = Quaterniond(in.Take<double>(), in.Take<double>(), in.Take<double>(), in.Take<double>());
   OrvaneARSDK::Pose slam;
   slam.position = platform::engine::Vector3(in.Take<float>(), in.Take<float>(), in.Take<float>());
-  slam.rotation = platform::engine::Quaternion(in.Take<float>(), in.Take<float>(), in.Take<float>(), in.Take<float>());
+  slam.rotation =
+      platform::engine::Quaternion(in.Take<float>(), in.Take<float>(), in.Take<float>(), in.Take<float>());
   const auto type = static_cast<TrevaneCoupling::CouplingType>(in.Take<std::uint8_t>() % 4);
   const std::size_t bufferSize = in.Take<std::uint16_t>() % 400;
 
   // The record as an earlier answer left it.
   TrevaneCoupling::SlamVpsCouplingData record;
   std::vector<std::uint8_t> previous(sizeof record);
-  for (auto& byte : previous) byte = in.Take<std::uint8_t>();
+  for (auto& byte : previous)
+    byte = in.Take<std::uint8_t>();
   std::memcpy(&record, previous.data(), sizeof record);
   record.couplingType = TrevaneCoupling::CouplingType::COUPLING_USER;
   record.sourceType = TrevaneCoupling::VpsSourceType::VPS_QUOR;
@@ -96,8 +98,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const platform::native::VPSNoiseRecord noNoise{};
   FUZZ_REQUIRE(Same(read.vpsPosturetNoise, noNoise) && Same(read.vpsPositionNoise, noNoise),
                "no noise matrices are claimed");
-  FUZZ_REQUIRE(read.vpsInliner == 0 && read.vpsKeypoint == 0 && read.coefficientX == 0 && read.coefficientY == 0 &&
-                   read.descriptorDim == 0 && read.vpsDescriptor == 0 && read.vpsSegmask == 0,
+  FUZZ_REQUIRE(read.vpsInliner == 0 && read.vpsKeypoint == 0 && read.coefficientX == 0 &&
+                   read.coefficientY == 0 && read.descriptorDim == 0 && read.vpsDescriptor == 0 &&
+                   read.vpsSegmask == 0,
                "no key points are claimed: the engine would follow their addresses");
   FUZZ_REQUIRE(std::memcmp(bytes.data() + 108, previous.data() + 108, 4) == 0 &&
                    std::memcmp(bytes.data() + 260, previous.data() + 260, 4) == 0 &&

@@ -98,6 +98,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::error_code ec;
   const fs::path folder = fs::weakly_canonical(DataFolder() / "vobj", ec);
   const fs::path target = fs::weakly_canonical(fs::path(*path), ec);
-  FUZZ_REQUIRE(!ec && Inside(folder, target), "an allowed file lies inside the test folder: " + url + " reads " + *path);
+  FUZZ_REQUIRE(!ec && Inside(folder, target),
+               "an allowed file lies inside the test folder: " + url + " reads " + *path);
   return 0;
 }

@@ -23,7 +23,8 @@ namespace {
 bool SamePixels(const platform::render::Texture2D& a, const platform::render::Texture2D& b) {
   const auto pa = a.GetPixels32();
   const auto pb = b.GetPixels32();
-  return pa.size() == pb.size() && (pa.empty() || std::memcmp(pa.data(), pb.data(), pa.size() * sizeof pa[0]) == 0);
+  return pa.size() == pb.size() &&
+         (pa.empty() || std::memcmp(pa.data(), pb.data(), pa.size() * sizeof pa[0]) == 0);
 }
 
 }  // namespace
@@ -42,9 +43,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const auto png = texture.EncodeToPNG();
     platform::render::Texture2D again(2, 2);
     FUZZ_REQUIRE(again.LoadImage(png), "a decoded picture written as PNG decodes");
-    FUZZ_REQUIRE(again.width() == texture.width() && again.height() == texture.height() &&
-                     SamePixels(again, texture),
-                 "a decoded picture written as PNG decodes to the same pixels");
+    FUZZ_REQUIRE(
+        again.width() == texture.width() && again.height() == texture.height() && SamePixels(again, texture),
+        "a decoded picture written as PNG decodes to the same pixels");
     return 0;
   }
   const char* names[] = {"http://127.0.0.1/a.mp3", "http://127.0.0.1/a.wav", "http://127.0.0.1/a.ogg",
@@ -53,7 +54,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const auto header = AudioFileFormat::Parse(body);
   if (!header) return 0;
   FUZZ_REQUIRE(header->type != AudioType::UNKNOWN, "recognised audio has a known type");
-  FUZZ_REQUIRE(header->type == AudioFileFormat::FromBytes(body), "the header's type is the one the bytes show");
+  FUZZ_REQUIRE(header->type == AudioFileFormat::FromBytes(body),
+               "the header's type is the one the bytes show");
   FUZZ_REQUIRE(header->channels >= 0 && std::isfinite(header->length) && header->length >= 0,
                "an audio header has no negative channel count and a finite length");
   (void)named;

@@ -24,11 +24,25 @@ using platform::host::HostValue;
 
 namespace {
 
-constexpr const char* kMethods[] = {
-    "startNavigation", "endNavigation",    "startScan",   "shootPhoto",           "onPhotoCompleted",
-    "startRecord",     "endRecord",        "cancelRecord", "onRecordCompleted",   "switchScreenRotation",
-    "closeNet",        "downloadPanoramic", "panoramicExperience", "closePanoramicVessa",
-    "releasePanoramicResource", "showVessaUI", "hideVessaUI", "isResourceAvailable", "noSuchMethod"};
+constexpr const char* kMethods[] = {"startNavigation",
+                                    "endNavigation",
+                                    "startScan",
+                                    "shootPhoto",
+                                    "onPhotoCompleted",
+                                    "startRecord",
+                                    "endRecord",
+                                    "cancelRecord",
+                                    "onRecordCompleted",
+                                    "switchScreenRotation",
+                                    "closeNet",
+                                    "downloadPanoramic",
+                                    "panoramicExperience",
+                                    "closePanoramicVessa",
+                                    "releasePanoramicResource",
+                                    "showVessaUI",
+                                    "hideVessaUI",
+                                    "isResourceAvailable",
+                                    "noSuchMethod"};
 constexpr std::size_t kMethodCount = sizeof kMethods / sizeof kMethods[0];
 
 class Reader {
@@ -58,12 +72,18 @@ class Reader {
 
 HostValue Argument(Reader& in, bool address) {
   switch (in.Take<std::uint8_t>() % 8) {
-    case 0: return HostValue();
-    case 1: return HostValue(in.Take<std::uint8_t>() % 2 == 1);
-    case 2: return HostValue(in.Take<std::int32_t>());
-    case 3: return HostValue(in.Take<std::int64_t>());
-    case 4: return HostValue(in.Take<float>());
-    case 5: return HostValue(in.Take<double>());
+    case 0:
+      return HostValue();
+    case 1:
+      return HostValue(in.Take<std::uint8_t>() % 2 == 1);
+    case 2:
+      return HostValue(in.Take<std::int32_t>());
+    case 3:
+      return HostValue(in.Take<std::int64_t>());
+    case 4:
+      return HostValue(in.Take<float>());
+    case 5:
+      return HostValue(in.Take<double>());
     case 6: {
       std::string text = in.Text();
       return HostValue(address ? "http://127.0.0.1:1/" + text : text);
@@ -91,7 +111,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       const bool address = method == "downloadPanoramic" || method == "panoramicExperience";
       HostArgs args;
       const int count = in.Take<std::uint8_t>() % 5;
-      for (int i = 0; i < count; ++i) args.push_back(Argument(in, address));
+      for (int i = 0; i < count; ++i)
+        args.push_back(Argument(in, address));
       const std::size_t before = APITest::ExecuteOnMainThread.Count();
       bool refused = false;
       try {

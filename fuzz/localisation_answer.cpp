@@ -5,7 +5,8 @@
 //
 // What must hold: the request's handler is called exactly once for the latest request and never for an
 // older one; the outcome is None, Success or Fail; a failed transport is never a Success; a Success carries
-// a finite position, a unit rotation and a finite confidence; the handler sees the request's type.
+// a finite position, no rotation (a success without a pose) or a unit one, and a finite confidence; the
+// handler sees the request's type.
 #include <cmath>
 #include <cstdint>
 #include <memory>
@@ -27,7 +28,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::uint8_t mode = data[0];
   const std::string text = vessa::fuzz::Text(data + 1, size - 1);
   const bool cloud = (mode & 1) != 0;
-  const int transport = (mode >> 1) & 3;  // cloud: 0 failed, else ok; direct: 0 network, 1 HTTP error, else ok
+  const int transport =
+      (mode >> 1) & 3;  // cloud: 0 failed, else ok; direct: 0 network, 1 HTTP error, else ok
   const bool stale = (mode & 8) != 0;
   const RequestType type = static_cast<RequestType>((mode >> 5) % 3);
 
@@ -72,13 +74,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   FUZZ_REQUIRE(status == LocalizationStatus::None || status == LocalizationStatus::Success ||
                    status == LocalizationStatus::Fail,
                "the outcome is None, Success or Fail");
-  if (transportFailed) FUZZ_REQUIRE(status != LocalizationStatus::Success, "a failed transport is no success");
+  if (transportFailed)
+    FUZZ_REQUIRE(status != LocalizationStatus::Success, "a failed transport is no success");
   if (status == LocalizationStatus::Success) {
     const auto& p = answer->UtmPosition;
     const auto& q = answer->UtmRotation;
-    FUZZ_REQUIRE(std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z), "a success's position is finite");
+    FUZZ_REQUIRE(std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z),
+                 "a success's position is finite");
     const double norm = std::sqrt(q.x * q.x + q.y * q.y + q.z * q.z + q.w * q.w);
-    FUZZ_REQUIRE(std::isfinite(norm) && std::fabs(norm - 1.0) < 1e-3, "a success's rotation is a unit quaternion");
+    // An answer that says "succeeded" without a rotation leaves it all zero (the session manager keeps no
+    // pose from it); any rotation read is a rotation.
+    FUZZ_REQUIRE(norm == 0.0 || (std::isfinite(norm) && std::fabs(norm - 1.0) < 1e-3),
+                 "a success's rotation is none or a unit quaternion");
     FUZZ_REQUIRE(std::isfinite(answer->Confidence), "a success's confidence is finite");
   }
   if (!cloud) FUZZ_REQUIRE(answer->ResultText == text, "the direct path keeps the raw answer");

@@ -30,11 +30,14 @@ std::string Number(float value) {
 // and normal.
 std::string Write(const ObjLoader::ResultData& r) {
   std::string out;
-  for (const auto& v : r.vertexArray) out += "v " + Number(v.x) + " " + Number(v.y) + " " + Number(v.z) + "\n";
+  for (const auto& v : r.vertexArray)
+    out += "v " + Number(v.x) + " " + Number(v.y) + " " + Number(v.z) + "\n";
   if (r.uvArray)
-    for (const auto& t : *r.uvArray) out += "vt " + Number(t.x) + " " + Number(t.y) + "\n";
+    for (const auto& t : *r.uvArray)
+      out += "vt " + Number(t.x) + " " + Number(t.y) + "\n";
   if (r.normalArray)
-    for (const auto& n : *r.normalArray) out += "vn " + Number(n.x) + " " + Number(n.y) + " " + Number(n.z) + "\n";
+    for (const auto& n : *r.normalArray)
+      out += "vn " + Number(n.x) + " " + Number(n.y) + " " + Number(n.z) + "\n";
   for (std::size_t i = 0; i + 2 < r.triangleArray.size(); i += 3) {
     out += "f";
     for (std::size_t k = 0; k < 3; ++k) {
@@ -77,8 +80,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   FUZZ_REQUIRE(loader->_triangleArray.size() % 3 == 0, "the faces are triangles");
   for (int index : loader->_triangleArray)
     FUZZ_REQUIRE(index >= 0 && static_cast<std::size_t>(index) < vertices, "a triangle names a vertex");
-  FUZZ_REQUIRE(loader->_uvArray.empty() || loader->_uvArray.size() == vertices, "one texture coordinate a vertex");
-  FUZZ_REQUIRE(loader->_normalArray.empty() || loader->_normalArray.size() == vertices, "one normal a vertex");
+  FUZZ_REQUIRE(loader->_uvArray.empty() || loader->_uvArray.size() == vertices,
+               "one texture coordinate a vertex");
+  FUZZ_REQUIRE(loader->_normalArray.empty() || loader->_normalArray.size() == vertices,
+               "one normal a vertex");
   FUZZ_REQUIRE((built != nullptr) == (vertices > 0), "an object is built exactly when there are vertices");
   if (built) {
     auto* filter = built->GetComponent<platform::render::MeshFilter>();

@@ -43,14 +43,13 @@ void RegisterHost() {
                               HostValue(activity->newInstance()));
     HostRegistry::Instance().registerClass(player);
     auto permissions = HostClass::Create(AndroidPermissionsRequest::kPermissionClassName);
-    permissions->defineMethod(
-        "RequestPermissionAsync",
-        {HostType::Object("android.app.Activity"), HostType::ArrayOf(HostType::Text()),
-         HostType::Proxy(AndroidPermissionsRequest::kResultInterfaceName)},
-        HostType::Void(), [](platform::host::HostObject&, const HostArgs& args) {
-          GivenProxy() = args[2].asProxy();
-          return HostValue();
-        });
+    permissions->defineMethod("RequestPermissionAsync",
+                              {HostType::Object("android.app.Activity"), HostType::ArrayOf(HostType::Text()),
+                               HostType::Proxy(AndroidPermissionsRequest::kResultInterfaceName)},
+                              HostType::Void(), [](platform::host::HostObject&, const HostArgs& args) {
+                                GivenProxy() = args[2].asProxy();
+                                return HostValue();
+                              });
     HostRegistry::Instance().registerClass(permissions);
     return true;
   }();
@@ -88,7 +87,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   FUZZ_REQUIRE(!AndroidPermissionsRequest::HasPendingRequest(), "no request stays pending");
   const auto& result = task->TaskResult();
   const auto parsed = AndroidPermissionsRequest::ParseResults(answer);
-  FUZZ_REQUIRE(result.Results.has_value() == parsed.has_value(), "a readable answer gives entries, else none");
+  FUZZ_REQUIRE(result.Results.has_value() == parsed.has_value(),
+               "a readable answer gives entries, else none");
   if (!result.Results) {
     FUZZ_REQUIRE(!result.IsAllGranted(), "an unreadable answer is not granted");
     return 0;

@@ -37,7 +37,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                      std::any_of(WorldControl::worldInfoList.begin(), WorldControl::worldInfoList.end(),
                                  [&](const auto& entry) { return entry.second == current[i]; }),
                  "a current world is a registered one");
-    FUZZ_REQUIRE(std::count(current.begin(), current.end(), current[i]) == 1, "a current world is listed once");
+    FUZZ_REQUIRE(std::count(current.begin(), current.end(), current[i]) == 1,
+                 "a current world is listed once");
   }
   return 0;
 }

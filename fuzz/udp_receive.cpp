@@ -70,7 +70,8 @@ struct Setup {
     system.sin_port = htons(socket.localPort());
   }
   void Send(int from, const std::vector<std::uint8_t>& bytes) {
-    if (::sendto(from, bytes.data(), bytes.size(), 0, reinterpret_cast<const sockaddr*>(&system), sizeof system) < 0)
+    if (::sendto(from, bytes.data(), bytes.size(), 0, reinterpret_cast<const sockaddr*>(&system),
+                 sizeof system) < 0)
       std::abort();
   }
 };
@@ -93,13 +94,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   for (int n = 0; n < 8 && at + 2 <= size; ++n) {
     const bool fromPeer = (data[at] & 1) == 0;
     // Lengths up to 767 bytes: datagrams beyond the receive buffer are cut.
-    const std::size_t length = std::min<std::size_t>(((data[at] >> 1) & 3) * 256 + data[at + 1], size - at - 2);
+    const std::size_t length =
+        std::min<std::size_t>(((data[at] >> 1) & 3) * 256 + data[at + 1], size - at - 2);
     at += 2;
     std::vector<std::uint8_t> bytes(data + at, data + at + length);
     at += length;
     s.Send(fromPeer ? s.peer : s.stranger, bytes);
     if (fromPeer && !bytes.empty()) {
-      if (bytes.size() > NetSocket::UdpSocket::kReceiveBufferSize) bytes.resize(NetSocket::UdpSocket::kReceiveBufferSize);
+      if (bytes.size() > NetSocket::UdpSocket::kReceiveBufferSize)
+        bytes.resize(NetSocket::UdpSocket::kReceiveBufferSize);
       expected.push_back(std::move(bytes));
     }
   }

@@ -18,7 +18,8 @@ namespace {
 void CheckCoverBox(const std::vector<WorldControl::coverBox>& box) {
   FUZZ_REQUIRE(box.empty() || box.size() == 2, "a GPS cover box is empty or two corners");
   if (box.size() != 2) return;
-  FUZZ_REQUIRE(box[0].point.size() == 2 && box[1].point.size() == 2, "a corner is a longitude and a latitude");
+  FUZZ_REQUIRE(box[0].point.size() == 2 && box[1].point.size() == 2,
+               "a corner is a longitude and a latitude");
   for (std::size_t i = 0; i < 2; ++i) {
     const double low = box[0].point[i];
     const double high = box[1].point[i];
