@@ -60,7 +60,8 @@ TEST(PngCodec, RefusesBytesThatAreNoPng) {
 
 TEST(ImageCodecs, PicturesClaimingMoreThanTheLargestTextureAreRefusedBeforeTheirPixelsAreSized) {
   // The header's size would size the pixel buffer: a few bytes claiming 60000 x 60000 asked for 14 GB.
-  const auto claiming = [](std::vector<std::uint8_t> bytes, bool png, std::uint32_t width, std::uint32_t height) {
+  const auto claiming = [](std::vector<std::uint8_t> bytes, bool png, std::uint32_t width,
+                           std::uint32_t height) {
     const auto put16 = [&](std::size_t at, std::uint32_t v) {
       bytes[at] = static_cast<std::uint8_t>(v >> 8);
       bytes[at + 1] = static_cast<std::uint8_t>(v);
@@ -73,7 +74,8 @@ TEST(ImageCodecs, PicturesClaimingMoreThanTheLargestTextureAreRefusedBeforeTheir
       std::uint32_t crc = 0xFFFFFFFFu;
       for (std::size_t i = 12; i < 29; ++i) {
         crc ^= bytes[i];
-        for (int k = 0; k < 8; ++k) crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+        for (int k = 0; k < 8; ++k)
+          crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
       }
       crc ^= 0xFFFFFFFFu;
       put16(29, crc >> 16);

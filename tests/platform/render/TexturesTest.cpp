@@ -98,7 +98,8 @@ std::vector<std::uint8_t> PictureClaiming(bool png, std::uint32_t width, std::ui
     std::uint32_t crc = 0xFFFFFFFFu;
     for (std::size_t i = 12; i < 29; ++i) {
       crc ^= bytes[i];
-      for (int k = 0; k < 8; ++k) crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+      for (int k = 0; k < 8; ++k)
+        crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
     }
     crc ^= 0xFFFFFFFFu;
     put16(29, crc >> 16);
@@ -138,7 +139,9 @@ TEST_F(TexturesTest, PicturesClaimingMoreThanTheLargestTextureAreRefusedBeforeTh
     Texture2D texture(2, 2);
     EXPECT_EQ(texture.LoadImage(c.bytes), c.loads)
         << "a picture loads only when its size is one a texture can have";
-    if (!c.loads) EXPECT_EQ(texture.width(), 2) << "a refused picture leaves the texture as it was";
+    if (!c.loads) {
+      EXPECT_EQ(texture.width(), 2) << "a refused picture leaves the texture as it was";
+    }
   }
 }
 
