@@ -58,7 +58,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     result.status = transport == 0 ? 0 : transport == 1 ? 500 : 200;
     result.body = text;
     if (transport == 0) result.error = "Couldn't connect to server";
-    transportFailed = transport != 2;
+    transportFailed = transport < 2;
     api->OnDirectAnswer(request, result);
   }
 

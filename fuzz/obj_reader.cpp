@@ -75,26 +75,27 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   FUZZ_REQUIRE(calls == 1, "a file that reads calls back exactly once");
 
-  // The arrays of the read, checked and written back.
-  const std::size_t vertices = loader->_vertexArray.size();
-  FUZZ_REQUIRE(loader->_triangleArray.size() % 3 == 0, "the faces are triangles");
-  for (int index : loader->_triangleArray)
+  // The arrays of the read (the reader's result for the same text: bytes beyond ASCII read as "?"), checked
+  // against the built mesh and written back.
+  std::string ascii(bytes.size(), '?');
+  for (std::size_t i = 0; i < bytes.size(); ++i)
+    if (bytes[i] < 0x80) ascii[i] = static_cast<char>(bytes[i]);
+  ObjLoader::ResultData first = loader->ReadObj(ascii);
+  const std::size_t vertices = first.vertexArray.size();
+  FUZZ_REQUIRE(first.triangleArray.size() % 3 == 0, "the faces are triangles");
+  for (int index : first.triangleArray)
     FUZZ_REQUIRE(index >= 0 && static_cast<std::size_t>(index) < vertices, "a triangle names a vertex");
-  FUZZ_REQUIRE(loader->_uvArray.empty() || loader->_uvArray.size() == vertices,
-               "one texture coordinate a vertex");
-  FUZZ_REQUIRE(loader->_normalArray.empty() || loader->_normalArray.size() == vertices,
-               "one normal a vertex");
+  FUZZ_REQUIRE(!first.uvArray || first.uvArray->size() == vertices, "one texture coordinate a vertex");
+  FUZZ_REQUIRE(!first.normalArray || first.normalArray->size() == vertices, "one normal a vertex");
   FUZZ_REQUIRE((built != nullptr) == (vertices > 0), "an object is built exactly when there are vertices");
   if (built) {
     auto* filter = built->GetComponent<platform::render::MeshFilter>();
     FUZZ_REQUIRE(filter != nullptr && filter->sharedMesh() != nullptr, "the object shows the mesh");
+    FUZZ_REQUIRE(SameVectors(filter->sharedMesh()->vertices(), first.vertexArray) &&
+                     filter->sharedMesh()->triangles() == first.triangleArray,
+                 "the mesh holds the positions and triangles read");
   }
 
-  ObjLoader::ResultData first;
-  first.vertexArray = loader->_vertexArray;
-  first.triangleArray = loader->_triangleArray;
-  if (!loader->_uvArrayList.empty()) first.uvArray = loader->_uvArray;
-  if (!loader->_normalArrayList.empty()) first.normalArray = loader->_normalArray;
   const std::string text = Write(first);
   ObjLoader::ResultData second;
   try {
