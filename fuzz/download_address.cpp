@@ -38,12 +38,17 @@ const fs::path& DataFolder() {
     platform::io::Files::WriteAtomically(root / "vobj" / "bundles" / "a.bundle", std::string_view("bundle"));
     platform::io::Files::WriteAtomically(root / "outside" / "secret", std::string_view("secret"));
     fs::create_directory_symlink(root / "outside", root / "vobj" / "out", ec);
-    std::atexit([] {
-      std::error_code e;
-      fs::remove_all(DataFolder(), e);
-    });
     return root;
   }();
+  // Registered once the folder exists, so it runs before the folder's name goes.
+  static const bool removedAtExit = [] {
+    std::atexit([] {
+      std::error_code ec;
+      fs::remove_all(folder, ec);
+    });
+    return true;
+  }();
+  (void)removedAtExit;
   return folder;
 }
 
