@@ -316,10 +316,17 @@ void ResourceLoader::WriteXML(const std::string& name, const std::string& timest
       total = newSize;
     }
     if (found) {
-      found.attribute("timestamp") = timestamp.c_str();
-      found.attribute("width") = width.c_str();
-      found.attribute("height") = height.c_str();
-      found.attribute("size") = size.c_str();
+      // An entry read from disk may lack an attribute (a hand edit, another writer); assigning to a missing
+      // attribute would change nothing and leave the store unrecorded.
+      const auto set = [&found](const char* attribute, const std::string& value) {
+        pugi::xml_attribute a = found.attribute(attribute);
+        if (!a) a = found.append_attribute(attribute);
+        a = value.c_str();
+      };
+      set("timestamp", timestamp);
+      set("width", width);
+      set("height", height);
+      set("size", size);
       data.attribute("size") = std::to_string(total).c_str();
     } else {
       pugi::xml_node item = data.append_child("item");

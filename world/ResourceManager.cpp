@@ -359,6 +359,9 @@ bool ResourceManager::IsAllowedDownloadUrl(const std::string& url, bool* allowFi
   std::string decoded;
   for (std::size_t i = 0; i < encoded.size(); ++i) {
     if (encoded[i] != '%') {
+      // libcurl takes the address as a C string and reads what comes before a NUL: the path checked here
+      // must be the one read, so a NUL is refused as written as it is as an escape.
+      if (encoded[i] == '\0') return outside();
       decoded += encoded[i];
       continue;
     }

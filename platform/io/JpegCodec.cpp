@@ -6,6 +6,8 @@
 #include <cstring>
 #include <memory>
 
+#include "platform/render/ImageCodec.h"
+
 namespace platform::io {
 namespace {
 
@@ -128,7 +130,8 @@ std::optional<ImageBuffer> JpegCodec::Decode(std::span<const std::uint8_t> bytes
   int width = 0, height = 0, subsampling = 0, colorspace = 0;
   if (tjDecompressHeader3(handle, bytes.data(), bytes.size(), &width, &height, &subsampling, &colorspace) !=
           0 ||
-      width <= 0 || height <= 0) {
+      width <= 0 || height <= 0 || width > render::ImageCodec::kMaxSide ||
+      height > render::ImageCodec::kMaxSide) {
     return std::nullopt;
   }
   ImageBuffer image;

@@ -4,6 +4,8 @@
 
 #include <cstring>
 
+#include "platform/render/ImageCodec.h"
+
 namespace platform::io {
 namespace {
 
@@ -52,7 +54,9 @@ std::optional<ImageBuffer> PngCodec::Decode(std::span<const std::uint8_t> bytes,
   png_image png;
   std::memset(&png, 0, sizeof png);
   png.version = PNG_IMAGE_VERSION;
-  if (!png_image_begin_read_from_memory(&png, bytes.data(), bytes.size())) {
+  if (!png_image_begin_read_from_memory(&png, bytes.data(), bytes.size()) ||
+      png.width > static_cast<png_uint_32>(render::ImageCodec::kMaxSide) ||
+      png.height > static_cast<png_uint_32>(render::ImageCodec::kMaxSide)) {
     png_image_free(&png);
     return std::nullopt;
   }

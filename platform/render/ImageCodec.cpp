@@ -24,6 +24,11 @@ std::optional<PixelBuffer> DecodePng(std::span<const std::uint8_t> d) {
   std::memset(&image, 0, sizeof image);
   image.version = PNG_IMAGE_VERSION;
   if (!png_image_begin_read_from_memory(&image, d.data(), d.size())) return std::nullopt;
+  if (image.width > static_cast<png_uint_32>(ImageCodec::kMaxSide) ||
+      image.height > static_cast<png_uint_32>(ImageCodec::kMaxSide)) {
+    png_image_free(&image);
+    return std::nullopt;
+  }
   const bool alpha = (image.format & PNG_FORMAT_FLAG_ALPHA) != 0;
   image.format = alpha ? PNG_FORMAT_RGBA : PNG_FORMAT_RGB;
   PixelBuffer out(static_cast<int>(image.width), static_cast<int>(image.height),
@@ -44,7 +49,7 @@ std::optional<PixelBuffer> DecodeJpeg(std::span<const std::uint8_t> d) {
   auto* src = const_cast<unsigned char*>(d.data());
   if (tjDecompressHeader3(tj.get(), src, static_cast<unsigned long>(d.size()), &w, &h, &subsampling,
                           &colorspace) != 0 ||
-      w <= 0 || h <= 0) {
+      w <= 0 || h <= 0 || w > ImageCodec::kMaxSide || h > ImageCodec::kMaxSide) {
     return std::nullopt;
   }
   PixelBuffer out(w, h, TextureFormat::RGB24);

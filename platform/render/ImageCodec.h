@@ -13,8 +13,13 @@ namespace platform::render {
 
 class ImageCodec {
  public:
+  // The largest width or height of a picture that is decoded: the largest texture side a phone's GPU
+  // takes. The pixel buffer is sized from the picture's header before any pixel is read, so a few bytes
+  // claiming a larger size would otherwise ask for gigabytes.
+  static constexpr int kMaxSide = 16384;
+
   // Decodes PNG (to RGBA32 when the picture has alpha, else RGB24) or JPEG (to RGB24), recognised by their
-  // signatures. Nothing for other or broken data.
+  // signatures. Nothing for other or broken data, and for a picture wider or higher than kMaxSide.
   static std::optional<PixelBuffer> Decode(std::span<const std::uint8_t> encoded);
   // PNG of the pixels: RGBA32 stays 8-bit RGBA, RGB24 stays RGB, R8 becomes grey, float formats are clamped
   // to 0..1 and written as 8-bit RGBA. Empty for an empty buffer.

@@ -475,6 +475,39 @@ TEST_F(CacheTest, StoringAgainUpdatesTheEntryInPlace) {
   EXPECT_EQ(Loader().ReadXML(Key("u3"), "timestamp"), std::nullopt);
 }
 
+TEST_F(CacheTest, AnEntryReadWithoutSomeAttributesRecordsThemWhenStoredAgain) {
+  // An index entry lacking its timestamp kept lacking it after a store: the stored file never counted as
+  // fresh and was downloaded again on every use.
+  const struct {
+    const char* what;
+    std::string url;
+    const char* attributes;  // of the entry as found, besides its name and size
+  } rows[] = {
+      {"no timestamp", "u1", R"(width="0" height="0")"},
+      {"no width and height", "u2", R"(timestamp="old")"},
+      {"only name and size", "u3", ""},
+  };
+  fs::create_directories(Root());
+  {
+    std::ofstream index(Root() + "caches_info.xml");
+    index << R"(<data size="9">)";
+    for (const auto& row : rows)
+      index << R"(<item name=")" << Key(row.url) << R"(" size="3" )" << row.attributes << "/>";
+    index << "</data>";
+  }
+  Hub();
+  const std::vector<std::uint8_t> seven(7, 3);
+  Index expected{"21", {}};
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.what);
+    Loader().AddToCache(seven, Key(row.url), Loader().GetSaveCachePath(Kind::Bundle), "T", row.url, "5", "6");
+    EXPECT_EQ(Loader().ReadXML(Key(row.url), "timestamp"), "T") << "a store records its timestamp";
+    EXPECT_TRUE(Loader().CheckCache(Kind::Bundle, row.url, "T")) << "the stored file counts as fresh";
+    expected.items.emplace_back(Key(row.url), "T", "7", "5", "6");
+  }
+  EXPECT_EQ(SavedIndex(), expected) << "every attribute of each entry is recorded";
+}
+
 TEST_F(CacheTest, OnlyCacheKeysNameCachedFiles) {
   Hub();
   const std::string folder = Loader().GetSaveCachePath(Kind::Audio);
@@ -562,7 +595,8 @@ TEST_F(CacheTest, TestFolderAddressesResolveInsideTheFolder) {
   { std::ofstream(data / "other" / "secret.bundle", std::ios::binary) << BundleBytes("secret"); }
   fs::create_directory_symlink(data / "other", vobj / "link");
 
-  const std::pair<const char*, const char*> rows[] = {
+  using namespace std::string_literals;
+  const std::pair<std::string, const char*> rows[] = {
       {"t.bundle", "t"},
       {"sub/%2e%2e/t.bundle", "t"},
       {"%2e%2e/secret.bundle", nullptr},
@@ -576,6 +610,9 @@ TEST_F(CacheTest, TestFolderAddressesResolveInsideTheFolder) {
       {"%2e%2e/vobj/../secret.bundle", nullptr},
       {"t.bundle%00", nullptr},
       {"%zz/t.bundle", nullptr},
+      // libcurl reads up to a NUL: the check saw "..\0x", the read took "..", the data folder.
+      {"..\0x"s, nullptr},
+      {"sub/..\0/t.bundle"s, nullptr},
   };
   for (const auto& [path, name] : rows) {
     SCOPED_TRACE(path);

@@ -80,6 +80,71 @@ TEST_F(TexturesTest, LoadImageAndEncodeRoundTrip) {
   EXPECT_EQ(loaded.width(), 4) << "a failed load leaves the texture unchanged";
 }
 
+// An encoded picture whose header claims `width` x `height`: a real small picture with its size fields
+// changed (and, for PNG, the header's CRC made right), so only the claim is wrong.
+std::vector<std::uint8_t> PictureClaiming(bool png, std::uint32_t width, std::uint32_t height) {
+  Texture2D small(4, 4, TextureFormat::RGBA32);
+  std::vector<std::uint8_t> bytes = png ? small.EncodeToPNG() : small.EncodeToJPG(90);
+  const auto put16 = [&](std::size_t at, std::uint32_t v) {
+    bytes[at] = static_cast<std::uint8_t>(v >> 8);
+    bytes[at + 1] = static_cast<std::uint8_t>(v);
+  };
+  if (png) {
+    // IHDR: length at 8, type at 12, width at 16, height at 20, CRC of type and data at 29.
+    put16(16, width >> 16);
+    put16(18, width & 0xFFFF);
+    put16(20, height >> 16);
+    put16(22, height & 0xFFFF);
+    std::uint32_t crc = 0xFFFFFFFFu;
+    for (std::size_t i = 12; i < 29; ++i) {
+      crc ^= bytes[i];
+      for (int k = 0; k < 8; ++k)
+        crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+    }
+    crc ^= 0xFFFFFFFFu;
+    put16(29, crc >> 16);
+    put16(31, crc & 0xFFFF);
+  } else {
+    // The baseline frame header: FF C0, length, precision, height, width.
+    for (std::size_t i = 0; i + 8 < bytes.size(); ++i) {
+      if (bytes[i] == 0xFF && bytes[i + 1] == 0xC0) {
+        put16(i + 5, height);
+        put16(i + 7, width);
+        break;
+      }
+    }
+  }
+  return bytes;
+}
+
+TEST_F(TexturesTest, PicturesClaimingMoreThanTheLargestTextureAreRefusedBeforeTheirPixelsAreSized) {
+  // A downloaded picture of a few dozen bytes whose header claimed 60000 x 60000 made the decoder size a
+  // 14 GB pixel buffer and ran the process out of memory.
+  const int side = ImageCodec::kMaxSide;
+  const struct {
+    const char* name;
+    std::vector<std::uint8_t> bytes;
+    bool loads;
+  } cases[] = {
+      {"PNG claiming 60000 x 60000", PictureClaiming(true, 60000, 60000), false},
+      {"PNG claiming 4 x 4294967295", PictureClaiming(true, 4, 0xFFFFFFFFu), false},
+      {"PNG one pixel wider than the largest texture", PictureClaiming(true, side + 1, 1), false},
+      {"JPEG claiming 65000 x 65000", PictureClaiming(false, 65000, 65000), false},
+      {"JPEG one pixel higher than the largest texture", PictureClaiming(false, 4, side + 1), false},
+      {"PNG as wide as the largest texture", Texture2D(side, 1, TextureFormat::RGBA32).EncodeToPNG(), true},
+      {"the small picture itself", PictureClaiming(true, 4, 4), true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Texture2D texture(2, 2);
+    EXPECT_EQ(texture.LoadImage(c.bytes), c.loads)
+        << "a picture loads only when its size is one a texture can have";
+    if (!c.loads) {
+      EXPECT_EQ(texture.width(), 2) << "a refused picture leaves the texture as it was";
+    }
+  }
+}
+
 TEST_F(TexturesTest, PixelArraysAreRowByRowFromTheBottom) {
   Texture2D t(2, 2, TextureFormat::RGB24);
   std::vector<Color> colors = {Color(1, 0, 0), Color(0, 1, 0), Color(0, 0, 1), Color(1, 1, 1)};
