@@ -223,7 +223,9 @@ TEST_F(RequestPaths, ARejectedFrameShowsTheTipAndRaisesError1ClosedAfter5Seconds
   StartToReady(GoodLocation(), Walk(false));  // open ground without a facade: too little texture
   Manager().MunualVpsRequest(RequestType::MunualClick);
   EXPECT_TRUE(WaitingShown()) << "the strip shows while the pre-detection runs";
-  RunFor(6);
+  // The pre-detection runs on a worker: on a loaded machine its answer comes later on the simulated clock,
+  // so the test waits for the close rather than for a fixed time; the 5 s it measures are the engine's.
+  ASSERT_TRUE(RunUntil([this] { return Timed("fireErrors").size() >= 2; })) << "error 1, then its close";
   const auto notices = Notices();
   ASSERT_FALSE(notices.empty());
   EXPECT_EQ(notices.back(), "启动VPS请不要面向弱纹理。") << "the pre-detection's tip is shown";
