@@ -18,6 +18,7 @@
 #include "platform/engine/Engine.h"
 #include "platform/engine/MainThreadQueue.h"
 #include "recognition/DetectManager.h"
+#include "recognition/EnableDepthMapAndBlit.h"
 #include "recognition/RgbOcclusionChecker.h"
 #include "recognition/RgbOcclusionProvider.h"
 #include "sdk/ARSessionAdapter.h"
@@ -47,6 +48,7 @@
 #include "ui/RedPackageService.h"
 #include "ui/TakePhoto.h"
 #include "ui/TestRecord.h"
+#include "ui/WaterMark.h"
 #include "ui/UIButtons.h"
 #include "ui/UIDebug.h"
 #include "ui/UIDeviceAngle.h"
@@ -135,6 +137,7 @@ void AppStatics::ResetAll() {
   DetectManager::ResetStatics();
   RgbOcclusionProvider::ResetStatics();
   RgbOcclusionChecker::ResetStatics();
+  EnableDepthMapAndBlit::ResetStatics();
 
   // --- ui ---
   UILobby::ResetStatics();
@@ -147,6 +150,7 @@ void AppStatics::ResetAll() {
   TakePhoto::ResetStatics();
   RedPackageInterface::ResetStatics();
   RedPackageService::ResetStatics();
+  WaterMark::ResetStatics();
 
   // --- the SDK's state of an app run: the session's notify state and the permission request ---
   OrvaneARInternal::ARSessionAdapter::ResetNotifyState();

@@ -20,6 +20,7 @@
 
 #include "app/AppStatics.h"
 #include "app/SimAlignment.h"
+#include "app/SimCapture.h"
 #include "app/SimCloud.h"
 #include "app/SimContent.h"
 #include "app/SimOutcomeExpectations.h"
@@ -59,6 +60,7 @@
 #include "standins/host/HostApp.h"
 #include "standins/host/HostScenario.h"
 #include "standins/trevane/VxStandin.h"
+#include "ui/TakePhoto.h"
 #include "ui/UILobby.h"
 #include "world/ResourceManager.h"
 
@@ -216,6 +218,8 @@ struct SimRunner::Visit {
 
   // The content placed and the taps the visit makes (after each frame).
   std::optional<SimContent> content;
+  // The photos and recordings the host received.
+  SimCapture capture;
 
   // What the run measures after each frame: the virtual-world camera against ground truth while it is
   // shown at Tracking, the engine's drift, the coupling records it accepted and the path once a second.
@@ -367,6 +371,8 @@ bool SimRunner::BringUpWorld(Visit& visit) {
   engine.log().SetEchoToStderr(options_.log);
   platform::engine::EngineLog::Global().SetEchoToStderr(options_.log);
   engine.resources().SetPersistentDataPath(visit.dataDir);
+  // The phone's shared storage, where photos are saved, lies in the run's data folder.
+  TakePhoto::SetPhotoStorageRoot((visit.dataDir / "storage").string());
   if (scenario.screenWidth && scenario.screenHeight)
     engine.screen().SetResolution(*scenario.screenWidth, *scenario.screenHeight);
 
@@ -455,8 +461,10 @@ void SimRunner::Frame(Visit& visit) {
   visit.cloud.Route();
   MirrorEngineGrants(engine, *visit.host);
   const auto frameNumber = engine.clock().frameCount();
-  for (const auto& m : visit.inbox.Take())
+  for (const auto& m : visit.inbox.Take()) {
     visit.report.HostMessage(frameNumber, m);
+    visit.capture.Seen(m);
+  }
   Settle(visit);
   if (auto* positioning = visit.cloud.positioning())
     for (const std::size_t n = positioning->receivedCount(); visit.localisationsSeen < n;
@@ -577,8 +585,10 @@ void SimRunner::PlayLifecycle(Visit& visit) {
     ++visit.stoppedTicks;
     visit.stoppedSeconds = static_cast<double>(visit.stoppedTicks) * visit.frameTime;
     SyncHost(visit);
-    for (const auto& m : visit.inbox.Take())
+    for (const auto& m : visit.inbox.Take()) {
       report.HostMessage(visit.engine->clock().frameCount(), m);
+      visit.capture.Seen(m);
+    }
     Progress(visit, "paused, no frames");
   }
   if (visit.Now() + 1e-9 >= pause.to) {
@@ -677,6 +687,7 @@ void SimRunner::GatherSummary(Visit& visit) {
   summary_.meanFrameMs =
       summary_.frames > 0 ? visit.busy.count() / static_cast<double>(summary_.frames) : 0.0;
   summary_.maxFrameMs = visit.maxFrameMs;
+  summary_.capture = visit.capture.Finish(visit.dataDir);
 }
 
 void SimRunner::CheckExpectations(Visit& visit) {

@@ -12,6 +12,7 @@
 #include "platform/render/Material.h"
 #include "platform/render/RenderComponentTypes.h"
 #include "platform/ui/UIComponentTypes.h"
+#include "recognition/EnableDepthMapAndBlit.h"
 #include "session/AngleYawJudger.h"
 #include "session/AutoVpsScanCom.h"
 #include "session/BackGroundRenderSwitch.h"
@@ -22,7 +23,10 @@
 #include "session/VireBackgroundRender.h"
 #include "session/VireCameraCom.h"
 #include "session/VireSessionManager.h"
+#include "ui/TakePhoto.h"
+#include "ui/TestRecord.h"
 #include "ui/UIFadeIn.h"
+#include "ui/WaterMark.h"
 
 using Json = nlohmann::ordered_json;
 
@@ -51,6 +55,19 @@ void TrevaneScenes::RegisterComponentTypes() {
   registry.Register<HandsetAngleVerticalPlacedChecker>("HandsetAngleVerticalPlacedChecker");
   registry.Register<AutoVpsScanCom>("AutoVpsScanCom");
   registry.Register<AngleYawJudger>("AngleYawJudger");
+  // The capture of photos and recordings and the virtual-world camera's after-render step.
+  auto materialOn = [](const Json& shader) {
+    return std::make_shared<platform::render::Material>(shader.get<std::string>());
+  };
+  registry.Register<EnableDepthMapAndBlit>("EnableDepthMapAndBlit")
+      .Field("mat",
+             [materialOn](EnableDepthMapAndBlit& c, const Json& shader) { c.mat = materialOn(shader); });
+  registry.Register<TakePhoto>("TakePhoto").Field("bgCam", &TakePhoto::bgCamName);
+  registry.Register<TestRecord>("TestRecord").Field("bgCam", &TestRecord::bgCamName);
+  registry.Register<WaterMark>("WaterMark")
+      .Field("waterMarkMaterial",
+             [materialOn](WaterMark& c, const Json& shader) { c.waterMarkMaterial = materialOn(shader); })
+      .Field("waterMarkPicture", &WaterMark::waterMarkPicture);
 }
 
 Json TrevaneScenes::StartSceneData() {
@@ -108,15 +125,22 @@ Json TrevaneScenes::ArSceneData() {
                                            component("APITest")})}};
   Json arCamera{
       {"name", "ARCamera"},
-      {"components", Json::array({component("Camera", Json{{"depth", 0}, {"nearClipPlane", 0.1}}),
-                                  component("VireBackgroundRender",
-                                            Json{{"BackGroundMaterial",
-                                                  platform::render::CpuShaders::kCameraBackground}})})}};
+      {"components",
+       Json::array({component("Camera", Json{{"depth", 0}, {"nearClipPlane", 0.1}}),
+                    component("VireBackgroundRender",
+                              Json{{"BackGroundMaterial", platform::render::CpuShaders::kCameraBackground}}),
+                    // On the camera that renders every frame, so the host is told to set up
+                    // its side of the recording once, whether or not a recording starts.
+                    component("TestRecord", Json{{"bgCam", "ARCamera"}})})}};
   Json vireCamera{
       {"name", "VireCamera"},
       {"components",
        Json::array({component("Camera", Json{{"depth", 1}, {"clearFlags", 2}, {"nearClipPlane", 0.1}}),
-                    component("VireCameraCom")})}};
+                    component("VireCameraCom"),
+                    // Its output is the final AR picture while Tracking: the occlusion composite and the
+                    // capture copy for photos and recordings.
+                    component("EnableDepthMapAndBlit",
+                              Json{{"mat", platform::render::CpuShaders::kOcclusionComposite}})})}};
   Json backgroundSwitch{
       {"name", "BackGroundRenderSwitch"},
       {"components", Json::array({component("BackGroundRenderSwitch",
@@ -125,8 +149,14 @@ Json TrevaneScenes::ArSceneData() {
                     {"components", Json::array({component("HandsetAngleVerticalPlacedChecker")})}};
   Json autoScan{{"name", "AutoVpsScanCom"}, {"components", Json::array({component("AutoVpsScanCom")})}};
   Json yawCheck{{"name", "AngleYawJudger"}, {"components", Json::array({component("AngleYawJudger")})}};
+  Json photo{{"name", "TakePhoto"},
+             {"components",
+              Json::array({component("TakePhoto", Json{{"bgCam", "ARCamera"}}),
+                           component("WaterMark",
+                                     Json{{"waterMarkMaterial", platform::render::CpuShaders::kWaterMark},
+                                          {"waterMarkPicture", WaterMark::kDefaultWaterMarkPicture}})})}};
   return Json{{"objects", Json::array({session, arCamera, vireCamera, backgroundSwitch, postureCheck,
-                                       autoScan, yawCheck, SettingsPageData()})}};
+                                       autoScan, yawCheck, SettingsPageData(), photo})}};
 }
 
 void TrevaneScenes::Register(platform::engine::SceneManager& scenes) {
