@@ -26,6 +26,9 @@ struct StatusCase {
   VireSessionStatus status;
   const char* path;
 };
+void PrintTo(const StatusCase& c, std::ostream* os) {
+  *os << c.path;
+}
 class CapturePathTest : public CaptureFixture, public ::testing::WithParamInterface<StatusCase> {};
 INSTANTIATE_TEST_SUITE_P(Paths, CapturePathTest,
                          ::testing::Values(StatusCase{VireSessionStatus::Ready, "BackgroundCamera"},
