@@ -114,6 +114,16 @@ TEST_F(CaptureTest, TheHostIsToldToSetUpOnceItCanHear) {
       << "renders before the host link opened do not use up the one \"setupOpenGL\"";
 }
 
+TEST_F(CaptureTest, AStopWithoutAStartChangesNothing) {
+  Build(VireSessionStatus::Tracking);
+  engine_.screen().SetAutorotateToPortraitUpsideDown(true);
+  Command("endRecord");
+  Frames(3);
+  EXPECT_TRUE(Messages("sendTexture").empty());
+  EXPECT_TRUE(engine_.screen().autorotateToPortraitUpsideDown()) << "the screen's rotation is left alone";
+  EXPECT_FALSE(TestRecord::DoRecord());
+}
+
 TEST_P(CapturePathTest, ARecordingSendsOneFramePerFrameUnderOneTextureId) {
   {
     const StatusCase& c = GetParam();
@@ -151,7 +161,10 @@ TEST_P(CapturePathTest, ARecordingSendsOneFramePerFrameUnderOneTextureId) {
     const std::size_t sentAtStop = Messages("sendTexture").size();
     Frames(3);
     EXPECT_EQ(Messages("sendTexture").size(), sentAtStop) << "nothing is sent after the stop";
-    EXPECT_TRUE(engine_.screen().autorotateToPortrait()) << "auto-rotation comes back after the stop";
+    const auto& screen = engine_.screen();
+    EXPECT_TRUE(screen.autorotateToPortrait() && screen.autorotateToLandscapeLeft() &&
+                screen.autorotateToLandscapeRight() && !screen.autorotateToPortraitUpsideDown())
+        << "auto-rotation comes back after the stop: portrait and both landscapes, not upside down";
     EXPECT_EQ(Messages("setupOpenGL").size(), setupsBefore + 1) << "\"setupOpenGL\" is sent once";
   }
 }
