@@ -56,12 +56,14 @@
 #include "ui/WaterMark.h"
 #include "world/ClickMethodControl.h"
 #include "world/DangerAreaChecker.h"
+#include "world/FrameAnimManager.h"
 #include "world/LightControl.h"
 #include "world/MicGugong_controller.h"
 #include "world/ObjectVisibleControl.h"
 #include "world/PanoramaControl.h"
 #include "world/ResourceLoader.h"
 #include "world/ResourceManager.h"
+#include "world/ShuiFo_controller.h"
 #include "world/VideoManager.h"
 #include "world/VideoPlayController.h"
 #include "world/WebController.h"
@@ -129,6 +131,8 @@ void AppStatics::ResetAll() {
   YawJudgerVisibleControl::ResetStatics();
   MicGugong_controller::ResetStatics();
   xiangerlu_controller::ResetStatics();
+  ShuiFo_controller::ResetStatics();
+  FrameAnimManager::ResetStatics();
 
   // --- navigation ---
   NavigationManager::ResetStatics();

@@ -67,6 +67,8 @@ std::optional<SimOptions> SimCommandLine::Parse(const std::vector<std::string>& 
       options.log = true;
     } else if (a == "--no-coupling") {
       options.coupling = false;
+    } else if (a == "--frame-data") {
+      options.frameData = true;
     } else if (a == "--help" || a == "-h") {
       options.help = true;
     } else if (a == "--scenario") {
@@ -95,7 +97,7 @@ std::optional<SimOptions> SimCommandLine::Parse(const std::vector<std::string>& 
 void SimCommandLine::PrintUsage(std::ostream& out) {
   out << "usage: vessa-sim [--scenario FILE] [--realtime] [--data DIR] [--out DIR] [--cloud-url URL] "
          "[--log]\n"
-         "                 [--no-coupling]\n"
+         "                 [--no-coupling] [--frame-data]\n"
          "  --scenario FILE  the visit to play (default: "
       << DefaultScenarioPath()
       << ")\n"
@@ -105,6 +107,8 @@ void SimCommandLine::PrintUsage(std::ostream& out) {
          "  --cloud-url URL  use the business service at URL instead of the embedded stand-in\n"
          "  --log            print the engine log to stderr\n"
          "  --no-coupling    switch SLAM-VPS coupling off (to compare a run without it)\n"
+         "  --frame-data     capture every frame's sensor data and the localisation answers; the file is\n"
+         "                   written at quit as DATA/Download/Log/Frames_<start>.txt (kept with --data)\n"
          "exit status: 0 when the scenario's expectations hold, 1 when one does not (an app that quits\n"
          "by itself fails the visit unless the scenario expects it), 2 for a bad command line or a run that\n"
          "cannot start (a scenario that cannot be read, an --out that cannot be written)\n";

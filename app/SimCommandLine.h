@@ -18,6 +18,8 @@ struct SimOptions {
   bool log = false;       // --log: engine log lines to stderr
   bool coupling = true;   // --no-coupling: the coupling switch off (cloud poses are not fed back to tracking)
   bool help = false;      // --help / -h: print the usage and exit 0
+  bool frameData =
+      false;  // --frame-data: capture frame data; the file is written at quit under the data folder
 };
 
 class SimCommandLine {

@@ -177,6 +177,10 @@ void SimReport::Summary(const SimSummary& s) {
                         s.couplingRecords.size(), s.couplingRecords.size() == 1 ? "" : "s",
                         types.empty() ? "" : " (" + types + ")");
   }
+  if (s.frameCapture)
+    out_ << "frame data     "
+         << (s.frameDataFile.empty() ? std::string("captured nothing, no file written") : s.frameDataFile)
+         << "\n";
   if (s.autoScans)
     out_ << fmt::format("auto scans     {}\n", *s.autoScans);
   else
@@ -201,6 +205,7 @@ void SimReport::Summary(const SimSummary& s) {
                           s.quit->t);
   }
   out_ << s.contentText;
+  out_ << s.behavioursText;
   out_ << fmt::format("host messages  {}\n", s.hostMessages);
   if (s.hostErrors.empty()) {
     out_ << "host errors    none\n";
@@ -269,6 +274,9 @@ SimReport::Json SimReport::ToJson(const SimSummary& s) {
     coupling["list"] = std::move(list);
     j["coupling"] = std::move(coupling);
   }
+  if (s.frameCapture)
+    j["frameData"] = {{"capture", true},
+                      {"file", s.frameDataFile.empty() ? Json(nullptr) : Json(s.frameDataFile)}};
   j["autoScans"] = s.autoScans ? Json(*s.autoScans) : Json(nullptr);
   if (s.yawRelocalisations)
     j["yawRelocalisations"] = {{"count", s.yawRelocalisations->requests.size()},
@@ -293,6 +301,7 @@ SimReport::Json SimReport::ToJson(const SimSummary& s) {
     j["path"] = std::move(path);
   }
   j["content"] = s.content;
+  j["behaviours"] = s.behaviours;
   j["hostMessages"] = s.hostMessages;
   j["capture"] = s.capture.ToJson();
   Json errors = Json::array();

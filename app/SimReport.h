@@ -98,6 +98,8 @@ struct SimSummary {
   std::optional<SimQuit> quit;                 // none: the visit played its whole duration
   bool coupling = true;                        // the coupling switch of the run (--no-coupling: off)
   std::vector<SimCouplingRecord> couplingRecords;
+  bool frameCapture = false;     // --frame-data: the frame-data capture of the run
+  std::string frameDataFile;     // the capture file written at quit ("" when none was written)
   std::optional<int> autoScans;  // automatic scans started (none: no automatic-scan component in the scene)
   // None: neither the yaw judge nor the coupling component in the scene.
   std::optional<SimYawRelocalisations> yawRelocalisations;
@@ -110,6 +112,9 @@ struct SimSummary {
   std::vector<SimPathPoint> path;
   nlohmann::ordered_json content;  // the content placed and the taps made (null: not gathered)
   std::string contentText;         // the same as summary lines
+  // What the content's behaviours did (null: not gathered), and the same as summary lines.
+  nlohmann::ordered_json behaviours;
+  std::string behavioursText;
   std::size_t hostMessages = 0;
   std::vector<SimHostError> hostErrors;
   SimCaptureSummary capture;                    // photos and recordings the host received

@@ -20,12 +20,14 @@
 
 #include "app/AppStatics.h"
 #include "app/SimAlignment.h"
+#include "app/SimBehaviours.h"
 #include "app/SimCapture.h"
 #include "app/SimCloud.h"
 #include "app/SimContent.h"
 #include "app/SimOutcomeExpectations.h"
 #include "app/SimScenario.h"
 #include "app/SimSvg.h"
+#include "app/SimWallClock.h"
 #include "foundation/APITest.h"
 #include "foundation/AndroidBridge.h"
 #include "foundation/GlobalStatic.h"
@@ -61,6 +63,7 @@
 #include "standins/host/HostScenario.h"
 #include "standins/trevane/VxStandin.h"
 #include "ui/TakePhoto.h"
+#include "ui/UIDebug.h"
 #include "ui/UILobby.h"
 #include "world/ResourceManager.h"
 
@@ -218,6 +221,9 @@ struct SimRunner::Visit {
 
   // The content placed and the taps the visit makes (after each frame).
   std::optional<SimContent> content;
+  // What the content's behaviours do (after each frame), and the phone's local clock on the visit's time.
+  SimBehaviours behaviours;
+  std::optional<SimWallClock::Scope> wallClock;
   // The photos and recordings the host received.
   SimCapture capture;
 
@@ -333,6 +339,9 @@ bool SimRunner::BringUpWorld(Visit& visit) {
   StartAsANewAppRun();
   // The comparison run: cloud poses align the view but are never fed back into tracking.
   if (!options_.coupling) VireSwitch::switchData().vpsCoupling = 0;
+  // --frame-data: the debug overlay keeps every frame and answer and writes them at quit.
+  PreferenceManager::m_SaveFrameData = options_.frameData;
+  summary_.frameCapture = options_.frameData;
   // --log shows the system's own log lines too (they are off unless the logging switch is on).
   if (options_.log) VireSwitch::switchData().vireLog = 1;
 
@@ -398,6 +407,9 @@ bool SimRunner::BringUpWorld(Visit& visit) {
   visit.arSceneName = TrevaneScenes::kArSceneName;
 
   // --- Ready for the frames ---
+  // The time of day the app reads follows the visit: the scenario's start instant in its zone.
+  visit.wallClock.emplace(
+      std::make_shared<SimWallClock>(host.scenario().site.startUtcMillis, scenario.utcOffsetMinutes));
   visit.start = Clock::now();
   visit.content.emplace(std::move(visit.taps));
   VxStandin_GetSlamOrigin(visit.slamOriginPosition.data(), visit.slamOriginRotation.data());
@@ -452,10 +464,13 @@ void SimRunner::Step(Visit& visit) {
 void SimRunner::Frame(Visit& visit) {
   platform::engine::Engine& engine = *visit.engine;
   SyncHost(visit);
+  if (visit.wallClock)
+    visit.wallClock->clock().SetScenarioSeconds(visit.Now() + (options_.realtime ? 0.0 : visit.frameTime));
   const auto frameStart = Clock::now();
   engine.RunFrame();
   visit.content->AfterFrame(engine, visit.Now());
   const std::chrono::duration<double, std::milli> cost = Clock::now() - frameStart;
+  visit.behaviours.AfterFrame(engine, visit.Now());
   visit.busy += cost;
   if (cost.count() > visit.maxFrameMs) visit.maxFrameMs = cost.count();
   visit.cloud.Route();
@@ -667,6 +682,12 @@ void SimRunner::EndVisit(Visit& visit) {
   // The host ends the app: the quit arrives with one more frame (OnApplicationQuit, settings saved).
   if (!lifecycle.quitRequested()) lifecycle.SimulateQuit();
   Frame(visit);
+  // The capture file the quit frame wrote.
+  if (options_.frameData && PreferenceManager::m_StartSaveFrameTime) {
+    const std::filesystem::path file =
+        GlobalStatic::m_LogPath() + UIDebug::FrameFileName(*PreferenceManager::m_StartSaveFrameTime) + ".txt";
+    if (std::filesystem::exists(file)) summary_.frameDataFile = file.string();
+  }
 }
 
 void SimRunner::GatherSummary(Visit& visit) {
@@ -677,6 +698,13 @@ void SimRunner::GatherSummary(Visit& visit) {
     std::ostringstream lines;
     content.Print(lines);
     summary_.contentText = lines.str();
+  }
+  visit.behaviours.Finish(visit.Now());
+  summary_.behaviours = visit.behaviours.ToJson();
+  {
+    std::ostringstream lines;
+    visit.behaviours.Print(lines);
+    summary_.behavioursText = lines.str();
   }
   summary_.alignment = visit.alignment.stats();
   summary_.slamDrift = visit.drift.stats();

@@ -184,6 +184,12 @@ SimScenario SimScenario::FromText(const std::string& text, const std::string& or
   if (d.contains("site")) {
     const Json& site = Object(d, "site", origin, "site");
     s.siteName = Text(site, "name", origin, "site", "");
+    if (auto offset = site.find("utcOffsetMinutes"); offset != site.end()) {
+      if (!offset->is_number_integer() || offset->get<std::int64_t>() < -720 ||
+          offset->get<std::int64_t>() > 840)
+        Fail(origin, "site.utcOffsetMinutes", "expected a whole number of minutes, -720 to 840");
+      s.utcOffsetMinutes = static_cast<int>(offset->get<std::int64_t>());
+    }
   }
   if (d.contains("sim")) {
     const Json& sim = Object(d, "sim", origin, "sim");

@@ -66,6 +66,7 @@ class SimScenario {
   std::string text;                    // the whole file, as the stand-ins read it
   Json document;                       // the same, parsed
   std::string siteName;                // site.name ("" when none)
+  int utcOffsetMinutes = 0;            // site.utcOffsetMinutes: the phone's zone (local minus UTC)
   double duration = kDefaultDuration;  // scenario seconds
   std::optional<int> screenWidth;      // sim.screen (pixels)
   std::optional<int> screenHeight;

@@ -20,10 +20,8 @@ target_include_directories(vessa_bullet SYSTEM INTERFACE ${BULLET_ROOT_DIR}/${BU
 target_link_libraries(vessa_bullet INTERFACE BulletDynamics BulletCollision LinearMath)
 add_library(vessa::bullet ALIAS vessa_bullet)
 
-# Embree is used by one benchmark only, as a reference for ray-cast speed.
-find_package(embree 3 QUIET CONFIG)
-if(embree_FOUND)
-  add_library(vessa_embree INTERFACE)
-  target_link_libraries(vessa_embree INTERFACE embree)
-  add_library(vessa::embree ALIAS vessa_embree)
-endif()
+# Embree answers ray casts against static meshes (and is the reference of the ray-cast benchmark).
+find_package(embree 3 REQUIRED CONFIG)
+add_library(vessa_embree INTERFACE)
+target_link_libraries(vessa_embree INTERFACE embree)
+add_library(vessa::embree ALIAS vessa_embree)

@@ -1,6 +1,7 @@
 #include "foundation/CloudServiceApi.h"
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <exception>
 #include <string_view>
@@ -27,9 +28,69 @@ using platform::io::ordered_json;
 
 constexpr const char* kMask = "******";
 
+// The compact text of a leaf (or a key). Texts from the host or from callers may hold bytes that are no
+// UTF-8; they must not stop a request.
+void AppendLeaf(const ordered_json& value, std::string& out) {
+  out += value.dump(-1, ' ', false, ordered_json::error_handler_t::replace);
+}
+
+// A long text of the Base64 alphabet only (an image or mask of a localisation request) needs no escaping:
+// it is written as it is, instead of through the serialiser's per-character escaping.
+bool IsPlainBase64(const std::string& text) {
+  constexpr std::size_t kLong = 1024;
+  if (text.size() < kLong) return false;
+  static const auto kAlphabet = [] {
+    std::array<bool, 256> table{};
+    for (unsigned char c = 'A'; c <= 'Z'; ++c)
+      table[c] = true;
+    for (unsigned char c = 'a'; c <= 'z'; ++c)
+      table[c] = true;
+    for (unsigned char c = '0'; c <= '9'; ++c)
+      table[c] = true;
+    table['+'] = table['/'] = table['='] = true;
+    return table;
+  }();
+  bool plain = true;
+  for (const char c : text)
+    plain &= kAlphabet[static_cast<unsigned char>(c)];
+  return plain;
+}
+
+void AppendJson(const ordered_json& value, std::string& out) {
+  if (value.is_object()) {
+    out += '{';
+    bool first = true;
+    for (const auto& [key, member] : value.items()) {
+      if (!first) out += ',';
+      first = false;
+      AppendLeaf(ordered_json(key), out);
+      out += ':';
+      AppendJson(member, out);
+    }
+    out += '}';
+  } else if (value.is_array()) {
+    out += '[';
+    bool first = true;
+    for (const ordered_json& element : value) {
+      if (!first) out += ',';
+      first = false;
+      AppendJson(element, out);
+    }
+    out += ']';
+  } else if (const auto* text = value.get_ptr<const std::string*>(); text && IsPlainBase64(*text)) {
+    out += '"';
+    out += *text;
+    out += '"';
+  } else {
+    AppendLeaf(value, out);
+  }
+}
+
+// The compact JSON text of `value`, the same bytes as the serialiser writes.
 std::string DumpJson(const ordered_json& value) {
-  // Texts from the host or from callers may hold bytes that are no UTF-8; they must not stop a request.
-  return value.dump(-1, ' ', false, ordered_json::error_handler_t::replace);
+  std::string out;
+  AppendJson(value, out);
+  return out;
 }
 
 std::string ExceptionText(std::exception_ptr error) {
@@ -404,40 +465,50 @@ void CloudServiceApi::GetSignature(SignatureType type, SignatureCallback callbac
       body, "", "", true, "");
 }
 
-void CloudServiceApi::GetVpsInfo(const ordered_json& payload, Callback callback) {
-  Transfer(SignatureType::Vps, payload, std::move(callback));
+void CloudServiceApi::GetVpsInfo(ordered_json payload, Callback callback) {
+  Transfer(SignatureType::Vps, std::move(payload), std::move(callback));
 }
 
-void CloudServiceApi::GetNavigationInfo(const ordered_json& payload, Callback callback) {
-  Transfer(SignatureType::Navi, payload, std::move(callback));
+void CloudServiceApi::GetNavigationInfo(ordered_json payload, Callback callback) {
+  Transfer(SignatureType::Navi, std::move(payload), std::move(callback));
 }
 
-void CloudServiceApi::Transfer(SignatureType type, const ordered_json& payload, Callback callback) {
+void CloudServiceApi::Transfer(SignatureType type, ordered_json payload, Callback callback) {
   if (!ServiceOf(type).signature.empty()) {
-    PostTransfer(type, payload, std::move(callback));
+    PostTransfer(type, std::move(payload), std::move(callback));
     return;
   }
   platform::engine::Handle<CloudServiceApi> self(this);
-  GetSignature(type, [self, type, payload, callback](bool ok) {
+  // The payload (with its image) moves into the wait for the signature, and on into the body.
+  auto held = std::make_shared<ordered_json>(std::move(payload));
+  GetSignature(type, [self, type, held, callback](bool ok) {
     CloudServiceApi* api = self.get();
     if (!ok || !api) {
       if (callback) callback(false, "get signature false!");
       return;
     }
-    api->PostTransfer(type, payload, callback);
+    api->PostTransfer(type, std::move(*held), callback);
   });
 }
 
-void CloudServiceApi::PostTransfer(SignatureType type, const ordered_json& payload, Callback callback) {
-  Service service = ServiceOf(type);
+std::string CloudServiceApi::TransferBody(const std::string& requestUrl, const std::string& service,
+                                          const std::string& serviceVersion, const std::string& signature,
+                                          ordered_json payload) {
   ordered_json body = ordered_json::object();
-  body["requestUrl"] = service.requestUrl;
-  body["service"] = service.service;
-  body["serviceVersion"] = service.serviceVersion;
-  body["signature"] = service.signature;
-  body["payload"] = payload;
-  UploadFunction(kTransferPath, std::move(callback), DumpJson(body), "", "", type == SignatureType::Navi,
-                 service.signature);
+  body["requestUrl"] = requestUrl;
+  body["service"] = service;
+  body["serviceVersion"] = serviceVersion;
+  body["signature"] = signature;
+  body["payload"] = std::move(payload);
+  return DumpJson(body);
+}
+
+void CloudServiceApi::PostTransfer(SignatureType type, ordered_json payload, Callback callback) {
+  Service service = ServiceOf(type);
+  UploadFunction(kTransferPath, std::move(callback),
+                 TransferBody(service.requestUrl, service.service, service.serviceVersion, service.signature,
+                              std::move(payload)),
+                 "", "", type == SignatureType::Navi, service.signature);
 }
 
 void CloudServiceApi::GetPoiList(double longitude, double latitude, const std::string& keyWord,

@@ -130,8 +130,9 @@ class CloudServiceApi : public platform::engine::Component {
   // Fetches and stores the signature of `type`; callback(true) once it is held.
   void GetSignature(SignatureType type, SignatureCallback callback);
   // Signed transfer of `payload` to the positioning (Vps) or navigation (Navi) service.
-  void GetVpsInfo(const nlohmann::ordered_json& payload, Callback callback);
-  void GetNavigationInfo(const nlohmann::ordered_json& payload, Callback callback);
+  // The payload is taken by value: a caller done with it moves it in (a localisation image is large).
+  void GetVpsInfo(nlohmann::ordered_json payload, Callback callback);
+  void GetNavigationInfo(nlohmann::ordered_json payload, Callback callback);
   // One page of points of interest around the position (degrees).
   void GetPoiList(double longitude, double latitude, const std::string& keyWord, Callback callback,
                   int startIndex);
@@ -144,6 +145,10 @@ class CloudServiceApi : public platform::engine::Component {
 
   // The body text `Get` sends for `args` (compact JSON, keys in insertion order).
   static std::string BuildBody(const Args& args);
+  // The signed-transfer body for a service's names and signature around `payload` (compact JSON).
+  static std::string TransferBody(const std::string& requestUrl, const std::string& service,
+                                  const std::string& serviceVersion, const std::string& signature,
+                                  nlohmann::ordered_json payload);
   // `text` as it may be logged: every held signature and `sentSignature` masked wherever they stand, and
   // the value after every "signature" key masked, whether the text is JSON, broken or cut-off JSON, JSON
   // embedded in a string, or "signature=..." / "signature: ..." text.
@@ -164,8 +169,8 @@ class CloudServiceApi : public platform::engine::Component {
     float& timer;
   };
   Service ServiceOf(SignatureType type);
-  void Transfer(SignatureType type, const nlohmann::ordered_json& payload, Callback callback);
-  void PostTransfer(SignatureType type, const nlohmann::ordered_json& payload, Callback callback);
+  void Transfer(SignatureType type, nlohmann::ordered_json payload, Callback callback);
+  void PostTransfer(SignatureType type, nlohmann::ordered_json payload, Callback callback);
   void CheckSignatureAge(Service service);
   // Sends the request; `sentSignature` (the signature the body carries, or "") is masked in every line
   // logged for it, like the held ones.

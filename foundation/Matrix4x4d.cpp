@@ -8,21 +8,6 @@
 
 #include "foundation/DoubleText.h"
 
-namespace {
-
-// Field of (row, column), or nullptr when outside the matrix.
-template <class M>
-auto Entry(M& m, int row, int column) -> decltype(&m.m00) {
-  if (row < 0 || row > 3 || column < 0 || column > 3) return nullptr;
-  decltype(&m.m00) rows[4][4] = {{&m.m00, &m.m01, &m.m02, &m.m03},
-                                 {&m.m10, &m.m11, &m.m12, &m.m13},
-                                 {&m.m20, &m.m21, &m.m22, &m.m23},
-                                 {&m.m30, &m.m31, &m.m32, &m.m33}};
-  return rows[row][column];
-}
-
-}  // namespace
-
 Matrix4x4d::Matrix4x4d(const Vector4d& c0, const Vector4d& c1, const Vector4d& c2, const Vector4d& c3) {
   SetColumn(0, c0);
   SetColumn(1, c1);
@@ -48,26 +33,8 @@ Matrix4x4d::Matrix4x4d(const platform::engine::Matrix4x4& m)
       m32(m.m32),
       m33(m.m33) {}
 
-double Matrix4x4d::operator()(int row, int column) const {
-  const double* entry = Entry(*this, row, column);
-  if (!entry) throw std::out_of_range("Invalid matrixd index!");
-  return *entry;
-}
-
-double& Matrix4x4d::operator()(int row, int column) {
-  double* entry = Entry(*this, row, column);
-  if (!entry) throw std::out_of_range("Invalid matrixd index!");
-  return *entry;
-}
-
-double Matrix4x4d::operator[](int index) const {
-  if (index < 0 || index > 15) throw std::out_of_range("Invalid matrixd index!");
-  return (*this)(index % 4, index / 4);
-}
-
-double& Matrix4x4d::operator[](int index) {
-  if (index < 0 || index > 15) throw std::out_of_range("Invalid matrixd index!");
-  return (*this)(index % 4, index / 4);
+void Matrix4x4d::ThrowIndex() {
+  throw std::out_of_range("Invalid matrixd index!");
 }
 
 Vector4d Matrix4x4d::GetColumn(int i) const {
@@ -92,26 +59,6 @@ void Matrix4x4d::SetRow(int i, const Vector4d& v) {
   (*this)(i, 1) = v.y;
   (*this)(i, 2) = v.z;
   (*this)(i, 3) = v.w;
-}
-
-Matrix4x4d operator*(const Matrix4x4d& a, const Matrix4x4d& b) {
-  Matrix4x4d r;
-  for (int i = 0; i < 4; ++i) {
-    for (int j = 0; j < 4; ++j) {
-      double sum = 0.0;
-      for (int k = 0; k < 4; ++k)
-        sum += a(i, k) * b(k, j);
-      r(i, j) = sum;
-    }
-  }
-  return r;
-}
-
-Vector4d operator*(const Matrix4x4d& a, const Vector4d& v) {
-  return {a.m00 * v.x + a.m01 * v.y + a.m02 * v.z + a.m03 * v.w,
-          a.m10 * v.x + a.m11 * v.y + a.m12 * v.z + a.m13 * v.w,
-          a.m20 * v.x + a.m21 * v.y + a.m22 * v.z + a.m23 * v.w,
-          a.m30 * v.x + a.m31 * v.y + a.m32 * v.z + a.m33 * v.w};
 }
 
 bool operator==(const Matrix4x4d& a, const Matrix4x4d& b) {

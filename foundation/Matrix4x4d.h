@@ -30,11 +30,11 @@ struct Matrix4x4d {
   explicit Matrix4x4d(const platform::engine::Matrix4x4& m);
 
   // Column-major index (0..15); another index raises std::out_of_range "Invalid matrixd index!".
-  double operator[](int index) const;
-  double& operator[](int index);
+  double operator[](int index) const { return this->*Field(CheckedIndex(index)); }
+  double& operator[](int index) { return this->*Field(CheckedIndex(index)); }
   // Row and column (0..3 each); outside raises std::out_of_range "Invalid matrixd index!".
-  double operator()(int row, int column) const;
-  double& operator()(int row, int column);
+  double operator()(int row, int column) const { return this->*Field(CheckedIndex(row, column)); }
+  double& operator()(int row, int column) { return this->*Field(CheckedIndex(row, column)); }
 
   // i outside 0..3 raises "Invalid column index!" / "Invalid row index!" (getters) or "Invalid matrixd
   // index!" (setters).
@@ -77,6 +77,28 @@ struct Matrix4x4d {
   // Rows separated by "\n", entries by "\t".
   std::string ToString() const;
   std::string ToString(std::string_view format) const;
+
+ private:
+  // Inline so that element access in the pose chain compiles to a load; the range check stays.
+  using FieldPointer = double Matrix4x4d::*;
+  // The field of a column-major index.
+  static constexpr FieldPointer Field(int index) {
+    constexpr FieldPointer kColumnMajor[16] = {
+        &Matrix4x4d::m00, &Matrix4x4d::m10, &Matrix4x4d::m20, &Matrix4x4d::m30,
+        &Matrix4x4d::m01, &Matrix4x4d::m11, &Matrix4x4d::m21, &Matrix4x4d::m31,
+        &Matrix4x4d::m02, &Matrix4x4d::m12, &Matrix4x4d::m22, &Matrix4x4d::m32,
+        &Matrix4x4d::m03, &Matrix4x4d::m13, &Matrix4x4d::m23, &Matrix4x4d::m33};
+    return kColumnMajor[index];
+  }
+  [[noreturn]] static void ThrowIndex();
+  static int CheckedIndex(int index) {
+    if (index < 0 || index > 15) ThrowIndex();
+    return index;
+  }
+  static int CheckedIndex(int row, int column) {
+    if (row < 0 || row > 3 || column < 0 || column > 3) ThrowIndex();
+    return row + 4 * column;
+  }
 };
 
 inline constexpr Matrix4x4d Matrix4x4d::zero{};
@@ -86,8 +108,27 @@ inline constexpr Matrix4x4d Matrix4x4d::identity = [] {
   return m;
 }();
 
-Matrix4x4d operator*(const Matrix4x4d& a, const Matrix4x4d& b);
-Vector4d operator*(const Matrix4x4d& a, const Vector4d& v);
+// Products written out, so that a chain of them in the pose conversions needs no loop or call.
+inline Matrix4x4d operator*(const Matrix4x4d& a, const Matrix4x4d& b) {
+  Matrix4x4d r;
+#define VESSA_M4D_ROW(i)                                                                     \
+  r.m##i##0 = a.m##i##0 * b.m00 + a.m##i##1 * b.m10 + a.m##i##2 * b.m20 + a.m##i##3 * b.m30; \
+  r.m##i##1 = a.m##i##0 * b.m01 + a.m##i##1 * b.m11 + a.m##i##2 * b.m21 + a.m##i##3 * b.m31; \
+  r.m##i##2 = a.m##i##0 * b.m02 + a.m##i##1 * b.m12 + a.m##i##2 * b.m22 + a.m##i##3 * b.m32; \
+  r.m##i##3 = a.m##i##0 * b.m03 + a.m##i##1 * b.m13 + a.m##i##2 * b.m23 + a.m##i##3 * b.m33;
+  VESSA_M4D_ROW(0)
+  VESSA_M4D_ROW(1)
+  VESSA_M4D_ROW(2)
+  VESSA_M4D_ROW(3)
+#undef VESSA_M4D_ROW
+  return r;
+}
+inline Vector4d operator*(const Matrix4x4d& a, const Vector4d& v) {
+  return {a.m00 * v.x + a.m01 * v.y + a.m02 * v.z + a.m03 * v.w,
+          a.m10 * v.x + a.m11 * v.y + a.m12 * v.z + a.m13 * v.w,
+          a.m20 * v.x + a.m21 * v.y + a.m22 * v.z + a.m23 * v.w,
+          a.m30 * v.x + a.m31 * v.y + a.m32 * v.z + a.m33 * v.w};
+}
 bool operator==(const Matrix4x4d& a, const Matrix4x4d& b);
 inline bool operator!=(const Matrix4x4d& a, const Matrix4x4d& b) {
   return !(a == b);

@@ -175,6 +175,10 @@ void PreferenceManager::Start() {
   BuildTabs();
   SetupNoiseModel();
   SetupClearCacheModel();
+  // A page made from data names its battery-test panel by carrying it among its children.
+  if (!m_BatteryTest)
+    if (BatteryTest* found = gameObject().GetComponentInChildren<BatteryTest>(true))
+      m_BatteryTest = platform::engine::Handle<BatteryTest>(found);
   if (BatteryTest* battery = m_BatteryTest.get()) battery->Init();
 }
 

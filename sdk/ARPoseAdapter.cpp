@@ -18,11 +18,13 @@ VxArPose* ARPoseAdapter::Create(const OrvaneARSDK::Pose& pose) {
 }
 
 VxArPose* ARPoseAdapter::Create() {
-  return Create(OrvaneARSDK::Pose::identity());
+  VxArPose* handle = nullptr;
+  TrevaneBindings::Get().VxArPose_create(m_ndkSession.SessionHandle(), &NDKPoseData::kIdentityRaw, &handle);
+  return handle;
 }
 
 OrvaneARSDK::Pose ARPoseAdapter::GetPoseValue(const VxArPose* handle) {
-  platform::native::NDKPoseData raw = NDKPoseData(OrvaneARSDK::Pose::identity()).raw();
+  platform::native::NDKPoseData raw = NDKPoseData::kIdentityRaw;
   TrevaneBindings::Get().VxArPose_getPoseRaw(m_ndkSession.SessionHandle(), handle, &raw);
   return NDKPoseData(raw).ToVessaPose();
 }

@@ -1,7 +1,7 @@
 // NDKPoseData: the engine's 28-byte pose record (right-handed; rotation first, w last, then translation)
 // and the conversion to and from the engine pose of the system (left-handed): conjugation with the
-// mirror of z, the rotation rebuilt from the matrix columns (so q and -q give the same result and a
-// non-unit quaternion yields a unit rotation).
+// mirror of z, with a unit rotation of one sign (q and -q give the same result, a non-unit quaternion yields
+// a unit rotation and a zero one the identity).
 #pragma once
 
 #include <string>
@@ -22,6 +22,8 @@ class NDKPoseData {
   explicit NDKPoseData(const OrvaneARSDK::Pose& pose) { VessaPose2NDKPoseData(pose, *this); }
 
   platform::native::NDKPoseData raw() const { return {Qx, Qy, Qz, Qw, Tx, Ty, Tz}; }
+  // The record of the identity pose (its own mirror), for the poses the engine fills in.
+  static constexpr platform::native::NDKPoseData kIdentityRaw{0, 0, 0, 1, 0, 0, 0};
   OrvaneARSDK::Pose ToVessaPose() const {
     OrvaneARSDK::Pose pose;
     NDKPoseData2VessaPose(*this, pose);

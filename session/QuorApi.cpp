@@ -376,7 +376,7 @@ void QuorApi::UploadFunction2(RequestType requestType) {
   mStatus = QuorStatus::STATUS_UPLOADING;
   CloudServiceApi* cloud = CloudServiceApi::Instance();
   platform::engine::Handle<QuorApi> self(this);
-  cloud->GetVpsInfo(payload, [self, request](bool ok, const std::string& answer) {
+  cloud->GetVpsInfo(std::move(payload), [self, request](bool ok, const std::string& answer) {
     if (QuorApi* api = self.get()) api->OnCloudAnswer(request, ok, answer);
   });
 }

@@ -25,6 +25,7 @@
 #include "session/QUORSemanticProvider.h"
 #include "session/QuorApi.h"
 #include "session/VireSessionManager.h"
+#include "ui/UIDebug.h"
 #include "ui/UIMessageBox.h"
 
 namespace Virelia::Trevane {
@@ -92,8 +93,23 @@ void TrevaneCoupling::Start() {
 
 void TrevaneCoupling::Update() {
   if (PreferenceManager::m_CouplingSwitch()) UpdateCoupling();
-  // The frame-data capture of the debug overlay (m_SaveFrameData) is not carried here: the overlay has no
-  // capture entry yet.
+  if (!PreferenceManager::m_SaveFrameData) return;
+  try {
+    const VireSessionManager* manager = VireSessionManager::Instance();
+    const VireSessionStatus status = manager ? manager->SessionStatus() : VireSessionStatus::None;
+    if (status != VireSessionStatus::Ready && status != VireSessionStatus::Tracking) return;
+    TrevaneDataProvider* data = TrevaneDataProvider::Instance();
+    auto* location = Virelia::VxApi::VxApiProvider::Instance();
+    if (data == nullptr) throw std::runtime_error("no TrevaneDataProvider");
+    if (location == nullptr) throw std::runtime_error("no VxApiProvider");
+    UIDebug* debug = UIDebug::Instance();
+    if (debug == nullptr) return;
+    debug->AddFrameData(data->GetTimestamp(), data->GetImageTime(), data->GetSlamPose(), location->GetLbs(),
+                        location->GetGPSPosition(), data->GetCameraIntrinsics(), data->GetDisplayRotation(),
+                        location->GetVxOrientation(), location->GetRV(), location->GetLastGpsSlamPose());
+  } catch (const std::exception& e) {
+    VireLog::LogError(std::string("TrevaneCopling Update error: ") + e.what());
+  }
 }
 
 void TrevaneCoupling::Notice(const std::string& text) const {

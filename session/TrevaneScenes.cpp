@@ -23,10 +23,12 @@
 #include "session/VireBackgroundRender.h"
 #include "session/VireCameraCom.h"
 #include "session/VireSessionManager.h"
+#include "ui/BatteryTest.h"
 #include "ui/TakePhoto.h"
 #include "ui/TestRecord.h"
 #include "ui/UIFadeIn.h"
 #include "ui/WaterMark.h"
+#include "world/DigitalContentTypes.h"
 
 using Json = nlohmann::ordered_json;
 
@@ -36,6 +38,10 @@ void TrevaneScenes::RegisterComponentTypes() {
   // The settings page is a tree of UI toolkit objects.
   if (!registry.HasType("Text")) platform::ui::UIComponentTypes::Register();
   UIFadeIn::RegisterType();
+  BatteryTest::RegisterType();
+  // The virtual-world camera carries a collider, which content's trigger volumes see (near and far
+  // models); its type is registered with the content's types.
+  if (!registry.HasType("SphereCollider")) DigitalContentTypes::Register();
   if (registry.HasType("OstaroStartManager")) return;
   registry.Register<OstaroStartManager>("OstaroStartManager");
   registry.Register<Virelia::Trevane::TrevaneSession>("TrevaneSession");
@@ -100,9 +106,16 @@ Json TrevaneScenes::SettingsPageData() {
                   {toggle("SwitchBtn"), toggle("openlogBtn"), toggle("updateLogBtn"), toggle("testLogBtn"),
                    toggle("navigationLogBtn"), toggle("detectionLogBtn"), toggle("testBtn"),
                    ui("nav", {}, {field("InputField")}), vector("PosNoise"), vector("QuatNoise")});
-  Json content =
-      ui("ContentRoot", {},
-         {noise, ui("BatteryTestModel"), ui("ClearCacheModel", {}, {ui("ClearCacheBtn", {type("Button")})})});
+  // The debug switch page: its eight switch buttons by the names its members take, the occlusion switch,
+  // the occlusion action and the removal of digital objects by name.
+  Json battery =
+      ui("BatteryTestModel", {type("BatteryTest")},
+         {toggle("Detect2dBtn"), toggle("Detect2dTestBtn"), toggle("Detect3dBtn"), toggle("Detect3dTestBtn"),
+          toggle("LbsGpsBtn"), toggle("LoadRealWorldBtn"), toggle("LoadDigitalBtn"), toggle("ShowShadowBtn"),
+          toggle("rgboccbtn"), ui("rgbaction", {}, {field("InputField")}),
+          ui("rmdigital", {}, {field("InputField"), ui("Button", {type("Button")})})});
+  Json content = ui("ContentRoot", {},
+                    {noise, battery, ui("ClearCacheModel", {}, {ui("ClearCacheBtn", {type("Button")})})});
   Json page = ui(kSettingsPageName,
                  {Json{{"type", "Canvas"}, {"fields", {{"renderMode", 0}, {"sortingOrder", 45}}}},
                   type("CanvasScaler"), type("PreferenceManager")},
@@ -132,13 +145,17 @@ Json TrevaneScenes::ArSceneData() {
                     // On the camera that renders every frame, so the host is told to set up
                     // its side of the recording once, whether or not a recording starts.
                     component("TestRecord", Json{{"bgCam", "ARCamera"}})})}};
+  // Tagged "Camera", with a small collider on a kinematic body that follows it, so that content's trigger
+  // volumes notice the viewer walking in and out (no ray the app casts looks at its layer).
   Json vireCamera{
       {"name", "VireCamera"},
+      {"tag", "Camera"},
       {"components",
        Json::array({component("Camera", Json{{"depth", 1}, {"clearFlags", 2}, {"nearClipPlane", 0.1}}),
-                    component("VireCameraCom"),
+                    component("VireCameraCom"), component("SphereCollider", Json{{"radius", 0.3}}),
+                    component("Rigidbody", Json{{"isKinematic", true}, {"useGravity", false}}),
                     // Its output is the final AR picture while Tracking: the occlusion composite and the
-                    // capture copy for photos and recordings.
+                    // capture copy for photos and recordings (last, so it writes the camera's picture).
                     component("EnableDepthMapAndBlit",
                               Json{{"mat", platform::render::CpuShaders::kOcclusionComposite}})})}};
   Json backgroundSwitch{

@@ -1,5 +1,7 @@
 #include "ui/RedPackageInterface.h"
 
+#include <string>
+
 #include "foundation/VireLog.h"
 #include "platform/engine/ComponentRegistry.h"
 
@@ -18,4 +20,9 @@ void RedPackageInterface::CheckEnvove() {
 
 void RedPackageInterface::DoLuckyDraw() {
   VireLog::Log("RedPackageInterface DoLuckyDraw: the campaign flow is not available in this build");
+}
+
+void RedPackageInterface::TestTrigger(bool tag) {
+  VireLog::Log(std::string("RedPackageInterface TestTrigger ") + (tag ? "true" : "false") +
+               ": the campaign flow is not available in this build");
 }

@@ -23,6 +23,8 @@ class RedPackageInterface : public platform::engine::Component {
   void CheckEnvove();
   // One draw.
   void DoLuckyDraw();
+  // The debug overlay's red-envelope test switch (true: place the test cube in front of the camera).
+  void TestTrigger(bool tag);
 
   void OnEnable() override;
 };

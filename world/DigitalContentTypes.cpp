@@ -2,6 +2,7 @@
 
 #include "platform/engine/ComponentRegistry.h"
 #include "platform/physics/PhysicsComponentTypes.h"
+#include "world/ContentBehaviourTypes.h"
 #include "world/DigitalEffectTimer.h"
 #include "world/DigitalOnClickInfo.h"
 #include "world/DigitalPictureControl.h"
@@ -27,4 +28,5 @@ void DigitalContentTypes::Register() {
   DigitalVideoControl::RegisterType();
   MicGugong_controller::RegisterType();
   xiangerlu_controller::RegisterType();
+  ContentBehaviourTypes::Register();
 }

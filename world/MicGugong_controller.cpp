@@ -7,8 +7,11 @@
 
 void MicGugong_controller::RegisterType() {
   auto& registry = platform::engine::ComponentRegistry::Global();
-  if (!registry.HasType("MicGugong_controller"))
-    registry.Register<MicGugong_controller>("MicGugong_controller");
+  if (registry.HasType("MicGugong_controller")) return;
+  auto type = registry.Register<MicGugong_controller>("MicGugong_controller");
+  ContentRef::Field(type, "defult", &MicGugong_controller::defult);
+  MaterialField(type, "oclusionMat");
+  ContentRef::Field(type, "allUi", &MicGugong_controller::allUi);
 }
 
 void MicGugong_controller::Awake() {

@@ -47,15 +47,13 @@ int ParseInt(std::string_view token, int lineNumber) {
   return value;
 }
 
-// Replaces each pair of spaces by one space, left to right without overlap.
-std::string HalveSpaceRuns(const std::string& text) {
-  std::string out;
-  out.reserve(text.size());
+// Replaces each pair of spaces by one space, left to right without overlap, into `out`.
+void HalveSpaceRuns(std::string_view text, std::string& out) {
+  out.clear();
   for (std::size_t i = 0; i < text.size(); ++i) {
     out.push_back(text[i]);
     if (text[i] == ' ' && i + 1 < text.size() && text[i + 1] == ' ') ++i;
   }
-  return out;
 }
 
 // Splits into `parts` (cleared first; reused across lines to spare allocations).
@@ -139,14 +137,23 @@ ObjLoader::ResultData ObjLoader::ReadObj(const std::string& text) {
   _normalArrayList.clear();
   _uvArrayList.clear();
   _facesVertNormUV.clear();
-  const std::string prepared = HalveSpaceRuns(HalveSpaceRuns(text));
-  const std::string_view all = prepared;
+  // Runs of spaces are halved twice (four spaces read as one separator). Halving never crosses a line, so
+  // it is done per line, and only on the rare line that has two spaces in a row.
+  std::string once, twice;
+  const std::string_view all = text;
   int lineNumber = 0;
   std::size_t start = 0;
   while (true) {
     const std::size_t end = all.find('\n', start);
-    ReadLine(all.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start),
-             ++lineNumber);
+    const std::string_view line =
+        all.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start);
+    if (line.find("  ") == std::string_view::npos) {
+      ReadLine(line, ++lineNumber);
+    } else {
+      HalveSpaceRuns(line, once);
+      HalveSpaceRuns(once, twice);
+      ReadLine(twice, ++lineNumber);
+    }
     if (end == std::string_view::npos) break;
     start = end + 1;
   }
@@ -157,8 +164,9 @@ ObjLoader::ResultData ObjLoader::BuildArrays() {
   const bool hasUv = !_uvArrayList.empty();
   const bool hasNormals = !_normalArrayList.empty();
   // Corners with the same position and texture index share one mesh vertex (the normal index of the
-  // corner that starts the vertex wins); vertices are numbered in the order of the corners.
-  std::vector<PlacesByIndex> vertices;
+  // corner that starts the vertex wins); vertices are numbered in the order of the corners. Only the corner
+  // that starts each vertex is kept: nothing reads the others.
+  std::vector<int> firstCorner;
   std::unordered_map<std::uint64_t, int> vertexOf;
   vertexOf.reserve(_facesVertNormUV.size());
   _triangleArray.assign(_facesVertNormUV.size(), 0);
@@ -167,17 +175,18 @@ ObjLoader::ResultData ObjLoader::BuildArrays() {
     const std::uint64_t key =
         (static_cast<std::uint64_t>(static_cast<std::uint32_t>(corner.position)) << 32) |
         static_cast<std::uint32_t>(corner.texture);
-    auto [it, added] = vertexOf.try_emplace(key, static_cast<int>(vertices.size()));
-    if (added) vertices.push_back({static_cast<int>(c), {}});
-    vertices[static_cast<std::size_t>(it->second)]._places.push_back(static_cast<int>(c));
+    auto [it, added] = vertexOf.try_emplace(key, static_cast<int>(firstCorner.size()));
+    if (added) firstCorner.push_back(static_cast<int>(c));
     _triangleArray[c] = it->second;
   }
   _vertexArray.clear();
   _uvArray.clear();
   _normalArray.clear();
-  _vertexArray.reserve(vertices.size());
-  for (const PlacesByIndex& vertex : vertices) {
-    const Corner& corner = _facesVertNormUV[static_cast<std::size_t>(vertex._index)];
+  _vertexArray.reserve(firstCorner.size());
+  if (hasUv) _uvArray.reserve(firstCorner.size());
+  if (hasNormals) _normalArray.reserve(firstCorner.size());
+  for (const int first : firstCorner) {
+    const Corner& corner = _facesVertNormUV[static_cast<std::size_t>(first)];
     _vertexArray.push_back(At(_vertexArrayList, corner.position, "position"));
     if (hasUv) {
       const Vector3& uv = At(_uvArrayList, corner.texture, "texture");
@@ -185,11 +194,16 @@ ObjLoader::ResultData ObjLoader::BuildArrays() {
     }
     if (hasNormals) _normalArray.push_back(At(_normalArrayList, corner.normal, "normal"));
   }
+  // The arrays move into the result: a million-face model would otherwise be held twice.
   ResultData result;
-  result.vertexArray = _vertexArray;
-  result.triangleArray = _triangleArray;
-  if (hasUv) result.uvArray = _uvArray;
-  if (hasNormals) result.normalArray = _normalArray;
+  result.vertexArray = std::move(_vertexArray);
+  result.triangleArray = std::move(_triangleArray);
+  if (hasUv) result.uvArray = std::move(_uvArray);
+  if (hasNormals) result.normalArray = std::move(_normalArray);
+  _vertexArray.clear();
+  _triangleArray.clear();
+  _uvArray.clear();
+  _normalArray.clear();
   return result;
 }
 

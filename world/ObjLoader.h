@@ -63,12 +63,6 @@ class ObjLoader : public platform::engine::Component {
     std::shared_ptr<platform::render::Texture2D> texture;
   };
 
-  // A mesh vertex while corners are merged: the corner that starts it and every corner merged into it.
-  struct PlacesByIndex {
-    int _index = 0;
-    std::vector<int> _places;
-  };
-
   // Fetches the OBJ text and (when tex_path is not empty and the text has texture coordinates) the
   // picture, waits for the next fixed step and calls back with the object; a failed OBJ request calls back
   // with nullptr; a malformed text logs the error and ends without a callback.
@@ -89,7 +83,7 @@ class ObjLoader : public platform::engine::Component {
   std::vector<Vector3> _normalArrayList;
   std::vector<Vector3> _uvArrayList;  // z 0
   std::vector<Corner> _facesVertNormUV;
-  // The mesh arrays of the latest read.
+  // The mesh arrays while a read builds them; they move into its result, so they are empty after it.
   std::vector<Vector3> _vertexArray;
   std::vector<Vector2> _uvArray;
   std::vector<Vector3> _normalArray;

@@ -8,7 +8,7 @@
 #include "platform/engine/TemplateRegistry.h"
 #include "platform/ui/UIComponentTypes.h"
 
-platform::engine::Handle<platform::engine::SceneObject> TemplateCopy::Make(std::string_view path) {
+platform::engine::Handle<platform::engine::SceneObject> TemplateCopy::Template(std::string_view path) {
   platform::engine::Engine& engine = platform::engine::Engine::Current();
   if (!engine.templates().Has(path)) {
     auto tree = engine.resources().LoadJson(path);
@@ -18,5 +18,10 @@ platform::engine::Handle<platform::engine::SceneObject> TemplateCopy::Make(std::
       platform::ui::UIComponentTypes::Register();
     engine.templates().RegisterData(std::string(path), std::move(*tree));
   }
-  return engine.templates().Instantiate(path);
+  return engine.templates().Get(path);
+}
+
+platform::engine::Handle<platform::engine::SceneObject> TemplateCopy::Make(std::string_view path) {
+  if (!Template(path)) return {};
+  return platform::engine::Engine::Current().templates().Instantiate(path);
 }

@@ -14,4 +14,7 @@ class TemplateCopy {
  public:
   // A copy of the template at `path`, or an empty handle when there is no such template.
   static platform::engine::Handle<platform::engine::SceneObject> Make(std::string_view path);
+  // The template itself (registered from the built-in resources when needed), to be copied later; an empty
+  // handle when there is no such template.
+  static platform::engine::Handle<platform::engine::SceneObject> Template(std::string_view path);
 };

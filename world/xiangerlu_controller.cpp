@@ -6,8 +6,13 @@
 
 void xiangerlu_controller::RegisterType() {
   auto& registry = platform::engine::ComponentRegistry::Global();
-  if (!registry.HasType("xiangerlu_controller"))
-    registry.Register<xiangerlu_controller>("xiangerlu_controller");
+  if (registry.HasType("xiangerlu_controller")) return;
+  auto type = registry.Register<xiangerlu_controller>("xiangerlu_controller");
+  ContentRef::Field(type, "defultobj", &xiangerlu_controller::defultobj);
+  MaterialField(type, "oclusionMat");  // given with the content, not used by this member
+  ContentRef::Field(type, "m_realobj", &xiangerlu_controller::m_realobj);
+  ContentRef::Field(type, "paiticle", &xiangerlu_controller::paiticle);
+  ContentRef::Field(type, "allUi", &xiangerlu_controller::allUi);
 }
 
 void xiangerlu_controller::Awake() {

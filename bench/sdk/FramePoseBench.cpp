@@ -1,15 +1,19 @@
-// Cost of one ARFrame::GetPose on a running session (gate, camera acquire and release, pose object, the
-// matrix conversion S * TRS * S^-1 with the rotation rebuilt from its columns), against the matrix conversion
-// alone and the closed form of the same conversion (position z negated, rotation (-x, -y, z, w)) on the same
-// engine record.
+// Cost of one ARFrame::GetPose on a running session (gate, camera acquire and release, pose object and the
+// conversion of the engine's record), against the closed form of the conversion (position z negated,
+// rotation (-x, -y, z, w)) on the same engine record. The engine calls GetPose makes (the stand-in's handle
+// ledger) are timed alone too, and the goal leaves them out: on a phone they are the maker's engine.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
 
+#include "bench/common/RatioGoal.h"
+#include "platform/native/TrevaneBindings.h"
 #include "sdk/ARFrame.h"
 #include "sdk/ARSession.h"
+#include "sdk/ARSessionManager.h"
 #include "sdk/ARWorldTrackingConfig.h"
 #include "sdk/NDKPoseData.h"
+#include "sdk/NDKSession.h"
 #include "standins/host/HostApp.h"
 #include "standins/trevane/VxStandin.h"
 
@@ -75,6 +79,33 @@ void BM_ARFrameGetPose(benchmark::State& state) {
 }
 BENCHMARK(BM_ARFrameGetPose);
 
+// The engine calls of one GetPose, straight through the bindings.
+void BM_GetPoseEngineCallsOnly(benchmark::State& state) {
+  try {
+    RunningSession session;
+    auto ndk = OrvaneARInternal::ARSessionManager::Instance().NdkSession();
+    const auto& api = platform::native::TrevaneBindings::Get();
+    VxArSession* handle = ndk->SessionHandle();
+    VxArFrame* frame = ndk->FrameHandle();
+    static constexpr platform::native::NDKPoseData kIdentity{0, 0, 0, 1, 0, 0, 0};
+    for (auto _ : state) {
+      VxArCamera* camera = nullptr;
+      api.VxArFrame_acquireCamera(handle, frame, &camera);
+      VxArPose* pose = nullptr;
+      api.VxArPose_create(handle, &kIdentity, &pose);
+      api.VxArCamera_getPose(handle, camera, pose);
+      platform::native::NDKPoseData raw = kIdentity;
+      api.VxArPose_getPoseRaw(handle, pose, &raw);
+      benchmark::DoNotOptimize(raw);
+      api.VxArPose_destroy(pose);
+      api.VxArCamera_release(camera);
+    }
+  } catch (const std::exception& e) {
+    state.SkipWithError(e.what());
+  }
+}
+BENCHMARK(BM_GetPoseEngineCallsOnly);
+
 void BM_MatrixConversionOnly(benchmark::State& state) {
   platform::native::NDKPoseData raw{};
   if (!RecordOfOneFrame(state, raw)) return;
@@ -99,5 +130,10 @@ void BM_ClosedFormConversion(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_ClosedFormConversion);
+
+VESSA_BENCH_RATIO_EXCLUDING("pose read, engine calls left out, against the closed form", "BM_ARFrameGetPose",
+                            "BM_GetPoseEngineCallsOnly", "BM_ClosedFormConversion", 2.0);
+VESSA_BENCH_RATIO("record conversion against the closed form", "BM_MatrixConversionOnly",
+                  "BM_ClosedFormConversion", 2.0);
 
 }  // namespace

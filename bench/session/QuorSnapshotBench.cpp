@@ -14,6 +14,7 @@
 
 #include <turbojpeg.h>
 
+#include "bench/common/RatioGoal.h"
 #include "foundation/CloudServiceApi.h"
 #include "foundation/GlobalStatic.h"
 #include "platform/engine/Engine.h"
@@ -116,12 +117,9 @@ void BM_SnapshotBody(benchmark::State& state) {
   for (auto _ : state) {
     record->image_bytes = GlobalStatic::YuvToJpeg(frame, kWidth, kHeight);
     double yaw = 0.0;
-    const nlohmann::ordered_json payload = QuorApi::BuildPayload(*record, yaw);
-    const std::string body = CloudServiceApi::BuildBody({{"requestUrl", std::string("QUOR")},
-                                                         {"service", std::string("QUOR")},
-                                                         {"serviceVersion", std::string("v1.0.0")},
-                                                         {"signature", std::string("sig")},
-                                                         {"payload", payload}});
+    nlohmann::ordered_json payload = QuorApi::BuildPayload(*record, yaw);
+    const std::string body =
+        CloudServiceApi::TransferBody("QUOR", "QUOR", "v1.0.0", "sig", std::move(payload));
     bodySize = body.size();
     benchmark::DoNotOptimize(body.data());
   }
@@ -133,5 +131,8 @@ void BM_SnapshotBody(benchmark::State& state) {
   host.Stop();
 }
 BENCHMARK(BM_SnapshotBody)->Unit(benchmark::kMillisecond);
+
+VESSA_BENCH_RATIO_WALL("snapshot body against libjpeg-turbo plus a memcpy", "BM_SnapshotBody",
+                       "BM_JpegCompressPlusMemcpy", 1.2);
 
 }  // namespace

@@ -20,6 +20,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "bench/common/RatioGoal.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/SceneObject.h"
 #include "platform/io/Files.h"
@@ -207,6 +208,11 @@ void BM_ReferenceFile1MFaces(benchmark::State& state) {
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * Terrain().size()));
 }
 BENCHMARK(BM_ReferenceFile1MFaces)->Unit(benchmark::kMillisecond);
+
+VESSA_BENCH_RATIO("OBJ reader on the 1M-face text against tinyobjloader", "BM_ObjLoaderText1MFaces",
+                  "BM_ReferenceText1MFaces", 1.0);
+VESSA_BENCH_RATIO("OBJ reader on the 1M-face file against tinyobjloader", "BM_ObjLoaderFile1MFaces",
+                  "BM_ReferenceFile1MFaces", 1.0);
 
 }  // namespace
 

@@ -16,7 +16,11 @@ class Rigidbody;
 struct BodyOwner {
   Collider* collider = nullptr;
   Rigidbody* rigidbody = nullptr;
+  // A static mesh collider's object: ray casts go to its Embree structure, not to Bullet.
+  bool castByEmbree = false;
 };
+
+class EmbreeMesh;
 
 struct ColliderBody {
   bool registered = false;  // enabled on an active object: part of the world
@@ -30,6 +34,9 @@ struct ColliderBody {
   bool inWorld = false;
   btCollisionShape* objectShape = nullptr;
   BodyOwner owner;
+  // While the collider is a static mesh in the world: its ray-cast structure and the shape's scale.
+  const EmbreeMesh* rayMesh = nullptr;
+  btVector3 rayScale{1, 1, 1};
 };
 
 struct RigidbodyState {

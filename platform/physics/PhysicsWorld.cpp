@@ -15,6 +15,7 @@
 #include "platform/physics/Collision.h"
 #include "platform/physics/PhysicsListener.h"
 #include "platform/physics/Rigidbody.h"
+#include "platform/physics/ShapeBuilders.h"
 
 namespace platform::physics {
 
@@ -75,6 +76,7 @@ struct LayerRayCallback : btCollisionWorld::RayResultCallback {
     const auto* object = static_cast<const btCollisionObject*>(proxy->m_clientObject);
     const BodyOwner* owner = OwnerOf(object);
     if (!owner || !owner->collider) return false;
+    if (owner->castByEmbree) return false;  // cast separately
     const Collider* c = owner->collider;
     if (only && c != only) return false;
     if (!includeTriggers && c->isTrigger()) return false;
@@ -135,6 +137,9 @@ struct PhysicsWorld::Impl {
   btDiscreteDynamicsWorld world{&dispatcher, &broadphase, &solver, &configuration};
   std::vector<Collider*> colliders;
   std::vector<Rigidbody*> bodies;
+  // Objects in the world whose ray casts go to Embree (after the last sync): when they are all there is,
+  // Bullet's ray test is skipped.
+  int embreeObjects = 0;
   std::map<PairKey, PairState> pairs;
   // Engines the FixedStep hook is attached to; the hook owns the token.
   std::vector<std::pair<Engine*, std::weak_ptr<int>>> attachments;
@@ -275,6 +280,8 @@ void PhysicsWorld::Sync() {
         world.removeCollisionObject(b.object.get());
         b.inWorld = false;
       }
+      b.rayMesh = nullptr;
+      b.owner.castByEmbree = false;
       continue;
     }
     if (!b.object) {
@@ -293,6 +300,8 @@ void PhysicsWorld::Sync() {
     if (shapeChanged) {
       b.object->setCollisionShape(b.shape.get());
       b.objectShape = b.shape.get();
+      b.rayMesh = RayMeshOf(b.shape.get(), b.rayScale);
+      b.owner.castByEmbree = b.rayMesh != nullptr;
     }
     if (!b.inWorld) {
       b.object->setWorldTransform(pose);
@@ -305,6 +314,10 @@ void PhysicsWorld::Sync() {
       world.updateSingleAabb(b.object.get());
     }
   }
+
+  impl_->embreeObjects = 0;
+  for (Collider* c : impl_->colliders)
+    impl_->embreeObjects += c->body_->inWorld && c->body_->rayMesh ? 1 : 0;
 
   // Rigid bodies.
   for (Rigidbody* rb : impl_->bodies) {
@@ -510,6 +523,85 @@ void PhysicsWorld::Step(float seconds) {
   }
 }
 
+// A ray as both casts take it: the segment from..to of `length` metres and its filter.
+struct PhysicsWorld::RayQuery {
+  btVector3 from, to;
+  float length;
+  std::int32_t layerMask;
+  bool includeTriggers;
+  const Collider* only;
+};
+
+struct PhysicsWorld::StaticMeshHit {
+  const btCollisionObject* object;
+  btScalar fraction;
+  btVector3 normal;
+  int triangle;
+};
+
+namespace {
+
+bool LayerPasses(const Collider& c, std::int32_t layerMask) {
+  return ((static_cast<std::uint32_t>(layerMask) >> c.gameObject().layer()) & 1u) != 0;
+}
+
+// Whether the segment from + t * (to - from), 0 <= t <= 1, meets the box.
+bool SegmentMeetsBox(const btVector3& from, const btVector3& to, const btVector3& mn, const btVector3& mx) {
+  float t0 = 0.0f, t1 = 1.0f;
+  const btVector3 d = to - from;
+  for (int axis = 0; axis < 3; ++axis) {
+    if (d[axis] == 0.0f) {
+      if (from[axis] < mn[axis] || from[axis] > mx[axis]) return false;
+      continue;
+    }
+    const float inverse = 1.0f / d[axis];
+    float near = (mn[axis] - from[axis]) * inverse, far = (mx[axis] - from[axis]) * inverse;
+    if (near > far) std::swap(near, far);
+    t0 = std::max(t0, near);
+    t1 = std::min(t1, far);
+    if (t0 > t1) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+bool PhysicsWorld::CastStaticMeshes(const RayQuery& q, StaticMeshHit& nearest,
+                                    std::vector<StaticMeshHit>* all) {
+  bool any = false;
+  if (!(q.length > 0.0f)) return false;
+  const btVector3 &from = q.from, &to = q.to;
+  const float length = q.length;
+  const btVector3 direction = (to - from) / length;
+  for (Collider* c : impl_->colliders) {
+    const ColliderBody& b = *c->body_;
+    if (!b.rayMesh || !b.inWorld) continue;
+    if ((q.only && c != q.only) || (!q.includeTriggers && c->isTrigger()) || !LayerPasses(*c, q.layerMask))
+      continue;
+    const btBroadphaseProxy* proxy = b.object->getBroadphaseHandle();
+    if (proxy && !SegmentMeetsBox(from, to, proxy->m_aabbMin, proxy->m_aabbMax)) continue;
+    // Into the mesh's own coordinates: undo the pose, then the scale. The ray parameter stays the world
+    // distance, since both maps are linear.
+    const btTransform& pose = b.object->getWorldTransform();
+    const btMatrix3x3 toLocal = pose.getBasis().transpose();
+    const btVector3 origin = (toLocal * (from - pose.getOrigin())) / b.rayScale;
+    const btVector3 localDirection = (toLocal * direction) / b.rayScale;
+    EmbreeMesh::Hit hit;
+    if (!b.rayMesh->Cast(origin, localDirection, length, hit)) continue;
+    // The normal is the unscaled triangle's, turned with the pose: what the physics engine reports for a
+    // scaled mesh, so that static and carried meshes answer alike.
+    const btVector3 normal = pose.getBasis() * hit.normal;
+    const StaticMeshHit found{b.object.get(), hit.distance / length, normal, hit.triangle};
+    if (all) {
+      all->push_back(found);
+    } else if (!any || found.fraction < nearest.fraction) {
+      nearest = found;
+    }
+    any = true;
+  }
+  return any;
+}
+
 bool PhysicsWorld::Raycast(const platform::engine::Ray& ray, float maxDistance, std::int32_t layerMask,
                            bool includeTriggers, RaycastHit* hit, const Collider* only) {
   if (ray.direction().sqrMagnitude() == 0.0f || !(maxDistance >= 0.0f)) return false;
@@ -528,10 +620,14 @@ bool PhysicsWorld::Raycast(const platform::engine::Ray& ray, float maxDistance, 
   const btVector3 from = ToBt(ray.origin());
   const btVector3 to = from + ToBt(ray.direction()) * length;
   LayerRayCallback cb(from, to, layerMask, includeTriggers, only, false);
-  world.rayTest(from, to, cb);
-  if (cb.found.empty()) return false;
+  if (world.getNumCollisionObjects() > impl_->embreeObjects) world.rayTest(from, to, cb);
+  StaticMeshHit m{};
+  const bool meshHit = CastStaticMeshes({from, to, length, layerMask, includeTriggers, only}, m, nullptr);
+  if (!meshHit && cb.found.empty()) return false;
   if (hit) {
-    const auto& f = cb.found.front();
+    const bool fromMesh = meshHit && (cb.found.empty() || m.fraction < cb.found.front().fraction);
+    const LayerRayCallback::Found f =
+        fromMesh ? LayerRayCallback::Found{m.object, m.fraction, m.normal, m.triangle} : cb.found.front();
     hit->distance = f.fraction * length;
     hit->point = ray.GetPoint(hit->distance);
     hit->normal = FromBt(f.normal.fuzzyZero() ? f.normal : f.normal.normalized());
@@ -558,7 +654,12 @@ std::vector<RaycastHit> PhysicsWorld::RaycastAll(const platform::engine::Ray& ra
   const btVector3 from = ToBt(ray.origin());
   const btVector3 to = from + ToBt(ray.direction()) * length;
   LayerRayCallback cb(from, to, layerMask, includeTriggers, nullptr, true);
-  world.rayTest(from, to, cb);
+  if (world.getNumCollisionObjects() > impl_->embreeObjects) world.rayTest(from, to, cb);
+  std::vector<StaticMeshHit> meshHits;
+  StaticMeshHit nearest{};
+  CastStaticMeshes({from, to, length, layerMask, includeTriggers, nullptr}, nearest, &meshHits);
+  for (const StaticMeshHit& m : meshHits)
+    cb.found.push_back({m.object, m.fraction, m.normal, m.triangle});
   std::sort(cb.found.begin(), cb.found.end(),
             [](const auto& a, const auto& b) { return a.fraction < b.fraction; });
   for (const auto& f : cb.found) {

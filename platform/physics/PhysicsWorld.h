@@ -54,6 +54,11 @@ class PhysicsWorld {
 
  private:
   PhysicsWorld();
+  struct RayQuery;
+  struct StaticMeshHit;
+  // The static mesh colliders' hits of a query, filtered like Bullet's: the nearest one into `nearest`, or,
+  // given `all`, one per collider into it. False when none is hit.
+  bool CastStaticMeshes(const RayQuery& query, StaticMeshHit& nearest, std::vector<StaticMeshHit>* all);
   struct Impl;
   std::unique_ptr<Impl> impl_;
   bool queriesHitTriggers_ = true;

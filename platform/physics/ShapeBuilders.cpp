@@ -21,6 +21,8 @@ struct MeshData {
   std::vector<int> indices;
   std::unique_ptr<btTriangleIndexVertexArray> array;
   std::unique_ptr<btBvhTriangleMeshShape> bvh;
+  // Built on the first ray cast that needs it.
+  std::unique_ptr<EmbreeMesh> rays;
 };
 
 // A scaled view of a shared triangle structure, keeping it alive.
@@ -65,6 +67,16 @@ std::shared_ptr<MeshData> Build(const platform::render::Mesh& mesh) {
 }
 
 }  // namespace
+
+const EmbreeMesh* RayMeshOf(const btCollisionShape* shape, btVector3& scale) {
+  const auto* mesh = dynamic_cast<const ScaledMesh*>(shape);
+  if (!mesh) return nullptr;
+  MeshData& data = *mesh->data;
+  if (!data.rays) data.rays = std::make_unique<EmbreeMesh>(data.positions, data.indices);
+  if (!data.rays->valid()) return nullptr;
+  scale = mesh->getLocalScaling();
+  return data.rays.get();
+}
 
 std::shared_ptr<btCollisionShape> OffsetShape(std::unique_ptr<btConvexInternalShape> shape,
                                               const btVector3& offset) {

@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "platform/engine/Vector3.h"
+#include "platform/physics/EmbreeMesh.h"
 #include "platform/render/Mesh.h"
 
 namespace platform::physics {
@@ -17,5 +18,9 @@ std::shared_ptr<btCollisionShape> OffsetShape(std::unique_ptr<btConvexInternalSh
 // is built once per mesh version and shared.
 std::shared_ptr<btCollisionShape> MeshShape(const std::shared_ptr<platform::render::Mesh>& mesh,
                                             const btVector3& scale);
+
+// The ray-cast structure of a shape made by MeshShape, and its scale; nullptr for other shapes (or a mesh
+// Embree cannot take). Built once per mesh version and shared like the triangle structure.
+const EmbreeMesh* RayMeshOf(const btCollisionShape* shape, btVector3& scale);
 
 }  // namespace platform::physics

@@ -28,7 +28,7 @@ TEST(SimCommandLine, EveryOptionReachesItsField) {
   std::string error;
   const auto options =
       SimCommandLine::Parse({"--scenario", "v.json", "--realtime", "--data", "d", "--out", "o", "--cloud-url",
-                             "http://127.0.0.1:8080/base/", "--log", "--no-coupling"},
+                             "http://127.0.0.1:8080/base/", "--log", "--no-coupling", "--frame-data"},
                             error);
   ASSERT_TRUE(options) << error;
   EXPECT_EQ(options->scenario, "v.json");
@@ -38,7 +38,9 @@ TEST(SimCommandLine, EveryOptionReachesItsField) {
   EXPECT_EQ(options->cloudUrl, "http://127.0.0.1:8080/base") << "paths are appended: no trailing slash kept";
   EXPECT_TRUE(options->log);
   EXPECT_FALSE(options->coupling) << "--no-coupling switches coupling off";
+  EXPECT_TRUE(options->frameData) << "--frame-data switches frame capture on";
   EXPECT_TRUE(SimCommandLine::Parse({}, error)->coupling) << "coupling is on unless switched off";
+  EXPECT_FALSE(SimCommandLine::Parse({}, error)->frameData) << "frame capture is off unless switched on";
 }
 
 TEST(SimCommandLine, MalformedLinesAreRefusedWithTheirReason) {
@@ -84,8 +86,8 @@ TEST(SimCommandLine, ServiceAddressesOfAnyHostAreTaken) {
 TEST(SimCommandLine, UsageNamesEveryOption) {
   std::ostringstream usage;
   SimCommandLine::PrintUsage(usage);
-  for (const char* option :
-       {"--scenario", "--realtime", "--data", "--out", "--cloud-url", "--log", "--no-coupling"})
+  for (const char* option : {"--scenario", "--realtime", "--data", "--out", "--cloud-url", "--log",
+                             "--no-coupling", "--frame-data"})
     EXPECT_NE(usage.str().find(option), std::string::npos) << "the usage text must name " << option;
 }
 

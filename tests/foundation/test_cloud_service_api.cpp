@@ -190,6 +190,41 @@ class CloudServiceApiTest : public ::testing::Test {
   std::vector<std::string> log_;
 };
 
+// The body writer puts long Base64 texts in as they are; every other text goes through the serialiser. The
+// bytes must be those of the serialiser whatever the texts hold.
+TEST(CloudServiceBodyTest, TransferBodyIsTheSerialisersTextForEveryKindOfText) {
+  const std::string base64(3000, 'A');
+  struct Case {
+    const char* name;
+    std::string text;
+  };
+  const Case cases[] = {
+      {"long Base64 with every symbol", base64 + "azAZ09+/=="},
+      {"short Base64", "QUJD"},
+      {"long text with a quote", base64 + "\"" + base64},
+      {"long text with a backslash and a newline", base64 + "\\\n"},
+      {"long text with a control character", base64 + std::string(1, '\x01')},
+      {"long text with UTF-8", base64 + "\xe5\x9b\xbe"},
+      {"long text with bytes that are no UTF-8", base64 + "\xff\xfe"},
+      {"long text with DEL", base64 + "\x7f"},
+      {"empty", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Json payload = Json::object();
+    payload["user"] = Json{{"id", "1"}, {"image", c.text}};
+    payload["list"] = Json::array({c.text, 1.5, nullptr, true, Json::object()});
+    Json expected = Json::object();
+    expected["requestUrl"] = "QUOR";
+    expected["service"] = "QUOR";
+    expected["serviceVersion"] = "v1.0.0";
+    expected["signature"] = "sig";
+    expected["payload"] = payload;
+    EXPECT_EQ(CloudServiceApi::TransferBody("QUOR", "QUOR", "v1.0.0", "sig", payload),
+              expected.dump(-1, ' ', false, Json::error_handler_t::replace));
+  }
+}
+
 TEST_F(CloudServiceApiTest, HeaderSetAndBodyTypesAsTheServerSeesThem) {
   StartHost();
   const std::string path = "/lens/v1/business/test/echo";

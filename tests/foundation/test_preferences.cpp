@@ -188,6 +188,8 @@ class SettingsPageTest : public ::testing::Test {
         Field(v, f);
     }
     Transform& battery = Child(contents, "BatteryTestModel");
+    ToggleButton(battery, "Detect2dBtn");
+    battery.Find("Detect2dBtn/Select")->gameObject().SetActive(false);
     BatteryTest& panel = battery.gameObject().AddComponent<BatteryTest>();
     Transform& clear = Child(contents, "ClearCacheModel");
     Child(clear, "ClearCacheBtn").gameObject().AddComponent<Button>();
@@ -232,7 +234,8 @@ TEST_F(SettingsPageTest, OneTabButtonBecomesThreeTabsAndTheButtonsSwitchTabs) {
   EXPECT_FALSE(Shown("PreferenceRoot/ContentRoot/ClearCacheModel"));
   EXPECT_TRUE(tabs[0]->Find("Select")->gameObject().activeSelf());
   EXPECT_FALSE(tabs[2]->Find("Select")->gameObject().activeSelf());
-  EXPECT_EQ(page.m_BatteryTest->initCount(), 1) << "the battery-test panel is set up once, last";
+  EXPECT_TRUE(Shown("PreferenceRoot/ContentRoot/BatteryTestModel/Detect2dBtn/Select"))
+      << "the battery-test panel is set up when the page builds itself: its marks show the switches";
 
   ASSERT_TRUE(UITestDriver::ClickButton(*tabs[2]->gameObject().GetComponent<Button>()));
   EXPECT_TRUE(Shown("PreferenceRoot/ContentRoot/ClearCacheModel")) << "the third tab shows its content";
@@ -342,7 +345,9 @@ TEST_F(SettingsPageTest, ClearCacheClosesTheSubViewsAndDeletesTheWholeDownloadFo
   std::ofstream(dataDir_ / "keep.txt") << "outside the cache";
 
   UIDebug* overlay = UIDebug::Instance();
-  auto preferenceView = UIObject::Create("PreferenceRoot", &overlay->transform());
+  SceneObject* preferenceView = overlay->m_PreferenceRoot.get();
+  ASSERT_NE(preferenceView, nullptr) << "the overlay's template carries the preference sub-view";
+  preferenceView->SetActive(true);
   overlay->m_ShowPreference = true;
   overlay->m_ShowAddress = true;
 

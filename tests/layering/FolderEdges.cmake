@@ -62,6 +62,8 @@ set(VESSA_ALLOWED_EDGES
   "world -> sdk"
   "world -> foundation"
   "world -> recognition"
+  # The content behaviours read the session manager's camera and status (the billboard, the demonstration shot).
+  "world -> session"
   "world -> ui"
   "navigation -> platform/engine"
   "navigation -> platform/io"
@@ -79,7 +81,9 @@ set(VESSA_ALLOWED_EDGES
   "ui -> foundation"
   "ui -> session"
   "ui -> world"
+  "ui -> sdk"
   "ui -> recognition"
+  "ui -> platform/io"
   "standins/trevane -> platform/native"
   "standins/vision -> platform/native"
   "standins/host -> platform/host"

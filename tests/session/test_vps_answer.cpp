@@ -252,7 +252,7 @@ TEST_F(AnswerHandling, CouplingHearsSuccessOnlyForAUsablePoseAndFrameCaptureReco
         *c.answer);
     EXPECT_EQ(calls, 1) << c.name << ": coupling hears every answer once";
     EXPECT_EQ(heard, c.success) << c.name << ": success only with status Success and no UTM coordinate 0";
-    const auto& saved = UIDebug::Instance()->quorReceiveDataDic;
+    const auto& saved = UIDebug::Instance()->m_SaveQuorDataDic;
     ASSERT_EQ(saved.count(4242), 1u) << c.name << ": frame capture records the answer by upload time";
     EXPECT_EQ(saved.at(4242).status, static_cast<int>(c.answer->status)) << c.name;
     EXPECT_EQ(saved.at(4242).isFirst, c.first) << c.name << ": manual and automatic scans are flagged";

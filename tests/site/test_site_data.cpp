@@ -19,6 +19,7 @@
 #include "app/AppStatics.h"
 #include "foundation/VireSwitch.h"
 #include "platform/engine/Engine.h"
+#include "platform/engine/EngineLog.h"
 #include "platform/engine/EngineObject.h"
 #include "platform/engine/SceneObject.h"
 #include "platform/engine/Transform.h"
@@ -102,7 +103,11 @@ TEST_F(SiteData, EveryBundleHoldsTheObjectsItsWorldNeeds) {
        "digital",
        {"sign_gate/Sprite1", "sign_court/Sprite1", "viewer_guide/sign_guide/Sprite1", "screen_intro",
         "danger_checker"}},
-      {"hall-garden_digital.bundle", "digital", {"sign_hall/Sprite1", "sign_toilet/Sprite1"}},
+      {"hall-garden_digital.bundle",
+       "digital",
+       {"sign_hall/Sprite1", "sign_toilet/Sprite1", "statue/placeholder", "statue/panel_end",
+        "shi_clock/shi_11/SM_Zi_Shi", "shi_clock/shi_00/Reflection", "fireworks/rocket_2",
+        "walk_trigger/near", "stele", "stele_label"}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.bundle);
@@ -452,6 +457,43 @@ TEST(SiteProjection, UtmAndGpsRoundTripAndMeetTheCentralMeridian) {
   const auto b = UtmProjection::ToUtm({31.2358, 121.4377}, 51);
   EXPECT_GT(b.easting, a.easting);
   EXPECT_GT(b.northing, a.northing);
+}
+
+}  // namespace
+
+namespace {
+
+// The behaviours of the hall-garden content come as registered components: none of them is skipped as an
+// unknown type, and their object references name parts of the same tree.
+TEST_F(SiteData, TheContentBehavioursLoadAsTheirTypes) {
+  std::vector<std::string> warnings;
+  const int id = platform::engine::EngineLog::Global().Subscribe(
+      [&warnings](const std::string& m, const std::string&, platform::engine::LogType type) {
+        if (type == platform::engine::LogType::Warning || type == platform::engine::LogType::Error)
+          warnings.push_back(m);
+      });
+  auto bundle = platform::io::ContentBundle::LoadFromFile(kSite / "bundles" / "hall-garden_digital.bundle");
+  ASSERT_TRUE(bundle);
+  auto digital = bundle->LoadObject("digital");
+  ASSERT_TRUE(digital);
+  platform::engine::EngineLog::Global().Unsubscribe(id);
+  for (const auto& w : warnings)
+    ADD_FAILURE() << "the content loads without complaint: " << w;
+  struct Case {
+    const char* path;
+    const char* type;
+  };
+  const Case cases[] = {{"statue", "ShuiFo_controller"},
+                        {"shi_clock", "TheBundTimerControl"},
+                        {"fireworks", "TheBundFireworkControl"},
+                        {"walk_trigger", "TriggerShow"},
+                        {"stele", "AutoLook"},
+                        {"stele_label", "AutoDirection"}};
+  for (const Case& c : cases) {
+    auto* node = digital->transform().Find(c.path);
+    ASSERT_NE(node, nullptr) << c.path;
+    EXPECT_NE(node->gameObject().GetComponent(c.type), nullptr) << c.path << " carries " << c.type;
+  }
 }
 
 }  // namespace

@@ -180,8 +180,9 @@ TEST_F(DebugLogTest, TheDebugRelayReachesTheOverlay) {
 
 TEST_F(DebugLogTest, CloseAllSubViewHidesTheDebugPickers) {
   UIDebug& overlay = Overlay();
-  auto picker = SceneObject::Create("QUORoot");
-  picker->transform().SetParent(&overlay.m_ContentRoot->transform());
+  ASSERT_TRUE(overlay.m_QUORoot) << "the template carries the address sub-view";
+  SceneObject* picker = overlay.m_QUORoot.get();
+  picker->SetActive(true);
   overlay.m_ShowAddress = true;
   overlay.CloseAllSubView();
   EXPECT_FALSE(picker->activeSelf());

@@ -23,7 +23,12 @@
 #include "platform/render/MeshRenderer.h"
 #include "platform/render/Sprite.h"
 #include "platform/render/SpriteRenderer.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/InputField.h"
+#include "platform/ui/UIObject.h"
+#include "platform/ui/UITestDriver.h"
 #include "session/VireConversion.h"
+#include "ui/BatteryTest.h"
 #include "world/DangerAreaChecker.h"
 #include "world/DigitalVideoControl.h"
 #include "world/PanoramaControl.h"
@@ -706,6 +711,63 @@ TEST_F(LocalPlacementTest, MissingRecordsAndOffsetsAreReportedByTheLocalBoxTest)
   EXPECT_TRUE(Logged(
       "CheckInWorldInfoQuorCoverBox error: realworld_info.utmOffset.Count < 2. world_info name: bare"));
   EXPECT_FALSE(ResourceManager::m_PositionOffset.active);
+}
+
+// The debug switch page's loading switches: content goes, the content roots stay (emptied and off) so the
+// world check and the loaders keep finding them, and switching loading on again loads the content again.
+TEST_F(PlacementTest, SwitchingLoadingOffEmptiesTheRootsAndSwitchingItOnLoadsAgain) {
+  Pass({Resource("sites/B/real.json", 1,
+                 Realworld("bundles/site_b.bundle", 2.1, 45.4, 2.3, 45.7, 500000.0, 4400000.0)),
+        Resource("sites/B/digital.json", 0, Digital("bundles/site_b.bundle", 2.1, 45.4, 2.3, 45.7))});
+  for (int i = 0; i < 3; ++i)
+    Check(2.2, 45.5);
+  ASSERT_NE(Made("B", "realworld"), nullptr);
+  ASSERT_NE(MadeDigital("B"), nullptr);
+
+  auto page = platform::ui::UIObject::Create("BatteryTestModel");
+  for (const char* name : {"LoadRealWorldBtn", "LoadDigitalBtn"}) {
+    auto button = platform::ui::UIObject::Create(name, &page->transform());
+    button->AddComponent<platform::ui::Button>();
+    platform::ui::UIObject::Create("Select", &button->transform());
+  }
+  auto remove = platform::ui::UIObject::Create("rmdigital", &page->transform());
+  platform::ui::UIObject::Create("InputField", &remove->transform())
+      ->AddComponent<platform::ui::InputField>();
+  platform::ui::UIObject::Create("Button", &remove->transform())->AddComponent<platform::ui::Button>();
+  page->AddComponent<BatteryTest>().Init();
+
+  // Removing digital objects by name: each direct child of that name of the current digital content.
+  ASSERT_NE(Child(*MadeDigital("B"), "sign"), nullptr);
+  ASSERT_TRUE(platform::ui::UITestDriver::TypeInto("BatteryTestModel/rmdigital/InputField", "sign", true));
+  ASSERT_TRUE(platform::ui::UITestDriver::ClickButton("BatteryTestModel/rmdigital/Button"));
+  Frames(1);
+  EXPECT_EQ(Child(*MadeDigital("B"), "sign"), nullptr) << "the named object is removed";
+  EXPECT_NE(MadeDigital("B"), nullptr) << "its parent stays";
+
+  ASSERT_TRUE(platform::ui::UITestDriver::ClickButton("BatteryTestModel/LoadRealWorldBtn"));
+  ASSERT_TRUE(platform::ui::UITestDriver::ClickButton("BatteryTestModel/LoadDigitalBtn"));
+  Frames(1);
+  for (const auto* root : {&ResourceManager::m_RealWorldRoot, &ResourceManager::m_VitualWorldRoot}) {
+    ASSERT_TRUE(*root) << "a content root outlives loading switched off";
+    EXPECT_EQ((*root)->transform().childCount(), 0) << "its content is gone";
+    EXPECT_FALSE((*root)->activeSelf()) << "and the root is off";
+  }
+  EXPECT_EQ(Made("B", "realworld"), nullptr);
+  EXPECT_EQ(MadeDigital("B"), nullptr);
+  Check(2.2, 45.5);
+  EXPECT_EQ(Made("B", "realworld"), nullptr) << "nothing loads while loading is off";
+
+  ASSERT_TRUE(platform::ui::UITestDriver::ClickButton("BatteryTestModel/LoadRealWorldBtn"));
+  ASSERT_TRUE(platform::ui::UITestDriver::ClickButton("BatteryTestModel/LoadDigitalBtn"));
+  for (int i = 0; i < 3; ++i)
+    Check(2.2, 45.5);
+  SceneObject* model = Made("B", "realworld");
+  SceneObject* digital = MadeDigital("B");
+  ASSERT_NE(model, nullptr) << "switched on again, the real-world model loads again";
+  ASSERT_NE(digital, nullptr) << "and so does the digital content";
+  EXPECT_EQ(model->transform().parent(), &ResourceManager::m_RealWorldRoot->transform());
+  EXPECT_EQ(digital->transform().parent(), &ResourceManager::m_VitualWorldRoot->transform());
+  EXPECT_EQ(server_.RequestCount("bundles/site_b.bundle"), 1u) << "from the bundle already there";
 }
 
 }  // namespace

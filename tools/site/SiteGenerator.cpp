@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <stdexcept>
 #include <vector>
@@ -255,6 +256,96 @@ std::string Quoted(const std::filesystem::path& p) {
   return out + "'";
 }
 
+// The content behaviours of a world ("behaviours": a reveal, a double-hour clock, fireworks, a near and far
+// switch, a label on the viewer-facing face), built of one unit box mesh ("behaviour_box": x and z from -0.5
+// to 0.5, y from 0 to 1) scaled per part. `p` is the behaviour's place (UTM east, north, height above the
+// ground); the object trees name each other by path, as the behaviours read them.
+Json BehaviourNode(const Json& b, const ModelFrame& frame, double ground, const std::string& owner) {
+  const std::string name = Text(b, "name", owner + " behaviour");
+  const std::string kind = Text(b, "kind", "behaviour " + name);
+  const auto p = Numbers<3>(b, "position", "behaviour " + name);
+  auto box = [](const std::string& part, std::array<double, 3> scale, std::array<double, 3> at,
+                const std::string& material) {
+    Json node = MeshNode(part, "behaviour_box", material, false);
+    node["position"] = Json::array({at[0], at[1], at[2]});
+    node["scale"] = Json::array({scale[0], scale[1], scale[2]});
+    return node;
+  };
+  auto particles = [](const std::string& part, bool active, bool playOnAwake) {
+    return Json{
+        {"name", part},
+        {"active", active},
+        {"components", Json::array({Json{{"type", "ParticleSystem"},
+                                         {"fields", {{"playOnAwake", playOnAwake}, {"loop", true}}}}})}};
+  };
+  Json node{{"name", name}, {"position", Position(frame.Point(p[0], p[1], ground + p[2]))}};
+  if (kind == "reveal") {
+    // Child 0 the placeholder, child 1 its stand-in (hidden at the reveal), then the panel that grows from a
+    // tenth to the scale of its end marker, the marker and the particles.
+    Json panel = box("panel", {0.1, 0.1, 0.1}, {0, 3.5, 0}, "BehaviourPanel");
+    panel["active"] = false;
+    Json end = box("panel_end", {1.6, 0.9, 0.05}, {0, 3.5, 0}, "BehaviourPanel");
+    end["active"] = false;
+    node["components"] = Json::array({Json{{"type", Text(b, "type", "behaviour " + name)},
+                                           {"fields",
+                                            {{"defult", "placeholder"},
+                                             {"oclusionMat", {{"asset", "Occlusion"}}},
+                                             {"paiticle", "particles"},
+                                             {"allUi", "panel"},
+                                             {"allUi_end", "panel_end"}}}}});
+    node["children"] = Json::array({box("placeholder", {2, 3, 2}, {0, 0, 0}, "BehaviourStone"),
+                                    box("standin", {1.8, 2.8, 1.8}, {0, 0, 0}, "BehaviourStone"), panel, end,
+                                    particles("particles", true, false)});
+  } else if (kind == "clock") {
+    // Twelve periods ("shi_00" ... "shi_11"), each with its two fading parts.
+    Json periods = Json::array();
+    for (int i = 0; i < 12; ++i) {
+      char period[8];
+      std::snprintf(period, sizeof period, "shi_%02d", i);
+      Json face = box(period, {1.2, 1.2, 0.1}, {0, 2.0, 0}, "BehaviourClock");
+      face["children"] =
+          Json::array({box("SM_Zi_Shi", {0.5, 0.5, 1.5}, {0, 0.25, -0.5}, "BehaviourClock"),
+                       box("Reflection", {1.0, 0.02, 3.0}, {0, -1.6, -1.5}, "BehaviourClock")});
+      periods.push_back(face);
+    }
+    node["components"] = Json::array({Json{{"type", "TheBundTimerControl"}, {"fields", Json::object()}}});
+    node["children"] = periods;
+  } else if (kind == "fireworks") {
+    Json rockets = Json::array();
+    for (int i = 0; i < 3; ++i) {
+      Json rocket = particles("rocket_" + std::to_string(i), false, true);
+      rocket["position"] = Json::array({1.5 * (i - 1), 8.0, 0});
+      rockets.push_back(rocket);
+    }
+    node["components"] = Json::array({Json{{"type", "TheBundFireworkControl"}, {"fields", Json::object()}}});
+    node["children"] = rockets;
+  } else if (kind == "nearFar") {
+    // A trigger volume the viewer walks through; the far model shows outside it, the near one inside.
+    const auto size = Numbers<3>(b, "size", "behaviour " + name);
+    Json farModel = box("far", {0.6, 0.6, 0.6}, {0, 3.0, 0}, "BehaviourStone");
+    Json nearModel = box("near", {0.3, 0.3, 0.3}, {0, 2.4, 0}, "BehaviourStone");
+    nearModel["active"] = false;
+    node["components"] = Json::array(
+        {Json{
+             {"type", "BoxCollider"},
+             {"fields",
+              {{"isTrigger", true}, {"size", {size[0], size[1], size[2]}}, {"center", {0, size[1] / 2, 0}}}}},
+         Json{{"type", "TriggerShow"}, {"fields", {{"go_Far", "far"}, {"go_Near", "near"}}}}});
+    node["children"] = Json::array({farModel, nearModel});
+  } else if (kind == "autoLook") {
+    // A clickable-layer block whose viewer-facing face carries a label.
+    const auto size = Numbers<3>(b, "size", "behaviour " + name);
+    node = box(name, size, {0, 0, 0}, "BehaviourStone");
+    node["position"] = Position(frame.Point(p[0], p[1], ground + p[2]));
+    node["layer"] = 12;
+    node["components"].push_back(
+        Json{{"type", "BoxCollider"}, {"fields", {{"center", {0, 0.5, 0}}, {"size", {1, 1, 1}}}}});
+    node["components"].push_back(Json{{"type", "AutoLook"}, {"fields", {{"m_Viewer", "VireCamera"}}}});
+  } else {
+    Malformed("behaviour " + name + " has an unknown kind \"" + kind + "\"");
+  }
+  return node;
+}
 }  // namespace
 
 SiteGenerator::SiteGenerator(Json site) : site_(std::move(site)) {
@@ -506,6 +597,26 @@ Json SiteGenerator::DigitalBundle(const Json& world) const {
     children.push_back(Json{{"name", "danger_checker"},
                             {"components", Json::array({Json{{"type", "DangerAreaChecker"},
                                                              {"fields", {{"target", "VireCamera"}}}}})}});
+
+  // The content behaviours, and a label following each viewer-facing block.
+  const Json behaviours = Array(world, "behaviours");
+  if (!behaviours.empty()) {
+    MeshData unit = Box(ModelFrame{0, 0}, -0.5, -0.5, 0.5, 0.5, 0.0, 1.0, 0.0);
+    assets.push_back(unit.ToAsset("behaviour_box"));
+    assets.push_back(Material("BehaviourStone", {0.7, 0.66, 0.6, 1}));
+    assets.push_back(Material("BehaviourPanel", {0.95, 0.95, 0.9, 1}));
+    assets.push_back(Material("BehaviourClock", {0.85, 0.7, 0.3, 1}));
+    assets.push_back(Json{{"type", "material"}, {"name", "Occlusion"}, {"shader", "Vessa/ARDepth"}});
+  }
+  for (const auto& b : behaviours) {
+    children.push_back(BehaviourNode(b, frame, ground_, owner));
+    if (b.value("kind", "") == "autoLook") {
+      const std::string look = children.back()["name"];
+      children.push_back(Json{{"name", look + "_label"},
+                              {"components", Json::array({Json{{"type", "AutoDirection"},
+                                                               {"fields", {{"m_AutoLookCom", look}}}}})}});
+    }
+  }
 
   assets.push_back(Json{{"type", "object"}, {"root", {{"name", "digital"}, {"children", children}}}});
   return Json{{"bundle", name + "_digital"}, {"assets", assets}};

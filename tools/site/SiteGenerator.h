@@ -1,5 +1,6 @@
 // The sample site's generator: reads the site file (assets/site/site.json: worlds with their UTM origin,
-// area, ground, buildings, danger areas, picture signs, viewers, video screens and yaw-check markers) and
+// area, ground, buildings, danger areas, picture signs, viewers, video screens, yaw-check markers and content
+// behaviours) and
 // writes, under one output folder, everything the content server and the business-service stand-in serve:
 //   src/                         bundle descriptions and pictures, the input of the bundle writer
 //   bundles/<world>_realworld.bundle, <world>_lod.bundle, <world>_digital.bundle, site_atlas.bundle

@@ -1,5 +1,6 @@
-// Ray casts against a 1,000,000-triangle mesh collider (a bumpy 1000 x 500 m terrain, 1 m cells): rays per
-// second through Physics::Raycast on one core, and the same rays through Embree as the reference.
+// Ray casts against a 1,000,000-triangle static mesh collider (a bumpy 1000 x 500 m terrain, 1 m cells): rays
+// per second through Physics::Raycast on one core (the collider's transform read, the layer filter, Embree
+// with the front-face filter), and the same rays straight through Embree as the reference.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -7,6 +8,7 @@
 #include <random>
 #include <vector>
 
+#include "bench/common/RatioGoal.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/SceneObject.h"
 #include "platform/physics/MeshCollider.h"
@@ -147,5 +149,8 @@ void BM_RaycastEmbreeReference(benchmark::State& state) {
 #endif
 }
 BENCHMARK(BM_RaycastEmbreeReference)->Unit(benchmark::kMicrosecond);
+
+VESSA_BENCH_RATIO("ray cast on the 1M-triangle static mesh against Embree", "BM_RaycastMeshCollider",
+                  "BM_RaycastEmbreeReference", 1.5);
 
 }  // namespace

@@ -32,9 +32,13 @@ std::string Text(const char* function, const std::string& what) {
 }  // namespace
 
 uint32_t HandleLedger::FamilyLocked(const char* family) {
+  // Families are named by the same constants everywhere, so the pointer almost always matches.
+  for (uint32_t i = 0; i < familyNames_.size(); ++i)
+    if (familyNames_[i] == family && families_[i] == family) return i;
   for (uint32_t i = 0; i < families_.size(); ++i)
     if (families_[i] == family) return i;
   families_.emplace_back(family);
+  familyNames_.push_back(family);
   return static_cast<uint32_t>(families_.size() - 1);
 }
 
@@ -94,8 +98,19 @@ bool HandleLedger::Release(const char* family, const void* handle, const char* f
 }
 
 void HandleLedger::Retire(void* storage) {
-  std::lock_guard lock(mutex_);
-  retired_.push_back(storage);
+  void* oldest = nullptr;
+  {
+    std::lock_guard lock(mutex_);
+    retired_.push_back(storage);
+    if (retired_.size() > kQuarantine) {
+      // The oldest released handle leaves quarantine: its address may be handed out again, and a release of
+      // it from now on counts as unknown rather than double.
+      oldest = retired_.front();
+      retired_.pop_front();
+      released_.erase(oldest);
+    }
+  }
+  ::operator delete(oldest);
 }
 
 HandleLedger::State HandleLedger::Check(const char* family, const void* handle, const char* function) {
@@ -177,7 +192,7 @@ void HandleLedger::ClearFaults() {
 }
 
 void HandleLedger::Purge() {
-  std::vector<void*> storage;
+  std::deque<void*> storage;
   {
     std::lock_guard lock(mutex_);
     storage.swap(retired_);

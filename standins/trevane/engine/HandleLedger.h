@@ -2,11 +2,14 @@
 // session each belongs to. Every API call checks its handles against it, so a stale, foreign or doubly
 // released handle is refused instead of being dereferenced, and each such call is counted as a caller fault
 // (with a text naming the call, the family and the handle). A released handle's storage is kept (its
-// contents destroyed) until the ledger is purged, so its address is never handed out again in between: a
-// stale release can never hit a newer handle that happens to sit at the same address. Thread-safe.
+// contents destroyed) until the ledger is purged or the handle is one of the kQuarantine most recent
+// releases no longer, so its address is not handed out again in between: a stale release cannot hit a newer
+// handle that happens to sit at the same address. The bound keeps a long visit's memory flat. Thread-safe.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <mutex>
 #include <string>
 #include <unordered_map>
@@ -42,7 +45,11 @@ class HandleLedger {
   // but keeps its storage for Retire). Counts DoubleRelease / UnknownRelease otherwise (a null handle is
   // no fault). `byEngine`: the engine ends the handle (its session went), so a later release is stale.
   bool Release(const char* family, const void* handle, const char* function, bool byEngine = false);
-  // Keeps the storage of a released handle (allocated with operator new) until Purge.
+  // Released handles whose storage is kept out of reuse; older ones are freed and forgotten.
+  static constexpr std::size_t kQuarantine = 1 << 14;
+
+  // Keeps the storage of a released handle (allocated with operator new) until Purge, or until kQuarantine
+  // newer handles are retired.
   void Retire(void* storage);
   // The state of a handle of `family`, counting StaleHandle / UnknownHandle for a caller's argument.
   State Check(const char* family, const void* handle, const char* function);
@@ -71,13 +78,14 @@ class HandleLedger {
 
   mutable std::mutex mutex_;
   std::vector<std::string> families_;
+  std::vector<const char*> familyNames_;  // the text each family was first named with, by id
   std::unordered_map<const void*, Entry> live_;
   struct Released {
     uint32_t family = 0;
     bool byEngine = false;  // ended with its session rather than released by the caller
   };
   std::unordered_map<const void*, Released> released_;  // until purged
-  std::vector<void*> retired_;                          // storage kept out of reuse until purged
+  std::deque<void*> retired_;                           // storage kept out of reuse, oldest first
   Faults faults_;
 };
 

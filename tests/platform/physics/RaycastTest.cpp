@@ -2,12 +2,16 @@
 // colliders that move, switch off or are triggers.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <vector>
+
 #include "platform/engine/Engine.h"
 #include "platform/engine/SceneObject.h"
 #include "platform/engine/Transform.h"
 #include "platform/physics/BoxCollider.h"
 #include "platform/physics/MeshCollider.h"
 #include "platform/physics/Physics.h"
+#include "platform/physics/Rigidbody.h"
 #include "platform/physics/SphereCollider.h"
 #include "platform/render/MeshFilter.h"
 
@@ -216,6 +220,79 @@ TEST_F(RaycastTest, CollidersCanBeMadeFromData) {
   EXPECT_TRUE(body->isKinematic());
   EXPECT_TRUE(registry.HasType("SphereCollider"));
   EXPECT_TRUE(registry.HasType("MeshCollider"));
+}
+
+}  // namespace
+}  // namespace platform::physics
+
+namespace platform::physics {
+namespace {
+
+// Static mesh colliders are cast through their own ray structure, mesh colliders carried by a body through
+// the physics engine: both must give the same hits, also for a turned, unevenly scaled mesh.
+TEST(StaticMeshRaycastTest, StaticMeshesHitLikeMeshesCarriedByABody) {
+  Engine engine;
+  auto bumps = std::make_shared<Mesh>("bumps");
+  std::vector<Vector3> vertices;
+  for (int z = 0; z <= 4; ++z)
+    for (int x = 0; x <= 4; ++x)
+      vertices.emplace_back(float(x), 0.3f * float((x * 7 + z * 3) % 4), float(z));
+  std::vector<int> triangles;
+  for (int z = 0; z < 4; ++z)
+    for (int x = 0; x < 4; ++x) {
+      const int i = z * 5 + x, up = i + 5;
+      triangles.insert(triangles.end(), {i, up, up + 1, i, up + 1, i + 1});  // facing +y
+    }
+  bumps->SetVertices(vertices);
+  bumps->SetTriangles(triangles);
+  auto place = [&](const char* name, int layer, bool carried) {
+    auto obj = SceneObject::Create(name);
+    obj->SetLayer(layer);
+    obj->transform().SetPosition({2, 1, -3});
+    obj->transform().SetRotation(platform::engine::Quaternion::Euler(10, 35, -5));
+    obj->transform().SetLocalScale({2, 0.5f, 3});
+    obj->AddComponent<MeshCollider>().SetSharedMesh(bumps);
+    if (carried) obj->AddComponent<Rigidbody>().SetKinematic(true);
+    return obj;
+  };
+  auto still = place("static", 8, false);
+  auto carried = place("carried", 9, true);
+  struct RayCase {
+    Vector3 origin, direction;
+  };
+  std::vector<RayCase> rays;
+  const Vector3 centre = still->transform().TransformPoint({2, 0, 2});
+  for (int i = 0; i < 40; ++i) {
+    const float a = 0.37f * i, b = 0.61f * i;
+    rays.push_back({{centre.x + 4 * std::sin(a), 6, centre.z + 5 * std::cos(b)},
+                    Vector3(0.2f * std::sin(b), -1, 0.1f).normalized()});
+  }
+  rays.push_back({{4, -5, 2}, Vector3::up()});         // from below: back faces only
+  rays.push_back({{-20, 1.5f, 0}, Vector3::right()});  // grazing along the mesh
+  rays.push_back({{3, 10, 1}, Vector3(0, -1, 0)});
+  int hits = 0;
+  for (const RayCase& r : rays) {
+    SCOPED_TRACE(testing::Message() << "ray from (" << r.origin.x << ", " << r.origin.y << ", " << r.origin.z
+                                    << ")");
+    RaycastHit a, b;
+    const bool hitA = Physics::Raycast(r.origin, r.direction, a, 100, 1 << 8);
+    const bool hitB = Physics::Raycast(r.origin, r.direction, b, 100, 1 << 9);
+    ASSERT_EQ(hitA, hitB);
+    if (!hitA) continue;
+    ++hits;
+    EXPECT_EQ(a.collider.get(), still->GetComponent<MeshCollider>());
+    EXPECT_NEAR(a.distance, b.distance, 1e-3f);
+    EXPECT_NEAR(a.normal.x, b.normal.x, 1e-4f);
+    EXPECT_NEAR(a.normal.y, b.normal.y, 1e-4f);
+    EXPECT_NEAR(a.normal.z, b.normal.z, 1e-4f);
+    EXPECT_EQ(a.triangleIndex, b.triangleIndex);
+    const auto all = Physics::RaycastAll(Ray(r.origin, r.direction), 100, (1 << 8) | (1 << 9));
+    ASSERT_EQ(all.size(), 2u) << "one hit per collider";
+    EXPECT_NEAR(all[0].distance, all[1].distance, 1e-3f);
+  }
+  EXPECT_GT(hits, 20) << "most rays meet the mesh";
+  RaycastHit below;
+  EXPECT_FALSE(Physics::Raycast({4, -5, 2}, Vector3::up(), below, 100, 1 << 8)) << "back faces are not hit";
 }
 
 }  // namespace

@@ -1,0 +1,43 @@
+// Internal to the physics layer: the ray-cast structure of one mesh's triangles, built by Embree. Static mesh
+// colliders (the real-world model, ground meshes) answer ray casts through it instead of Bullet's triangle
+// tree: the same front-face hits, several times faster. The positions and indices are those the Bullet
+// structure of the same mesh holds. Main thread.
+#pragma once
+
+#include <embree3/rtcore.h>
+
+#include <vector>
+
+#include <LinearMath/btVector3.h>
+
+namespace platform::physics {
+
+class EmbreeMesh {
+ public:
+  // `positions`: x, y, z per vertex; `indices`: three per triangle.
+  EmbreeMesh(const std::vector<float>& positions, const std::vector<int>& indices);
+  ~EmbreeMesh();
+  EmbreeMesh(const EmbreeMesh&) = delete;
+  EmbreeMesh& operator=(const EmbreeMesh&) = delete;
+
+  struct Hit {
+    float distance = 0;  // along the ray, in units of `direction`
+    int triangle = -1;
+    btVector3 normal;  // the triangle's front normal, along (v1 - v0) x (v2 - v0), not normalised
+  };
+  // The nearest front-facing triangle hit by origin + t * direction with 0 <= t <= maxDistance. A triangle
+  // is front-facing when its normal points against the ray, as in Bullet's back-face filter.
+  bool Cast(const btVector3& origin, const btVector3& direction, float maxDistance, Hit& hit) const;
+
+  bool valid() const { return scene_ != nullptr; }
+
+ private:
+  static void FrontFacesOnly(const RTCFilterFunctionNArguments* args);
+
+  // Copies padded as Embree's reads of vertex buffers need (one float past the end).
+  std::vector<float> positions_;
+  std::vector<unsigned> indices_;
+  RTCScene scene_ = nullptr;
+};
+
+}  // namespace platform::physics

@@ -1,0 +1,120 @@
+#include "world/TheBundTimerControl.h"
+
+#include <string>
+
+#include "foundation/VireLog.h"
+#include "platform/engine/ComponentRegistry.h"
+#include "platform/engine/Transform.h"
+#include "platform/engine/WallClock.h"
+#include "platform/render/MeshRenderer.h"
+
+using platform::engine::Handle;
+using platform::engine::SceneObject;
+
+void TheBundTimerControl::RegisterType() {
+  auto& registry = platform::engine::ComponentRegistry::Global();
+  if (registry.HasType("TheBundTimerControl")) return;
+  registry.Register<TheBundTimerControl>("TheBundTimerControl")
+      .Field("hour", &TheBundTimerControl::hour)
+      .Field("min", &TheBundTimerControl::min)
+      .Field("second", &TheBundTimerControl::second)
+      .Field("FadeTimeInSec", &TheBundTimerControl::FadeTimeInSec)
+      .Field("debug", &TheBundTimerControl::debug);
+}
+
+float TheBundTimerControl::FadeOutAlpha(int second, int fadeSeconds) {
+  // In floating point: whole-number division would give 0 for every second of the fade.
+  return static_cast<float>(60 - second) / static_cast<float>(fadeSeconds);
+}
+
+float TheBundTimerControl::FadeInAlpha(int second, int fadeSeconds) {
+  return second < fadeSeconds ? static_cast<float>(second) / static_cast<float>(fadeSeconds) : 1.0f;
+}
+
+void TheBundTimerControl::Start() {
+  children.clear();
+  for (platform::engine::Transform* child : transform().children())
+    children.emplace_back(&child->gameObject());
+  configured_ = FadeTimeInSec > 0;
+  if (!configured_)
+    VireLog::LogError("TheBundTimerControl on '" + name() + "': FadeTimeInSec " +
+                      std::to_string(FadeTimeInSec) + " refused (must be above 0); the clock stays idle");
+}
+
+void TheBundTimerControl::Advance() {
+  if (debug) {
+    if (++second >= 60) {
+      second = 0;
+      ++min;
+    }
+    if (min >= 60) {
+      min = 0;
+      ++hour;
+    }
+    if (hour >= 24) hour %= 24;
+  } else {
+    const platform::engine::LocalDateTime now = platform::engine::WallClock::Current()->Now();
+    hour = now.hour;
+    min = now.minute;
+    second = now.second;
+  }
+  if (hour == 0) hour = 24;
+}
+
+void TheBundTimerControl::LookUpParts() {
+  target_child_shi = {};
+  reflection = {};
+  if (!current) return;
+  target_child_shi = SceneObject::Find(current->name() + "/SM_Zi_Shi");
+  reflection = SceneObject::Find(current->name() + "/Reflection");
+}
+
+void TheBundTimerControl::SetAlpha(float alpha) {
+  lastAlpha_ = alpha;
+  for (const Handle<SceneObject>& part : {current, target_child_shi, reflection}) {
+    if (!part) continue;
+    for (auto* renderer : part->GetComponentsInChildren<platform::render::MeshRenderer>(true))
+      for (const auto& material : renderer->materials()) {
+        if (!material) continue;
+        platform::engine::Color c = material->color();
+        c.a = alpha;
+        material->SetColor(c);
+      }
+  }
+}
+
+void TheBundTimerControl::Update() {
+  if (!configured_) return;
+  Advance();
+  const int index = (hour - 1) / 2;
+  const bool have = index >= 0 && index < static_cast<int>(children.size());
+  if (!have && !warnedMissingPeriod_) {
+    warnedMissingPeriod_ = true;
+    VireLog::LogError("TheBundTimerControl on '" + name() + "': " + std::to_string(children.size()) +
+                      " children for " + std::to_string(kPeriods) + " periods; period " +
+                      std::to_string(index) + " shows nothing");
+  }
+  current = have ? children[static_cast<std::size_t>(index)] : Handle<SceneObject>();
+  currentIndex_ = have && current ? index : -1;
+  for (const auto& child : children) {
+    if (!child) continue;
+    const bool show = child == current;
+    if (child->activeSelf() != show) child->SetActive(show);
+  }
+
+  if (!Fadeout && hour % 2 == 0 && min == 59 && second > 60 - FadeTimeInSec) {
+    LookUpParts();
+    Fadeout = true;
+  } else if (!Fadein && hour % 2 == 1 && min == 0) {
+    LookUpParts();
+    Fadein = true;
+  }
+  if (Fadeout) {
+    SetAlpha(FadeOutAlpha(second, FadeTimeInSec));
+    if (second == 59) Fadeout = false;
+  }
+  if (Fadein) {
+    SetAlpha(FadeInAlpha(second, FadeTimeInSec));
+    if (second >= FadeTimeInSec) Fadein = false;
+  }
+}
