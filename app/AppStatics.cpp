@@ -19,6 +19,7 @@
 #include "platform/engine/MainThreadQueue.h"
 #include "recognition/DetectCameraCom.h"
 #include "recognition/DetectManager.h"
+#include "recognition/EnableDepthMapAndBlit.h"
 #include "recognition/FileLoader.h"
 #include "recognition/HighLevelController.h"
 #include "recognition/Recognition2DManager.h"
@@ -61,6 +62,7 @@
 #include "ui/UIDeviceAngle.h"
 #include "ui/UILobby.h"
 #include "ui/UIMessageBox.h"
+#include "ui/WaterMark.h"
 #include "world/ClickMethodControl.h"
 #include "world/DangerAreaChecker.h"
 #include "world/FrameAnimManager.h"
@@ -155,6 +157,7 @@ void AppStatics::ResetAll() {
   Recognition2DManager::ResetStatics();
   Recognition3DManager::ResetStatics();
   Recognition3DAPI::ResetStatics();
+  EnableDepthMapAndBlit::ResetStatics();
 
   // --- ui ---
   UILobby::ResetStatics();
@@ -169,6 +172,7 @@ void AppStatics::ResetAll() {
   RedPackageService::ResetStatics();
   UIAllim3D::ResetStatics();
   PhotoTarget::ResetStatics();
+  WaterMark::ResetStatics();
 
   // --- the SDK's state of an app run: the session's notify state and the permission request ---
   OrvaneARInternal::ARSessionAdapter::ResetNotifyState();

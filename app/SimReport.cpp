@@ -190,6 +190,7 @@ void SimReport::Summary(const SimSummary& s) {
                         Times(s.yawRelocalisations->requests), Times(s.yawRelocalisations->outOfBounds));
   else
     out_ << "yaw relocalise no yaw judge or coupling component in the scene\n";
+  out_ << s.capture.Text();
   out_ << fmt::format("localisations  {} request{} received by the positioning stand-in\n",
                       s.localisationRequests, s.localisationRequests == 1 ? "" : "s");
   out_ << fmt::format("session status {} at the end, {} change{}\n",
@@ -345,6 +346,7 @@ SimReport::Json SimReport::ToJson(const SimSummary& s) {
   j["recognition"] = s.recognition;
   j["media"] = s.media;
   j["hostMessages"] = s.hostMessages;
+  j["capture"] = s.capture.ToJson();
   Json errors = Json::array();
   for (const auto& e : s.hostErrors)
     errors.push_back({{"code", e.code}, {"t", e.t}, {"frame", e.frame}});

@@ -20,6 +20,7 @@
 #include <nlohmann/json.hpp>
 
 #include "app/SimAlignment.h"
+#include "app/SimCapture.h"
 
 namespace standins::host {
 struct HostMessage;
@@ -149,6 +150,7 @@ struct SimSummary {
   std::string mediaText;         // the same as summary lines
   std::size_t hostMessages = 0;
   std::vector<SimHostError> hostErrors;
+  SimCaptureSummary capture;                    // photos and recordings the host received
   std::vector<std::string> hostThreadFailures;  // failures inside the host stand-in's threads
   // What did not hold: the scenario's expectations and what every visit needs (the app's scenes and its
   // session manager, an app that does not quit by itself unless the scenario expects it).

@@ -23,6 +23,7 @@
 #include "app/SimActivity.h"
 #include "app/SimAlignment.h"
 #include "app/SimBehaviours.h"
+#include "app/SimCapture.h"
 #include "app/SimCloud.h"
 #include "app/SimContent.h"
 #include "app/SimMedia.h"
@@ -66,6 +67,7 @@
 #include "standins/host/HostApp.h"
 #include "standins/host/HostScenario.h"
 #include "standins/trevane/VxStandin.h"
+#include "ui/TakePhoto.h"
 #include "ui/UIDebug.h"
 #include "ui/UILobby.h"
 #include "world/ResourceManager.h"
@@ -274,6 +276,8 @@ struct SimRunner::Visit {
   // The campaign's steps and the activity answers (after each frame).
   SimActivity activity;
   SimMedia media;  // the panoramas and full-screen videos
+  // The photos and recordings the host received.
+  SimCapture capture;
 
   // What the run measures after each frame: the virtual-world camera against ground truth while it is
   // shown at Tracking, the engine's drift, the coupling records it accepted and the path once a second.
@@ -440,6 +444,8 @@ bool SimRunner::BringUpWorld(Visit& visit) {
   engine.log().SetEchoToStderr(options_.log);
   platform::engine::EngineLog::Global().SetEchoToStderr(options_.log);
   engine.resources().SetPersistentDataPath(visit.dataDir);
+  // The phone's shared storage, where photos are saved, lies in the run's data folder.
+  TakePhoto::SetPhotoStorageRoot((visit.dataDir / "storage").string());
   if (scenario.screenWidth && scenario.screenHeight)
     engine.screen().SetResolution(*scenario.screenWidth, *scenario.screenHeight);
 
@@ -539,6 +545,7 @@ void SimRunner::Frame(Visit& visit) {
   for (const auto& m : visit.inbox.Take()) {
     visit.report.HostMessage(frameNumber, m);
     NoteNavigation(visit.navigation, visit.navigationSeen, frameNumber, m);
+    visit.capture.Seen(m);
   }
   Settle(visit);
   visit.activity.AfterFrame(visit.Now(), visit.cloud.business());
@@ -664,6 +671,7 @@ void SimRunner::PlayLifecycle(Visit& visit) {
     for (const auto& m : visit.inbox.Take()) {
       report.HostMessage(visit.engine->clock().frameCount(), m);
       NoteNavigation(visit.navigation, visit.navigationSeen, visit.engine->clock().frameCount(), m);
+      visit.capture.Seen(m);
     }
     Progress(visit, "paused, no frames");
   }
@@ -786,6 +794,7 @@ void SimRunner::GatherSummary(Visit& visit) {
   summary_.meanFrameMs =
       summary_.frames > 0 ? visit.busy.count() / static_cast<double>(summary_.frames) : 0.0;
   summary_.maxFrameMs = visit.maxFrameMs;
+  summary_.capture = visit.capture.Finish(visit.dataDir);
   GatherNavigation(visit);
 }
 

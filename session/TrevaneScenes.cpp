@@ -13,6 +13,7 @@
 #include "platform/render/RenderComponentTypes.h"
 #include "platform/ui/UIComponentTypes.h"
 #include "recognition/DetectCameraCom.h"
+#include "recognition/EnableDepthMapAndBlit.h"
 #include "session/AngleYawJudger.h"
 #include "session/AutoVpsScanCom.h"
 #include "session/BackGroundRenderSwitch.h"
@@ -24,11 +25,14 @@
 #include "session/VireCameraCom.h"
 #include "session/VireSessionManager.h"
 #include "ui/BatteryTest.h"
-#include "ui/UIFadeIn.h"
-#include "world/DigitalContentTypes.h"
 #include "ui/ModelRain.h"
 #include "ui/RedPackageInterface.h"
+#include "ui/TakePhoto.h"
+#include "ui/TestRecord.h"
+#include "ui/UIFadeIn.h"
 #include "ui/UIRecommenPanel.h"
+#include "ui/WaterMark.h"
+#include "world/DigitalContentTypes.h"
 
 using Json = nlohmann::ordered_json;
 
@@ -66,6 +70,19 @@ void TrevaneScenes::RegisterComponentTypes() {
   registry.Register<AutoVpsScanCom>("AutoVpsScanCom");
   registry.Register<AngleYawJudger>("AngleYawJudger");
   registry.Register<DetectCameraCom>("DetectCameraCom");
+  // The capture of photos and recordings and the virtual-world camera's after-render step.
+  auto materialOn = [](const Json& shader) {
+    return std::make_shared<platform::render::Material>(shader.get<std::string>());
+  };
+  registry.Register<EnableDepthMapAndBlit>("EnableDepthMapAndBlit")
+      .Field("mat",
+             [materialOn](EnableDepthMapAndBlit& c, const Json& shader) { c.mat = materialOn(shader); });
+  registry.Register<TakePhoto>("TakePhoto").Field("bgCam", &TakePhoto::bgCamName);
+  registry.Register<TestRecord>("TestRecord").Field("bgCam", &TestRecord::bgCamName);
+  registry.Register<WaterMark>("WaterMark")
+      .Field("waterMarkMaterial",
+             [materialOn](WaterMark& c, const Json& shader) { c.waterMarkMaterial = materialOn(shader); })
+      .Field("waterMarkPicture", &WaterMark::waterMarkPicture);
 }
 
 Json TrevaneScenes::StartSceneData() {
@@ -130,10 +147,13 @@ Json TrevaneScenes::ArSceneData() {
                                            component("APITest")})}};
   Json arCamera{
       {"name", "ARCamera"},
-      {"components", Json::array({component("Camera", Json{{"depth", 0}, {"nearClipPlane", 0.1}}),
-                                  component("VireBackgroundRender",
-                                            Json{{"BackGroundMaterial",
-                                                  platform::render::CpuShaders::kCameraBackground}})})}};
+      {"components",
+       Json::array({component("Camera", Json{{"depth", 0}, {"nearClipPlane", 0.1}}),
+                    component("VireBackgroundRender",
+                              Json{{"BackGroundMaterial", platform::render::CpuShaders::kCameraBackground}}),
+                    // On the camera that renders every frame, so the host is told to set up
+                    // its side of the recording once, whether or not a recording starts.
+                    component("TestRecord", Json{{"bgCam", "ARCamera"}})})}};
   // Tagged "Camera", with a small collider on a kinematic body that follows it, so that content's trigger
   // volumes notice the viewer walking in and out (no ray the app casts looks at its layer).
   Json vireCamera{
@@ -142,7 +162,11 @@ Json TrevaneScenes::ArSceneData() {
       {"components",
        Json::array({component("Camera", Json{{"depth", 1}, {"clearFlags", 2}, {"nearClipPlane", 0.1}}),
                     component("VireCameraCom"), component("SphereCollider", Json{{"radius", 0.3}}),
-                    component("Rigidbody", Json{{"isKinematic", true}, {"useGravity", false}})})}};
+                    component("Rigidbody", Json{{"isKinematic", true}, {"useGravity", false}}),
+                    // Its output is the final AR picture while Tracking: the occlusion composite and the
+                    // capture copy for photos and recordings (last, so it writes the camera's picture).
+                    component("EnableDepthMapAndBlit",
+                              Json{{"mat", platform::render::CpuShaders::kOcclusionComposite}})})}};
   Json backgroundSwitch{
       {"name", "BackGroundRenderSwitch"},
       {"components", Json::array({component("BackGroundRenderSwitch",
@@ -160,9 +184,15 @@ Json TrevaneScenes::ArSceneData() {
                                                            {"nearClipPlane", 0.1},
                                                            {"cullingMask", 1 << kDetectEffectLayer}}),
                                   component("DetectCameraCom")})}};
-  return Json{{"objects", Json::array({session, arCamera, vireCamera, backgroundSwitch, postureCheck, autoScan,
-                                       yawCheck, detectCamera, SettingsPageData(),
-                                       RedPackageInterface::SceneData()})}};
+  Json photo{{"name", "TakePhoto"},
+             {"components",
+              Json::array({component("TakePhoto", Json{{"bgCam", "ARCamera"}}),
+                           component("WaterMark",
+                                     Json{{"waterMarkMaterial", platform::render::CpuShaders::kWaterMark},
+                                          {"waterMarkPicture", WaterMark::kDefaultWaterMarkPicture}})})}};
+  return Json{{"objects",
+               Json::array({session, arCamera, vireCamera, backgroundSwitch, postureCheck, autoScan, yawCheck,
+                            detectCamera, SettingsPageData(), RedPackageInterface::SceneData(), photo})}};
 }
 
 void TrevaneScenes::Register(platform::engine::SceneManager& scenes) {

@@ -1,8 +1,10 @@
 // The app's two scenes as data over the component registry: the start scene "OstaroStart" (only the start
 // manager) and the AR scene "Trevane" (session driver, data provider, session manager, location-service
 // provider and host-link starter on "Trevane", the background camera "ARCamera" with the background
-// renderer, the virtual-world camera "VireCamera", the background switch, the handset-angle checker, and
-// the settings page "PreferenceRoot" with the tab buttons and controls it binds by name, closed at start).
+// renderer and the screen recording, the virtual-world camera "VireCamera" with its after-render step
+// (occlusion composite and capture hook), the background switch, the handset-angle checker, the settings
+// page "PreferenceRoot" with the tab buttons and controls it binds by name, closed at start, and the photo
+// tool "TakePhoto" with the watermark).
 // Register the component types and both scenes with the engine before loading the start scene.
 //
 // Threads: main thread.

@@ -1,17 +1,30 @@
-// The screen recording for the host: while a recording runs, one picture of the AR view per frame goes to
-// the host. Here the start and stop that the host link calls; the frame capture and the texture sharing
-// belong to the user-interface subsystem and are not here yet.
+// The screen recording for the host: the host records the AR view itself, and while a recording runs this
+// component supplies one watermarked picture of the AR view per frame in a render texture shared with the
+// host, telling the host its id ("sendTexture"). While Tracking the picture is the post-process's capture
+// copy; otherwise a fresh rendering of the background camera. Auto-rotation is off for the whole recording,
+// so the picture keeps its size. Placed in the scene on a camera, so that it learns when that camera has
+// rendered (and tells the host once to set up its side).
 //
-// Threads: main thread.
+// Threads: main thread (the capture handler runs inside the camera's render step).
 #pragma once
 
+#include <memory>
+#include <string>
+
 #include "platform/engine/Component.h"
+#include "platform/engine/Handle.h"
+#include "platform/render/Camera.h"
+#include "platform/render/RenderTexture.h"
 
 class TestRecord : public platform::engine::Component {
  public:
+  using RenderTexturePtr = std::shared_ptr<platform::render::RenderTexture>;
+  static constexpr bool kCloneable = false;
+
   // Restores the class-wide state to its initial values (a new app run).
   static void ResetStatics() {
     doRecord = false;
+    renderTexture.reset();
     picWidth = 0;
     picHeight = 0;
     AutoRotationDisabled = false;
@@ -24,7 +37,38 @@ class TestRecord : public platform::engine::Component {
   static int GetTextureHeight() { return picHeight; }
 
   static inline bool doRecord = false;
+  // The recording picture: a texture of the shared render-texture pool of the recording size.
+  static inline RenderTexturePtr renderTexture;
   static inline int picWidth = 0;   // pixels, the screen width when the recording started
   static inline int picHeight = 0;  // pixels
   static inline bool AutoRotationDisabled = false;
+
+  // The background camera that draws the camera image; scene data names it, looked up when the component
+  // starts.
+  platform::engine::Handle<platform::render::Camera> bgCam;
+  std::string bgCamName = "ARCamera";
+  // The host has been told to set up its side.
+  bool setupOpengl = false;
+
+  void Awake() override;
+  void Start() override;
+  void Update() override;
+  void OnDestroy() override;
+  // Told after the component's camera has rendered; the picture is left as it is. Tells the host once,
+  // at the first render after the host link is open, to set up its side ("setupOpenGL").
+  void OnRenderImage(platform::render::RenderTexture& source,
+                     platform::render::RenderTexture& destination) override;
+
+  // The capture path while Tracking: the post-process hands its capture copy of the finished picture.
+  void OnPostProcess(const RenderTexturePtr& picture);
+
+ private:
+  // Makes sure renderTexture is a live pool texture of the recording size.
+  static void EnsureTarget();
+  // Watermarks `source` into renderTexture.
+  static void Mark(const RenderTexturePtr& source);
+  // Tells the host the id of the recording picture.
+  static void SendFrame();
+
+  bool missingCameraLogged_ = false;
 };

@@ -164,6 +164,23 @@ void Texture2D::ReadPixels(const platform::engine::Rect& source, int destX, int 
   const int w = static_cast<int>(std::lround(source.width));
   const int h = static_cast<int>(std::lround(source.height));
   const bool sameFormat = from.format() == pixels_.format();
+  // A colour render target read into an RGB texture (a photo's read-back): bytes, not floats, per pixel.
+  if (from.format() == TextureFormat::RGBA32 && pixels_.format() == TextureFormat::RGB24) {
+    const int x0 = std::max({0, -sx, -destX});
+    const int x1 = std::min({w, from.width() - sx, width() - destX});
+    for (int y = 0; y < h && x1 > x0; ++y) {
+      const int fy = sy + y, ty = destY + y;
+      if (fy < 0 || fy >= from.height() || ty < 0 || ty >= height()) continue;
+      const std::uint8_t* in = from.data() + (static_cast<std::size_t>(fy) * from.width() + sx + x0) * 4;
+      std::uint8_t* out = pixels_.data() + (static_cast<std::size_t>(ty) * width() + destX + x0) * 3;
+      for (int x = x0; x < x1; ++x, in += 4, out += 3) {
+        out[0] = in[0];
+        out[1] = in[1];
+        out[2] = in[2];
+      }
+    }
+    return;
+  }
   for (int y = 0; y < h; ++y) {
     const int fy = sy + y, ty = destY + y;
     if (fy < 0 || fy >= from.height() || ty < 0 || ty >= height()) continue;

@@ -76,6 +76,8 @@ set(VESSA_ALLOWED_EDGES
   "navigation -> world"
   "recognition -> platform/engine"
   "recognition -> foundation"
+  "recognition -> platform/render"
+  "recognition -> ui"
   "recognition -> world"
   "recognition -> platform/io"
   "recognition -> platform/render"

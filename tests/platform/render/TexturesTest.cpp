@@ -171,6 +171,33 @@ TEST_F(TexturesTest, ReadPixelsCopiesFromTheActiveRenderTarget) {
   EXPECT_EQ(picture.GetPixel(1, 1).g, 1.0f);
 }
 
+TEST_F(TexturesTest, ReadPixelsIntoRgbKeepsTheColourBytesOfEveryRegion) {
+  auto target = std::make_shared<RenderTexture>(5, 4);
+  for (int y = 0; y < 4; ++y)
+    for (int x = 0; x < 5; ++x)
+      target->pixels().Write(x, y, {x / 4.0f, y / 3.0f, (x + y) / 7.0f, 0.5f});
+  RenderTexture::SetActive(target);
+  struct Case {
+    platform::engine::Rect region;
+    int destX, destY;
+  };
+  for (const Case& c : {Case{{0, 0, 5, 4}, 0, 0}, Case{{1, 2, 3, 2}, 1, 0}, Case{{-2, -1, 4, 4}, 0, 1},
+                        Case{{3, 3, 4, 4}, 2, 2}, Case{{0, 0, 5, 4}, -1, -2}}) {
+    Texture2D rgb(4, 3, TextureFormat::RGB24);
+    Texture2D rgba(4, 3, TextureFormat::RGBA32);
+    rgb.ReadPixels(c.region, c.destX, c.destY);
+    rgba.ReadPixels(c.region, c.destX, c.destY);
+    for (int y = 0; y < 3; ++y)
+      for (int x = 0; x < 4; ++x)
+        for (int ch = 0; ch < 3; ++ch)
+          EXPECT_EQ(rgb.pixels().data()[(y * 4 + x) * 3 + ch], rgba.pixels().data()[(y * 4 + x) * 4 + ch])
+              << "an RGB read holds the target's colour bytes, clipped as any read; region (" << c.region.x
+              << ", " << c.region.y << ") to (" << c.destX << ", " << c.destY << "), pixel " << x << ", "
+              << y;
+  }
+  RenderTexture::SetActive(nullptr);
+}
+
 TEST_F(TexturesTest, ExternalTextureShowsTheLatestPictureWrittenToItsId) {
   auto& registry = ExternalTextureRegistry::Instance();
   const std::int32_t id = registry.Create();

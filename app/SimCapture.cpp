@@ -1,0 +1,126 @@
+#include "app/SimCapture.h"
+
+#include <algorithm>
+#include <fstream>
+#include <iterator>
+#include <system_error>
+
+#include <fmt/format.h>
+
+#include "platform/render/ImageCodec.h"
+#include "standins/host/MessageHub.h"
+
+namespace vessa::app {
+
+namespace {
+
+bool IsUnder(const std::filesystem::path& file, const std::filesystem::path& folder) {
+  std::error_code ec;
+  const std::filesystem::path f = std::filesystem::weakly_canonical(file, ec);
+  if (ec) return false;
+  const std::filesystem::path d = std::filesystem::weakly_canonical(folder, ec);
+  if (ec) return false;
+  const auto [end, _] = std::mismatch(d.begin(), d.end(), f.begin(), f.end());
+  return end == d.end();
+}
+
+}  // namespace
+
+void SimCapture::Seen(const standins::host::HostMessage& m) {
+  try {
+    if (m.method == "setupOpenGL") {
+      ++seen_.setupOpenGL;
+    } else if (m.method == "taskComplete" && m.args.size() >= 2 && m.args[0].asInt() == 0) {
+      SimPhoto photo;
+      photo.t = m.time;
+      photo.path = m.args[1].asText();
+      seen_.photos.push_back(std::move(photo));
+    } else if (m.method == "startRecord" && m.args.size() >= 2) {
+      SimRecording recording;
+      recording.start = m.time;
+      recording.width = m.args[0].asInt();
+      recording.height = m.args[1].asInt();
+      seen_.recordings.push_back(std::move(recording));
+    } else if (m.method == "stopRecord") {
+      if (!seen_.recordings.empty() && !seen_.recordings.back().end) seen_.recordings.back().end = m.time;
+    } else if (m.method == "sendTexture" && !m.args.empty()) {
+      if (seen_.recordings.empty() || seen_.recordings.back().end) {
+        ++seen_.framesOutsideRecording;
+        return;
+      }
+      SimRecording& r = seen_.recordings.back();
+      ++r.frames;
+      const std::int32_t id = m.args[0].asInt();
+      if (std::find(r.textureIds.begin(), r.textureIds.end(), id) == r.textureIds.end())
+        r.textureIds.push_back(id);
+    }
+  } catch (const std::exception&) {
+    // A message of another shape than the host interface declares is not a capture; the hub already
+    // checked the declared types.
+  }
+}
+
+SimCaptureSummary SimCapture::Finish(const std::filesystem::path& dataFolder) const {
+  SimCaptureSummary out = seen_;
+  for (SimPhoto& photo : out.photos) {
+    std::error_code ec;
+    const std::uintmax_t size = std::filesystem::file_size(photo.path, ec);
+    if (ec) continue;
+    photo.bytes = size;
+    photo.underDataFolder = IsUnder(photo.path, dataFolder);
+    std::ifstream in(photo.path, std::ios::binary);
+    const std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)),
+                                          std::istreambuf_iterator<char>());
+    if (const auto picture = platform::render::ImageCodec::Decode(bytes)) {
+      photo.width = picture->width();
+      photo.height = picture->height();
+    }
+  }
+  return out;
+}
+
+nlohmann::ordered_json SimCaptureSummary::ToJson() const {
+  using Json = nlohmann::ordered_json;
+  Json photoList = Json::array();
+  for (const SimPhoto& p : photos)
+    photoList.push_back({{"t", p.t},
+                         {"path", p.path},
+                         {"bytes", p.bytes ? Json(*p.bytes) : Json(nullptr)},
+                         {"width", p.width},
+                         {"height", p.height},
+                         {"underDataFolder", p.underDataFolder}});
+  Json recordingList = Json::array();
+  for (const SimRecording& r : recordings)
+    recordingList.push_back({{"start", r.start},
+                             {"end", r.end ? Json(*r.end) : Json(nullptr)},
+                             {"width", r.width},
+                             {"height", r.height},
+                             {"frames", r.frames},
+                             {"textureIds", r.textureIds}});
+  return Json{{"setupOpenGL", setupOpenGL},
+              {"photos", std::move(photoList)},
+              {"recordings", std::move(recordingList)},
+              {"framesOutsideRecording", framesOutsideRecording}};
+}
+
+std::string SimCaptureSummary::Text() const {
+  std::string out;
+  for (const SimPhoto& p : photos) {
+    if (p.bytes)
+      out += fmt::format("photo          {} at {:.3f} s, {} bytes, {} x {}\n", p.path, p.t, *p.bytes, p.width,
+                         p.height);
+    else
+      out += fmt::format("photo          {} at {:.3f} s, no such file\n", p.path, p.t);
+  }
+  for (const SimRecording& r : recordings) {
+    std::string ids;
+    for (std::int32_t id : r.textureIds)
+      ids += fmt::format("{}{}", ids.empty() ? "" : ", ", id);
+    out += fmt::format("recording      {:.3f} s to {}, {} x {}, {} frame{}, texture id {}\n", r.start,
+                       r.end ? fmt::format("{:.3f} s", *r.end) : std::string("the end"), r.width, r.height,
+                       r.frames, r.frames == 1 ? "" : "s", ids.empty() ? "none" : ids);
+  }
+  return out;
+}
+
+}  // namespace vessa::app
