@@ -3,6 +3,8 @@
 // when the second reaches Ready and Tracking, what it asks the cloud and what it places.
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include <cstdint>
 #include <sstream>
 #include <string>
@@ -43,6 +45,16 @@ std::vector<std::int32_t> CouplingTypes(const SimSummary& s) {
   return types;
 }
 
+// The summary's content block with positions to the millimetre: content placed from the camera (a label
+// looking at the user) follows the alignment, which moves by micrometres with the engine-ask record above.
+nlohmann::ordered_json ToMillimetres(nlohmann::ordered_json value) {
+  if (value.is_number_float()) return std::round(value.get<double>() * 1000.0) / 1000.0;
+  if (value.is_structured())
+    for (auto& element : value)
+      element = ToMillimetres(element);
+  return value;
+}
+
 TEST(RepeatedAppRun, SecondSampleVisitPlaysAsTheFirst) {
   const PlayedVisit first = PlaySampleVisit();
   ASSERT_EQ(first.status, 0) << "the sample visit holds:\n" << first.printed;
@@ -67,8 +79,8 @@ TEST(RepeatedAppRun, SecondSampleVisitPlaysAsTheFirst) {
         << "coupling record " << i << " comes when the first run's did";
   EXPECT_EQ(second.summary.hostMessages, first.summary.hostMessages)
       << "the second run sends the host what the first sent";
-  EXPECT_EQ(SimReport::ToJson(second.summary)["content"].dump(2),
-            SimReport::ToJson(first.summary)["content"].dump(2))
+  EXPECT_EQ(ToMillimetres(SimReport::ToJson(second.summary)["content"]).dump(2),
+            ToMillimetres(SimReport::ToJson(first.summary)["content"]).dump(2))
       << "the second run places the content the first placed";
   EXPECT_EQ(second.summary.finalStatus, first.summary.finalStatus);
 }
