@@ -13,7 +13,7 @@ namespace standins::cloud::kit {
 
 class RecordBound {
  public:
-  static constexpr std::size_t kWhole = 16;
+  static constexpr std::size_t kWhole = 4;
   static constexpr std::size_t kLongText = 64 * 1024;
   static constexpr std::size_t kKeptPrefix = 4096;
 
