@@ -152,6 +152,10 @@ void SimReport::Summary(const SimSummary& s) {
   out_ << fmt::format("frames         {} in {:.3f} s {}\n", s.frames, s.seconds,
                       s.realtime ? "real time" : "simulated");
   out_ << fmt::format("frame cost     mean {:.4f} ms, max {:.4f} ms\n", s.meanFrameMs, s.maxFrameMs);
+  if (s.frames > 0)
+    out_ << fmt::format(
+        "frame spread   p50 {:.4f} ms, p95 {:.4f} ms, p99 {:.4f} ms; longest: frame {} at {:.3f} s ({})\n",
+        s.p50FrameMs, s.p95FrameMs, s.p99FrameMs, s.longestFrame, s.longestFrameTime, s.longestFrameCause);
   if (s.readyTime)
     out_ << fmt::format("time to Ready  {:.3f} s (frame {})\n", *s.readyTime, *s.readyFrame);
   else
@@ -250,7 +254,14 @@ SimReport::Json SimReport::ToJson(const SimSummary& s) {
   j["cloud"] = {{"url", s.cloudUrl}, {"embedded", s.cloudEmbedded}};
   j["frames"] = s.frames;
   j["seconds"] = s.seconds;
-  j["frameCostMs"] = {{"mean", s.meanFrameMs}, {"max", s.maxFrameMs}};
+  j["frameCostMs"] = {{"mean", s.meanFrameMs},
+                      {"max", s.maxFrameMs},
+                      {"p50", s.p50FrameMs},
+                      {"p95", s.p95FrameMs},
+                      {"p99", s.p99FrameMs},
+                      {"longestFrame", s.longestFrame},
+                      {"longestAt", s.longestFrameTime},
+                      {"longestCause", s.longestFrameCause}};
   Json ready;
   ready["reached"] = s.readyTime.has_value();
   ready["t"] = s.readyTime ? Json(*s.readyTime) : Json(nullptr);

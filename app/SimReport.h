@@ -109,6 +109,12 @@ struct SimSummary {
   double seconds = 0;         // scenario seconds run
   double meanFrameMs = 0;     // real cost of a frame (the frame's own work, without pacing)
   double maxFrameMs = 0;
+  // The spread of the frames' cost, and the longest frame: its number, time and what it did beyond the
+  // usual ("a localisation request": it read the HD camera image and made its JPEG).
+  double p50FrameMs = 0, p95FrameMs = 0, p99FrameMs = 0;
+  std::int64_t longestFrame = 0;
+  double longestFrameTime = 0;
+  std::string longestFrameCause;
   std::optional<double> readyTime;             // scenario seconds of the first frame at Ready
   std::optional<std::int64_t> readyFrame;      // that frame
   std::optional<double> readyBefore;           // the scenario's bound, when it sets one

@@ -261,6 +261,10 @@ struct SimRunner::Visit {
   Clock::time_point start;
   std::chrono::duration<double, std::milli> busy{0};  // frame work, without the real-time pacing
   double maxFrameMs = 0;
+  std::vector<double> frameCosts;  // ms, per frame
+  std::int64_t longestFrame = 0;
+  double longestFrameTime = 0;
+  std::string longestFrameCause;
   bool foregroundReported = false;  // also: the AR scene was there
   bool everHadManager = false;
   VireSessionStatus lastStatus = VireSessionStatus::None;
@@ -531,13 +535,23 @@ void SimRunner::Frame(Visit& visit) {
   if (visit.wallClock)
     visit.wallClock->clock().SetScenarioSeconds(visit.Now() + (options_.realtime ? 0.0 : visit.frameTime));
   const auto frameStart = Clock::now();
+  const int localisationsBefore = QuorApi::m_VpsRequestCount;
   engine.RunFrame();
   visit.content->AfterFrame(engine, visit.Now());
   visit.media.AfterFrame(visit.Now());
   const std::chrono::duration<double, std::milli> cost = Clock::now() - frameStart;
   visit.behaviours.AfterFrame(engine, visit.Now());
   visit.busy += cost;
-  if (cost.count() > visit.maxFrameMs) visit.maxFrameMs = cost.count();
+  visit.frameCosts.push_back(cost.count());
+  if (cost.count() > visit.maxFrameMs) {
+    visit.maxFrameMs = cost.count();
+    visit.longestFrame = engine.clock().frameCount();
+    visit.longestFrameTime = visit.Now();
+    visit.longestFrameCause =
+        QuorApi::m_VpsRequestCount != localisationsBefore
+            ? "a localisation request: the HD camera image and its JPEG"
+            : (visit.longestFrame <= 1 ? "the first frame: the scenes load" : "frame work");
+  }
   visit.recognition.AfterFrame(visit.Now());
   visit.cloud.Route();
   MirrorEngineGrants(engine, *visit.host);
@@ -794,6 +808,29 @@ void SimRunner::GatherSummary(Visit& visit) {
   summary_.meanFrameMs =
       summary_.frames > 0 ? visit.busy.count() / static_cast<double>(summary_.frames) : 0.0;
   summary_.maxFrameMs = visit.maxFrameMs;
+  if (!visit.frameCosts.empty()) {
+    std::vector<double> costs = visit.frameCosts;
+    std::sort(costs.begin(), costs.end());
+    const auto at = [&costs](double q) {
+      return costs[std::min(costs.size() - 1,
+                            static_cast<std::size_t>(q * static_cast<double>(costs.size())))];
+    };
+    summary_.p50FrameMs = at(0.50);
+    summary_.p95FrameMs = at(0.95);
+    summary_.p99FrameMs = at(0.99);
+  }
+  summary_.longestFrame = visit.longestFrame;
+  summary_.longestFrameTime = visit.longestFrameTime;
+  summary_.longestFrameCause = visit.longestFrameCause;
+  if (summary_.longestFrameCause.empty()) {
+    // A localisation request reaches the stand-in a frame or two after the frame that took its snapshot.
+    const bool snapshot = std::any_of(
+        summary_.localisations.begin(), summary_.localisations.end(), [&](const SimLocalisation& l) {
+          return l.frame >= visit.longestFrame && l.frame <= visit.longestFrame + 5;
+        });
+    summary_.longestFrameCause =
+        snapshot ? "a localisation snapshot: the HD camera image and its JPEG" : "frame work";
+  }
   summary_.capture = visit.capture.Finish(visit.dataDir);
   GatherNavigation(visit);
 }
