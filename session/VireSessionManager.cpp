@@ -245,11 +245,9 @@ void VireSessionManager::OnDestroy() {
   }
   for (auto& [key, entry] : ARCameraImageDataDic_) {
     entry->bytes.reset();
-    entry->block_.reset();
   }
   for (auto& [key, entry] : ARCameraHDImageDataDic_) {
     entry->bytes.reset();
-    entry->block_.reset();
   }
   if (_instance.get() == this) _instance = {};
 }
@@ -602,8 +600,6 @@ std::shared_ptr<VireSessionManager::ARCameraImageData> VireSessionManager::Acqui
   entry->width = width;
   entry->height = height;
   entry->length_ = bytes->size();
-  entry->block_ = std::make_unique<std::uint8_t[]>(entry->length_);
-  std::memcpy(entry->block_.get(), bytes->data(), entry->length_);
   entry->bytes = std::move(bytes);
   cache.emplace(key, entry);
   return entry;
@@ -613,7 +609,6 @@ void VireSessionManager::ReleaseCameraImageBytesDic(int maxCount) {
   for (ImageCache* cache : {&ARCameraImageDataDic_, &ARCameraHDImageDataDic_}) {
     if (static_cast<int>(cache->size()) <= maxCount) continue;
     auto oldest = cache->begin();  // the smallest time stamp
-    oldest->second->block_.reset();
     oldest->second->bytes.reset();
     cache->erase(oldest);
   }

@@ -48,20 +48,21 @@ class VireSessionManager : public platform::engine::Component {
 
   // One cached CPU camera frame: width x height x 3/2 bytes of 4:2:0 YUV, the Y plane (rows of exactly
   // `width` bytes) followed by the interleaved chroma plane, whatever layout the engine delivered. The
-  // cache owns it; when the entry is dropped `bytes` becomes none and the unmanaged block is freed, so a
-  // consumer that kept the entry past its frame sees an empty frame, never freed memory.
+  // cache owns it; when the entry is dropped `bytes` becomes none and the unmanaged pointer null, so a
+  // consumer that kept the entry past its frame sees an empty frame, never freed memory. The bytes are held
+  // once (an HD frame is 2.3 MB): the unmanaged pointer points into them.
   class ARCameraImageData {
    public:
     std::int32_t width = 0;   // pixels
     std::int32_t height = 0;  // pixels
     std::optional<std::vector<std::uint8_t>> bytes;
-    // The unmanaged copy of the same bytes (nullptr once dropped).
-    std::uint8_t* intPtr() const { return block_.get(); }
+    // The unmanaged view of the bytes (nullptr once dropped).
+    std::uint8_t* intPtr() { return bytes ? bytes->data() : nullptr; }
+    const std::uint8_t* intPtr() const { return bytes ? bytes->data() : nullptr; }
     std::size_t length() const { return length_; }
 
    private:
     friend class VireSessionManager;
-    std::unique_ptr<std::uint8_t[]> block_;
     std::size_t length_ = 0;
   };
   using ImageCache = std::map<std::int64_t, std::shared_ptr<ARCameraImageData>>;  // frame time stamp (ns)

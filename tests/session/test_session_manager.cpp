@@ -36,8 +36,7 @@ TEST_F(FrameCacheTest, SixFramesLeaveTheFiveNewestAndTheOldestIsFreed) {
                 static_cast<std::int64_t>(native.size()));
       ASSERT_TRUE(entry->bytes);
       EXPECT_TRUE(*entry->bytes == native) << "the cached frame holds the engine's NV21 bytes";
-      EXPECT_EQ(std::memcmp(entry->intPtr(), native.data(), native.size()), 0)
-          << "the unmanaged copy holds the same bytes";
+      EXPECT_EQ(entry->intPtr(), entry->bytes->data()) << "the unmanaged view is the cached bytes: held once";
     }
   }
   EXPECT_EQ(Manager().ARCameraHDImageDataDic().size(), 6u);
