@@ -83,32 +83,24 @@ const Case kCases[] = {
     {"the other quarter turn", 8, 6, 5, 9, {0, 0}, {0, 1}, {1, 0}, {1, 1}},
 };
 
+// The largest channel difference between the fast path and the per-pixel reading for a case.
+int WorstDifference(const Case& c, bool neutralChroma) {
+  const auto nv21 = Picture(c.pw, c.ph, neutralChroma);
+  std::vector<std::uint8_t> out(static_cast<std::size_t>(c.w) * c.h * 4);
+  EXPECT_TRUE(Nv21Background::Draw(nv21.data(), c.pw, c.ph, c.tl, c.tr, c.bl, c.br, out.data(), c.w, c.h));
+  const auto expected = Reference(nv21, c.pw, c.ph, c.tl, c.tr, c.bl, c.br, c.w, c.h);
+  int worst = 0;
+  for (std::size_t k = 0; k < out.size(); ++k)
+    worst = std::max(worst, std::abs(int(out[k]) - int(expected[k])));
+  return worst;
+}
+
 TEST(Nv21BackgroundTest, EveryTargetPixelShowsThePicturePixelOfThePerPixelReading) {
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.name);
-    const auto nv21 = Picture(c.pw, c.ph, true);
-    std::vector<std::uint8_t> out(static_cast<std::size_t>(c.w) * c.h * 4);
-    ASSERT_TRUE(Nv21Background::Draw(nv21.data(), c.pw, c.ph, c.tl, c.tr, c.bl, c.br, out.data(), c.w, c.h));
-    const auto expected = Reference(nv21, c.pw, c.ph, c.tl, c.tr, c.bl, c.br, c.w, c.h);
     // Grey pixels: luma alone, three levels apart, so a neighbour would be off by 3 or more.
-    int worst = 0;
-    for (std::size_t k = 0; k < out.size(); ++k)
-      worst = std::max(worst, std::abs(int(out[k]) - int(expected[k])));
-    EXPECT_LE(worst, 1) << "the same picture pixel everywhere";
-  }
-}
-
-TEST(Nv21BackgroundTest, ColoursAreTheConversionsUpToRounding) {
-  for (const Case& c : kCases) {
-    SCOPED_TRACE(c.name);
-    const auto nv21 = Picture(c.pw, c.ph, false);
-    std::vector<std::uint8_t> out(static_cast<std::size_t>(c.w) * c.h * 4);
-    ASSERT_TRUE(Nv21Background::Draw(nv21.data(), c.pw, c.ph, c.tl, c.tr, c.bl, c.br, out.data(), c.w, c.h));
-    const auto expected = Reference(nv21, c.pw, c.ph, c.tl, c.tr, c.bl, c.br, c.w, c.h);
-    int worst = 0;
-    for (std::size_t k = 0; k < out.size(); ++k)
-      worst = std::max(worst, std::abs(int(out[k]) - int(expected[k])));
-    EXPECT_LE(worst, 2) << "full-range BT.601 in fixed point";
+    EXPECT_LE(WorstDifference(c, true), 1) << "the same picture pixel everywhere";
+    EXPECT_LE(WorstDifference(c, false), 2) << "colours: full-range BT.601 in fixed point";
   }
 }
 
