@@ -57,6 +57,7 @@
 #include "ui/TestRecord.h"
 #include "ui/UIAllim3D.h"
 #include "ui/UIButtons.h"
+#include "ui/UIController.h"
 #include "ui/UIDebug.h"
 #include "ui/UIDeviceAngle.h"
 #include "ui/UILobby.h"
@@ -169,6 +170,7 @@ void AppStatics::ResetAll() {
   RedPackageService::ResetStatics();
   UIAllim3D::ResetStatics();
   PhotoTarget::ResetStatics();
+  UIController::ResetStatics();
 
   // --- the SDK's state of an app run: the session's notify state and the permission request ---
   OrvaneARInternal::ARSessionAdapter::ResetNotifyState();

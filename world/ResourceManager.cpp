@@ -75,7 +75,9 @@ const JsonFields<ResourceManager::GameConfig>& ResourceManager::GameConfig::Desc
                                  .Field("CloudServiceUrl2", &GameConfig::CloudServiceUrl2)
                                  .Field("GpsParamUrl", &GameConfig::GpsParamUrl)
                                  .Field("DetectBinFileUrl", &GameConfig::DetectBinFileUrl)
-                                 .Field("RedPackageRainLastTime", &GameConfig::RedPackageRainLastTime);
+                                 .Field("RedPackageRainLastTime", &GameConfig::RedPackageRainLastTime)
+                                 .Field("IotServiceUrl", &GameConfig::IotServiceUrl)
+                                 .Field("IotToken", &GameConfig::IotToken);
   return fields;
 }
 

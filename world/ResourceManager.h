@@ -83,6 +83,10 @@ class ResourceManager : public platform::engine::Component {
     std::string GpsParamUrl;
     std::string DetectBinFileUrl;
     std::string RedPackageRainLastTime;  // seconds, as decimal text
+    // The IoT information service of the deployment: its base address (IoT signs are requested under it
+    // only) and the access token that identifies the app to it.
+    std::string IotServiceUrl;
+    std::string IotToken;
   };
   // The site offset of the current site: UTM metres (x easting, y northing), single precision as stored.
   struct PositionOffset {
