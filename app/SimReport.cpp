@@ -217,6 +217,7 @@ void SimReport::Summary(const SimSummary& s) {
   }
   out_ << s.contentText;
   out_ << s.behavioursText;
+  out_ << s.iotText;
   out_ << s.activityText;
   out_ << s.recognitionText;
   out_ << fmt::format("host messages  {}\n", s.hostMessages);
@@ -340,6 +341,7 @@ SimReport::Json SimReport::ToJson(const SimSummary& s) {
   }
   j["content"] = s.content;
   j["behaviours"] = s.behaviours;
+  j["iot"] = s.iot;
   j["activity"] = s.activity;
   j["recognition"] = s.recognition;
   j["hostMessages"] = s.hostMessages;

@@ -24,6 +24,7 @@
 #include "app/SimAlignment.h"
 #include "app/SimBehaviours.h"
 #include "app/SimCloud.h"
+#include "app/SimIot.h"
 #include "app/SimContent.h"
 #include "app/SimOutcomeExpectations.h"
 #include "app/SimRecognition.h"
@@ -258,6 +259,8 @@ struct SimRunner::Visit {
   std::optional<SimWallClock::Scope> wallClock;
   // The campaign's steps and the activity answers (after each frame).
   SimActivity activity;
+  // What the IoT signs showed (after each frame).
+  SimIot iot;
 
   // What the run measures after each frame: the virtual-world camera against ground truth while it is
   // shown at Tracking, the engine's drift, the coupling records it accepted and the path once a second.
@@ -511,6 +514,7 @@ void SimRunner::Frame(Visit& visit) {
   visit.content->AfterFrame(engine, visit.Now());
   const std::chrono::duration<double, std::milli> cost = Clock::now() - frameStart;
   visit.behaviours.AfterFrame(engine, visit.Now());
+  visit.iot.AfterFrame(engine, visit.Now());
   visit.busy += cost;
   if (cost.count() > visit.maxFrameMs) visit.maxFrameMs = cost.count();
   visit.recognition.AfterFrame(visit.Now());
@@ -747,6 +751,13 @@ void SimRunner::GatherSummary(Visit& visit) {
     std::ostringstream lines;
     visit.behaviours.Print(lines);
     summary_.behavioursText = lines.str();
+  }
+  visit.iot.Finish(visit.cloud.iot());
+  summary_.iot = visit.iot.ToJson();
+  {
+    std::ostringstream lines;
+    visit.iot.Print(lines);
+    summary_.iotText = lines.str();
   }
   summary_.activity = visit.activity.ToJson();
   summary_.activityText = visit.activity.Text();

@@ -30,8 +30,8 @@ class ResourceTest : public platform::engine::Component {
 
   // The default test position typed into "InputField1" and "InputField2" at start: the sample site
   // (degrees), a setting of the scene.
-  double defaultLongitude = 121.4737;
-  double defaultLatitude = 31.2304;
+  double defaultLongitude = 121.4375641;
+  double defaultLatitude = 31.23573482;
 
   platform::engine::Handle<platform::engine::SceneObject> m_VireCamera;
   platform::engine::Handle<platform::ui::Text> m_VireInfoText;
