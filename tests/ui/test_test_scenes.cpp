@@ -20,6 +20,7 @@
 #include "UIFixture.h"
 #include "foundation/AndroidBridge.h"
 #include "foundation/CloudServiceApi.h"
+#include "foundation/GlobalStatic.h"
 #include "foundation/StaticEventCall.h"
 #include "foundation/VireSwitch.h"
 #include "foundation/VxApiProvider.h"
@@ -46,6 +47,7 @@
 #include "ui/UIDebug.h"
 #include "ui/UILobby.h"
 #include "ui/UIMessageBox.h"
+#include "world/ResourceLoader.h"
 #include "world/ResourceManager.h"
 #include "world/WorldControl.h"
 
@@ -240,6 +242,19 @@ TEST_F(ResourceTestScene, AWarningLeavesNoFileEntryAndAnErrorGoesToTheErrorFile)
   StaticEventCall::AddUIDebugMsg("debug text");
   EXPECT_EQ(Logged("UIMessageBoxMsg: box text"), 1);
   EXPECT_EQ(Logged("UIDebugLogMsg: debug text"), 1);
+}
+
+TEST_F(ResourceTestScene, TheClearButtonEmptiesTheDownloadCacheAndTheLoaderProgressIsShown) {
+  const std::filesystem::path cache = GlobalStatic::AssetCachesDir();
+  std::filesystem::create_directories(cache / "Image");
+  std::ofstream(cache / "Image" / "0123456789abcdef") << "picture";
+  ASSERT_TRUE(UITestDriver::ClickButton(std::string(kPanel) + "/ClearCacheBtn"));
+  EXPECT_FALSE(std::filesystem::exists(cache / "Image" / "0123456789abcdef"))
+      << "the whole download cache goes";
+
+  ASSERT_TRUE(ResourceLoader::m_FrameLoadProgressCallBack) << "the panel shows the loader's progress";
+  ResourceLoader::m_FrameLoadProgressCallBack(2.0f, 5.5f, "bundles/a.bundle");
+  EXPECT_EQ(TextAt(std::string(kPanel) + "/LoadingInfo"), "2 5.5 bundles/a.bundle");
 }
 
 TEST(ResourceTestLog, EntryForm) {
