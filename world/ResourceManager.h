@@ -134,7 +134,8 @@ class ResourceManager : public platform::engine::Component {
   // Plain GET without time-out: (true, body) — also an empty body — or (false, "Download Error:  Url:" ...).
   void HttpGet(const std::string& url, TextCallback callback);
   // GET with request headers in the table's order: (true, body), (false, the client's description), or for
-  // an empty body (false, kEmptyAnswer + "status " + code).
+  // an empty body (false, kEmptyAnswer + "status " + code). Redirects are not followed (the headers may carry
+  // a credential): a redirect answer is handled as the answer.
   void HttpGet(const std::string& url, const std::vector<std::pair<std::string, std::string>>& headers,
                TextCallback callback);
   // POST of a JSON text in form encoding, "Content-Type" "application/json", 10 s time-out. The callback

@@ -176,6 +176,21 @@ TEST_F(IotControlTest, TheTokenIsRefusedForAForeignAddressAndNothingIsSent) {
   EXPECT_EQ(Label(sign, "Temperature"), "24");
 }
 
+TEST_F(IotControlTest, ARedirectDoesNotCarryTheTokenElsewhere) {
+  // The service answers with a redirect to another service: the token must not follow it there.
+  iot_.kit().On("GET", "/iot/v1/officebuilding/moved", [this](const standins::cloud::kit::KitRequest&) {
+    standins::cloud::kit::KitResponse r = standins::cloud::kit::KitResponse::Text("", 302);
+    r.headers.push_back({"Location", other_.kit().Url("/iot/v1/officebuilding/hall")});
+    return r;
+  });
+  IotControl& sign = Sign("officebuilding/moved");
+  Answered();
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  engine_.RunFrames(5);
+  EXPECT_EQ(other_.kit().requestCount(), 0u) << "a redirect ends the request: nothing goes to its address";
+  EXPECT_EQ(Label(sign, "Temperature"), kUnset);
+}
+
 TEST(IotRequestUrl, OnlyUnderTheBaseAddressOverHttpsOrHttpToLoopback) {
   vessa::app::AppStatics::ResetAll();
   const auto with = [](const std::string& base) {
