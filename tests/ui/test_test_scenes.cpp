@@ -293,6 +293,12 @@ TEST_F(WorldTestScene, TheRelaysReachTheOverlayTheMessageBoxesAndTheClickDispatc
 
   ASSERT_TRUE(StaticEventCall::OnClickCall) << "the click relay is installed";
   StaticEventCall::OnClickCall("not a method", "", nullptr);  // ignored by the dispatcher, no failure
+  // A picture-window click reaches the main screen through the dispatcher (a sign without a picture is
+  // refused there, by name).
+  auto sign = SceneObject::Create("bare_sign");
+  StaticEventCall::OnClickCall("picturewindow", "2", sign.get());
+  EXPECT_TRUE(ErrorLogged("UILobby ShowPictureWindow error: no sprite renderer on \"bare_sign\""))
+      << "the click relay leads to the dispatcher and the main screen";
 }
 
 // --- The cloud-service test panel -------------------------------------------------------------------------
