@@ -58,6 +58,7 @@
 #include "ui/TestRecord.h"
 #include "ui/UIAllim3D.h"
 #include "ui/UIButtons.h"
+#include "ui/UIController.h"
 #include "ui/UIDebug.h"
 #include "ui/UIDeviceAngle.h"
 #include "ui/UILobby.h"
@@ -173,6 +174,7 @@ void AppStatics::ResetAll() {
   UIAllim3D::ResetStatics();
   PhotoTarget::ResetStatics();
   WaterMark::ResetStatics();
+  UIController::ResetStatics();
 
   // --- the SDK's state of an app run: the session's notify state and the permission request ---
   OrvaneARInternal::ARSessionAdapter::ResetNotifyState();

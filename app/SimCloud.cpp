@@ -4,6 +4,7 @@
 
 #include "standins/cloud/business/BusinessService.h"
 #include "standins/cloud/content/ContentServer.h"
+#include "standins/cloud/iot/IotService.h"
 #include "standins/cloud/positioning/PositioningService.h"
 #include "standins/cloud/route/RouteService.h"
 #include "world/ResourceManager.h"
@@ -38,6 +39,8 @@ void SimCloud::Start(const std::string& outsideBusinessUrl, const std::string& a
   route_->Start();
   routeUrl_ = route_->url();
   if (business_) route_->Attach(*business_);
+  iot_ = std::make_unique<standins::cloud::iot::IotService>();
+  iot_->Start();
   if (!scenarioText.empty()) {
     namespace pos = standins::cloud::positioning;
     pos::PositioningOptions options;
@@ -63,6 +66,7 @@ void SimCloud::Start(const std::string& outsideBusinessUrl, const std::string& a
 void SimCloud::Stop() {
   if (positioning_) positioning_->StopDirect();
   if (route_) route_->Stop();
+  if (iot_) iot_->Stop();
   if (business_) business_->Stop();
   if (content_) content_->Stop();
 }
@@ -78,6 +82,9 @@ std::string SimCloud::Routed(const std::string& url) const {
   if (!routeUrl_.empty() && url.compare(0, route.size(), route) == 0 &&
       (url.size() == route.size() || url[route.size()] == '/'))
     return routeUrl_;
+  const std::string iot = kConfiguredIot;
+  if (iot_ && url.compare(0, iot.size(), iot) == 0 && (url.size() == iot.size() || url[iot.size()] == '/'))
+    return iot_->kit().baseUrl() + url.substr(iot.size());
   if (!contentUrl_.empty() && url.compare(0, content.size(), content) == 0)
     return contentUrl_ + url.substr(content.size());
   // The business entry is a base address: exactly the authority, or the authority and a path.
@@ -100,6 +107,7 @@ bool SimCloud::Route() {
   copy->NavigationUrl = Routed(copy->NavigationUrl);
   copy->GpsParamUrl = Routed(copy->GpsParamUrl);
   copy->DetectBinFileUrl = Routed(copy->DetectBinFileUrl);
+  copy->IotServiceUrl = Routed(copy->IotServiceUrl);
   routed_ = copy.get();
   ResourceManager::m_GameConfig = std::move(copy);
   return true;

@@ -5,7 +5,8 @@
 // through its direct door. The built-in configuration names the stand-ins at fixed addresses; once
 // the system has read it, Route() replaces the published configuration with a copy whose business and
 // content addresses are the ones actually serving, so the system reaches its peers exactly as it would the
-// configured ones: by HTTP, through the addresses of its configuration.
+// configured ones: by HTTP, through the addresses of its configuration. The route and IoT stand-ins always
+// run, and the configuration's route server and IoT base address are routed to them the same way.
 //
 // Main thread (the servers answer on their own threads).
 #pragma once
@@ -17,6 +18,9 @@
 
 namespace standins::cloud::business {
 class BusinessService;
+}
+namespace standins::cloud::iot {
+class IotService;
 }
 namespace standins::cloud::content {
 class ContentServer;
@@ -41,6 +45,8 @@ class SimCloud {
   // The authority of the configuration's route server (local mode): routed to the route stand-in's route
   // door (its path included).
   static constexpr const char* kConfiguredRoute = "http://127.0.0.1:47103";
+  // The authority of the configuration's IoT base address: routed to the IoT stand-in (the path kept).
+  static constexpr const char* kConfiguredIot = "http://127.0.0.1:47104";
 
   SimCloud();
   ~SimCloud();  // Stop()
@@ -67,6 +73,8 @@ class SimCloud {
   // service, its "NAVI" transfer.
   standins::cloud::route::RouteService* route() { return route_.get(); }
   std::string routeUrl() const { return routeUrl_; }
+  // The IoT stand-in (always started), answering the sample site's readings (assets/site/iot.json).
+  standins::cloud::iot::IotService* iot() { return iot_.get(); }
 
   // Publishes the routed copy of the system's configuration when a new one has appeared since the last
   // call; true when it replaced one. Call after each frame.
@@ -79,6 +87,7 @@ class SimCloud {
   std::unique_ptr<standins::cloud::content::ContentServer> content_;
   std::unique_ptr<standins::cloud::positioning::PositioningService> positioning_;
   std::unique_ptr<standins::cloud::route::RouteService> route_;
+  std::unique_ptr<standins::cloud::iot::IotService> iot_;
   std::string routeUrl_;
   std::string businessUrl_;
   std::string positioningUrl_;

@@ -222,6 +222,7 @@ void SimReport::Summary(const SimSummary& s) {
   }
   out_ << s.contentText;
   out_ << s.behavioursText;
+  out_ << s.iotText;
   out_ << s.activityText;
   out_ << s.recognitionText;
   out_ << s.mediaText;
@@ -353,6 +354,7 @@ SimReport::Json SimReport::ToJson(const SimSummary& s) {
   }
   j["content"] = s.content;
   j["behaviours"] = s.behaviours;
+  j["iot"] = s.iot;
   j["activity"] = s.activity;
   j["recognition"] = s.recognition;
   j["media"] = s.media;

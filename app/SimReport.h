@@ -145,6 +145,9 @@ struct SimSummary {
   // What the content's behaviours did (null: not gathered), and the same as summary lines.
   nlohmann::ordered_json behaviours;
   std::string behavioursText;
+  // What the IoT signs showed (null: no sign was placed), and the same as summary lines.
+  nlohmann::ordered_json iot;
+  std::string iotText;
   // The campaign's steps and answers (null: no campaign ran), and the same as summary lines.
   nlohmann::ordered_json activity;
   std::string activityText;

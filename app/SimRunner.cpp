@@ -26,6 +26,7 @@
 #include "app/SimCapture.h"
 #include "app/SimCloud.h"
 #include "app/SimContent.h"
+#include "app/SimIot.h"
 #include "app/SimMedia.h"
 #include "app/SimOutcomeExpectations.h"
 #include "app/SimRecognition.h"
@@ -282,6 +283,8 @@ struct SimRunner::Visit {
   SimMedia media;  // the panoramas and full-screen videos
   // The photos and recordings the host received.
   SimCapture capture;
+  // What the IoT signs showed (after each frame).
+  SimIot iot;
 
   // What the run measures after each frame: the virtual-world camera against ground truth while it is
   // shown at Tracking, the engine's drift, the coupling records it accepted and the path once a second.
@@ -541,6 +544,7 @@ void SimRunner::Frame(Visit& visit) {
   visit.media.AfterFrame(visit.Now());
   const std::chrono::duration<double, std::milli> cost = Clock::now() - frameStart;
   visit.behaviours.AfterFrame(engine, visit.Now());
+  visit.iot.AfterFrame(engine, visit.Now());
   visit.busy += cost;
   visit.frameCosts.push_back(cost.count());
   if (cost.count() > visit.maxFrameMs) {
@@ -788,6 +792,13 @@ void SimRunner::GatherSummary(Visit& visit) {
     std::ostringstream lines;
     visit.behaviours.Print(lines);
     summary_.behavioursText = lines.str();
+  }
+  visit.iot.Finish(visit.cloud.iot());
+  summary_.iot = visit.iot.ToJson();
+  {
+    std::ostringstream lines;
+    visit.iot.Print(lines);
+    summary_.iotText = lines.str();
   }
   summary_.activity = visit.activity.ToJson();
   summary_.activityText = visit.activity.Text();

@@ -74,7 +74,7 @@ void YUV2RGBConvertor::ConvertYUV2RGB(std::span<const std::uint8_t> yuvFrame,
 }
 
 std::vector<std::uint8_t> YUV2RGBConvertor::EncodeBMP(std::span<const std::uint8_t> rgbFrame, int width,
-                                                      int height) {
+                                                      int height, int channels, bool grey) {
   CheckSize(width, height, "WriteBMP");
   const std::size_t w = static_cast<std::size_t>(width), h = static_cast<std::size_t>(height);
   const std::size_t n = w * h;
@@ -83,9 +83,11 @@ std::vector<std::uint8_t> YUV2RGBConvertor::EncodeBMP(std::span<const std::uint8
   if (imageSize > std::numeric_limits<std::uint32_t>::max() - kBmpHeaderSize)
     throw std::invalid_argument("WriteBMP: a " + std::to_string(width) + " x " + std::to_string(height) +
                                 " picture does not fit a BMP file");
-  if (rgbFrame.size() < 3 * n)
-    throw std::out_of_range("WriteBMP: the RGB frame has " + std::to_string(rgbFrame.size()) + " bytes, " +
-                            std::to_string(3 * n) + " needed");
+  const std::size_t needed = channels == 3 ? 3 * n : channels == 1 ? n : 0;
+  if (rgbFrame.size() < needed)
+    throw std::out_of_range("WriteBMP: the " + std::to_string(channels) + "-channel frame has " +
+                            std::to_string(rgbFrame.size()) + " bytes, " + std::to_string(needed) +
+                            " needed");
 
   std::vector<std::uint8_t> out(kBmpHeaderSize + imageSize, 0);
   out[0] = 'B';
@@ -102,6 +104,8 @@ std::vector<std::uint8_t> YUV2RGBConvertor::EncodeBMP(std::span<const std::uint8
   PutLe32(out, 34, static_cast<std::uint32_t>(imageSize));
   // 38..53: resolutions and palette counts stay 0.
 
+  // Any other channel count has no pixel layout: the rows stay 0.
+  if (channels != 1 && channels != 3) return out;
   const std::uint8_t* red = rgbFrame.data();
   const std::uint8_t* green = red + n;
   const std::uint8_t* blue = green + n;
@@ -111,20 +115,39 @@ std::vector<std::uint8_t> YUV2RGBConvertor::EncodeBMP(std::span<const std::uint8
     std::uint8_t* dst = out.data() + kBmpHeaderSize + row * rowSize;
     for (std::size_t j = 0; j < w; ++j) {
       const std::size_t p = sourceRow * w + j;
-      dst[3 * j] = blue[p];
-      dst[3 * j + 1] = green[p];
-      dst[3 * j + 2] = red[p];
+      if (channels == 3) {
+        dst[3 * j] = blue[p];
+        dst[3 * j + 1] = green[p];
+        dst[3 * j + 2] = red[p];
+      } else {
+        const std::uint8_t value = rgbFrame[p];
+        dst[3 * j] = value;
+        dst[3 * j + 1] = grey ? value : 255;
+        dst[3 * j + 2] = grey ? value : 255;
+      }
     }
   }
   return out;
 }
 
-void YUV2RGBConvertor::WriteBMP(std::span<const std::uint8_t> rgbFrame, int width, int height,
-                                const std::filesystem::path& path) {
-  const std::vector<std::uint8_t> bytes = EncodeBMP(rgbFrame, width, height);
+namespace {
+
+void WriteFile(const std::vector<std::uint8_t>& bytes, const std::filesystem::path& path) {
   std::string error;
   if (!platform::io::Files::WriteAtomically(path, bytes, &error))
     throw std::runtime_error("WriteBMP: cannot write " + path.string() + ": " + error);
+}
+
+}  // namespace
+
+void YUV2RGBConvertor::WriteBMP(std::span<const std::uint8_t> rgbFrame, int width, int height, int channels,
+                                const std::filesystem::path& path) {
+  WriteFile(EncodeBMP(rgbFrame, width, height, channels), path);
+}
+
+void YUV2RGBConvertor::WriteBMP_Test(std::span<const std::uint8_t> rgbFrame, int width, int height,
+                                     int channels, const std::filesystem::path& path) {
+  WriteFile(EncodeBMP(rgbFrame, width, height, channels, true), path);
 }
 
 void YUV2RGBConvertor::TestConvertYUV2RGB(const std::filesystem::path& yuvPath,
@@ -137,6 +160,6 @@ void YUV2RGBConvertor::TestConvertYUV2RGB(const std::filesystem::path& yuvPath,
   std::vector<std::uint8_t> rgb(3 * static_cast<std::size_t>(kTestWidth) * kTestHeight);
   ConvertYUV2RGB(*yuv, rgb, kTestWidth, kTestHeight);
   VireLog::Log("Write RGB into BMP File");
-  WriteBMP(rgb, kTestWidth, kTestHeight, bmpPath);
+  WriteBMP(rgb, kTestWidth, kTestHeight, 3, bmpPath);
   VireLog::Log("Byebye");
 }

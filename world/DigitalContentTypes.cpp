@@ -2,6 +2,7 @@
 
 #include "platform/engine/ComponentRegistry.h"
 #include "platform/physics/PhysicsComponentTypes.h"
+#include "ui/IotControl.h"
 #include "world/ContentBehaviourTypes.h"
 #include "world/DigitalEffectTimer.h"
 #include "world/DigitalOnClickInfo.h"
@@ -29,4 +30,5 @@ void DigitalContentTypes::Register() {
   MicGugong_controller::RegisterType();
   xiangerlu_controller::RegisterType();
   ContentBehaviourTypes::Register();
+  IotControl::RegisterType();
 }

@@ -75,7 +75,9 @@ const JsonFields<ResourceManager::GameConfig>& ResourceManager::GameConfig::Desc
                                  .Field("CloudServiceUrl2", &GameConfig::CloudServiceUrl2)
                                  .Field("GpsParamUrl", &GameConfig::GpsParamUrl)
                                  .Field("DetectBinFileUrl", &GameConfig::DetectBinFileUrl)
-                                 .Field("RedPackageRainLastTime", &GameConfig::RedPackageRainLastTime);
+                                 .Field("RedPackageRainLastTime", &GameConfig::RedPackageRainLastTime)
+                                 .Field("IotServiceUrl", &GameConfig::IotServiceUrl)
+                                 .Field("IotToken", &GameConfig::IotToken);
   return fields;
 }
 
@@ -441,6 +443,8 @@ void ResourceManager::HttpGet(const std::string& url,
   HttpRequest request = HttpRequest::Get(url);
   for (const auto& [name, value] : headers)
     request.headers.Set(name, value);
+  // The headers may carry a credential (the IoT token): a redirect is not followed to another address.
+  request.followRedirects = false;
   client().Send(std::move(request), [callback = std::move(callback)](const HttpResult& r) {
     if (!callback) return;
     if (r.isHttpError() || r.isNetworkError()) {

@@ -83,6 +83,10 @@ class ResourceManager : public platform::engine::Component {
     std::string GpsParamUrl;
     std::string DetectBinFileUrl;
     std::string RedPackageRainLastTime;  // seconds, as decimal text
+    // The IoT information service of the deployment: its base address (IoT signs are requested under it
+    // only) and the access token that identifies the app to it.
+    std::string IotServiceUrl;
+    std::string IotToken;
   };
   // The site offset of the current site: UTM metres (x easting, y northing), single precision as stored.
   struct PositionOffset {
@@ -133,7 +137,8 @@ class ResourceManager : public platform::engine::Component {
   // Plain GET without time-out: (true, body) — also an empty body — or (false, "Download Error:  Url:" ...).
   void HttpGet(const std::string& url, TextCallback callback);
   // GET with request headers in the table's order: (true, body), (false, the client's description), or for
-  // an empty body (false, kEmptyAnswer + "status " + code).
+  // an empty body (false, kEmptyAnswer + "status " + code). Redirects are not followed (the headers may carry
+  // a credential): a redirect answer is handled as the answer.
   void HttpGet(const std::string& url, const std::vector<std::pair<std::string, std::string>>& headers,
                TextCallback callback);
   // POST of a JSON text in form encoding, "Content-Type" "application/json", 10 s time-out. The callback

@@ -30,6 +30,10 @@ struct HttpRequest {
   double timeoutSeconds = 0;
   // http and https are always allowed; file:// only when this is set. Any other scheme is a network error.
   bool allowFileScheme = false;
+  // Redirects (3xx with a Location) are followed by default, with every header of the request. Off: the
+  // redirect answer is the answer (its status and body), so headers that carry credentials never reach an
+  // address the caller did not choose.
+  bool followRedirects = true;
 
   static HttpRequest Get(std::string url) {
     HttpRequest r;

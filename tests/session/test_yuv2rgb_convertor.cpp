@@ -169,7 +169,7 @@ TEST_F(BmpTest, HeaderAndRowPaddingForEachWidth) {
   for (const Case& c : cases) {
     SCOPED_TRACE("width " + std::to_string(c.width) + ", height " + std::to_string(c.height));
     const std::filesystem::path path = dir_ / ("w" + std::to_string(c.width) + ".bmp");
-    YUV2RGBConvertor::WriteBMP(Planar(c.width, c.height), c.width, c.height, path);
+    YUV2RGBConvertor::WriteBMP(Planar(c.width, c.height), c.width, c.height, 3, path);
     const std::optional<Bytes> file = platform::io::Files::ReadBytes(path);
     ASSERT_TRUE(file.has_value()) << "the BMP file is written";
     const Bytes& b = *file;
@@ -208,20 +208,80 @@ TEST_F(BmpTest, HeaderAndRowPaddingForEachWidth) {
   }
 }
 
+// The pixel bytes of the file, byte for byte, for widths 1 and 3 (rows of 3 and 9 bytes padded to 4 and 12),
+// 1 and 3 channels, through both writers; a channel count without a layout leaves every pixel byte 0.
+TEST_F(BmpTest, PixelBytesForWidthsOneAndThreeAndOneAndThreeChannels) {
+  // Two rows; planar 3-channel input R = 10 + p, G = 40 + p, B = 70 + p; 1-channel input 100 + p.
+  const auto planar = [](int w) {
+    const std::size_t n = std::size_t(w) * 2;
+    Bytes rgb(3 * n);
+    for (std::size_t p = 0; p < n; ++p) {
+      rgb[p] = std::uint8_t(10 + p);
+      rgb[n + p] = std::uint8_t(40 + p);
+      rgb[2 * n + p] = std::uint8_t(70 + p);
+    }
+    return rgb;
+  };
+  const auto plane = [](int w) {
+    Bytes grey(std::size_t(w) * 2);
+    for (std::size_t p = 0; p < grey.size(); ++p)
+      grey[p] = std::uint8_t(100 + p);
+    return grey;
+  };
+  struct Case {
+    const char* name;
+    int width, channels;
+    bool test;  // WriteBMP_Test
+    Bytes input;
+    Bytes pixels;  // everything after the 54-byte header: the bottom row (image row 1) first
+  };
+  const Case cases[] = {
+      {"width 1, 3 channels", 1, 3, false, planar(1), {71, 41, 11, 0, 70, 40, 10, 0}},
+      {"width 1, 3 channels, test writer", 1, 3, true, planar(1), {71, 41, 11, 0, 70, 40, 10, 0}},
+      {"width 3, 3 channels", 3, 3, false, planar(3), {73, 43, 13, 74, 44, 14, 75, 45, 15, 0, 0, 0,
+                                                       70, 40, 10, 71, 41, 11, 72, 42, 12, 0, 0, 0}},
+      {"width 1, 1 channel", 1, 1, false, plane(1), {101, 255, 255, 0, 100, 255, 255, 0}},
+      {"width 1, 1 channel, test writer", 1, 1, true, plane(1), {101, 101, 101, 0, 100, 100, 100, 0}},
+      {"width 3, 1 channel", 3, 1, false, plane(3), {103, 255, 255, 104, 255, 255, 105, 255, 255, 0, 0, 0,
+                                                     100, 255, 255, 101, 255, 255, 102, 255, 255, 0, 0, 0}},
+      {"width 3, 1 channel, test writer", 3, 1, true, plane(3), {103, 103, 103, 104, 104, 104, 105, 105,
+                                                                 105, 0,   0,   0,   100, 100, 100, 101,
+                                                                 101, 101, 102, 102, 102, 0,   0,   0}},
+      {"width 3, 2 channels", 3, 2, false, Bytes{}, Bytes(24, 0)},
+      {"width 1, 4 channels, test writer", 1, 4, true, Bytes{}, Bytes(8, 0)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::filesystem::path path = dir_ / "channels.bmp";
+    if (c.test)
+      YUV2RGBConvertor::WriteBMP_Test(c.input, c.width, 2, c.channels, path);
+    else
+      YUV2RGBConvertor::WriteBMP(c.input, c.width, 2, c.channels, path);
+    const std::optional<Bytes> file = platform::io::Files::ReadBytes(path);
+    ASSERT_TRUE(file.has_value());
+    ASSERT_EQ(file->size(), 54 + c.pixels.size());
+    EXPECT_EQ(Le32(*file, 2), 54 + c.pixels.size()) << "file size";
+    EXPECT_EQ(Le16(*file, 28), 24) << "always 24 bits a pixel";
+    EXPECT_EQ(Bytes(file->begin() + 54, file->end()), c.pixels);
+  }
+  EXPECT_THROW(YUV2RGBConvertor::WriteBMP(Bytes(5), 3, 2, 1, dir_ / "short.bmp"), std::out_of_range)
+      << "a 1-channel frame needs width x height bytes";
+}
+
 TEST_F(BmpTest, ErrorsPassToTheCallerAndLeaveNoFile) {
   const std::filesystem::path shortFrame = dir_ / "short.bmp";
-  EXPECT_THROW(YUV2RGBConvertor::WriteBMP(Bytes(3 * 4 - 1), 2, 2, shortFrame), std::out_of_range)
+  EXPECT_THROW(YUV2RGBConvertor::WriteBMP(Bytes(3 * 4 - 1), 2, 2, 3, shortFrame), std::out_of_range)
       << "a frame shorter than 3 x width x height is an index error";
   EXPECT_FALSE(std::filesystem::exists(shortFrame)) << "no file for a refused frame";
 
   const std::filesystem::path noFolder = dir_ / "missing" / "x.bmp";
-  EXPECT_THROW(YUV2RGBConvertor::WriteBMP(Planar(2, 2), 2, 2, noFolder), std::runtime_error)
+  EXPECT_THROW(YUV2RGBConvertor::WriteBMP(Planar(2, 2), 2, 2, 3, noFolder), std::runtime_error)
       << "a file that cannot be written is reported to the caller";
 
   // An existing file is replaced whole.
   const std::filesystem::path existing = dir_ / "existing.bmp";
   ASSERT_TRUE(platform::io::Files::WriteAtomically(existing, std::string_view("old content")));
-  YUV2RGBConvertor::WriteBMP(Planar(1, 1), 1, 1, existing);
+  YUV2RGBConvertor::WriteBMP(Planar(1, 1), 1, 1, 3, existing);
   EXPECT_EQ(platform::io::Files::ReadBytes(existing)->size(), 58u);
 }
 

@@ -36,7 +36,7 @@ using platform::engine::EngineLog;
 using platform::engine::LogType;
 using standins::cloud::content::ContentServer;
 
-class WorldTest : public ::testing::Test {
+class WorldFixture : public ::testing::Test {
  protected:
   void SetUp() override {
     vessa::app::AppStatics::ResetAll();

@@ -39,7 +39,7 @@ std::ostream& operator<<(std::ostream& os, const Index& index) {
   return os;
 }
 
-class CacheTest : public WorldTest {
+class CacheTest : public WorldFixture {
  protected:
   std::string Root() const { return GlobalStatic::AssetCachesDir(); }
   // The index file as saved (the loader saves it at the end of the frame of a change).

@@ -18,7 +18,7 @@ struct Outcome {
   std::string text;
 };
 
-class HttpTest : public WorldTest {
+class HttpTest : public WorldFixture {
  protected:
   // Starts the operation and runs frames until its callback ran, then a few more (a second call would show).
   Outcome Run(Op op, const std::string& url) {

@@ -15,7 +15,7 @@ using Bundle = std::shared_ptr<platform::io::ContentBundle>;
 using standins::cloud::kit::KitRequest;
 using standins::cloud::kit::KitResponse;
 
-class QueueTest : public WorldTest {
+class QueueTest : public WorldFixture {
  protected:
   // Bundles served by handlers that count how many requests the server holds at once.
   void ServeCounted(const std::vector<std::string>& names) {

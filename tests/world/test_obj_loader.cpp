@@ -25,7 +25,7 @@ std::vector<std::uint8_t> Bytes(const std::string& text) {
   return {text.begin(), text.end()};
 }
 
-class ObjLoaderTest : public worldtest::WorldTest {
+class ObjLoaderTest : public worldtest::WorldFixture {
  protected:
   ObjLoader& Loader() {
     if (!loader_) loader_ = &SceneObject::Create("loader")->AddComponent<ObjLoader>();

@@ -16,7 +16,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-class HubTest : public WorldTest {
+class HubTest : public WorldFixture {
  protected:
   // Built-in resources in a folder of the test, holding only the configuration text given.
   void UseConfigText(const std::string& text) {

@@ -23,17 +23,17 @@ Box Points(const std::vector<WorldControl::coverBox>& box) {
   return out;
 }
 
-class WorldDescriptionTest : public worldtest::WorldTest {
+class WorldDescriptionTest : public worldtest::WorldFixture {
  protected:
   void SetUp() override {
-    WorldTest::SetUp();
+    WorldFixture::SetUp();
     DetectManager::detectListDic.clear();
     RedPackageService::RedPackageRainUrl.clear();
     RedPackageService::yanhuaUrl.clear();
     RedPackageService::RedPackageRainUploadTime.clear();
     RedPackageService::yanhuaUploadTime.clear();
   }
-  void TearDown() override { WorldTest::TearDown(); }
+  void TearDown() override { WorldFixture::TearDown(); }
   static std::string Realworld(const Json& box = Json::array({{{"point", {2.1, 45.5}}},
                                                               {{"point", {2.3, 45.7}}}})) {
     return Json{

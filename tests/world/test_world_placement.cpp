@@ -122,10 +122,10 @@ std::string SiteBundle(const std::string& bundleName) {
   return std::string(bytes.begin(), bytes.end());
 }
 
-class PlacementTest : public WorldTest {
+class PlacementTest : public WorldFixture {
  protected:
   void SetUp() override {
-    WorldTest::SetUp();
+    WorldFixture::SetUp();
     camera_ = SceneObject::Create("VireCamera");
     ResourceManager::Instance();  // finds the camera, makes the roots
     ResourceManager::m_ArDepthMat = std::make_shared<Material>("ARDepth");

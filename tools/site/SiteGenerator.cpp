@@ -688,6 +688,33 @@ Json SiteGenerator::DigitalBundle(const Json& world) const {
     children.push_back(node);
   }
 
+  // IoT signs: each asks the IoT information service for its device's readings (the device path, relative
+  // to the configuration's IoT base address) and shows them on its text labels, one above the other.
+  for (const auto& i : Array(world, "iotSigns")) {
+    const std::string iname = Text(i, "name", owner + " IoT sign");
+    const auto p = Numbers<3>(i, "position", "IoT sign " + iname);
+    Json labels = Json::array();
+    double height = 0;
+    for (const char* label : {"RoomName", "Description", "Time", "Temperature", "Humidity", "Formaldehyde",
+                              "PM2Dot5", "PM10", "Nop"}) {
+      labels.push_back(
+          Json{{"name", label},
+               {"position", Json::array({0, height, 0})},
+               {"components",
+                Json::array({Json{{"type", "TextMesh"}, {"fields", {{"text", ""}, {"fontSize", 40}}}}})}});
+      height -= 0.2;
+    }
+    labels.push_back(Json{{"name", "wendu1"}});
+    labels.push_back(Json{{"name", "wendu2"}, {"active", false}});
+    children.push_back(Json{
+        {"name", iname},
+        {"position", Position(frame.Point(p[0], p[1], ground_ + p[2]))},
+        {"rotation", Yaw(Number(i, "facing", "IoT sign " + iname))},
+        {"components", Json::array({Json{{"type", "IotControl"},
+                                         {"fields", {{"url", Text(i, "device", "IoT sign " + iname)}}}}})},
+        {"children", labels}});
+  }
+
   // Yaw-check markers: while the virtual-world camera stands in a marker's area the yaw judge watches how
   // far the phone has turned since its last localisation. The area's corners are scene positions, like the
   // viewer locations (from the site's origin, at ground height); the marker object stands at its centre.

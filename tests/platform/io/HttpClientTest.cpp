@@ -354,3 +354,37 @@ TEST_F(HttpClientTest, ProgressReachesOneForALargeAnswer) {
 
 }  // namespace
 }  // namespace platform::io
+
+namespace platform::io {
+namespace {
+
+// A redirect is followed with the request's headers by default; with followRedirects off the redirect
+// answer is the answer and its address hears nothing.
+TEST_F(HttpClientTest, RedirectsAreFollowedUnlessSwitchedOff) {
+  CloudKit target;
+  target.Start();
+  target.Respond("GET", "/moved", KitResponse::Text("arrived"));
+  kit.On("GET", "/old", [&](const standins::cloud::kit::KitRequest&) {
+    KitResponse r = KitResponse::Text("see there", 302);
+    r.headers.push_back({"Location", target.Url("/moved")});
+    return r;
+  });
+  HttpRequest followed = HttpRequest::Get(kit.Url("/old"));
+  followed.headers.Set("token", "secret");
+  const HttpResult first = Run(followed);
+  EXPECT_EQ(first.status, 200);
+  EXPECT_EQ(first.body, "arrived");
+  ASSERT_EQ(target.requestCount(), 1u);
+  EXPECT_EQ(target.lastRequest()->header("token").value_or(""), "secret") << "the headers go along";
+
+  HttpRequest kept = HttpRequest::Get(kit.Url("/old"));
+  kept.headers.Set("token", "secret");
+  kept.followRedirects = false;
+  const HttpResult second = Run(kept);
+  EXPECT_EQ(second.status, 302) << "the redirect answer is the answer";
+  EXPECT_EQ(second.body, "see there");
+  EXPECT_EQ(target.requestCount(), 1u) << "the redirect's address hears nothing";
+}
+
+}  // namespace
+}  // namespace platform::io

@@ -1,0 +1,295 @@
+// The IoT sign against the IoT stand-in on 127.0.0.1: the labels of an office building, a meeting room, an
+// empty schedule and a short time text; the token sent only under the configured base address (refused for
+// a foreign address, for http other than to 127.0.0.1, for user information and for dot segments); readings
+// read with "." as the decimal point whatever the locale; an answer without a body left alone.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <locale>
+#include <memory>
+#include <string>
+#include <thread>
+
+#include "UIFixture.h"
+#include "platform/engine/EngineObject.h"
+#include "platform/engine/SceneObject.h"
+#include "platform/engine/Transform.h"
+#include "platform/render/TextMesh.h"
+#include "standins/cloud/iot/IotService.h"
+#include "ui/IotControl.h"
+#include "world/ResourceManager.h"
+
+namespace uitest {
+namespace {
+
+using Json = nlohmann::ordered_json;
+using platform::engine::EngineObject;
+using platform::engine::SceneObject;
+using standins::cloud::iot::IotService;
+
+constexpr const char* kLabels[] = {"Temperature", "Humidity", "Formaldehyde", "PM2Dot5", "PM10",
+                                   "Nop",         "RoomName", "Description",  "Time"};
+constexpr const char* kUnset = "-";
+
+class IotControlTest : public UIFixture {
+ protected:
+  void SetUp() override {
+    UIFixture::SetUp();
+    iot_.Start();
+    other_.Start();
+    Configure(iot_.baseUrl());
+  }
+  void TearDown() override {
+    iot_.Stop();
+    other_.Stop();
+    UIFixture::TearDown();
+  }
+  void Configure(const std::string& base) {
+    auto config = std::make_shared<ResourceManager::GameConfig>();
+    config->IotServiceUrl = base;
+    config->IotToken = iot_.token();
+    ResourceManager::m_GameConfig = config;
+  }
+  // A sign with every label (reading kUnset) and the two language objects; it asks on its first frame.
+  IotControl& Sign(const std::string& url) {
+    auto sign = SceneObject::Create("iot_sign");
+    for (const char* name : kLabels) {
+      auto label = SceneObject::Create(name);
+      label->transform().SetParent(&sign->transform(), false);
+      label->AddComponent<platform::render::TextMesh>().text = kUnset;
+    }
+    for (const char* name : {"wendu1", "wendu2"})
+      SceneObject::Create(name)->transform().SetParent(&sign->transform(), false);
+    IotControl& control = sign->AddComponent<IotControl>();
+    control.url = url;
+    return control;
+  }
+  static std::string Label(IotControl& sign, const char* name) {
+    return sign.transform().Find(name)->gameObject().GetComponent<platform::render::TextMesh>()->text;
+  }
+  // Frames until the stand-in has answered `count` requests and the answer was handled (or 20 s passed).
+  void Answered(std::size_t count = 1) {
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (iot_.kit().requestCount() < count && std::chrono::steady_clock::now() < giveUp) {
+      engine_.RunFrame();
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    ASSERT_GE(iot_.kit().requestCount(), count) << "the sign asks the service";
+    for (int i = 0; i < 200 && Logged("iot msg receive") == 0 && !Received(); ++i) {
+      engine_.RunFrame();
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    engine_.RunFrames(3);
+  }
+  bool Received() {
+    std::lock_guard lock(logMutex_);
+    for (const auto& [m, t] : log_)
+      if (m.rfind("iot msg receive: ", 0) == 0) return true;
+    return false;
+  }
+  int LoggedStarting(const std::string& prefix) {
+    std::lock_guard lock(logMutex_);
+    int n = 0;
+    for (const auto& [m, t] : log_)
+      if (m.rfind(prefix, 0) == 0) ++n;
+    return n;
+  }
+
+  IotService iot_;
+  IotService other_;  // another service on another port, which must never see the token
+};
+
+TEST_F(IotControlTest, AnOfficeBuildingShowsItsReadingsAndPeopleAndNoRoomTexts) {
+  IotControl& sign = Sign("officebuilding/hall");
+  Answered();
+  const auto request = iot_.kit().requests().at(0);
+  EXPECT_EQ(request.method, "GET");
+  EXPECT_EQ(request.path, "/iot/v1/officebuilding/hall") << "a relative address lies under the base address";
+  EXPECT_EQ(request.header("token").value_or(""), iot_.token());
+  EXPECT_EQ(request.header("Content-Type").value_or(""), "application/json");
+  const auto names = request.headerNames();
+  EXPECT_LT(std::find(names.begin(), names.end(), "token"),
+            std::find(names.begin(), names.end(), "Content-Type"))
+      << "\"token\" goes first";
+  EXPECT_EQ(LoggedStarting("iot data send url: " + iot_.baseUrl() + "officebuilding/hall"), 1);
+
+  EXPECT_EQ(Label(sign, "Temperature"), "24") << "23.6 with no decimals";
+  EXPECT_EQ(Label(sign, "Humidity"), "41") << "a reading sent as text";
+  EXPECT_EQ(Label(sign, "Formaldehyde"), "0.03") << "0.034 with two decimals";
+  EXPECT_EQ(Label(sign, "PM2Dot5"), "12");
+  EXPECT_EQ(Label(sign, "PM10"), "21");
+  EXPECT_EQ(Label(sign, "Nop"), "37");
+  for (const char* untouched : {"RoomName", "Description", "Time"})
+    EXPECT_EQ(Label(sign, untouched), kUnset) << untouched << ": an office building shows no room texts";
+  EXPECT_EQ(LoggedStarting("parse iot info error"), 0);
+}
+
+TEST_F(IotControlTest, MeetingRoomsEmptySchedulesAndShortTimeTexts) {
+  struct Case {
+    const char* device;
+    // Temperature, Humidity, Nop, RoomName, Description, Time
+    std::string temperature, humidity, nop, room, description, time;
+    bool failure;  // logged as "parse iot info error: "
+  };
+  const Case cases[] = {
+      {"meetingroom/gate-101", "21", "38", "6", "Gate room 101", "Site walk review",
+       "04.28 14:30-04.28 15:30", false},
+      // An empty schedule stops the reading there: no meeting texts, and the people count is not reached.
+      {"meetingroom/gate-102", "20", "44", kUnset, "Gate room 102", kUnset, kUnset, true},
+      // A time text shorter than yyyyMMddHHmm: the topic was set before, the time and people are not.
+      {"meetingroom/gate-103", "22", "50", kUnset, "Gate room 103", "Stand-up", kUnset, true},
+  };
+  std::size_t requests = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.device);
+    const int errorsBefore = LoggedStarting("parse iot info error: ");
+    IotControl& sign = Sign(c.device);
+    Answered(++requests);
+    EXPECT_EQ(Label(sign, "Temperature"), c.temperature);
+    EXPECT_EQ(Label(sign, "Humidity"), c.humidity);
+    EXPECT_EQ(Label(sign, "Nop"), c.nop);
+    EXPECT_EQ(Label(sign, "RoomName"), c.room);
+    EXPECT_EQ(Label(sign, "Description"), c.description);
+    EXPECT_EQ(Label(sign, "Time"), c.time);
+    for (const char* officeOnly : {"Formaldehyde", "PM2Dot5", "PM10"})
+      EXPECT_EQ(Label(sign, officeOnly), kUnset) << officeOnly << ": a meeting room fills no office readings";
+    EXPECT_EQ(LoggedStarting("parse iot info error: ") - errorsBefore, c.failure ? 1 : 0);
+    EngineObject::Destroy(&sign.gameObject());
+    engine_.RunFrame();
+  }
+}
+
+TEST_F(IotControlTest, TheTokenIsRefusedForAForeignAddressAndNothingIsSent) {
+  const std::string foreign = other_.kit().Url("/iot/v1/officebuilding/hall");
+  IotControl& sign = Sign(foreign);
+  engine_.RunFrames(5);
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  engine_.RunFrames(5);
+  EXPECT_EQ(other_.kit().requestCount(), 0u) << "the token goes to the configured IoT service only";
+  EXPECT_EQ(iot_.kit().requestCount(), 0u);
+  EXPECT_TRUE(ErrorLogged("the token is not sent")) << "the refusal is logged";
+  EXPECT_EQ(Label(sign, "Temperature"), kUnset);
+
+  // Show with an address under the base address does ask.
+  sign.Show(iot_.baseUrl() + "officebuilding/hall");
+  Answered();
+  EXPECT_EQ(Label(sign, "Temperature"), "24");
+}
+
+TEST_F(IotControlTest, ARedirectDoesNotCarryTheTokenElsewhere) {
+  // The service answers with a redirect to another service: the token must not follow it there.
+  iot_.kit().On("GET", "/iot/v1/officebuilding/moved", [this](const standins::cloud::kit::KitRequest&) {
+    standins::cloud::kit::KitResponse r = standins::cloud::kit::KitResponse::Text("", 302);
+    r.headers.push_back({"Location", other_.kit().Url("/iot/v1/officebuilding/hall")});
+    return r;
+  });
+  IotControl& sign = Sign("officebuilding/moved");
+  Answered();
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  engine_.RunFrames(5);
+  EXPECT_EQ(other_.kit().requestCount(), 0u) << "a redirect ends the request: nothing goes to its address";
+  EXPECT_EQ(Label(sign, "Temperature"), kUnset);
+}
+
+TEST(IotRequestUrl, OnlyUnderTheBaseAddressOverHttpsOrHttpToLoopback) {
+  vessa::app::AppStatics::ResetAll();
+  const auto with = [](const std::string& base) {
+    auto config = std::make_shared<ResourceManager::GameConfig>();
+    config->IotServiceUrl = base;
+    ResourceManager::m_GameConfig = config;
+  };
+  struct Case {
+    const char* base;
+    const char* address;
+    const char* expected;  // nullptr: refused
+  };
+  const Case cases[] = {
+      {"https://iot.example.com/api/", "officebuilding/b1", "https://iot.example.com/api/officebuilding/b1"},
+      {"https://iot.example.com/api", "/meetingroom/m1", "https://iot.example.com/api/meetingroom/m1"},
+      {"https://iot.example.com/api/", "https://IOT.example.com/api/x?y=1",
+       "https://IOT.example.com/api/x?y=1"},
+      {"https://iot.example.com/api/", "https://iot.example.org/api/x", nullptr},
+      {"https://iot.example.com/api/", "https://iot.example.com/apix/x", nullptr},
+      {"https://iot.example.com/api/", "https://iot.example.com:8443/api/x", nullptr},
+      {"https://iot.example.com/api/", "http://iot.example.com/api/x", nullptr},
+      {"https://iot.example.com/api/", "https://iot.example.com@evil.example/api/x", nullptr},
+      {"https://iot.example.com/api/", "https://iot.example.com/api/../admin", nullptr},
+      {"https://iot.example.com/api/", "https://iot.example.com/api/%2E%2E/admin", nullptr},
+      {"http://iot.example.com/api/", "officebuilding/b1", nullptr},
+      {"http://127.0.0.1:47104/iot/v1/", "officebuilding/b1",
+       "http://127.0.0.1:47104/iot/v1/officebuilding/b1"},
+      {"http://127.0.0.1:47104/iot/v1/", "http://localhost:47104/iot/v1/x", nullptr},
+      {"http://127.0.0.1:47104/iot/v1/", "http://127.0.0.1:47105/iot/v1/x", nullptr},
+      {"", "officebuilding/b1", nullptr},
+      {"not an address", "officebuilding/b1", nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.base) + " + " + c.address);
+    with(c.base);
+    std::string why;
+    const auto url = IotControl::RequestUrl(c.address, &why);
+    if (c.expected) {
+      ASSERT_TRUE(url.has_value()) << why;
+      EXPECT_EQ(*url, c.expected);
+    } else {
+      EXPECT_FALSE(url.has_value()) << *url;
+      EXPECT_FALSE(why.empty()) << "a refusal says why";
+    }
+  }
+  vessa::app::AppStatics::ResetAll();
+}
+
+// A process locale whose decimal point is a comma changes neither how readings are read nor how they are
+// written.
+struct CommaDecimals : std::numpunct<char> {
+  char do_decimal_point() const override { return ','; }
+  char do_thousands_sep() const override { return '.'; }
+  std::string do_grouping() const override { return "\3"; }
+};
+
+TEST_F(IotControlTest, ReadingsUseThePointWhateverTheLocale) {
+  const std::locale previous = std::locale::global(std::locale(std::locale::classic(), new CommaDecimals));
+  IotControl& sign = Sign("officebuilding/hall");
+  Answered();
+  std::locale::global(previous);
+  EXPECT_EQ(Label(sign, "Formaldehyde"), "0.03");
+  EXPECT_EQ(Label(sign, "Temperature"), "24") << "the text \"41.4\" and the number 23.6 both read with \".\"";
+  EXPECT_EQ(Label(sign, "Humidity"), "41");
+  EXPECT_THROW(IotControl::Reading(Json("1,5"), 0), std::invalid_argument) << "a comma is no decimal point";
+}
+
+TEST_F(IotControlTest, AnAnswerWithoutABodyOrWithoutATypeLeavesTheLabels) {
+  iot_.kit().InjectFailure("", {.emptyBody = true});
+  IotControl& sign = Sign("officebuilding/hall");
+  engine_.RunFrames(2);
+  Answered();
+  engine_.RunFrames(20);
+  EXPECT_EQ(LoggedStarting("iot msg receive"), 0) << "\"empty answer: status 200\" is a failure, not a reply";
+  EXPECT_EQ(Label(sign, "Temperature"), kUnset);
+
+  iot_.SetDevice("officebuilding/untyped", Json{{"name", "x"}, {"officeBuilding", Json::object()}});
+  sign.Show("officebuilding/untyped");
+  Answered(2);
+  EXPECT_EQ(LoggedStarting("iot msg receive: "), 1);
+  EXPECT_EQ(LoggedStarting("parse iot info error"), 0) << "a reply without \"type\" is no error";
+  for (const char* name : kLabels)
+    EXPECT_EQ(Label(sign, name), kUnset) << name;
+}
+
+TEST_F(IotControlTest, TheLanguageObjectFollowsTheVersion) {
+  ResourceManager::IsEnglishVersion = true;
+  IotControl& english = Sign("");
+  engine_.RunFrame();
+  EXPECT_FALSE(english.transform().Find("wendu1")->gameObject().activeSelf());
+  EXPECT_TRUE(english.transform().Find("wendu2")->gameObject().activeSelf());
+  ResourceManager::IsEnglishVersion = false;
+  english.gameObject().SetActive(false);
+  english.gameObject().SetActive(true);
+  EXPECT_TRUE(english.transform().Find("wendu1")->gameObject().activeSelf());
+  EXPECT_FALSE(english.transform().Find("wendu2")->gameObject().activeSelf());
+  engine_.RunFrames(3);
+  EXPECT_EQ(iot_.kit().requestCount(), 0u) << "an empty address asks nothing";
+}
+
+}  // namespace
+}  // namespace uitest
