@@ -236,10 +236,11 @@ TEST_F(DataProviderTest, ReasonFromTheEngineThread) {
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
   EXPECT_EQ(provider_->TakeSlamAskVpsReason(), Reason::SHAKE) << "the engine's ask arrives as its code";
   EXPECT_EQ(provider_->GetSlamAskVpsReason(), Reason::UNDEFINE) << "taking the ask resets it";
-  EXPECT_TRUE(
-      LoggedStartingWith(" VerificationData7 => OnSlamStateCallback OnRequestVpsReason callback vps req "
-                         "Reason 1",
-                         LogType::Log));
+  // The engine thread stores the ask, then writes its line: the line may come a moment after the ask.
+  const char* line = " VerificationData7 => OnSlamStateCallback OnRequestVpsReason callback vps req Reason 1";
+  for (int i = 0; i < 5000 && !LoggedStartingWith(line, LogType::Log); ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  EXPECT_TRUE(LoggedStartingWith(line, LogType::Log));
 }
 
 TEST_F(DataProviderTest, ReasonSetGetReset) {

@@ -22,10 +22,10 @@ namespace {
 
 using platform::engine::Vector2;
 
-class FullScreenVideoTest : public WorldTest {
+class FullScreenVideoTest : public WorldFixture {
  protected:
   void SetUp() override {
-    WorldTest::SetUp();
+    WorldFixture::SetUp();
     StartHost();
     engine_.screen().SetResolution(1080, 2340);
   }

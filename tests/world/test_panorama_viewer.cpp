@@ -20,10 +20,10 @@ using platform::engine::ScreenOrientation;
 using platform::render::RenderSettings;
 using State = PanoramaControl::State;
 
-class PanoramaTest : public WorldTest {
+class PanoramaTest : public WorldFixture {
  protected:
   void SetUp() override {
-    WorldTest::SetUp();
+    WorldFixture::SetUp();
     StartHost();
     VireSwitch::switchData().cloudService = 2;
     ResourceManager::m_GameConfig = ConfigFor(server_);
@@ -35,7 +35,7 @@ class PanoramaTest : public WorldTest {
   }
   void TearDown() override {
     RenderSettings::Reset();
-    WorldTest::TearDown();
+    WorldFixture::TearDown();
   }
 
   static std::string JpegBytes(platform::engine::Color color) {
