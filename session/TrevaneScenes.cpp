@@ -13,6 +13,8 @@
 #include "platform/render/RenderComponentTypes.h"
 #include "platform/ui/UIComponentTypes.h"
 #include "recognition/DetectCameraCom.h"
+#include "recognition/Recognition2DManager.h"
+#include "recognition/Recognition3DManager.h"
 #include "session/AngleYawJudger.h"
 #include "session/AutoVpsScanCom.h"
 #include "session/BackGroundRenderSwitch.h"
@@ -66,6 +68,8 @@ void TrevaneScenes::RegisterComponentTypes() {
   registry.Register<AutoVpsScanCom>("AutoVpsScanCom");
   registry.Register<AngleYawJudger>("AngleYawJudger");
   registry.Register<DetectCameraCom>("DetectCameraCom");
+  registry.Register<Recognition2DManager>("Recognition2DManager");
+  registry.Register<Recognition3DManager>("Recognition3DManager");
 }
 
 Json TrevaneScenes::StartSceneData() {
@@ -160,8 +164,11 @@ Json TrevaneScenes::ArSceneData() {
                                                            {"nearClipPlane", 0.1},
                                                            {"cullingMask", 1 << kDetectEffectLayer}}),
                                   component("DetectCameraCom")})}};
+  // The 2D detector and the 3D recognition driver, switched by the recognition orchestrator.
+  Json recognition{{"name", "Recognition"},
+                   {"components", Json::array({component("Recognition2DManager"), component("Recognition3DManager")})}};
   return Json{{"objects", Json::array({session, arCamera, vireCamera, backgroundSwitch, postureCheck, autoScan,
-                                       yawCheck, detectCamera, SettingsPageData(),
+                                       yawCheck, detectCamera, recognition, SettingsPageData(),
                                        RedPackageInterface::SceneData()})}};
 }
 
