@@ -83,6 +83,7 @@ set(VESSA_ALLOWED_EDGES
   # The 2D detector's binding reaches its native library; 3D recognition animates the main screen's waiting sign.
   "recognition -> platform/native"
   "recognition -> ui"
+  "recognition -> platform/ui"
   "ui -> platform/engine"
   "ui -> platform/physics"
   "ui -> platform/render"

@@ -17,6 +17,7 @@
 
 #include "platform/native/abi/VireliaDetectAbi.h"
 #include "standins/vision/common/SceneImage.h"
+#include "standins/vision/detect/VireliaDetectStandin.h"
 
 namespace {
 
@@ -50,6 +51,10 @@ struct Detector {
   std::vector<Box> previous;
   int32_t nextTrackId = 1;
 };
+
+// A count forced by the control call (tests), kept across instances.
+bool g_forceCount = false;
+int32_t g_forcedCount = 0;
 
 std::mutex g_mutex;
 Detector g_detector;
@@ -228,13 +233,19 @@ int32_t Detect(INPUT_IMAGE_DATA* in, MultiObjectResult* results, int32_t* result
     results->trackID[i] = boxes[i].trackId;
     results->classID[i] = boxes[i].classId;
   }
-  *resultsNum = static_cast<int32_t>(boxes.size());
+  *resultsNum = g_forceCount ? g_forcedCount : static_cast<int32_t>(boxes.size());
   return 0;
 }
 
 }  // namespace
 
 extern "C" {
+
+void VireliaDetectStandin_ForceResultCount(int32_t count, int32_t enabled) {
+  std::lock_guard lock(g_mutex);
+  g_forceCount = enabled != 0;
+  g_forcedCount = count;
+}
 
 int32_t getModInstance() {
   std::lock_guard lock(g_mutex);
