@@ -19,7 +19,9 @@
 // grow in it and the planes subsumed in it. The other kinds are listed only while the session allows them
 // (TrevaneScenario: an image database naming the image, object recognition with an object database, the AR
 // type's bit for faces, bodies and hands), are updated in every tracked frame they are listed in and in the
-// frame they are lost, and read PAUSED while listed in a frame whose camera is not tracking. Hit tests cast
+// frame they are lost, and read PAUSED while listed in a frame whose camera is not tracking. The scene's
+// recognisable objects are judged at the frames the session is asked about (the engine looks when asked): see
+// UpdateRecognised. Hit tests cast
 // the ray through a screen point (x right, y up from the bottom edge of the display) and answer the
 // plane-polygon and point hits sorted by distance. All functions are thread-safe (one lock).
 #include <algorithm>

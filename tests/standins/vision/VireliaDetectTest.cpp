@@ -176,7 +176,7 @@ TEST_F(VireliaDetectTest, EveryWrongSizeIsRefusedAndLeavesTheResultAlone) {
   const int32_t good = kW * kH * 3 / 2;
   const Case cases[] = {
       {"a length one byte short", {f.data(), good - 1, kW, kH, 0}, 0, 0},
-      {"the length of a taller frame", {f.data(), good, kW, kH / 2, 0}, 0, 0},
+      {"the length for twice the height", {f.data(), good, kW, kH / 2, 0}, 0, 0},
       {"an odd width", {f.data(), (kW - 1) * kH * 3 / 2, kW - 1, kH, 0}, 0, 0},
       {"a zero height", {f.data(), 0, kW, 0, 0}, 0, 0},
       {"no image bytes", {nullptr, good, kW, kH, 0}, 0, 0},
