@@ -47,6 +47,8 @@ struct Detector {
   bool loaded = false;
   int32_t classes = 0;
   std::vector<ClassColour> colours;
+  // The box around every class colour, widened by the tolerance: a cell outside it is no class's.
+  int lo[3] = {0, 0, 0}, hi[3] = {255, 255, 255};
   int32_t outW = 0, outH = 0;
   std::vector<Box> previous;
   int32_t nextTrackId = 1;
@@ -111,6 +113,7 @@ int32_t CellClass(const Detector& d, const uint8_t* nv21, int width, int height,
   const uint8_t* vu =
       nv21 + static_cast<size_t>(width) * height + static_cast<size_t>(v / 2) * width + (u & ~1);
   const int cv = vu[0], cu = vu[1];
+  if (y < d.lo[0] || y > d.hi[0] || cu < d.lo[1] || cu > d.hi[1] || cv < d.lo[2] || cv > d.hi[2]) return -1;
   for (const ClassColour& c : d.colours)
     if (std::abs(c.y - y) + std::abs(c.u - cu) + std::abs(c.v - cv) <= kColourTolerance) return c.id;
   return -1;
@@ -274,6 +277,17 @@ int32_t loadCambricon(const char* model_path, int32_t detectMode, int32_t modelC
                                              std::to_string(classes));
   d.classes = classes;
   d.colours = std::move(colours);
+  for (int k = 0; k < 3; ++k) {
+    d.lo[k] = 255;
+    d.hi[k] = 0;
+  }
+  for (const ClassColour& c : d.colours) {
+    const int yuv[3] = {c.y, c.u, c.v};
+    for (int k = 0; k < 3; ++k) {
+      d.lo[k] = std::min(d.lo[k], yuv[k] - kColourTolerance);
+      d.hi[k] = std::max(d.hi[k], yuv[k] + kColourTolerance);
+    }
+  }
   d.loaded = true;
   d.previous.clear();
   return 0;
