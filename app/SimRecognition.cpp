@@ -8,6 +8,8 @@
 
 #include <fmt/format.h>
 
+#include "app/SimAlignment.h"
+#include "foundation/PreferenceManager.h"
 #include "platform/engine/EngineObject.h"
 #include "platform/io/Files.h"
 #include "recognition/DetectManager.h"
@@ -15,8 +17,6 @@
 #include "recognition/Recognition2DManager.h"
 #include "recognition/Recognition3DManager.h"
 #include "recognition/SUInteractiveManager.h"
-#include "app/SimAlignment.h"
-#include "foundation/PreferenceManager.h"
 #include "standins/trevane/VxStandin.h"
 
 namespace vessa::app {
@@ -37,7 +37,8 @@ std::vector<int> IntList(const SimRecognition::Json& entry, const char* key, con
   if (v == entry.end()) return out;
   if (!v->is_array()) throw std::runtime_error(path + "." + key + ": expected an array of whole numbers");
   for (const auto& n : *v) {
-    if (!n.is_number_integer()) throw std::runtime_error(path + "." + key + ": expected an array of whole numbers");
+    if (!n.is_number_integer())
+      throw std::runtime_error(path + "." + key + ": expected an array of whole numbers");
     out.push_back(n.get<int>());
   }
   return out;
@@ -54,7 +55,8 @@ SimRecognition SimRecognition::Read(const Json& document, const std::string& ori
       if (auto list = scene->find("recognisables"); list != scene->end() && list->is_array())
         for (const auto& r : *list) {
           Truth truth;
-          if (!r.is_object() || !r.contains("position") || !r["position"].is_array() || r["position"].size() != 3)
+          if (!r.is_object() || !r.contains("position") || !r["position"].is_array() ||
+              r["position"].size() != 3)
             continue;
           truth.name = r.value("name", std::string());
           truth.index3D = r.value("index3D", 1);
@@ -160,9 +162,8 @@ void SimRecognition::AfterFrameRecognition(double t) {
   // 3D: the ids the switch holds, and the effects shown.
   const SUInteractiveManager* sw = SUInteractiveManager::Instance();
   for (std::size_t id = 0; id < sw->list3DRecord.size(); ++id)
-    if (sw->list3DRecord[id] &&
-        std::none_of(recognised3D_.begin(), recognised3D_.end(),
-                     [&](const auto& r) { return r.first == static_cast<int>(id); }))
+    if (sw->list3DRecord[id] && std::none_of(recognised3D_.begin(), recognised3D_.end(),
+                                             [&](const auto& r) { return r.first == static_cast<int>(id); }))
       recognised3D_.push_back({static_cast<int>(id), t});
   endHolds3D_ = sw->Have3DObject();
   endEffects_ = 0;
@@ -177,7 +178,8 @@ void SimRecognition::AfterFrameRecognition(double t) {
       // The scene is the engine's frame with z mirrored.
       const auto p = obj->transform().position();
       const SimVec3 utm = SimAlignment::SlamToUtm({p.x, p.y, -p.z}, originPosition, originRotation);
-      auto found = std::find_if(effects_.begin(), effects_.end(), [&, id = id](const Effect& e) { return e.id == id; });
+      auto found = std::find_if(effects_.begin(), effects_.end(),
+                                [&, id = id](const Effect& e) { return e.id == id; });
       if (found == effects_.end()) {
         Effect e;
         e.id = id;
@@ -185,7 +187,8 @@ void SimRecognition::AfterFrameRecognition(double t) {
         e.first = utm;
         for (const Truth& truth : truths_)
           if (truth.index3D == id + 1)
-            e.firstError = std::hypot(utm[0] - truth.position[0], utm[1] - truth.position[1], utm[2] - truth.position[2]);
+            e.firstError = std::hypot(utm[0] - truth.position[0], utm[1] - truth.position[1],
+                                      utm[2] - truth.position[2]);
         effects_.push_back(e);
         found = effects_.end() - 1;
       }
@@ -194,7 +197,8 @@ void SimRecognition::AfterFrameRecognition(double t) {
     }
   }
   // Coupling held back by 3D recognition, and the records the engine took meanwhile.
-  const bool holds = PreferenceManager::m_allin3DSwitch() && (Recognition3DManager::checkRecon3D || sw->Have3DObject());
+  const bool holds =
+      PreferenceManager::m_allin3DSwitch() && (Recognition3DManager::checkRecon3D || sw->Have3DObject());
   if (holds && !held_) {
     ++heldSpans_;
     heldSince_ = t;
@@ -277,22 +281,24 @@ std::string SimRecognition::Text() const {
   std::string classes;
   for (int c : classes2D_)
     classes += fmt::format("{}{}", classes.empty() ? "" : ", ", c);
-  out += fmt::format("               2D: boxes in {} frames{}, classes {}, at most {} a frame\n", framesWithBoxes_,
-                     firstBoxT_ ? fmt::format(" from {:.3f} s", *firstBoxT_) : std::string(),
-                     classes.empty() ? "none" : classes, mostBoxes_);
+  out +=
+      fmt::format("               2D: boxes in {} frames{}, classes {}, at most {} a frame\n",
+                  framesWithBoxes_, firstBoxT_ ? fmt::format(" from {:.3f} s", *firstBoxT_) : std::string(),
+                  classes.empty() ? "none" : classes, mostBoxes_);
   std::string ids;
   for (const auto& [id, at] : recognised3D_)
     ids += fmt::format("{}{} at {:.3f} s", ids.empty() ? "" : ", ", id, at);
   out += fmt::format("               3D: ids {}\n", ids.empty() ? "none" : ids);
   for (const Effect& e : effects_)
-    out += fmt::format("               effect {} from {:.3f} s at E {:.2f} N {:.2f} H {:.2f}, {}\n", e.id, e.firstT,
-                       e.first[0], e.first[1], e.first[2],
+    out += fmt::format("               effect {} from {:.3f} s at E {:.2f} N {:.2f} H {:.2f}, {}\n", e.id,
+                       e.firstT, e.first[0], e.first[1], e.first[2],
                        e.firstError ? fmt::format("{:.2f} m from its object", *e.firstError)
                                     : std::string("no object of its id"));
   out += fmt::format("               end: {} effect(s) shown, {}\n", endEffects_,
                      endHolds3D_ ? "a 3D id held" : "no 3D id held");
-  out += fmt::format("               coupling held by 3D {} time(s), {:.3f} s; records meanwhile {}, otherwise {}\n",
-                     heldSpans_, heldSeconds_, recordsWhileHeld_, recordsOutside_);
+  out += fmt::format(
+      "               coupling held by 3D {} time(s), {:.3f} s; records meanwhile {}, otherwise {}\n",
+      heldSpans_, heldSeconds_, recordsWhileHeld_, recordsOutside_);
   return out;
 }
 
@@ -323,15 +329,18 @@ std::vector<std::string> SimRecognition::Check() const {
     if (std::find(classes2D_.begin(), classes2D_.end(), c) == classes2D_.end())
       failures.push_back(fmt::format("2D class {} detected: never found", c));
   for (int id : recognised3DExpected_) {
-    if (std::none_of(recognised3D_.begin(), recognised3D_.end(), [&](const auto& r) { return r.first == id; }))
+    if (std::none_of(recognised3D_.begin(), recognised3D_.end(),
+                     [&](const auto& r) { return r.first == id; }))
       failures.push_back(fmt::format("3D id {} recognised: never recognised", id));
     auto e = std::find_if(effects_.begin(), effects_.end(), [&](const Effect& x) { return x.id == id; });
     if (effectWithin_) {
       if (e == effects_.end())
-        failures.push_back(fmt::format("effect of 3D id {} within {:.2f} m of its object: never shown", id, *effectWithin_));
+        failures.push_back(
+            fmt::format("effect of 3D id {} within {:.2f} m of its object: never shown", id, *effectWithin_));
       else if (!e->firstError || *e->firstError > *effectWithin_)
-        failures.push_back(fmt::format("effect of 3D id {} within {:.2f} m of its object: {}", id, *effectWithin_,
-                                       e->firstError ? fmt::format("{:.2f} m", *e->firstError) : "no object of its id"));
+        failures.push_back(
+            fmt::format("effect of 3D id {} within {:.2f} m of its object: {}", id, *effectWithin_,
+                        e->firstError ? fmt::format("{:.2f} m", *e->firstError) : "no object of its id"));
     }
   }
   if (recordsWhileHeld_ > 0 && !recognised3DExpected_.empty())

@@ -10,9 +10,11 @@
 //                   (optional)
 //                   "detected2D": [3],            2D classes the detector must find (optional)
 //                   "recognised3D": [0],          3D ids that must be recognised (optional)
-//                   "effectWithin": 1.0,          metres: each recognised id's effect must first appear within
+//                   "effectWithin": 1.0,          metres: each recognised id's effect must first appear
+//                   within
 //                                                 this of its object's ground truth (optional)
-//                   "reset": true}                at the end no effect is shown and no 3D id is held (optional)
+//                   "reset": true}                at the end no effect is shown and no 3D id is held
+//                   (optional)
 // It also reports the 2D detections (frames with a box, the classes found, the most boxes of a frame), the 3D
 // ids recognised, each effect's position against the ground truth of its object (the scenario's engine
 // recognisables, compared in UTM through the engine's SLAM origin), and how long coupling was held back by 3D

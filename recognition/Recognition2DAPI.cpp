@@ -8,8 +8,8 @@
 
 #include "foundation/VireLog.h"
 #include "platform/engine/Engine.h"
-#include "platform/engine/Screen.h"
 #include "platform/engine/SceneObject.h"
+#include "platform/engine/Screen.h"
 #include "platform/native/NativeFunction.h"
 #include "recognition/DetectManager.h"
 #include "recognition/SUInteractiveManager.h"
@@ -22,12 +22,13 @@ using platform::native::NativeFunction;
 
 const NativeFunction<decltype(getModInstance)> NativeGetModInstance(kVireliaDetectLibrary, "getModInstance");
 const NativeFunction<decltype(destroyModInstance)> NativeDestroyModInstance(kVireliaDetectLibrary,
-                                                                             "destroyModInstance");
+                                                                            "destroyModInstance");
 const NativeFunction<decltype(loadCambricon)> NativeLoadCambricon(kVireliaDetectLibrary, "loadCambricon");
-const NativeFunction<decltype(unloadCambricon)> NativeUnloadCambricon(kVireliaDetectLibrary, "unloadCambricon");
+const NativeFunction<decltype(unloadCambricon)> NativeUnloadCambricon(kVireliaDetectLibrary,
+                                                                      "unloadCambricon");
 const NativeFunction<decltype(setOutputSize)> NativeSetOutputSize(kVireliaDetectLibrary, "setOutputSize");
 const NativeFunction<decltype(multiObjectsDetectNV21)> NativeDetectNV21(kVireliaDetectLibrary,
-                                                                         "multiObjectsDetectNV21");
+                                                                        "multiObjectsDetectNV21");
 
 // Runs one library call; a missing library or function is logged and answers `missing`.
 template <class F>

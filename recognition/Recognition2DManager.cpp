@@ -72,7 +72,8 @@ void Recognition2DManager::Calculate() {
   VireSessionManager* session = VireSessionManager::Instance();
   auto frame = session != nullptr ? session->AcquireCameraHDImageBytes() : nullptr;
   if (frame == nullptr || frame->intPtr() == nullptr) {
-    VireLog::LogError("DunHuangTrackManager VireSessionManager.Instance.AcquireCameraImageHDBytes IntPtr == null");
+    VireLog::LogError(
+        "DunHuangTrackManager VireSessionManager.Instance.AcquireCameraImageHDBytes IntPtr == null");
     return;
   }
   if (InitFlag == 0) {
@@ -90,11 +91,12 @@ void Recognition2DManager::Calculate() {
                       " bytes, not the " + std::to_string(needed) + " of its size");
     return;
   }
-  const int status =
-      Recognition2D->Recon2DDetect(frame->intPtr(), frame->width, frame->height, results, resultsNum, detectMode);
+  const int status = Recognition2D->Recon2DDetect(frame->intPtr(), frame->width, frame->height, results,
+                                                  resultsNum, detectMode);
   if (resultsNum < 0 || resultsNum > Recognition2DAPI::MAX_TRACKING_NUM) {
-    VireLog::LogError("Recognition2DManager refuses the detector's result count " + std::to_string(resultsNum) +
-                      ": outside 0.." + std::to_string(Recognition2DAPI::MAX_TRACKING_NUM));
+    VireLog::LogError("Recognition2DManager refuses the detector's result count " +
+                      std::to_string(resultsNum) + ": outside 0.." +
+                      std::to_string(Recognition2DAPI::MAX_TRACKING_NUM));
     resultsNum = 0;
   }
   FixedTemplateRule(status == 0);
@@ -135,8 +137,9 @@ void Recognition2DManager::ShowTemplate() {
     VireLog::Log("show SculptureTracker.ScupltureDetect obj");
   }
   platform::engine::Transform& t = obj->transform();
-  t.SetPositionAndRotation({kTemplatePosition[0], kTemplatePosition[1], kTemplatePosition[2]},
-                           platform::engine::Quaternion::Euler(kTemplateEuler[0], kTemplateEuler[1], kTemplateEuler[2]));
+  t.SetPositionAndRotation(
+      {kTemplatePosition[0], kTemplatePosition[1], kTemplatePosition[2]},
+      platform::engine::Quaternion::Euler(kTemplateEuler[0], kTemplateEuler[1], kTemplateEuler[2]));
   t.SetLocalScale({kTemplateScale, kTemplateScale, kTemplateScale});
 }
 

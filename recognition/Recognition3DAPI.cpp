@@ -74,8 +74,8 @@ std::vector<Recon3DObject>& Recognition3DAPI::GetTrackables() {
   for (const auto& object : objectTrackables) {
     const int engineId = object->GetObjectId();
     if (engineId < 1) {
-      VireLog::LogError("Recognition3DAPI refuses the recognised object " + object->GetName() + " of engine id " +
-                        std::to_string(engineId) + ": no 3D id belongs to it");
+      VireLog::LogError("Recognition3DAPI refuses the recognised object " + object->GetName() +
+                        " of engine id " + std::to_string(engineId) + ": no 3D id belongs to it");
       continue;
     }
     Recon3DObject r;
@@ -89,7 +89,8 @@ std::vector<Recon3DObject>& Recognition3DAPI::GetTrackables() {
   return Recon3DResults;
 }
 
-platform::engine::Routine Recognition3DAPI::SetDatabaseFromSdcardAsync(Recognition3DAPI* api, std::string fileName) {
+platform::engine::Routine Recognition3DAPI::SetDatabaseFromSdcardAsync(Recognition3DAPI* api,
+                                                                       std::string fileName) {
   if (api == nullptr) co_return;
   const std::string path = DetectManager::ROOT_DIR() + fileName;
   platform::io::HttpRequest request = platform::io::HttpRequest::Get(FileAddress(path));
@@ -101,7 +102,8 @@ platform::engine::Routine Recognition3DAPI::SetDatabaseFromSdcardAsync(Recogniti
     if (!result.succeeded()) {
       VireLog::LogError("Recognition3DAPI cannot read the 3D database " + path + ": " + result.error);
       // What could not be read is no buffer: the session refuses it.
-      OrvaneARSDK::ARSession::LoadEntityData(nullptr, OrvaneARSDK::ARSession::AREntityType::ENTITY_3DTRACKING);
+      OrvaneARSDK::ARSession::LoadEntityData(nullptr,
+                                             OrvaneARSDK::ARSession::AREntityType::ENTITY_3DTRACKING);
       co_return;
     }
     const std::vector<std::uint8_t> bytes(result.body.begin(), result.body.end());

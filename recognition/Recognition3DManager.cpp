@@ -50,9 +50,9 @@ bool Recognition3DManager::checkStatus() const {
   VireSessionManager* session = VireSessionManager::Instance();
   const QuorApi* quor = VireSessionManager::m_QuorApi;
   return PreferenceManager::m_allin3DSwitch() && provider != nullptr &&
-         provider->GetStatus() == SlamSessionStatus::Tracking && (quor == nullptr || !quor->IsInUploadingStatus()) &&
-         VireSessionManager::session_enabled.load() && session != nullptr &&
-         session->SessionStatus() == VireSessionStatus::Tracking;
+         provider->GetStatus() == SlamSessionStatus::Tracking &&
+         (quor == nullptr || !quor->IsInUploadingStatus()) && VireSessionManager::session_enabled.load() &&
+         session != nullptr && session->SessionStatus() == VireSessionStatus::Tracking;
 }
 
 void Recognition3DManager::Update() {
@@ -149,7 +149,8 @@ bool Recognition3DManager::Object3DDetect(const Recon3DObject& object) {
       VireLog::Log("qmr_wrong OnObjectDetect can't create object " + std::to_string(object.ObjectId));
       return false;
     }
-    it = mVirtualContents.emplace(object.ObjectId, ObjectWithAnchor{created, object.CreateAnchor(object.CenterPose)})
+    it = mVirtualContents
+             .emplace(object.ObjectId, ObjectWithAnchor{created, object.CreateAnchor(object.CenterPose)})
              .first;
   }
   SceneObject* effect = it->second.obj.get();
@@ -167,7 +168,8 @@ bool Recognition3DManager::Object3DDetect(const Recon3DObject& object) {
 void Recognition3DManager::Object3DLost(const Recon3DObject& object) {
   auto it = mVirtualContents.find(object.ObjectId);
   if (it == mVirtualContents.end()) return;
-  if (SceneObject* effect = it->second.obj.get(); effect != nullptr && effect->activeSelf()) effect->SetActive(false);
+  if (SceneObject* effect = it->second.obj.get(); effect != nullptr && effect->activeSelf())
+    effect->SetActive(false);
 }
 
 Handle<SceneObject> Recognition3DManager::CreatObject(int id) {
@@ -191,7 +193,8 @@ Handle<SceneObject> Recognition3DManager::CreatObject(int id) {
       platform::io::Files::IsRegularFile(bundleFile)) {
     std::string why;
     detect->LoadedEffectBundle = platform::io::ContentBundle::LoadFromFile(bundleFile, &why);
-    if (!detect->LoadedEffectBundle) VireLog::LogError("Recognition3DManager cannot load " + bundleFile + ": " + why);
+    if (!detect->LoadedEffectBundle)
+      VireLog::LogError("Recognition3DManager cannot load " + bundleFile + ": " + why);
   }
   if (!detect->LoadedEffectBundle) {
     VireLog::LogError("Recognition3DManager CreatObject: no effect bundle " + bundleFile);
@@ -235,7 +238,8 @@ void Recognition3DManager::DisplayIn2D() {
 void Recognition3DManager::ResetDataBase(int id) {
   currentRegionId = id;
   if (Recognition3DAPI* api = Recognition3DAPI::GetInstance())
-    StartRoutine(Recognition3DAPI::SetDatabaseFromSdcardAsync(api, DetectManager::Instance()->regionInfoNow.file3D));
+    StartRoutine(
+        Recognition3DAPI::SetDatabaseFromSdcardAsync(api, DetectManager::Instance()->regionInfoNow.file3D));
 }
 
 void Recognition3DManager::DestoryObjectWithAnchor(SceneObject* obj) {
@@ -299,8 +303,9 @@ void Recognition3DManager::waitingEffectController::getPosition() {
       const double cx = r.x + r.width * 0.5, cy = r.y + r.height * 0.5;
       dispX = static_cast<int>(static_cast<float>(cx) / static_cast<float>(sw->screenWidth) *
                                static_cast<float>(screen.width()));
-      dispY = screen.height() - static_cast<int>(static_cast<float>(cy) / static_cast<float>(sw->screenHeight) *
-                                                 static_cast<float>(screen.height()));
+      dispY =
+          screen.height() - static_cast<int>(static_cast<float>(cy) / static_cast<float>(sw->screenHeight) *
+                                             static_cast<float>(screen.height()));
     }
   } catch (const std::exception&) {
     flagException = true;

@@ -81,11 +81,11 @@ class Recognition3DManager : public platform::engine::Component {
 
   waitingEffectController waitEffectControl;
   std::map<int, ObjectWithAnchor> mVirtualContents;  // effects by 3D id
-  int waitClock = 0;              // consecutive frames past the status gate
-  bool flagWaitFinished = false;  // the status gate is open
-  bool APIStarted = false;        // object recognition was switched on by this component
-  bool clear3DFlag = false;       // the effects were cleared for 2D and none was shown since
-  int currentRegionId = 0;        // kept by ResetDataBase; nothing reads it
+  int waitClock = 0;                                 // consecutive frames past the status gate
+  bool flagWaitFinished = false;                     // the status gate is open
+  bool APIStarted = false;                           // object recognition was switched on by this component
+  bool clear3DFlag = false;  // the effects were cleared for 2D and none was shown since
+  int currentRegionId = 0;   // kept by ResetDataBase; nothing reads it
 
   // Closes the status gate: waitClock 0, flagWaitFinished false.
   void resetWaitClock();

@@ -26,11 +26,11 @@
 #include "session/VireCameraCom.h"
 #include "session/VireSessionManager.h"
 #include "ui/BatteryTest.h"
-#include "ui/UIFadeIn.h"
-#include "world/DigitalContentTypes.h"
 #include "ui/ModelRain.h"
 #include "ui/RedPackageInterface.h"
+#include "ui/UIFadeIn.h"
 #include "ui/UIRecommenPanel.h"
+#include "world/DigitalContentTypes.h"
 
 using Json = nlohmann::ordered_json;
 
@@ -165,10 +165,11 @@ Json TrevaneScenes::ArSceneData() {
                                                            {"cullingMask", 1 << kDetectEffectLayer}}),
                                   component("DetectCameraCom")})}};
   // The 2D detector and the 3D recognition driver, switched by the recognition orchestrator.
-  Json recognition{{"name", "Recognition"},
-                   {"components", Json::array({component("Recognition2DManager"), component("Recognition3DManager")})}};
-  return Json{{"objects", Json::array({session, arCamera, vireCamera, backgroundSwitch, postureCheck, autoScan,
-                                       yawCheck, detectCamera, recognition, SettingsPageData(),
+  Json recognition{
+      {"name", "Recognition"},
+      {"components", Json::array({component("Recognition2DManager"), component("Recognition3DManager")})}};
+  return Json{{"objects", Json::array({session, arCamera, vireCamera, backgroundSwitch, postureCheck,
+                                       autoScan, yawCheck, detectCamera, recognition, SettingsPageData(),
                                        RedPackageInterface::SceneData()})}};
 }
 

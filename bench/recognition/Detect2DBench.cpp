@@ -1,5 +1,5 @@
-// The 2D step of one frame at detect mode 0: the HD camera frame (1440 x 1080 NV21 of the synthetic scene with
-// a recognisable object) through the detector stand-in, the 480-byte result copied in and out, and the
+// The 2D step of one frame at detect mode 0: the HD camera frame (1440 x 1080 NV21 of the synthetic scene
+// with a recognisable object) through the detector stand-in, the 480-byte result copied in and out, and the
 // recognition switch's 2D step; against a memcpy of the same frame, the least any per-frame look at it costs.
 #include <benchmark/benchmark.h>
 

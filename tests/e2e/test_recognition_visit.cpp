@@ -1,5 +1,5 @@
-// Recognition end to end on the recognition visit (assets/sim/recognition-visit.json): the detect visit's walk
-// into the hall garden's region "hall_west", with a drum standing 6 m west of where the phone stops. The
+// Recognition end to end on the recognition visit (assets/sim/recognition-visit.json): the detect visit's
+// walk into the hall garden's region "hall_west", with a drum standing 6 m west of where the phone stops. The
 // detector stand-in finds the drum's class colour in the HD frames, the switch hands over to the engine's
 // object recognition, which recognises the drum from the region's object database, and the drum's effect
 // appears at it; coupling holds back meanwhile; walking away resets recognition.
@@ -38,7 +38,8 @@ class RecognitionVisit : public ::testing::Test {
   }
   void SetUp() override {
     ASSERT_TRUE(visit_->run.started) << "vessa-sim must start";
-    ASSERT_EQ(visit_->run.status, 0) << "the recognition visit's expectations must hold:\n" << visit_->run.output;
+    ASSERT_EQ(visit_->run.status, 0) << "the recognition visit's expectations must hold:\n"
+                                     << visit_->run.output;
     ASSERT_TRUE(visit_->summary.contains("recognition") && visit_->summary["recognition"].is_object())
         << visit_->summary.dump(2);
   }
@@ -111,7 +112,8 @@ TEST(RecognitionVisitUnknownObject, AnObjectTheDatabaseDoesNotNameIsNotRecognise
   const SimVisit visit = SimVisit::PlayScenario(scratch.dir(), scenario);
   ASSERT_TRUE(visit.run.started);
   EXPECT_EQ(visit.run.status, 1) << visit.run.output;
-  EXPECT_NE(visit.run.output.find("3D id 0 recognised: never recognised"), std::string::npos) << visit.run.output;
+  EXPECT_NE(visit.run.output.find("3D id 0 recognised: never recognised"), std::string::npos)
+      << visit.run.output;
   ASSERT_TRUE(visit.summary["recognition"].is_object());
   EXPECT_EQ(visit.summary["recognition"]["detections"]["classes"], Json::array({3})) << "2D still finds it";
   EXPECT_TRUE(visit.summary["recognition"]["effects"].empty());

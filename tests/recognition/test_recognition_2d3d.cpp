@@ -1,6 +1,6 @@
 // The 2D detector and the 3D recognition driver on the real stack: the tracking-engine stand-in (through the
-// SDK) films a scene with recognisable objects, the detector stand-in "VireliaDetect" reads its HD frames, and
-// the engine recognises the objects its loaded database names. The session manager's status is set by the
+// SDK) films a scene with recognisable objects, the detector stand-in "VireliaDetect" reads its HD frames,
+// and the engine recognises the objects its loaded database names. The session manager's status is set by the
 // test (Tracking); the region record is the orchestrator's, set by the test.
 #include <gtest/gtest.h>
 
@@ -8,9 +8,9 @@
 
 #include <chrono>
 #include <cstring>
-#include <functional>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <string>
 #include <thread>
@@ -88,8 +88,8 @@ class RecognitionStack : public session_test::SessionFixture {
     }
     model.close();
     const auto db = standin::trevane::WriteObjectDatabase({{1, "drum"}, {2, "bell"}});
-    std::ofstream(root_ + "r_3d.db", std::ios::binary).write(reinterpret_cast<const char*>(db.data()),
-                                                             static_cast<std::streamsize>(db.size()));
+    std::ofstream(root_ + "r_3d.db", std::ios::binary)
+        .write(reinterpret_cast<const char*>(db.data()), static_cast<std::streamsize>(db.size()));
     platform::io::ContentBundleWriter writer("r_fx");
     for (const char* name : {"drum", "bell"}) {
       platform::io::BundleObjectNode node;
@@ -371,7 +371,8 @@ TEST_F(RecognitionStack, AnUnmappedObjectIsLoggedAndTheWindowEndsThreeD) {
   Recognition3DManager::checkRecon3D = true;
   FramesUntil(5.5 + TruthSeconds());
   EXPECT_TRUE(LoggedStartingWith("QMR_WRONG_ID_MAPPING_FAILED,ID = 0", platform::engine::LogType::Log));
-  EXPECT_TRUE(driver_->mVirtualContents.empty()) << "no effect for an id the entering class does not stand for";
+  EXPECT_TRUE(driver_->mVirtualContents.empty())
+      << "no effect for an id the entering class does not stand for";
   EXPECT_FALSE(Switch().Have3DObject());
   EXPECT_EQ(Switch().SUIndicator, 1) << "the 5 s window ends 3D";
   EXPECT_TRUE(Switch().flagPersistence3D);
@@ -461,7 +462,10 @@ TEST_F(RecognitionStack, EffectNamesThatCannotBeUsedGiveNoEffect) {
   const Case cases[] = {
       {"an id beyond the effect names", {"drum.unity3d"}, 1, "Recognition3DManager refuses 3D id 1"},
       {"a negative id", {"drum.unity3d"}, -1, "Recognition3DManager refuses 3D id -1"},
-      {"a name shorter than its ending", {"drum"}, 0, "Recognition3DManager refuses the effect name \"drum\""},
+      {"a name shorter than its ending",
+       {"drum"},
+       0,
+       "Recognition3DManager refuses the effect name \"drum\""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

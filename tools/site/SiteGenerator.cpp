@@ -790,7 +790,8 @@ void SiteGenerator::Generate(const std::filesystem::path& outDir,
       const auto files = RegionFiles(rname);
       const Json& record = detection[rname];
       // The 2D model names each class's colour, the one the engine stand-in paints that class's objects in;
-      // the 3D database names the region's objects by their effect names, 3D id i as the engine's object i + 1.
+      // the 3D database names the region's objects by their effect names, 3D id i as the engine's object i
+      // + 1.
       const int classes2D = record["classNum2D"].get<int>();
       std::string model = "VIRELIA-DETECT-MODEL 1\nclasses " + std::to_string(classes2D) + "\n";
       for (int c = 0; c < classes2D; ++c) {

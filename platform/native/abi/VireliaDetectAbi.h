@@ -43,8 +43,8 @@ void destroyModInstance();
 int32_t loadCambricon(const char* model_path, int32_t detectMode, int32_t modelClasses);
 void unloadCambricon();
 void setOutputSize(int32_t w, int32_t h);
-int32_t multiObjectsDetectNV21(INPUT_IMAGE_DATA* inputImageData, MultiObjectResult* results, int32_t* resultsNum,
-                               int32_t detectMode);
+int32_t multiObjectsDetectNV21(INPUT_IMAGE_DATA* inputImageData, MultiObjectResult* results,
+                               int32_t* resultsNum, int32_t detectMode);
 int32_t multiObjectsDetect(INPUT_IMAGE_DATA* inputImageData, MultiObjectResult* results, int32_t* resultsNum,
                            int32_t detectMode);
 }

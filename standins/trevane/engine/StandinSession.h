@@ -16,8 +16,8 @@
 #include "standins/trevane/engine/ConfigValues.h"
 #include "standins/trevane/engine/FrameData.h"
 #include "standins/trevane/engine/NotifyQueue.h"
-#include "standins/trevane/scenario/ObjectDatabaseFormat.h"
 #include "standins/trevane/engine/RenderWorker.h"
+#include "standins/trevane/scenario/ObjectDatabaseFormat.h"
 
 namespace standin::trevane {
 

@@ -63,9 +63,9 @@ using PlaneScript = TrevaneScenario::PlaneScript;
 // What a session allows to be tracked, read from it whenever its world is brought up to date.
 struct Allowed {
   int32_t arType = 0;
-  bool objects = false;             // object recognition on and an object database loaded
-  bool recognition = false;         // object recognition on
-  std::vector<std::string> images;  // the configured image database's names
+  bool objects = false;                             // object recognition on and an object database loaded
+  bool recognition = false;                         // object recognition on
+  std::vector<std::string> images;                  // the configured image database's names
   std::vector<ObjectDatabaseEntry> objectDatabase;  // the loaded object database
 };
 
@@ -90,8 +90,8 @@ struct World {
   std::vector<VxArTrackable*> hands;
   std::vector<VxArTrackable*> recognisables;  // none until first seen
   std::vector<Recognised> recognised;         // one per scene recognisable
-  int64_t reached = -1;        // highest frame index seen
-  bool cameraTracking = true;  // the camera's state at that frame
+  int64_t reached = -1;                       // highest frame index seen
+  bool cameraTracking = true;                 // the camera's state at that frame
   Allowed allowed;
 
   std::vector<std::vector<VxArTrackable*>*> Slots() {
@@ -230,14 +230,16 @@ void UpdateRecognised(World& w, const StandinSession* session, int64_t frame, bo
   const std::shared_ptr<const FrameData> data = session->lastFrame(&status);
   const bool current = data != nullptr && data->index == frame;
   const TrevaneScenario& sc = *w.scenario;
-  const SyntheticScene::Camera camera{current ? data->utmTruth : Rigid{}, sc.fx, sc.fy, sc.cx, sc.cy,
-                                      static_cast<int>(kImageWidth), static_cast<int>(kImageHeight)};
+  const SyntheticScene::Camera camera{
+      current ? data->utmTruth : Rigid{}, sc.fx, sc.fy, sc.cx, sc.cy, static_cast<int>(kImageWidth),
+      static_cast<int>(kImageHeight)};
   const Quat upright = Quat::FromAxes({1, 0, 0}, {0, 0, 1}, {0, -1, 0});
   for (size_t i = 0; i < objects.size(); ++i) {
     const SyntheticScene::Recognisable& r = objects[i];
     Recognised& slot = w.recognised[i];
-    slot.named = std::any_of(w.allowed.objectDatabase.begin(), w.allowed.objectDatabase.end(),
-                             [&](const ObjectDatabaseEntry& e) { return e.name == r.name && e.index == r.index3D; });
+    slot.named =
+        std::any_of(w.allowed.objectDatabase.begin(), w.allowed.objectDatabase.end(),
+                    [&](const ObjectDatabaseEntry& e) { return e.name == r.name && e.index == r.index3D; });
     int32_t state = kTrackingStateStopped;
     bool seen = false;
     if (!slot.named) {
@@ -247,7 +249,9 @@ void UpdateRecognised(World& w, const StandinSession* session, int64_t frame, bo
     } else {
       double distance = 0;
       seen = sc.scene.InView(camera, i, &distance);
-      state = seen ? kTrackingStateTracking : distance <= r.range ? kTrackingStatePaused : kTrackingStateStopped;
+      state = seen                  ? kTrackingStateTracking
+              : distance <= r.range ? kTrackingStatePaused
+                                    : kTrackingStateStopped;
     }
     if (seen) {
       const Rigid utm{upright, r.position};
@@ -508,7 +512,8 @@ int32_t TrackingStateOf(const VxArTrackable* t) {
 bool RecognisedObject(const VxArTrackable* t, std::string* name, int32_t* index, Rigid* pose) {
   const Recognised* r = RecognisedOf(t);
   if (r == nullptr) return false;
-  const SyntheticScene::Recognisable& described = t->scenario->scene.recognisables[static_cast<size_t>(t->index)];
+  const SyntheticScene::Recognisable& described =
+      t->scenario->scene.recognisables[static_cast<size_t>(t->index)];
   if (name != nullptr) *name = described.name;
   if (index != nullptr) *index = described.index3D;
   if (pose != nullptr) *pose = r->pose;

@@ -5,9 +5,9 @@
 
 #include <cstdint>
 #include <memory>
-#include <string>
 #include <mutex>
 #include <source_location>
+#include <string>
 
 #include "platform/native/abi/TrevaneAbi.h"
 #include "standins/trevane/scenario/PoseMath.h"

@@ -31,8 +31,10 @@ double HitColumn(const SyntheticScene::Column& c, double groundZ, const Vec3& o,
 
 // Ray parameter where origin + t*dir enters the axis-aligned box, or infinity.
 double HitBox(const SyntheticScene::Recognisable& r, const Vec3& o, const Vec3& d) {
-  const double lo[3] = {r.position.x - r.size.x / 2, r.position.y - r.size.y / 2, r.position.z - r.size.z / 2};
-  const double hi[3] = {r.position.x + r.size.x / 2, r.position.y + r.size.y / 2, r.position.z + r.size.z / 2};
+  const double lo[3] = {r.position.x - r.size.x / 2, r.position.y - r.size.y / 2,
+                        r.position.z - r.size.z / 2};
+  const double hi[3] = {r.position.x + r.size.x / 2, r.position.y + r.size.y / 2,
+                        r.position.z + r.size.z / 2};
   const double oo[3] = {o.x, o.y, o.z}, dd[3] = {d.x, d.y, d.z};
   double t0 = 1e-6, t1 = std::numeric_limits<double>::infinity();
   for (int k = 0; k < 3; ++k) {

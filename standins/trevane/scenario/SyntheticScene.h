@@ -33,9 +33,9 @@ class SyntheticScene {
   // A recognisable object: an upright box that the 2D detector can find by its class colour and the engine's
   // object recognition recognises in 3D when its database names it.
   struct Recognisable {
-    std::string name;  // its name in the object database
-    Vec3 position;     // UTM centre of the box, metres
-    Vec3 size{1, 1, 1};  // extents east, north, up, metres
+    std::string name;     // its name in the object database
+    Vec3 position;        // UTM centre of the box, metres
+    Vec3 size{1, 1, 1};   // extents east, north, up, metres
     int32_t class2D = 0;  // 2D class, which gives its colour
     int32_t index3D = 1;  // its index in the object database (the first object is 1)
     double range = 12;    // metres from the camera within which it is recognised in 3D

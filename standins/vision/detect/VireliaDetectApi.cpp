@@ -125,7 +125,8 @@ std::vector<Box> FindBoxes(const Detector& d, const uint8_t* nv21, int width, in
   std::vector<int32_t> label(static_cast<size_t>(cw) * ch, -1);
   for (int j = 0; j < ch; ++j)
     for (int i = 0; i < cw; ++i)
-      label[static_cast<size_t>(j) * cw + i] = CellClass(d, nv21, width, height, i * cell + cell / 2, j * cell + cell / 2);
+      label[static_cast<size_t>(j) * cw + i] =
+          CellClass(d, nv21, width, height, i * cell + cell / 2, j * cell + cell / 2);
   std::vector<Box> boxes;
   std::vector<char> seen(label.size(), 0);
   std::vector<int> stack;
@@ -273,8 +274,8 @@ int32_t loadCambricon(const char* model_path, int32_t detectMode, int32_t modelC
   std::vector<ClassColour> colours = ReadModel(model_path, &classes, &why);
   if (colours.empty()) return Refuse(kVireliaDetectBadModel, why);
   if (modelClasses != classes)
-    return Refuse(kVireliaDetectBadSize, std::to_string(modelClasses) + " classes asked of a model of " +
-                                             std::to_string(classes));
+    return Refuse(kVireliaDetectBadSize,
+                  std::to_string(modelClasses) + " classes asked of a model of " + std::to_string(classes));
   d.classes = classes;
   d.colours = std::move(colours);
   for (int k = 0; k < 3; ++k) {
@@ -311,8 +312,8 @@ void setOutputSize(int32_t w, int32_t h) {
   g_detector.outH = h;
 }
 
-int32_t multiObjectsDetectNV21(INPUT_IMAGE_DATA* inputImageData, MultiObjectResult* results, int32_t* resultsNum,
-                               int32_t detectMode) {
+int32_t multiObjectsDetectNV21(INPUT_IMAGE_DATA* inputImageData, MultiObjectResult* results,
+                               int32_t* resultsNum, int32_t detectMode) {
   return Detect(inputImageData, results, resultsNum, detectMode);
 }
 

@@ -6,8 +6,8 @@
 #include <thread>
 #include <vector>
 
-#include "tests/standins/trevane/TrevaneFixture.h"
 #include "standins/trevane/scenario/ObjectDatabaseFormat.h"
+#include "tests/standins/trevane/TrevaneFixture.h"
 
 namespace standin::trevane::test {
 namespace {
@@ -107,8 +107,8 @@ TEST_F(NotifyTest, EntityTypesAreCheckedAndTheObjectDatabaseIsKept) {
   const uint8_t block[64] = {};
   // Only a well-formed object database is taken; a refused one leaves the loaded one as it was.
   const std::vector<uint8_t> database = standin::trevane::WriteObjectDatabase({{1, "drum"}, {2, "bell"}});
-  EXPECT_EQ(api().VxArSession_loadEntityModel(session_, kEntity3DTracking, static_cast<int64_t>(database.size()),
-                                              database.data()),
+  EXPECT_EQ(api().VxArSession_loadEntityModel(session_, kEntity3DTracking,
+                                              static_cast<int64_t>(database.size()), database.data()),
             VXAR_SUCCESS);
   EXPECT_EQ(VxStandin_GetEntityDataSize(kEntity3DTracking), static_cast<int64_t>(database.size()));
   EXPECT_EQ(api().VxArSession_loadEntityModel(session_, kEntity3DTracking, sizeof block, block),

@@ -17,8 +17,8 @@ namespace {
 using namespace platform::native;
 
 // The phone stands 1.5 m above the ground looking north at a drum 6 m away (and a gong the database does not
-// name beside it), turns east at 1.0-1.2 s (both out of view, still in range) and walks 30 m south at 2.0-2.5 s
-// (out of range).
+// name beside it), turns east at 1.0-1.2 s (both out of view, still in range) and walks 30 m south at 2.0-2.5
+// s (out of range).
 const char* kScenario = R"({
   "engine": {
     "slamOrigin": {"position": [500000, 4000000, 1.5], "yawDeg": 0},

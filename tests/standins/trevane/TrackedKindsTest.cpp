@@ -210,8 +210,8 @@ TEST_F(TrackedKindsTest, ObjectsNeedRecognitionAndAnObjectDatabase) {
   for (const auto& step : steps) {
     Reconfigure(kArTypeWorld, step.items);
     if (step.loadDatabase) {
-      ASSERT_EQ(api().VxArSession_loadEntityModel(session_, kEntity3DTracking, static_cast<int64_t>(block.size()),
-                                                  block.data()),
+      ASSERT_EQ(api().VxArSession_loadEntityModel(session_, kEntity3DTracking,
+                                                  static_cast<int64_t>(block.size()), block.data()),
                 VXAR_SUCCESS);
     }
     ASSERT_EQ(Update(), VXAR_SUCCESS);

@@ -26,11 +26,13 @@ using standin::trevane::SyntheticScene;
 using standin::trevane::Vec3;
 
 const NativeFunction<decltype(getModInstance)> GetInstance(kVireliaDetectLibrary, "getModInstance");
-const NativeFunction<decltype(destroyModInstance)> DestroyInstance(kVireliaDetectLibrary, "destroyModInstance");
+const NativeFunction<decltype(destroyModInstance)> DestroyInstance(kVireliaDetectLibrary,
+                                                                   "destroyModInstance");
 const NativeFunction<decltype(loadCambricon)> Load(kVireliaDetectLibrary, "loadCambricon");
 const NativeFunction<decltype(unloadCambricon)> Unload(kVireliaDetectLibrary, "unloadCambricon");
 const NativeFunction<decltype(setOutputSize)> SetOutput(kVireliaDetectLibrary, "setOutputSize");
-const NativeFunction<decltype(multiObjectsDetectNV21)> Detect(kVireliaDetectLibrary, "multiObjectsDetectNV21");
+const NativeFunction<decltype(multiObjectsDetectNV21)> Detect(kVireliaDetectLibrary,
+                                                              "multiObjectsDetectNV21");
 
 constexpr int kW = 640, kH = 480;
 constexpr int kClasses = 12;
@@ -46,8 +48,13 @@ Shot Render(const std::vector<std::pair<double, int>>& objects, double width = 0
   for (const auto& [east, cls] : objects)
     s.scene.recognisables.push_back({"o", {east, 8, 0.75}, {width, width, 1.5}, cls, 1, 12});
   const Vec3 forward{0, 1, 0}, right{1, 0, 0};
-  s.camera = {{Quat::FromAxes(right, forward.Cross(right), forward), {0, 0, 1.5}}, 500, 500, kW / 2.0, kH / 2.0,
-              kW, kH};
+  s.camera = {{Quat::FromAxes(right, forward.Cross(right), forward), {0, 0, 1.5}},
+              500,
+              500,
+              kW / 2.0,
+              kH / 2.0,
+              kW,
+              kH};
   s.nv21.resize(static_cast<size_t>(kW) * kH * 3 / 2);
   s.scene.RenderNv21(s.camera, 1, s.nv21.data());
   return s;
@@ -79,7 +86,8 @@ class VireliaDetectTest : public ::testing::Test {
       out << "class " << c << " " << int(k.y) << " " << int(k.u) << " " << int(k.v) << "\n";
     }
   }
-  static int Run(std::vector<uint8_t>& frame, MultiObjectResult& r, int orientation = 0, int w = kW, int h = kH) {
+  static int Run(std::vector<uint8_t>& frame, MultiObjectResult& r, int orientation = 0, int w = kW,
+                 int h = kH) {
     INPUT_IMAGE_DATA in{frame.data(), w * h * 3 / 2, w, h, orientation};
     int32_t n = 0;
     const int status = Detect(&in, &r, &n, 0);
@@ -101,7 +109,8 @@ TEST_F(VireliaDetectTest, FindsEachObjectByItsClassColourAtItsPlaceInTheImage) {
     const Vec3 c = shot.camera.utmPose.Inverse().Apply(object.position);
     const double u = 500 * c.x / c.z + kW / 2.0, v = 500 * c.y / c.z + kH / 2.0;
     EXPECT_TRUE(u >= box.x && u <= box.x + box.width && v >= box.y && v <= box.y + box.height)
-        << "class " << r.classID[i] << " box " << box.x << "," << box.y << " " << box.width << "x" << box.height;
+        << "class " << r.classID[i] << " box " << box.x << "," << box.y << " " << box.width << "x"
+        << box.height;
     EXPECT_GT(box.width, 30) << "0.8 m at 8 m is 50 pixels wide";
     EXPECT_LT(box.width, 70);
   }
@@ -160,7 +169,8 @@ TEST_F(VireliaDetectTest, AtMostTwentyResultsTheLargestFirst) {
   MultiObjectResult r{};
   EXPECT_EQ(Run(shot.nv21, r), kVireliaDetectMaxResults);
   for (int i = 1; i < kVireliaDetectMaxResults; ++i)
-    EXPECT_GE(r.objRects[i - 1].width * r.objRects[i - 1].height, r.objRects[i].width * r.objRects[i].height - 64)
+    EXPECT_GE(r.objRects[i - 1].width * r.objRects[i - 1].height,
+              r.objRects[i].width * r.objRects[i].height - 64)
         << "entry " << i;
 }
 
@@ -217,10 +227,13 @@ TEST_F(VireliaDetectTest, OnlyAModelOfOurFormatWithTheAskedClassCountLoads) {
   };
   const Case cases[] = {
       {"another format", "vessa 2D detection model\nclasses 12\n", 12, kVireliaDetectBadModel},
-      {"a class beyond the count", "VIRELIA-DETECT-MODEL 1\nclasses 2\nclass 2 80 40 200\n", 2, kVireliaDetectBadModel},
-      {"a colour beyond 255", "VIRELIA-DETECT-MODEL 1\nclasses 2\nclass 1 80 40 300\n", 2, kVireliaDetectBadModel},
+      {"a class beyond the count", "VIRELIA-DETECT-MODEL 1\nclasses 2\nclass 2 80 40 200\n", 2,
+       kVireliaDetectBadModel},
+      {"a colour beyond 255", "VIRELIA-DETECT-MODEL 1\nclasses 2\nclass 1 80 40 300\n", 2,
+       kVireliaDetectBadModel},
       {"no classes", "VIRELIA-DETECT-MODEL 1\nclasses 2\n", 2, kVireliaDetectBadModel},
-      {"another class count asked", "VIRELIA-DETECT-MODEL 1\nclasses 2\nclass 1 80 40 200\n", 3, kVireliaDetectBadSize},
+      {"another class count asked", "VIRELIA-DETECT-MODEL 1\nclasses 2\nclass 1 80 40 200\n", 3,
+       kVireliaDetectBadSize},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
