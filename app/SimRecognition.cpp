@@ -17,6 +17,7 @@
 #include "recognition/Recognition2DManager.h"
 #include "recognition/Recognition3DManager.h"
 #include "recognition/SUInteractiveManager.h"
+#include "session/TrevaneCoupling.h"
 #include "standins/trevane/VxStandin.h"
 
 namespace vessa::app {
@@ -204,6 +205,12 @@ void SimRecognition::AfterFrameRecognition(double t) {
     heldSince_ = t;
   }
   if (holds && held_) heldSeconds_ += dt;
+  // A timer request that fell due while coupling is held back is skipped (the timer waits until it lets go).
+  const auto* coupling =
+      platform::engine::EngineObject::FindObjectOfType<Virelia::Trevane::TrevaneCoupling>(true);
+  const bool due = holds && coupling != nullptr && coupling->m_CouplingTimer <= 0;
+  if (due && !dueWhileHeld_) ++requestsSkipped_;
+  dueWhileHeld_ = due;
   held_ = holds;
   const std::int64_t records = VxStandin_GetCouplingRecordCount();
   for (; couplingsSeen_ < records; ++couplingsSeen_)
@@ -256,6 +263,7 @@ SimRecognition::Json SimRecognition::ToJson() const {
               {"couplingHeld",
                {{"spans", heldSpans_},
                 {"seconds", heldSeconds_},
+                {"requestsSkipped", requestsSkipped_},
                 {"recordsWhileHeld", recordsWhileHeld_},
                 {"recordsOutside", recordsOutside_}}}};
 }
@@ -297,8 +305,9 @@ std::string SimRecognition::Text() const {
   out += fmt::format("               end: {} effect(s) shown, {}\n", endEffects_,
                      endHolds3D_ ? "a 3D id held" : "no 3D id held");
   out += fmt::format(
-      "               coupling held by 3D {} time(s), {:.3f} s; records meanwhile {}, otherwise {}\n",
-      heldSpans_, heldSeconds_, recordsWhileHeld_, recordsOutside_);
+      "               coupling held by 3D {} time(s), {:.3f} s: {} timer request(s) skipped, records "
+      "meanwhile {}, otherwise {}\n",
+      heldSpans_, heldSeconds_, requestsSkipped_, recordsWhileHeld_, recordsOutside_);
   return out;
 }
 

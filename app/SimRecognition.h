@@ -18,7 +18,7 @@
 // It also reports the 2D detections (frames with a box, the classes found, the most boxes of a frame), the 3D
 // ids recognised, each effect's position against the ground truth of its object (the scenario's engine
 // recognisables, compared in UTM through the engine's SLAM origin), and how long coupling was held back by 3D
-// recognition with the coupling records the engine took meanwhile.
+// recognition, the coupling timer requests skipped meanwhile and the coupling records the engine took.
 //
 // Main thread (reads the system's recognition state between frames).
 #pragma once
@@ -124,6 +124,8 @@ class SimRecognition {
   double heldSeconds_ = 0;
   int heldSpans_ = 0;
   std::int64_t couplingsSeen_ = 0;
+  bool dueWhileHeld_ = false;
+  int requestsSkipped_ = 0;  // coupling timer requests that fell due while held back
   int recordsWhileHeld_ = 0;
   int recordsOutside_ = 0;
 };

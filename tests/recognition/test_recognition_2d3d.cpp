@@ -22,6 +22,9 @@
 #include "platform/io/bundle/ContentBundleWriter.h"
 #include "platform/native/NativeLibrary.h"
 #include "platform/native/abi/VireliaDetectAbi.h"
+#include "platform/render/Sprite.h"
+#include "platform/render/Texture2D.h"
+#include "platform/ui/Image.h"
 #include "recognition/DetectManager.h"
 #include "recognition/Recognition2DAPI.h"
 #include "recognition/Recognition2DManager.h"
@@ -34,6 +37,7 @@
 #include "standins/trevane/scenario/ObjectClassColour.h"
 #include "standins/trevane/scenario/ObjectDatabaseFormat.h"
 #include "tests/session/SessionFixture.h"
+#include "ui/UILobby.h"
 
 namespace {
 
@@ -402,6 +406,55 @@ TEST_F(RecognitionStack, PausedLeavesTheEffectStoppedHidesItAndAnEffectIsReused)
   EXPECT_NEAR(effect->transform().position().z, placed.z, 1e-3);
   FramesUntil(15.5);  // walked away: STOPPED
   EXPECT_FALSE(effect->activeSelf()) << "a STOPPED object hides its effect";
+}
+
+TEST_F(RecognitionStack, TheWaitingSignFollowsTheEnteringClassBoxAndEndsAfterSixMisses) {
+  Open(Scene());
+  UILobby* lobby = UILobby::Instance();
+  ASSERT_NE(lobby, nullptr);
+  auto texture = std::make_shared<platform::render::Texture2D>(4, 4);
+  for (const char* name : {"a", "b", "c"}) {
+    auto sprite = platform::render::Sprite::Create(texture, {0, 0, 4, 4});
+    sprite->name = name;
+    lobby->detectSprite.push_back(sprite);
+  }
+  LoadDatabase();
+  Recognition2DManager::checkRecon2D = true;  // the 2D results keep coming in 3D
+  Frame();
+  EnterThreeD(3);
+  Switch().initID({3}, {1});  // class 3 looks for the bell: the drum is never shown, the sign keeps going
+  Recognition3DManager::checkRecon3D = true;
+  ASSERT_TRUE(FramesUntil([&] { return driver_->waitEffectControl.alreadyStarted; }, 30))
+      << "six consecutive sightings with no effect start the sign";
+  SceneObject* sign = lobby->waitingEffect.get();
+  ASSERT_NE(sign, nullptr);
+  EXPECT_FALSE(sign->activeSelf()) << "shown only after 0.2 s";
+  std::vector<std::string> shown;
+  for (int i = 0; i < 12; ++i) {
+    Frame();
+    if (!sign->activeSelf()) continue;
+    const auto* image = sign->GetComponent<platform::ui::Image>();
+    if (image != nullptr && image->sprite() && (shown.empty() || shown.back() != image->sprite()->name))
+      shown.push_back(image->sprite()->name);
+  }
+  ASSERT_TRUE(sign->activeSelf());
+  ASSERT_GE(shown.size(), 3u);
+  EXPECT_EQ(shown[0] + shown[1] + shown[2], "abc") << "the sprites in order, one a frame of 1/30 s";
+  // Over the drum's box, straight ahead: the middle of the screen, somewhat below its centre.
+  const auto& screen = engine_->screen();
+  EXPECT_TRUE(driver_->waitEffectControl.detectFlag);
+  EXPECT_NEAR(sign->transform().position().x, screen.width() / 2.0, screen.width() * 0.05);
+  EXPECT_LT(sign->transform().position().y, screen.height() / 2.0) << "y counts up from the bottom";
+
+  ForceCount(0, true);  // the class goes out of the 2D results
+  for (int i = 0; i < 5; ++i)
+    Frame();
+  EXPECT_TRUE(driver_->waitEffectControl.alreadyStarted) << "five misses keep it running";
+  Frame();
+  EXPECT_FALSE(driver_->waitEffectControl.alreadyStarted) << "the sixth ends it";
+  for (int i = 0; i < 3; ++i)
+    Frame();
+  EXPECT_FALSE(sign->activeSelf()) << "the routine hides the sign at its next step";
 }
 
 // --- Bad indexes ---------------------------------------------------------------------------------------
