@@ -1,12 +1,15 @@
 #include "app/SimRecognition.h"
 
 #include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <stdexcept>
 #include <system_error>
 
 #include <fmt/format.h>
 
+#include "app/SimAlignment.h"
+#include "foundation/PreferenceManager.h"
 #include "platform/engine/EngineObject.h"
 #include "platform/io/Files.h"
 #include "recognition/DetectManager.h"
@@ -14,6 +17,8 @@
 #include "recognition/Recognition2DManager.h"
 #include "recognition/Recognition3DManager.h"
 #include "recognition/SUInteractiveManager.h"
+#include "session/TrevaneCoupling.h"
+#include "standins/trevane/VxStandin.h"
 
 namespace vessa::app {
 
@@ -25,9 +30,41 @@ const char* GateName(int gate) {
 
 }  // namespace
 
+namespace {
+
+std::vector<int> IntList(const SimRecognition::Json& entry, const char* key, const std::string& path) {
+  std::vector<int> out;
+  auto v = entry.find(key);
+  if (v == entry.end()) return out;
+  if (!v->is_array()) throw std::runtime_error(path + "." + key + ": expected an array of whole numbers");
+  for (const auto& n : *v) {
+    if (!n.is_number_integer())
+      throw std::runtime_error(path + "." + key + ": expected an array of whole numbers");
+    out.push_back(n.get<int>());
+  }
+  return out;
+}
+
+}  // namespace
+
 SimRecognition SimRecognition::Read(const Json& document, const std::string& origin) {
   SimRecognition out;
   if (!document.is_object()) return out;
+  // The ground truth of the recognisable objects (the engine stand-in checks their format).
+  if (auto engine = document.find("engine"); engine != document.end() && engine->is_object())
+    if (auto scene = engine->find("scene"); scene != engine->end() && scene->is_object())
+      if (auto list = scene->find("recognisables"); list != scene->end() && list->is_array())
+        for (const auto& r : *list) {
+          Truth truth;
+          if (!r.is_object() || !r.contains("position") || !r["position"].is_array() ||
+              r["position"].size() != 3)
+            continue;
+          truth.name = r.value("name", std::string());
+          truth.index3D = r.value("index3D", 1);
+          for (std::size_t k = 0; k < 3; ++k)
+            truth.position[k] = r["position"][k].is_number() ? r["position"][k].get<double>() : 0.0;
+          out.truths_.push_back(std::move(truth));
+        }
   auto expect = document.find("expect");
   if (expect == document.end() || !expect->is_object()) return out;
   auto entry = expect->find("recognition");
@@ -58,6 +95,17 @@ SimRecognition SimRecognition::Read(const Json& document, const std::string& ori
     if (!v->is_number_integer() || v->get<int>() < 0)
       throw std::runtime_error(path + ".gateFails: expected a whole number of 0 or more");
     out.gateFails_ = v->get<int>();
+  }
+  out.detected2DExpected_ = IntList(*entry, "detected2D", path);
+  out.recognised3DExpected_ = IntList(*entry, "recognised3D", path);
+  if (auto v = entry->find("effectWithin"); v != entry->end()) {
+    if (!v->is_number() || !(v->get<double>() > 0))
+      throw std::runtime_error(path + ".effectWithin: expected a positive number of metres");
+    out.effectWithin_ = v->get<double>();
+  }
+  if (auto v = entry->find("reset"); v != entry->end()) {
+    if (!v->is_boolean()) throw std::runtime_error(path + ".reset: expected true or false");
+    out.resetExpected_ = v->get<bool>();
   }
   return out;
 }
@@ -92,6 +140,81 @@ void SimRecognition::AfterFrame(double t) {
   state.recon2D = Recognition2DManager::checkRecon2D;
   state.recon3D = Recognition3DManager::checkRecon3D;
   if (changes_.empty() || !(changes_.back().state == state)) changes_.push_back({t, state});
+  AfterFrameRecognition(t);
+}
+
+void SimRecognition::AfterFrameRecognition(double t) {
+  const double dt = t - lastT_;
+  lastT_ = t;
+  // 2D: what the detector reported last (it runs in this frame's update).
+  if (const Recognition2DManager* detector = Recognition2DManager::Instance();
+      detector != nullptr && detector->InitFlag == 1 && Recognition2DManager::checkRecon2D) {
+    const int n = std::clamp(detector->resultsNum, 0, static_cast<int>(detector->results.classID.size()));
+    if (n > 0) {
+      ++framesWithBoxes_;
+      if (!firstBoxT_) firstBoxT_ = t;
+    }
+    mostBoxes_ = std::max(mostBoxes_, n);
+    for (int i = 0; i < n; ++i) {
+      const int c = detector->results.classID[static_cast<std::size_t>(i)];
+      if (std::find(classes2D_.begin(), classes2D_.end(), c) == classes2D_.end()) classes2D_.push_back(c);
+    }
+  }
+  // 3D: the ids the switch holds, and the effects shown.
+  const SUInteractiveManager* sw = SUInteractiveManager::Instance();
+  for (std::size_t id = 0; id < sw->list3DRecord.size(); ++id)
+    if (sw->list3DRecord[id] && std::none_of(recognised3D_.begin(), recognised3D_.end(),
+                                             [&](const auto& r) { return r.first == static_cast<int>(id); }))
+      recognised3D_.push_back({static_cast<int>(id), t});
+  endHolds3D_ = sw->Have3DObject();
+  endEffects_ = 0;
+  if (const Recognition3DManager* driver = Recognition3DManager::Instance()) {
+    SimVec3 originPosition{};
+    SimQuat originRotation{0, 0, 0, 1};
+    VxStandin_GetSlamOrigin(originPosition.data(), originRotation.data());
+    for (const auto& [id, effect] : driver->mVirtualContents) {
+      const platform::engine::SceneObject* obj = effect.obj.get();
+      if (obj == nullptr || !obj->activeSelf()) continue;
+      ++endEffects_;
+      // The scene is the engine's frame with z mirrored.
+      const auto p = obj->transform().position();
+      const SimVec3 utm = SimAlignment::SlamToUtm({p.x, p.y, -p.z}, originPosition, originRotation);
+      auto found = std::find_if(effects_.begin(), effects_.end(),
+                                [&, id = id](const Effect& e) { return e.id == id; });
+      if (found == effects_.end()) {
+        Effect e;
+        e.id = id;
+        e.firstT = t;
+        e.first = utm;
+        for (const Truth& truth : truths_)
+          if (truth.index3D == id + 1)
+            e.firstError = std::hypot(utm[0] - truth.position[0], utm[1] - truth.position[1],
+                                      utm[2] - truth.position[2]);
+        effects_.push_back(e);
+        found = effects_.end() - 1;
+      }
+      found->last = utm;
+      found->lastT = t;
+    }
+  }
+  // Coupling held back by 3D recognition, and the records the engine took meanwhile.
+  const bool holds =
+      PreferenceManager::m_allin3DSwitch() && (Recognition3DManager::checkRecon3D || sw->Have3DObject());
+  if (holds && !held_) {
+    ++heldSpans_;
+    heldSince_ = t;
+  }
+  if (holds && held_) heldSeconds_ += dt;
+  // A timer request that fell due while coupling is held back is skipped (the timer waits until it lets go).
+  const auto* coupling =
+      platform::engine::EngineObject::FindObjectOfType<Virelia::Trevane::TrevaneCoupling>(true);
+  const bool due = holds && coupling != nullptr && coupling->m_CouplingTimer <= 0;
+  if (due && !dueWhileHeld_) ++requestsSkipped_;
+  dueWhileHeld_ = due;
+  held_ = holds;
+  const std::int64_t records = VxStandin_GetCouplingRecordCount();
+  for (; couplingsSeen_ < records; ++couplingsSeen_)
+    ++(holds ? recordsWhileHeld_ : recordsOutside_);
 }
 
 SimRecognition::Json SimRecognition::ToJson() const {
@@ -115,11 +238,34 @@ SimRecognition::Json SimRecognition::ToJson() const {
                      {"recon2D", s.recon2D},
                      {"recon3D", s.recon3D}});
   }
+  Json effects = Json::array();
+  for (const Effect& e : effects_)
+    effects.push_back({{"id", e.id},
+                       {"first", {{"t", e.firstT}, {"utm", e.first}}},
+                       {"last", {{"t", e.lastT}, {"utm", e.last}}},
+                       {"errorMetres", e.firstError ? Json(*e.firstError) : Json(nullptr)}});
+  Json recognised = Json::array();
+  for (const auto& [id, at] : recognised3D_)
+    recognised.push_back({{"id", id}, {"t", at}});
   return Json{{"folder", folder_},
               {"regions", std::move(regions)},
               {"downloads", std::move(downloads)},
               {"gateFails", gateFails},
-              {"modes", std::move(modes)}};
+              {"modes", std::move(modes)},
+              {"detections",
+               {{"framesWithBoxes", framesWithBoxes_},
+                {"first", firstBoxT_ ? Json(*firstBoxT_) : Json(nullptr)},
+                {"classes", classes2D_},
+                {"mostBoxes", mostBoxes_}}},
+              {"recognised3D", std::move(recognised)},
+              {"effects", std::move(effects)},
+              {"end", {{"effectsShown", endEffects_}, {"holds3D", endHolds3D_}}},
+              {"couplingHeld",
+               {{"spans", heldSpans_},
+                {"seconds", heldSeconds_},
+                {"requestsSkipped", requestsSkipped_},
+                {"recordsWhileHeld", recordsWhileHeld_},
+                {"recordsOutside", recordsOutside_}}}};
 }
 
 std::string SimRecognition::Text() const {
@@ -140,6 +286,28 @@ std::string SimRecognition::Text() const {
                        s.inside ? "inside, " : "outside,", GateName(s.gate), s.mode == 2 ? "3D" : "2D",
                        s.recon2D ? "on" : "off", s.recon3D ? "on" : "off");
   }
+  std::string classes;
+  for (int c : classes2D_)
+    classes += fmt::format("{}{}", classes.empty() ? "" : ", ", c);
+  out +=
+      fmt::format("               2D: boxes in {} frames{}, classes {}, at most {} a frame\n",
+                  framesWithBoxes_, firstBoxT_ ? fmt::format(" from {:.3f} s", *firstBoxT_) : std::string(),
+                  classes.empty() ? "none" : classes, mostBoxes_);
+  std::string ids;
+  for (const auto& [id, at] : recognised3D_)
+    ids += fmt::format("{}{} at {:.3f} s", ids.empty() ? "" : ", ", id, at);
+  out += fmt::format("               3D: ids {}\n", ids.empty() ? "none" : ids);
+  for (const Effect& e : effects_)
+    out += fmt::format("               effect {} from {:.3f} s at E {:.2f} N {:.2f} H {:.2f}, {}\n", e.id,
+                       e.firstT, e.first[0], e.first[1], e.first[2],
+                       e.firstError ? fmt::format("{:.2f} m from its object", *e.firstError)
+                                    : std::string("no object of its id"));
+  out += fmt::format("               end: {} effect(s) shown, {}\n", endEffects_,
+                     endHolds3D_ ? "a 3D id held" : "no 3D id held");
+  out += fmt::format(
+      "               coupling held by 3D {} time(s), {:.3f} s: {} timer request(s) skipped, records "
+      "meanwhile {}, otherwise {}\n",
+      heldSpans_, heldSeconds_, requestsSkipped_, recordsWhileHeld_, recordsOutside_);
   return out;
 }
 
@@ -166,6 +334,29 @@ std::vector<std::string> SimRecognition::Check() const {
     if (!got)
       failures.push_back("recognition file " + name + " downloaded into " + folder_ + ": it is not there");
   }
+  for (int c : detected2DExpected_)
+    if (std::find(classes2D_.begin(), classes2D_.end(), c) == classes2D_.end())
+      failures.push_back(fmt::format("2D class {} detected: never found", c));
+  for (int id : recognised3DExpected_) {
+    if (std::none_of(recognised3D_.begin(), recognised3D_.end(),
+                     [&](const auto& r) { return r.first == id; }))
+      failures.push_back(fmt::format("3D id {} recognised: never recognised", id));
+    auto e = std::find_if(effects_.begin(), effects_.end(), [&](const Effect& x) { return x.id == id; });
+    if (effectWithin_) {
+      if (e == effects_.end())
+        failures.push_back(
+            fmt::format("effect of 3D id {} within {:.2f} m of its object: never shown", id, *effectWithin_));
+      else if (!e->firstError || *e->firstError > *effectWithin_)
+        failures.push_back(
+            fmt::format("effect of 3D id {} within {:.2f} m of its object: {}", id, *effectWithin_,
+                        e->firstError ? fmt::format("{:.2f} m", *e->firstError) : "no object of its id"));
+    }
+  }
+  if (recordsWhileHeld_ > 0 && !recognised3DExpected_.empty())
+    failures.push_back(fmt::format("no coupling record while 3D recognition holds: {}", recordsWhileHeld_));
+  if (resetExpected_ && (endEffects_ > 0 || endHolds3D_))
+    failures.push_back(fmt::format("recognition reset at the end: {} effect(s) shown, {}", endEffects_,
+                                   endHolds3D_ ? "a 3D id held" : "no 3D id held"));
   if (gateFails_) {
     const int fails = ToJson()["gateFails"].get<int>();
     if (fails < *gateFails_)

@@ -6,15 +6,29 @@
 //                   "enteredBefore": 25,          ... by then (scenario seconds, optional)
 //                   "left": true,                 ... and left again (optional)
 //                   "downloads": ["a.model"],     files that must be in the recognition folder at the end
-//                   "gateFails": 1}               times at least the motion gate must switch to fail
+//                   "gateFails": 1,               times at least the motion gate must switch to fail
 //                   (optional)
+//                   "detected2D": [3],            2D classes the detector must find (optional)
+//                   "recognised3D": [0],          3D ids that must be recognised (optional)
+//                   "effectWithin": 1.0,          metres: each recognised id's effect must first appear
+//                   within
+//                                                 this of its object's ground truth (optional)
+//                   "reset": true}                at the end no effect is shown and no 3D id is held
+//                   (optional)
+// It also reports the 2D detections (frames with a box, the classes found, the most boxes of a frame), the 3D
+// ids recognised, each effect's position against the ground truth of its object (the scenario's engine
+// recognisables, compared in UTM through the engine's SLAM origin), and how long coupling was held back by 3D
+// recognition, the coupling timer requests skipped meanwhile and the coupling records the engine took.
 //
 // Main thread (reads the system's recognition state between frames).
 #pragma once
 
+#include <array>
+#include <cstdint>
 #include <iosfwd>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -61,6 +75,22 @@ class SimRecognition {
     double t = 0;
     State state;
   };
+  // A recognisable object of the scenario (ground truth).
+  struct Truth {
+    std::string name;
+    int index3D = 1;
+    std::array<double, 3> position{};  // UTM
+  };
+  // An effect as first and last seen shown.
+  struct Effect {
+    int id = -1;
+    double firstT = 0;
+    std::array<double, 3> first{};  // UTM through the SLAM origin
+    std::array<double, 3> last{};
+    std::optional<double> firstError;  // metres from the truth of its object, none without one
+    double lastT = 0;
+  };
+  void AfterFrameRecognition(double t);
 
   // Expectations.
   std::optional<std::string> region_;
@@ -68,6 +98,11 @@ class SimRecognition {
   bool left_ = false;
   std::vector<std::string> downloadsExpected_;
   std::optional<int> gateFails_;
+  std::vector<int> detected2DExpected_;
+  std::vector<int> recognised3DExpected_;
+  std::optional<double> effectWithin_;
+  bool resetExpected_ = false;
+  std::vector<Truth> truths_;
 
   // Observed.
   bool seen_ = false;  // an orchestrator existed
@@ -75,6 +110,24 @@ class SimRecognition {
   std::vector<Download> downloads_;
   std::vector<Change> changes_;
   std::string folder_;
+  int framesWithBoxes_ = 0;
+  int mostBoxes_ = 0;
+  std::optional<double> firstBoxT_;
+  std::vector<int> classes2D_;
+  std::vector<std::pair<int, double>> recognised3D_;  // id, first recorded
+  std::vector<Effect> effects_;
+  bool endHolds3D_ = false;  // at the last frame a 3D id was held
+  int endEffects_ = 0;       // effects shown at the last frame
+  double lastT_ = 0;
+  bool held_ = false;
+  double heldSince_ = 0;
+  double heldSeconds_ = 0;
+  int heldSpans_ = 0;
+  std::int64_t couplingsSeen_ = 0;
+  bool dueWhileHeld_ = false;
+  int requestsSkipped_ = 0;  // coupling timer requests that fell due while held back
+  int recordsWhileHeld_ = 0;
+  int recordsOutside_ = 0;
 };
 
 }  // namespace vessa::app

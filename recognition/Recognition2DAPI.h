@@ -1,13 +1,17 @@
-// The on-device 2D detector's records: one detection result of up to MAX_TRACKING_NUM boxes (rectangles in
-// the detector's output space, track ids and class ids, entry i of the three arrays describing one object).
-// The native detector itself is reached by the 2D detection work; here is what the recognition switch keeps
-// of a result.
+// The binding to the on-device 2D detector library "VireliaDetect" (records in
+// platform/native/abi/VireliaDetectAbi.h) and the managed form of its result: up to MAX_TRACKING_NUM boxes
+// (rectangles in the detector's output space, track ids and class ids, entry i of the three arrays
+// describing one object). Loading sets the detector up for the orchestrator's current region and the
+// recognition switch's class mapping; a detection copies the managed record into the native one, runs the
+// library on an NV21 frame and copies the native record back into three new arrays.
 //
 // Threads: main thread.
 #pragma once
 
 #include <cstdint>
 #include <vector>
+
+#include "platform/native/abi/VireliaDetectAbi.h"
 
 class Recognition2DAPI {
  public:
@@ -28,6 +32,24 @@ class Recognition2DAPI {
     std::vector<std::int32_t> classID;
   };
 
+  // The native input record of one detection.
+  using INPUT_IMAGE_DATA = ::INPUT_IMAGE_DATA;
+
   // 20 zeroed rectangles, 20 track ids 0 and 20 class ids 0.
   static MultiObjectResult InitMultiObjectResult();
+  // The first MAX_TRACKING_NUM entries of each array into a native record (a missing or short array
+  // leaves the rest of its part zero), and back into three new arrays of MAX_TRACKING_NUM entries.
+  static ::MultiObjectResult ToNative(const MultiObjectResult& result);
+  static MultiObjectResult FromNative(const ::MultiObjectResult& record);
+
+  // Loads the current region's model (DetectManager::ROOT_DIR + file2D, classNum2D classes) with the output
+  // size of the screen and sets the recognition switch up (output space, id tables, class mapping). The
+  // arguments are not read. Refusals of the library are logged and loading goes on.
+  void Recon2DInit(int width, int height);
+  // One detection of the NV21 frame `img` of width x height; answers the library's status (negative when
+  // the library or one of its functions is missing, logged).
+  int Recon2DDetect(std::uint8_t* img, int width, int height, MultiObjectResult& results, int& resultsNum,
+                    int detectMode);
+  // Empties the switch's class mapping, unloads the model and destroys the library's instance.
+  void Recon2DModelUint();
 };

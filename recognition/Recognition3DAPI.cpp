@@ -1,14 +1,59 @@
 #include "recognition/Recognition3DAPI.h"
 
+#include <cctype>
+#include <cstdio>
+#include <exception>
+
 #include "foundation/VireLog.h"
+#include "platform/io/HttpClient.h"
+#include "platform/io/HttpRequest.h"
+#include "platform/io/HttpRequestOperation.h"
+#include "recognition/DetectManager.h"
 #include "recognition/Recognition3DManager.h"
 #include "sdk/ARConfigBase.h"
+#include "sdk/ARFrame.h"
+#include "sdk/ARObject.h"
 #include "sdk/ARSession.h"
+
+namespace {
+
+// A file address for the HTTP client's reader: everything but unreserved characters and "/" escaped, so
+// that the reader's decoding gives the path back unchanged.
+std::string FileAddress(const std::string& path) {
+  std::string out = "file://";
+  for (unsigned char c : path) {
+    if (std::isalnum(c) || c == '/' || c == '-' || c == '_' || c == '.' || c == '~') {
+      out += static_cast<char>(c);
+    } else {
+      char escaped[4];
+      std::snprintf(escaped, sizeof escaped, "%%%02X", c);
+      out += escaped;
+    }
+  }
+  return out;
+}
+
+}  // namespace
+
+Recognition3DAPI::Recognition3DAPI() : client_(std::make_unique<platform::io::HttpClient>()) {}
+
+Recognition3DAPI::~Recognition3DAPI() {
+  client_->Shutdown();
+}
 
 Recognition3DAPI* Recognition3DAPI::CreateInstance(std::shared_ptr<OrvaneARSDK::ARConfigBase> config) {
   _instance = std::make_unique<Recognition3DAPI>();
   _instance->mConfig = std::move(config);
   return _instance.get();
+}
+
+void Recognition3DAPI::EnableConfigReco3D() {
+  if (!mConfig) {
+    VireLog::Log("Object3DTrackingAPI.start:  mConfig is null...");
+    return;
+  }
+  mConfig->EnableObjectRecognition = true;
+  OrvaneARSDK::ARSession::Config(*mConfig);
 }
 
 void Recognition3DAPI::DisableConfigReco3D() {
@@ -19,4 +64,53 @@ void Recognition3DAPI::DisableConfigReco3D() {
   }
   mConfig->EnableObjectRecognition = false;
   OrvaneARSDK::ARSession::Config(*mConfig);
+}
+
+std::vector<Recon3DObject>& Recognition3DAPI::GetTrackables() {
+  Recon3DResults.clear();
+  if (OrvaneARSDK::ARFrame::GetTrackingState() != OrvaneARSDK::ARTrackable::TrackingState::TRACKING)
+    return Recon3DResults;
+  OrvaneARSDK::ARFrame::GetTrackables(objectTrackables, OrvaneARSDK::ARTrackableQueryFilter::UPDATED);
+  for (const auto& object : objectTrackables) {
+    const int engineId = object->GetObjectId();
+    if (engineId < 1) {
+      VireLog::LogError("Recognition3DAPI refuses the recognised object " + object->GetName() +
+                        " of engine id " + std::to_string(engineId) + ": no 3D id belongs to it");
+      continue;
+    }
+    Recon3DObject r;
+    r.mTrackable = object;
+    r.CenterPose = object->GetCenterPose();
+    r.ObjectId = engineId - 1;
+    r.ObjectName = object->GetName();
+    r.TrackingState = object->GetTrackingState();
+    Recon3DResults.push_back(std::move(r));
+  }
+  return Recon3DResults;
+}
+
+platform::engine::Routine Recognition3DAPI::SetDatabaseFromSdcardAsync(Recognition3DAPI* api,
+                                                                       std::string fileName) {
+  if (api == nullptr) co_return;
+  const std::string path = DetectManager::ROOT_DIR() + fileName;
+  platform::io::HttpRequest request = platform::io::HttpRequest::Get(FileAddress(path));
+  request.allowFileScheme = true;
+  auto read = api->client_->SendAsync(std::move(request));
+  co_await read;
+  const platform::io::HttpResult& result = read->result();
+  try {
+    if (!result.succeeded()) {
+      VireLog::LogError("Recognition3DAPI cannot read the 3D database " + path + ": " + result.error);
+      // What could not be read is no buffer: the session refuses it.
+      OrvaneARSDK::ARSession::LoadEntityData(nullptr,
+                                             OrvaneARSDK::ARSession::AREntityType::ENTITY_3DTRACKING);
+      co_return;
+    }
+    const std::vector<std::uint8_t> bytes(result.body.begin(), result.body.end());
+    OrvaneARSDK::ARSession::LoadEntityData(&bytes, OrvaneARSDK::ARSession::AREntityType::ENTITY_3DTRACKING);
+    API_READY = true;
+    VireLog::Log("Recognition3DAPI loaded the 3D database " + path);
+  } catch (const std::exception& e) {
+    VireLog::LogError(std::string("Recognition3DAPI SetDatabaseFromSdcardAsync error: ") + e.what());
+  }
 }

@@ -1,19 +1,38 @@
-// The 3D recognition driver's scene component, as far as the recognition switch, the motion gate and the
-// orchestrator reach it: the class-wide switches `checkRecon3D` (set by the orchestrator every frame, read
-// by coupling) and `init3DDatabase` (set when a region marker reports in range), the status gate's wait
-// clock, the clearing of the anchored effects and the waiting animation's reset. The database load, the
-// per-frame recognition, the effects and the animation itself come with the 3D recognition work; until then
-// no effect is ever shown, so ClearObjects has nothing to clear.
+// The 3D recognition driver's scene component. While a region marker has reported in range
+// (`init3DDatabase`) it makes the Recognition3DAPI instance and loads the region's 3D object database once.
+// While the orchestrator wants 3D recognition (`checkRecon3D`, also read by coupling) and a status gate has
+// passed six consecutive good frames, it switches the engine's object recognition on, shows one effect
+// (from the region's effect bundle) per recognised 3D id mapped to the class that entered 3D, at the
+// object's centre pose with an anchor on it, hides it when the object is lost, reports every 3D frame to the
+// 2D/3D switch and animates a waiting sign on the main screen over the 2D box of that class.
+//
+// Ids come from the engine and the region's files: a 3D id without an entry in the region's effect names,
+// or with a name too short to hold the 8-character ending, yields no effect (logged); ids are never used as
+// indexes without such a check.
 //
 // Threads: main thread.
 #pragma once
 
+#include <map>
+#include <memory>
+
 #include "platform/engine/Component.h"
 #include "platform/engine/Handle.h"
+#include "platform/engine/Routine.h"
+#include "platform/engine/SceneObject.h"
+#include "recognition/Recon3DObject.h"
+
+namespace OrvaneARSDK {
+class ARAnchor;
+}
 
 class Recognition3DManager : public platform::engine::Component {
  public:
   static constexpr bool kCloneable = false;
+  // Characters of an effect name's ending that the loader cuts off to find the asset.
+  static constexpr std::size_t kEffectNameEnding = 8;
+  static constexpr float kWaitBeforeShow = 0.2f;  // seconds before the waiting sign shows
+  static constexpr float kSpriteTime = 0.033f;    // seconds each waiting sprite shows
 
   // The waiting sign over the 2D box of the class being looked for.
   struct waitingEffectController {
@@ -24,16 +43,31 @@ class Recognition3DManager : public platform::engine::Component {
     int dispY = 0;
     bool detectFlag = false;
 
+    // Starts the animation routine on `owner` unless it runs.
+    void startWaitingEffect(Recognition3DManager& owner);
     // Asks the running animation to end.
     void stopWaitingEffect(Recognition3DManager& owner);
     // stopWaitingEffect, then the animation counts as not started.
     void reset(Recognition3DManager& owner);
+    // The position pass over the switch's last 2D result.
+    void getPosition();
+
+   private:
+    platform::engine::Routine Animate();
+  };
+
+  // An effect and its anchor on the recognised object (or none).
+  struct ObjectWithAnchor {
+    platform::engine::Handle<platform::engine::SceneObject> obj;
+    std::shared_ptr<OrvaneARSDK::ARAnchor> objectAnchor;
   };
 
   // Restores the class-wide state to its initial values (a new app run).
   static void ResetStatics() {
     checkRecon3D = false;
     init3DDatabase = false;
+    Initialed = false;
+    waitClockthreshold = 5;
     _instance = {};
   }
 
@@ -42,20 +76,47 @@ class Recognition3DManager : public platform::engine::Component {
 
   static inline bool checkRecon3D = false;    // 3D recognition wanted (set by the orchestrator every frame)
   static inline bool init3DDatabase = false;  // the database may be loaded; never cleared
+  static inline bool Initialed = false;       // the database load has been started; never cleared
+  static inline int waitClockthreshold = 5;
 
   waitingEffectController waitEffectControl;
-  int waitClock = 0;              // consecutive frames past the status gate
-  bool flagWaitFinished = false;  // the status gate is open
-  bool APIStarted = false;        // object recognition was switched on by this component
+  std::map<int, ObjectWithAnchor> mVirtualContents;  // effects by 3D id
+  int waitClock = 0;                                 // consecutive frames past the status gate
+  bool flagWaitFinished = false;                     // the status gate is open
+  bool APIStarted = false;                           // object recognition was switched on by this component
+  bool clear3DFlag = false;  // the effects were cleared for 2D and none was shown since
+  int currentRegionId = 0;   // kept by ResetDataBase; nothing reads it
 
   // Closes the status gate: waitClock 0, flagWaitFinished false.
   void resetWaitClock();
-  // Destroys every anchored effect (none are shown yet).
+  // Destroys every effect, detaches its anchor and forgets the ensured 3D id.
   void ClearObjects();
+  // ClearObjects once until an effect is shown again.
+  void DisplayIn2D();
+  // Shows the effect of the object's 3D id at its centre pose (created on first sight); false when there is
+  // none to show.
+  bool Object3DDetect(const Recon3DObject& object);
+  // Hides the object's effect.
+  void Object3DLost(const Recon3DObject& object);
+  // A clone of the effect of 3D id `id` from the region's effect bundle, its particle systems restarted;
+  // none when the id, its name or the bundle does not give one (logged).
+  platform::engine::Handle<platform::engine::SceneObject> CreatObject(int id);
+  // The status gate's check of this frame.
+  bool checkStatus() const;
+
+  // Wiring for scenes and templates.
+  void ResetDataBase(int id);
+  void DestoryObjectWithAnchor(platform::engine::SceneObject* obj);
+  void fading(int countA);
+  void displayFade() {}
 
   void Awake() override;
+  void Update() override;
   void OnDestroy() override;
 
  private:
+  void Step3D();
+  static void DestroyEffect(ObjectWithAnchor& effect);
+
   static inline platform::engine::Handle<Recognition3DManager> _instance;
 };

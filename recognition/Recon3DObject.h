@@ -11,10 +11,17 @@
 #include "sdk/ARTrackable.h"
 #include "sdk/Pose.h"
 
+namespace OrvaneARSDK {
+class ARAnchor;
+}
+
 struct Recon3DObject {
   std::shared_ptr<OrvaneARSDK::ARTrackable> mTrackable;
   OrvaneARSDK::Pose CenterPose;  // tracking frame, metres
   int ObjectId = 0;
   std::string ObjectName;
   OrvaneARSDK::ARTrackable::TrackingState TrackingState = OrvaneARSDK::ARTrackable::TrackingState::STOPPED;
+
+  // An anchor on the object's trackable at `pose`; none when there is no trackable or the engine refuses.
+  std::shared_ptr<OrvaneARSDK::ARAnchor> CreateAnchor(const OrvaneARSDK::Pose& pose) const;
 };

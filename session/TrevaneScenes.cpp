@@ -14,6 +14,8 @@
 #include "platform/ui/UIComponentTypes.h"
 #include "recognition/DetectCameraCom.h"
 #include "recognition/EnableDepthMapAndBlit.h"
+#include "recognition/Recognition2DManager.h"
+#include "recognition/Recognition3DManager.h"
 #include "session/AngleYawJudger.h"
 #include "session/AutoVpsScanCom.h"
 #include "session/BackGroundRenderSwitch.h"
@@ -83,6 +85,8 @@ void TrevaneScenes::RegisterComponentTypes() {
       .Field("waterMarkMaterial",
              [materialOn](WaterMark& c, const Json& shader) { c.waterMarkMaterial = materialOn(shader); })
       .Field("waterMarkPicture", &WaterMark::waterMarkPicture);
+  registry.Register<Recognition2DManager>("Recognition2DManager");
+  registry.Register<Recognition3DManager>("Recognition3DManager");
 }
 
 Json TrevaneScenes::StartSceneData() {
@@ -190,9 +194,13 @@ Json TrevaneScenes::ArSceneData() {
                            component("WaterMark",
                                      Json{{"waterMarkMaterial", platform::render::CpuShaders::kWaterMark},
                                           {"waterMarkPicture", WaterMark::kDefaultWaterMarkPicture}})})}};
-  return Json{{"objects",
-               Json::array({session, arCamera, vireCamera, backgroundSwitch, postureCheck, autoScan, yawCheck,
-                            detectCamera, SettingsPageData(), RedPackageInterface::SceneData(), photo})}};
+  // The 2D detector and the 3D recognition driver, switched by the recognition orchestrator.
+  Json recognition{
+      {"name", "Recognition"},
+      {"components", Json::array({component("Recognition2DManager"), component("Recognition3DManager")})}};
+  return Json{{"objects", Json::array({session, arCamera, vireCamera, backgroundSwitch, postureCheck,
+                                       autoScan, yawCheck, detectCamera, recognition, SettingsPageData(),
+                                       RedPackageInterface::SceneData(), photo})}};
 }
 
 void TrevaneScenes::Register(platform::engine::SceneManager& scenes) {

@@ -83,6 +83,10 @@ set(VESSA_ALLOWED_EDGES
   "recognition -> platform/render"
   "recognition -> sdk"
   "recognition -> session"
+  # The 2D detector's binding reaches its native library; 3D recognition animates the main screen's waiting sign.
+  "recognition -> platform/native"
+  "recognition -> ui"
+  "recognition -> platform/ui"
   "ui -> platform/engine"
   "ui -> platform/physics"
   "ui -> platform/render"
@@ -101,6 +105,9 @@ set(VESSA_ALLOWED_EDGES
   "standins/cloud -> platform/io"
   "standins/cloud -> standins/trevane"
   "tools -> platform/io"
+  # The site tool writes the recognition files in the formats of the engine stand-in's object database and
+  # class colours.
+  "tools -> standins/trevane"
   "app -> platform/engine"
   "app -> platform/io"
   "app -> platform/render"

@@ -13,6 +13,7 @@
 #include "sdk/ARUnavailableServiceNotInstalledException.h"
 #include "sdk/ApplicationException.h"
 #include "sdk/NDKSession.h"
+#include "standins/trevane/scenario/ObjectDatabaseFormat.h"
 #include "tests/sdk/SdkFixture.h"
 
 namespace sdk_test {
@@ -251,9 +252,14 @@ TEST_F(SessionTest, SharedDataRoundTripsAndBadRecordsAreRefused) {
 
 TEST_F(SessionTest, EntityDataReachesTheEngineAndANullBufferIsAnError) {
   BringTo(ARSessionStatus::RUNNING);
-  const std::vector<uint8_t> database(1234, 7);
+  const std::vector<uint8_t> database = standin::trevane::WriteObjectDatabase({{1, "drum"}});
   ARSession::LoadEntityData(&database, ARSession::AREntityType::ENTITY_3DTRACKING);
-  EXPECT_EQ(VxStandin_GetEntityDataSize(platform::native::kEntity3DTracking), 1234);
+  EXPECT_EQ(VxStandin_GetEntityDataSize(platform::native::kEntity3DTracking),
+            static_cast<int64_t>(database.size()));
+  const std::vector<uint8_t> notADatabase(1234, 7);
+  EXPECT_THROW(ARSession::LoadEntityData(&notADatabase, ARSession::AREntityType::ENTITY_3DTRACKING),
+               std::invalid_argument)
+      << "bytes that are not an object database are the engine's invalid argument";
 
   const std::vector<uint8_t> wrongCoupling(100, 0);
   EXPECT_THROW(ARSession::LoadEntityData(&wrongCoupling, ARSession::AREntityType::ENTITY_SLAM_VPS),

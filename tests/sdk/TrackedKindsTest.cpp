@@ -26,6 +26,7 @@
 #include "sdk/ARPlane.h"
 #include "sdk/ARWorldTrackingConfig.h"
 #include "standins/trevane/scenario/ImageDatabaseFormat.h"
+#include "standins/trevane/scenario/ObjectDatabaseFormat.h"
 #include "tests/sdk/SdkFixture.h"
 
 namespace sdk_test {
@@ -160,7 +161,7 @@ TEST_F(TrackedKindsTest, ObjectsAppearOnlyOnceRecognitionIsEnabledAndADatabaseIs
   Step();
   EXPECT_TRUE(All<ARObject>().empty()) << "neither recognition nor a database";
 
-  const std::vector<uint8_t> database(256, 7);
+  const std::vector<uint8_t> database = standin::trevane::WriteObjectDatabase({{1, "vase"}, {7, "drum"}});
   ARSession::LoadEntityData(&database, ARSession::AREntityType::ENTITY_3DTRACKING);
   Step();
   EXPECT_TRUE(All<ARObject>().empty()) << "a database alone recognises nothing";
@@ -389,7 +390,7 @@ TEST_F(TrackedKindsTest, AnchorsOnATrackableFollowItsStateAndDetach) {
   ARWorldTrackingConfig config;
   config.EnableObjectRecognition = true;
   Start(config);
-  const std::vector<uint8_t> database(16, 1);
+  const std::vector<uint8_t> database = standin::trevane::WriteObjectDatabase({{1, "vase"}, {7, "drum"}});
   ARSession::LoadEntityData(&database, ARSession::AREntityType::ENTITY_3DTRACKING);
   Step();  // frame 1
   std::shared_ptr<ARObject> drum;

@@ -14,6 +14,8 @@
 #include "platform/io/ImageBuffer.h"
 #include "platform/io/JpegCodec.h"
 #include "platform/io/PngCodec.h"
+#include "standins/trevane/scenario/ObjectClassColour.h"
+#include "standins/trevane/scenario/ObjectDatabaseFormat.h"
 #include "tools/projection/UtmProjection.h"
 
 namespace vessa::tools {
@@ -903,12 +905,21 @@ void SiteGenerator::Generate(const std::filesystem::path& outDir,
       const std::string rname = Text(r, "name", "a region");
       const auto files = RegionFiles(rname);
       const Json& record = detection[rname];
-      Write(outDir / kDetectionFolder / files[0],
-            "vessa 2D detection model\nregion " + rname + "\nclasses " + record["classNum2D"].dump() + "\n");
-      std::string objects = "vessa 3D object database\nregion " + rname + "\n";
+      // The 2D model names each class's colour, the one the engine stand-in paints that class's objects in;
+      // the 3D database names the region's objects by their effect names, 3D id i as the engine's object i
+      // + 1.
+      const int classes2D = record["classNum2D"].get<int>();
+      std::string model = "VIRELIA-DETECT-MODEL 1\nclasses " + std::to_string(classes2D) + "\n";
+      for (int c = 0; c < classes2D; ++c) {
+        const standin::trevane::ObjectClassYuv k = standin::trevane::ObjectClassColour(c);
+        model += "class " + std::to_string(c) + " " + std::to_string(k.y) + " " + std::to_string(k.u) + " " +
+                 std::to_string(k.v) + "\n";
+      }
+      Write(outDir / kDetectionFolder / files[0], model);
+      std::vector<standin::trevane::ObjectDatabaseEntry> objects;
       for (std::size_t i = 0; i < record["effectName"].size(); ++i)
-        objects += "object " + std::to_string(i + 1) + " " + Array(r, "effects")[i].get<std::string>() + "\n";
-      Write(outDir / kDetectionFolder / files[1], objects);
+        objects.push_back({static_cast<std::int32_t>(i + 1), Array(r, "effects")[i].get<std::string>()});
+      WriteBytes(outDir / kDetectionFolder / files[1], standin::trevane::WriteObjectDatabase(objects));
       const Json effects = EffectBundle(r);
       const auto path = src / (effects["bundle"].get<std::string>() + ".json");
       Write(path, effects.dump());

@@ -43,7 +43,7 @@ const TrevaneScenario::ImageScript* Image(const VxArSession* session, const VxAr
 const TrevaneScenario::ObjectScript* Object(const VxArSession* session, const VxArTrackable* t,
                                             const Where& where = Where::current()) {
   t = Kind(session, t, kTrackableObject, where);
-  return t != nullptr ? &t->scenario->objects[static_cast<size_t>(t->index)] : nullptr;
+  return t != nullptr && !t->recognisable ? &t->scenario->objects[static_cast<size_t>(t->index)] : nullptr;
 }
 const TrevaneScenario::FaceScript* Face(const VxArSession* session, const VxArTrackable* t,
                                         const Where& where = Where::current()) {
@@ -138,6 +138,13 @@ void VxArAugmentedImage_getIndex(const VxArSession* session, const VxArTrackable
 
 void VxArObject_getCenterPose(const VxArSession* session, const VxArTrackable* object, VxArPose* outPose) {
   std::lock_guard lock(TrackableMutex());
+  RefreshWorld(session);
+  Rigid pose;
+  if (const VxArTrackable* t = Kind(session, object, kTrackableObject, Where::current());
+      t != nullptr && RecognisedObject(t, nullptr, nullptr, &pose)) {
+    WritePose(session, outPose, pose);
+    return;
+  }
   if (const auto* described = Object(session, object))
     WritePose(session, outPose, YawPose(described->center, described->yawDeg));
 }
@@ -145,11 +152,23 @@ void VxArObject_getCenterPose(const VxArSession* session, const VxArTrackable* o
 void VxArObject_getName(const VxArSession* session, const VxArTrackable* object, char** inOutName) {
   std::lock_guard lock(TrackableMutex());
   if (inOutName == nullptr) return;
+  std::string name;
+  if (const VxArTrackable* t = Kind(session, object, kTrackableObject, Where::current());
+      t != nullptr && RecognisedObject(t, &name, nullptr, nullptr)) {
+    *inOutName = Copy(name);
+    return;
+  }
   if (const auto* described = Object(session, object)) *inOutName = Copy(described->name);
 }
 
 void VxArObject_getObjectIndex(const VxArSession* session, const VxArTrackable* object, int32_t* outIndex) {
   std::lock_guard lock(TrackableMutex());
+  int32_t index = 0;
+  if (const VxArTrackable* t = Kind(session, object, kTrackableObject, Where::current());
+      t != nullptr && RecognisedObject(t, nullptr, &index, nullptr)) {
+    Out(outIndex, index);
+    return;
+  }
   if (const auto* described = Object(session, object)) Out(outIndex, described->index);
 }
 

@@ -134,20 +134,27 @@ std::vector<std::string> StandinSession::imageDatabase() const {
 
 bool StandinSession::objectDatabaseLoaded() const {
   std::lock_guard lock(mutex_);
-  return objectDatabaseLoaded_;
+  return !objectDatabase_.empty();
+}
+
+std::vector<ObjectDatabaseEntry> StandinSession::objectDatabase() const {
+  std::lock_guard lock(mutex_);
+  return objectDatabase_;
 }
 
 int32_t StandinSession::LoadEntity(int32_t type, const uint8_t* data, int64_t length) {
   if (length < 0 || (data == nullptr && length > 0)) return VXAR_ERROR_INVALID_ARGUMENT;
   switch (type) {
-    case kEntity3DTracking:
-      // Object database of the 3D recognition: kept (its size); objects are recognised once one is loaded.
+    case kEntity3DTracking: {
+      // Object database of the 3D recognition: only a well-formed one is taken (a refused one leaves the
+      // loaded database as it was); objects it names are recognised from then on.
+      auto entries = ReadObjectDatabase(data, length);
+      if (!entries) return VXAR_ERROR_INVALID_ARGUMENT;
       EngineState::Get().RecordEntity(type, length);
-      if (length > 0) {
-        std::lock_guard lock(mutex_);
-        objectDatabaseLoaded_ = true;
-      }
+      std::lock_guard lock(mutex_);
+      objectDatabase_ = std::move(*entries);
       return VXAR_SUCCESS;
+    }
     case kEntitySegMask: {
       if (length == 0) return VXAR_ERROR_INVALID_ARGUMENT;
       EngineState::Get().RecordEntity(type, length);

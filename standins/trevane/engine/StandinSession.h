@@ -17,6 +17,7 @@
 #include "standins/trevane/engine/FrameData.h"
 #include "standins/trevane/engine/NotifyQueue.h"
 #include "standins/trevane/engine/RenderWorker.h"
+#include "standins/trevane/scenario/ObjectDatabaseFormat.h"
 
 namespace standin::trevane {
 
@@ -44,8 +45,10 @@ class StandinSession {
   int32_t arType() const;
   // Names of the image database the accepted configuration held when it was applied (database order).
   std::vector<std::string> imageDatabase() const;
-  // True once a non-empty object database (entity type 0) was loaded into this session.
+  // True once a well-formed object database (entity type 0) was loaded into this session.
   bool objectDatabaseLoaded() const;
+  // The loaded object database's entries (empty before one is loaded).
+  std::vector<ObjectDatabaseEntry> objectDatabase() const;
 
   // Plugin: render event 1 posts a frame production to the render thread; WaitRendered blocks
   // until it ran; lastFrame answers its result (the frame, none when none, and the status).
@@ -68,7 +71,7 @@ class StandinSession {
   bool configured_ = false;
   ConfigValues config_;
   std::vector<std::string> imageDatabase_;  // copied at configuration: the caller may destroy its database
-  bool objectDatabaseLoaded_ = false;
+  std::vector<ObjectDatabaseEntry> objectDatabase_;  // the last well-formed object database loaded
   int32_t displayRotation_ = 0;
   int32_t displayWidth_ = 0, displayHeight_ = 0;
   bool displayChanged_ = false;

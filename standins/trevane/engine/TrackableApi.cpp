@@ -19,7 +19,9 @@
 // grow in it and the planes subsumed in it. The other kinds are listed only while the session allows them
 // (TrevaneScenario: an image database naming the image, object recognition with an object database, the AR
 // type's bit for faces, bodies and hands), are updated in every tracked frame they are listed in and in the
-// frame they are lost, and read PAUSED while listed in a frame whose camera is not tracking. Hit tests cast
+// frame they are lost, and read PAUSED while listed in a frame whose camera is not tracking. The scene's
+// recognisable objects are judged at the frames the session is asked about (the engine looks when asked): see
+// UpdateRecognised. Hit tests cast
 // the ray through a screen point (x right, y up from the bottom edge of the display) and answer the
 // plane-polygon and point hits sorted by distance. All functions are thread-safe (one lock).
 #include <algorithm>
@@ -61,8 +63,18 @@ using PlaneScript = TrevaneScenario::PlaneScript;
 // What a session allows to be tracked, read from it whenever its world is brought up to date.
 struct Allowed {
   int32_t arType = 0;
-  bool objects = false;             // object recognition on and an object database loaded
-  std::vector<std::string> images;  // the configured image database's names
+  bool objects = false;                             // object recognition on and an object database loaded
+  bool recognition = false;                         // object recognition on
+  std::vector<std::string> images;                  // the configured image database's names
+  std::vector<ObjectDatabaseEntry> objectDatabase;  // the loaded object database
+};
+
+// What the engine knows of a recognisable object of the scene, once it has seen it.
+struct Recognised {
+  bool named = false;                     // the loaded object database names it (name and index)
+  int32_t state = kTrackingStateStopped;  // at the world's last frame
+  int64_t changed = -1;                   // frame of the last change of state
+  Rigid pose;                             // centre, SLAM frame, where it was last seen
 };
 
 // One session's trackables, made as its frames reach them (guarded by the trackable lock).
@@ -76,12 +88,14 @@ struct World {
   std::vector<VxArTrackable*> faces;
   std::vector<VxArTrackable*> bodies;
   std::vector<VxArTrackable*> hands;
-  int64_t reached = -1;        // highest frame index seen
-  bool cameraTracking = true;  // the camera's state at that frame
+  std::vector<VxArTrackable*> recognisables;  // none until first seen
+  std::vector<Recognised> recognised;         // one per scene recognisable
+  int64_t reached = -1;                       // highest frame index seen
+  bool cameraTracking = true;                 // the camera's state at that frame
   Allowed allowed;
 
   std::vector<std::vector<VxArTrackable*>*> Slots() {
-    return {&planes, &points, &images, &objects, &faces, &bodies, &hands};
+    return {&planes, &points, &images, &objects, &faces, &bodies, &hands, &recognisables};
   }
 };
 std::map<const StandinSession*, World>& Worlds() {
@@ -198,6 +212,64 @@ World* WorldOf(const VxArTrackable* t) {
   return it != Worlds().end() ? &it->second : nullptr;
 }
 
+const Recognised* RecognisedOf(const VxArTrackable* t) {
+  const World* w = t != nullptr && t->recognisable ? WorldOf(t) : nullptr;
+  if (w == nullptr || t->index < 0 || static_cast<size_t>(t->index) >= w->recognised.size()) return nullptr;
+  return &w->recognised[static_cast<size_t>(t->index)];
+}
+
+// The recognisables at a newly reached frame: one seen (in range, in view, named by the loaded database,
+// with object recognition on and the camera tracking) gets its trackable on first sight and reads TRACKING
+// where it was seen; one in range but out of view reads PAUSED, as does every one while the camera is not
+// tracking or recognition is off (the engine keeps it and its anchors); one out of range reads STOPPED. The
+// pose is the engine's view: the true object as seen from the tracked camera, so it carries the drift.
+void UpdateRecognised(World& w, const StandinSession* session, int64_t frame, bool cameraTracking) {
+  const auto& objects = w.scenario->scene.recognisables;
+  if (objects.empty()) return;
+  int32_t status = 0;
+  const std::shared_ptr<const FrameData> data = session->lastFrame(&status);
+  const bool current = data != nullptr && data->index == frame;
+  const TrevaneScenario& sc = *w.scenario;
+  const SyntheticScene::Camera camera{
+      current ? data->utmTruth : Rigid{}, sc.fx, sc.fy, sc.cx, sc.cy, static_cast<int>(kImageWidth),
+      static_cast<int>(kImageHeight)};
+  const Quat upright = Quat::FromAxes({1, 0, 0}, {0, 0, 1}, {0, -1, 0});
+  for (size_t i = 0; i < objects.size(); ++i) {
+    const SyntheticScene::Recognisable& r = objects[i];
+    Recognised& slot = w.recognised[i];
+    slot.named =
+        std::any_of(w.allowed.objectDatabase.begin(), w.allowed.objectDatabase.end(),
+                    [&](const ObjectDatabaseEntry& e) { return e.name == r.name && e.index == r.index3D; });
+    int32_t state = kTrackingStateStopped;
+    bool seen = false;
+    if (!slot.named) {
+      state = kTrackingStateStopped;
+    } else if (!cameraTracking || !w.allowed.recognition || !current) {
+      state = kTrackingStatePaused;
+    } else {
+      double distance = 0;
+      seen = sc.scene.InView(camera, i, &distance);
+      state = seen                  ? kTrackingStateTracking
+              : distance <= r.range ? kTrackingStatePaused
+                                    : kTrackingStateStopped;
+    }
+    if (seen) {
+      const Rigid utm{upright, r.position};
+      slot.pose = data->drift * (sc.slamOrigin().Inverse() * utm);
+      if (w.recognisables[i] == nullptr) {
+        VxArTrackable* t = NewHandle<VxArTrackable>(kFamilyTrackable, w.handle, session, w.scenario,
+                                                    kTrackableObject, static_cast<int32_t>(i));
+        t->recognisable = true;
+        w.recognisables[i] = t;
+      }
+    }
+    if (state != slot.state) {
+      slot.state = state;
+      slot.changed = frame;
+    }
+  }
+}
+
 // The world of a session, brought up to frame `frame` (its trackables that appeared by then exist), with
 // what the session allows now.
 World* WorldAt(const VxArSession* handle, const StandinSession* session,
@@ -214,10 +286,14 @@ World* WorldAt(const VxArSession* handle, const StandinSession* session,
     w.faces.assign(scenario->faces.size(), nullptr);
     w.bodies.assign(scenario->bodies.size(), nullptr);
     w.hands.assign(scenario->hands.size(), nullptr);
+    w.recognisables.assign(scenario->scene.recognisables.size(), nullptr);
+    w.recognised.assign(scenario->scene.recognisables.size(), Recognised{});
   }
   w.allowed.arType = session->arType();
   w.allowed.objects =
       (session->enableItems() & kEnableItemObjectRecognition) != 0 && session->objectDatabaseLoaded();
+  w.allowed.recognition = (session->enableItems() & kEnableItemObjectRecognition) != 0;
+  w.allowed.objectDatabase = session->objectDatabase();
   w.allowed.images = session->imageDatabase();
   // The other kinds appear at the first frame that has them present and allowed.
   auto makeAllowed = [&](std::vector<VxArTrackable*>& slots, int32_t type) {
@@ -238,6 +314,7 @@ World* WorldAt(const VxArSession* handle, const StandinSession* session,
   if (advanced) {
     w.reached = frame;
     w.cameraTracking = cameraTracking;
+    UpdateRecognised(w, session, frame, cameraTracking);
   }
   makeAllowed(w.images, kTrackableAugmentedImage);
   makeAllowed(w.objects, kTrackableObject);
@@ -280,6 +357,10 @@ bool Subsumed(const PlaneScript& p, int64_t f) {
   return p.subsumedFrame >= 0 && f >= p.subsumedFrame;
 }
 bool Listed(const VxArTrackable* t, int64_t f) {
+  if (t->recognisable) {
+    const Recognised* r = RecognisedOf(t);
+    return r != nullptr && r->named;
+  }
   if (const PlaneScript* p = PlaneOf(t)) return p->appearFrame <= f && !Subsumed(*p, f);
   if (const auto* q = PointOf(t)) return q->appearFrame <= f;
   const World* w = WorldOf(t);
@@ -293,6 +374,10 @@ int64_t GrowthEnd(const PlaneScript& p) {
   return end;
 }
 bool UpdatedIn(const VxArTrackable* t, int64_t f) {
+  if (t->recognisable) {
+    const Recognised* r = RecognisedOf(t);
+    return r != nullptr && (r->changed == f || (r->named && r->state == kTrackingStateTracking));
+  }
   if (const PlaneScript* p = PlaneOf(t))
     return f == p->appearFrame || f == p->subsumedFrame ||
            (p->growPerFrame != 0 && f > p->appearFrame && f <= GrowthEnd(*p));
@@ -419,8 +504,20 @@ void RefreshWorld(const VxArSession* session) {
 int32_t TrackingStateOf(const VxArTrackable* t) {
   const int64_t f = FrameIndexOf(t);
   if (!Listed(t, f)) return kTrackingStateStopped;
+  if (t->recognisable) return RecognisedOf(t)->state;
   const bool person = t->type != kTrackablePlane && t->type != kTrackablePoint;
   return person && !WorldOf(t)->cameraTracking ? kTrackingStatePaused : kTrackingStateTracking;
+}
+
+bool RecognisedObject(const VxArTrackable* t, std::string* name, int32_t* index, Rigid* pose) {
+  const Recognised* r = RecognisedOf(t);
+  if (r == nullptr) return false;
+  const SyntheticScene::Recognisable& described =
+      t->scenario->scene.recognisables[static_cast<size_t>(t->index)];
+  if (name != nullptr) *name = described.name;
+  if (index != nullptr) *index = described.index3D;
+  if (pose != nullptr) *pose = r->pose;
+  return true;
 }
 
 NDKPoseData ToRaw(const Rigid& r) {

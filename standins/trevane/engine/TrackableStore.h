@@ -7,6 +7,7 @@
 #include <memory>
 #include <mutex>
 #include <source_location>
+#include <string>
 
 #include "platform/native/abi/TrevaneAbi.h"
 #include "standins/trevane/scenario/PoseMath.h"
@@ -25,6 +26,7 @@ struct VxArTrackable {
   int64_t callerRefs = 0;     // references handed to callers and not yet given back
   int64_t heldRefs = 0;       // references held by trackable lists and hit results
   int32_t databaseIndex = 0;  // augmented images: index in the configured database
+  bool recognisable = false;  // an object recognised from the scene's recognisables (index into them)
 };
 
 namespace standin::trevane {
@@ -41,6 +43,9 @@ void RefreshWorld(const VxArSession* session);
 void ForgetSessionFaceData(const VxArSession* session);
 // TRACKING 0, PAUSED 1 (listed while the camera is not tracking), STOPPED 2. Caller holds TrackableMutex().
 int32_t TrackingStateOf(const VxArTrackable* trackable);
+// A recognised object's name, database index and centre pose (SLAM frame, where it was last seen); false for
+// any other trackable. Caller holds TrackableMutex().
+bool RecognisedObject(const VxArTrackable* trackable, std::string* name, int32_t* index, Rigid* pose);
 // The native pose record of a rigid transform.
 platform::native::NDKPoseData ToRaw(const Rigid& r);
 

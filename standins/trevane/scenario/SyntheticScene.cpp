@@ -4,6 +4,8 @@
 #include <cmath>
 #include <limits>
 
+#include "standins/trevane/scenario/ObjectClassColour.h"
+
 namespace standin::trevane {
 namespace {
 
@@ -25,6 +27,28 @@ double HitColumn(const SyntheticScene::Column& c, double groundZ, const Vec3& o,
     if (z >= groundZ && z <= groundZ + c.height) return t;
   }
   return std::numeric_limits<double>::infinity();
+}
+
+// Ray parameter where origin + t*dir enters the axis-aligned box, or infinity.
+double HitBox(const SyntheticScene::Recognisable& r, const Vec3& o, const Vec3& d) {
+  const double lo[3] = {r.position.x - r.size.x / 2, r.position.y - r.size.y / 2,
+                        r.position.z - r.size.z / 2};
+  const double hi[3] = {r.position.x + r.size.x / 2, r.position.y + r.size.y / 2,
+                        r.position.z + r.size.z / 2};
+  const double oo[3] = {o.x, o.y, o.z}, dd[3] = {d.x, d.y, d.z};
+  double t0 = 1e-6, t1 = std::numeric_limits<double>::infinity();
+  for (int k = 0; k < 3; ++k) {
+    if (std::abs(dd[k]) < 1e-12) {
+      if (oo[k] < lo[k] || oo[k] > hi[k]) return std::numeric_limits<double>::infinity();
+      continue;
+    }
+    double a = (lo[k] - oo[k]) / dd[k], b = (hi[k] - oo[k]) / dd[k];
+    if (a > b) std::swap(a, b);
+    t0 = std::max(t0, a);
+    t1 = std::min(t1, b);
+    if (t0 > t1) return std::numeric_limits<double>::infinity();
+  }
+  return t0;
 }
 
 Vec3 RayDirection(const SyntheticScene::Camera& camera, double u, double v) {
@@ -52,6 +76,8 @@ SyntheticScene::Yuv SyntheticScene::RegionColor(Region region) {
       return {235, 128, 128};
     case MarkOff:
       return {16, 128, 128};
+    case Object:
+      break;  // coloured by the object's class
   }
   return {0, 128, 128};
 }
@@ -96,6 +122,14 @@ SyntheticScene::Hit SyntheticScene::Cast(const Vec3& o, const Vec3& d) const {
       best.region = Person;
     }
   }
+  for (size_t i = 0; i < recognisables.size(); ++i) {
+    const double t = HitBox(recognisables[i], o, d);
+    if (t < bestT) {
+      bestT = t;
+      best.region = Object;
+      best.object = static_cast<int32_t>(i);
+    }
+  }
   if (bestT == std::numeric_limits<double>::infinity() || bestT * d.Norm() > kMaxDistance) return Hit{};
   best.distance = bestT;
   best.point = o + d * bestT;
@@ -119,9 +153,21 @@ SyntheticScene::Region SyntheticScene::PixelRegion(const Camera& camera, int u, 
 void SyntheticScene::RenderNv21(const Camera& camera, uint32_t frameId, uint8_t* out) const {
   const int w = camera.width, h = camera.height;
   uint8_t* vu = out + static_cast<size_t>(w) * h;
+  const int blockW = std::max(1, w / 80), blockH = std::max(1, h / 60);
   for (int v = 0; v < h; ++v) {
     for (int u = 0; u < w; ++u) {
-      const Yuv c = RegionColor(PixelRegion(camera, u, v, frameId));
+      Yuv c;
+      if (v < blockH && u < blockW * kMarkBits) {
+        c = RegionColor(PixelRegion(camera, u, v, frameId));
+      } else {
+        const Hit hit = Cast(camera.utmPose.t, RayDirection(camera, u + 0.5, v + 0.5));
+        if (hit.region == Object) {
+          const ObjectClassYuv k = ObjectClassColour(recognisables[static_cast<size_t>(hit.object)].class2D);
+          c = {k.y, k.u, k.v};
+        } else {
+          c = RegionColor(hit.region);
+        }
+      }
       out[static_cast<size_t>(v) * w + u] = c.y;
       // Chroma of each 2x2 block from its top-left pixel.
       if ((v & 1) == 0 && (u & 1) == 0) {
@@ -183,6 +229,19 @@ std::vector<Vec3> SyntheticScene::VisiblePoints(const Camera& camera, double max
     if (static_cast<int>(visible.size()) >= maxPoints) break;
   }
   return visible;
+}
+
+bool SyntheticScene::InView(const Camera& camera, size_t index, double* distance) const {
+  if (index >= recognisables.size()) return false;
+  const Recognisable& r = recognisables[index];
+  const Vec3 c = camera.utmPose.Inverse().Apply(r.position);
+  const double d = c.Norm();
+  if (distance != nullptr) *distance = d;
+  if (c.z < 0.3 || d > r.range) return false;
+  const double u = camera.fx * c.x / c.z + camera.cx, v = camera.fy * c.y / c.z + camera.cy;
+  if (u < 0 || v < 0 || u >= camera.width || v >= camera.height) return false;
+  const Hit hit = Cast(camera.utmPose.t, r.position - camera.utmPose.t);
+  return hit.region == Object && hit.object == static_cast<int32_t>(index);
 }
 
 uint32_t SyntheticScene::DecodeFrameMark(const uint8_t* luma, int width, int height, int rowStride) {

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "standins/trevane/scenario/PoseMath.h"
@@ -15,7 +16,8 @@ class SyntheticScene {
  public:
   // What a pixel shows. Each region has a fixed NV21 colour (RegionColor) so that image heuristics
   // and tests can tell them apart.
-  enum Region : uint8_t { Sky = 0, Ground, Facade, Window, Tree, Person, MarkOn, MarkOff };
+  // Object: a recognisable object, drawn in the colour of its 2D class (ObjectClassColour).
+  enum Region : uint8_t { Sky = 0, Ground, Facade, Window, Tree, Person, MarkOn, MarkOff, Object };
 
   struct Yuv {
     uint8_t y, u, v;
@@ -28,6 +30,16 @@ class SyntheticScene {
   struct Column {
     double x, y, radius, height;
   };
+  // A recognisable object: an upright box that the 2D detector can find by its class colour and the engine's
+  // object recognition recognises in 3D when its database names it.
+  struct Recognisable {
+    std::string name;     // its name in the object database
+    Vec3 position;        // UTM centre of the box, metres
+    Vec3 size{1, 1, 1};   // extents east, north, up, metres
+    int32_t class2D = 0;  // 2D class, which gives its colour
+    int32_t index3D = 1;  // its index in the object database (the first object is 1)
+    double range = 12;    // metres from the camera within which it is recognised in 3D
+  };
   // A pinhole camera: UTM pose with axes x right, y down, z forward; pixels.
   struct Camera {
     Rigid utmPose;
@@ -38,6 +50,7 @@ class SyntheticScene {
     Region region = Sky;
     double distance = 0;  // along the ray, metres; 0 for sky
     Vec3 point;
+    int32_t object = -1;  // index in recognisables when region is Object
   };
 
   static Yuv RegionColor(Region region);
@@ -57,6 +70,10 @@ class SyntheticScene {
 
   // The frame-id mark: 24 bits in a row of blocks at the image's top left, most significant first;
   // each block is width/80 by height/60 pixels. Decodes it from a luma plane.
+  // Whether recognisable `index` is in view of the camera: its centre in front of the camera within its
+  // range, inside the image and not hidden behind another surface. distance: camera to centre, metres.
+  bool InView(const Camera& camera, size_t index, double* distance = nullptr) const;
+
   static uint32_t DecodeFrameMark(const uint8_t* luma, int width, int height, int rowStride);
   static constexpr int kMarkBits = 24;
 
@@ -64,6 +81,7 @@ class SyntheticScene {
   std::vector<FacadeWall> buildings;
   std::vector<Column> trees;
   std::vector<Column> people;
+  std::vector<Recognisable> recognisables;
 
  private:
   Region SceneRegion(const Camera& camera, int u, int v) const;

@@ -303,6 +303,24 @@ std::shared_ptr<const TrevaneScenario> TrevaneScenario::Parse(const std::string&
           target->push_back({p.x, p.y, c.value("radius", 0.5), c.value("height", 2.0)});
         }
       }
+      if (sc.contains("recognisables"))
+        for (const json& r : sc.at("recognisables")) {
+          SyntheticScene::Recognisable object;
+          object.name = r.at("name").get<std::string>();
+          object.position = ReadVec3(r.at("position"), "recognisables.position");
+          if (r.contains("size")) object.size = ReadVec3(r.at("size"), "recognisables.size");
+          ReadIf(r, "class2D", object.class2D);
+          ReadIf(r, "index3D", object.index3D);
+          ReadIf(r, "range", object.range);
+          if (object.name.empty() || object.name.size() > 255)
+            throw std::runtime_error("engine: a recognisable needs a \"name\" of 1..255 bytes");
+          if (!(object.size.x > 0 && object.size.y > 0 && object.size.z > 0))
+            throw std::runtime_error("engine: recognisable " + object.name + " needs a positive \"size\"");
+          if (object.class2D < 0 || object.index3D < 1 || !(object.range > 0))
+            throw std::runtime_error("engine: recognisable " + object.name +
+                                     " needs \"class2D\" >= 0, \"index3D\" >= 1 and a positive \"range\"");
+          s->scene.recognisables.push_back(std::move(object));
+        }
     }
   } catch (const json::exception& e) {
     throw std::runtime_error("engine: " + Plain(e));

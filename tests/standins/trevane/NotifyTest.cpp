@@ -6,6 +6,7 @@
 #include <thread>
 #include <vector>
 
+#include "standins/trevane/scenario/ObjectDatabaseFormat.h"
 #include "tests/standins/trevane/TrevaneFixture.h"
 
 namespace standin::trevane::test {
@@ -104,9 +105,16 @@ TEST_F(NotifyTest, ReasonsIntrinsicsAndMaskInfoArriveOffTheCallingThread) {
 TEST_F(NotifyTest, EntityTypesAreCheckedAndTheObjectDatabaseIsKept) {
   Start();
   const uint8_t block[64] = {};
-  EXPECT_EQ(api().VxArSession_loadEntityModel(session_, kEntity3DTracking, sizeof block, block),
+  // Only a well-formed object database is taken; a refused one leaves the loaded one as it was.
+  const std::vector<uint8_t> database = standin::trevane::WriteObjectDatabase({{1, "drum"}, {2, "bell"}});
+  EXPECT_EQ(api().VxArSession_loadEntityModel(session_, kEntity3DTracking,
+                                              static_cast<int64_t>(database.size()), database.data()),
             VXAR_SUCCESS);
-  EXPECT_EQ(VxStandin_GetEntityDataSize(kEntity3DTracking), 64);
+  EXPECT_EQ(VxStandin_GetEntityDataSize(kEntity3DTracking), static_cast<int64_t>(database.size()));
+  EXPECT_EQ(api().VxArSession_loadEntityModel(session_, kEntity3DTracking, sizeof block, block),
+            VXAR_ERROR_INVALID_ARGUMENT)
+      << "any non-empty buffer is not a database";
+  EXPECT_EQ(VxStandin_GetEntityDataSize(kEntity3DTracking), static_cast<int64_t>(database.size()));
   EXPECT_EQ(api().VxArSession_loadEntityModel(session_, 7, sizeof block, block), VXAR_ERROR_INVALID_ARGUMENT);
   EXPECT_EQ(api().VxArSession_loadEntityModel(session_, kEntitySlamVps, 1, block),
             VXAR_ERROR_INVALID_ARGUMENT)

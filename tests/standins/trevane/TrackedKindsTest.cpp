@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "standins/trevane/scenario/ImageDatabaseFormat.h"
+#include "standins/trevane/scenario/ObjectDatabaseFormat.h"
 #include "tests/standins/trevane/TrevaneFixture.h"
 
 namespace standin::trevane::test {
@@ -205,11 +206,12 @@ TEST_F(TrackedKindsTest, ObjectsNeedRecognitionAndAnObjectDatabase) {
       {"database only", kEnableItemDepth, true, 0},
       {"both", kEnableItemObjectRecognition, false, 2},
   };
-  const uint8_t block[32] = {1};
+  const std::vector<uint8_t> block = WriteObjectDatabase({{1, "vase"}, {7, "drum"}});
   for (const auto& step : steps) {
     Reconfigure(kArTypeWorld, step.items);
     if (step.loadDatabase) {
-      ASSERT_EQ(api().VxArSession_loadEntityModel(session_, kEntity3DTracking, sizeof block, block),
+      ASSERT_EQ(api().VxArSession_loadEntityModel(session_, kEntity3DTracking,
+                                                  static_cast<int64_t>(block.size()), block.data()),
                 VXAR_SUCCESS);
     }
     ASSERT_EQ(Update(), VXAR_SUCCESS);
@@ -276,8 +278,9 @@ TEST_F(TrackedKindsTest, PeopleAreListedForTheirArTypeAndPausedWhileTheCameraIsN
 
 TEST_F(TrackedKindsTest, AnchorsFollowTheTrackableTheyWereMadeOn) {
   Start(kEnableItemObjectRecognition);
-  const uint8_t block[8] = {1};
-  ASSERT_EQ(api().VxArSession_loadEntityModel(session_, kEntity3DTracking, sizeof block, block),
+  const std::vector<uint8_t> block = WriteObjectDatabase({{1, "vase"}, {7, "drum"}});
+  ASSERT_EQ(api().VxArSession_loadEntityModel(session_, kEntity3DTracking, static_cast<int64_t>(block.size()),
+                                              block.data()),
             VXAR_SUCCESS);
   ASSERT_EQ(Update(), VXAR_SUCCESS);
   VxArTrackable* planeA = All(kTrackablePlane).at(0);
