@@ -77,6 +77,8 @@
 #include "world/WorldControl.h"
 #include "world/YawJudgerVisibleControl.h"
 #include "world/xiangerlu_controller.h"
+#include "navigation/Drag.h"
+#include "navigation/NavigationUIController.h"
 
 namespace vessa::app {
 
@@ -169,6 +171,8 @@ void AppStatics::ResetAll() {
   RedPackageService::ResetStatics();
   UIAllim3D::ResetStatics();
   PhotoTarget::ResetStatics();
+  NavigationUIController::ResetStatics();
+  Drag::ResetStatics();
 
   // --- the SDK's state of an app run: the session's notify state and the permission request ---
   OrvaneARInternal::ARSessionAdapter::ResetNotifyState();

@@ -218,6 +218,7 @@ void SimReport::Summary(const SimSummary& s) {
   out_ << s.contentText;
   out_ << s.behavioursText;
   out_ << s.activityText;
+  out_ << s.panelsText;
   out_ << s.recognitionText;
   out_ << fmt::format("host messages  {}\n", s.hostMessages);
   if (s.hostErrors.empty()) {
@@ -341,6 +342,7 @@ SimReport::Json SimReport::ToJson(const SimSummary& s) {
   j["content"] = s.content;
   j["behaviours"] = s.behaviours;
   j["activity"] = s.activity;
+  j["panels"] = s.panels;
   j["recognition"] = s.recognition;
   j["hostMessages"] = s.hostMessages;
   Json errors = Json::array();

@@ -21,6 +21,7 @@
 
 #include "app/AppStatics.h"
 #include "app/SimActivity.h"
+#include "app/SimPanels.h"
 #include "app/SimAlignment.h"
 #include "app/SimBehaviours.h"
 #include "app/SimCloud.h"
@@ -258,6 +259,8 @@ struct SimRunner::Visit {
   std::optional<SimWallClock::Scope> wallClock;
   // The campaign's steps and the activity answers (after each frame).
   SimActivity activity;
+  // The destination panel's pages and what its buttons sent (after each frame).
+  SimPanels panels;
 
   // What the run measures after each frame: the virtual-world camera against ground truth while it is
   // shown at Tracking, the engine's drift, the coupling records it accepted and the path once a second.
@@ -404,6 +407,8 @@ bool SimRunner::BringUpWorld(Visit& visit) {
                 contentRoot.string(), scenario.text, scenario.positioning);
     if (haveSite && cloud.embedded())
       cloud.business()->ServeSite(siteRoot / "resources.json", cloud.contentUrl());
+    if (haveSite && cloud.embedded() && std::filesystem::exists(siteRoot / "pois.json"))
+      cloud.business()->ServePois(siteRoot / "pois.json", cloud.contentUrl());
     if (cloud.embedded()) SimActivity::Apply(scenario.activity, *cloud.business());
   } catch (const std::exception& e) {
     return CannotStart(visit, std::string("cannot start the cloud stand-ins: ") + e.what());
@@ -523,6 +528,7 @@ void SimRunner::Frame(Visit& visit) {
   }
   Settle(visit);
   visit.activity.AfterFrame(visit.Now(), visit.cloud.business());
+  visit.panels.AfterFrame(visit.Now(), *visit.host);
   if (auto* positioning = visit.cloud.positioning())
     for (const std::size_t n = positioning->receivedCount(); visit.localisationsSeen < n;
          ++visit.localisationsSeen)
@@ -750,6 +756,8 @@ void SimRunner::GatherSummary(Visit& visit) {
   }
   summary_.activity = visit.activity.ToJson();
   summary_.activityText = visit.activity.Text();
+  summary_.panels = visit.panels.ToJson();
+  summary_.panelsText = visit.panels.Text();
   summary_.recognition = visit.recognition.ToJson();
   summary_.recognitionText = visit.recognition.Text();
   summary_.alignment = visit.alignment.stats();
