@@ -14,7 +14,9 @@
 #include "foundation/VireSwitch.h"
 #include "foundation/VxApiProvider.h"
 #include "foundation/VxSnifferApi.h"
+#include "navigation/Drag.h"
 #include "navigation/NavigationManager.h"
+#include "navigation/NavigationUIController.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/MainThreadQueue.h"
 #include "recognition/DetectCameraCom.h"
@@ -77,8 +79,6 @@
 #include "world/WorldControl.h"
 #include "world/YawJudgerVisibleControl.h"
 #include "world/xiangerlu_controller.h"
-#include "navigation/Drag.h"
-#include "navigation/NavigationUIController.h"
 
 namespace vessa::app {
 

@@ -32,7 +32,8 @@ void SimPanels::AfterFrame(double t, const standins::host::HostApp& host) {
   const auto asks = host.MessagesOf("tuneUpNavigate");
   for (; asksSeen_ < asks.size(); ++asksSeen_) {
     const auto& args = asks[asksSeen_].args;
-    const std::string title = !args.empty() && args[0].kind() == platform::host::HostKind::Text ? args[0].asText() : std::string();
+    const std::string title =
+        !args.empty() && args[0].kind() == platform::host::HostKind::Text ? args[0].asText() : std::string();
     events_.push_back({asks[asksSeen_].time, "tuneUpNavigate", title});
   }
 }

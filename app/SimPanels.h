@@ -41,8 +41,8 @@ class SimPanels {
   const std::vector<SimPanelShown>& shown() const { return shown_; }
   const std::vector<SimPanelEvent>& events() const { return events_; }
 
-  // {"shown": [{"t", "index", "page", "title"}], "events": [{"t", "kind", "value"}]}; null when no page opened
-  // and nothing was sent.
+  // {"shown": [{"t", "index", "page", "title"}], "events": [{"t", "kind", "value"}]}; null when no page
+  // opened and nothing was sent.
   Json ToJson() const;
   // The summary's lines ("" when there is nothing to say).
   std::string Text() const;

@@ -21,12 +21,12 @@
 
 #include "app/AppStatics.h"
 #include "app/SimActivity.h"
-#include "app/SimPanels.h"
 #include "app/SimAlignment.h"
 #include "app/SimBehaviours.h"
 #include "app/SimCloud.h"
 #include "app/SimContent.h"
 #include "app/SimOutcomeExpectations.h"
+#include "app/SimPanels.h"
 #include "app/SimRecognition.h"
 #include "app/SimScenario.h"
 #include "app/SimSvg.h"

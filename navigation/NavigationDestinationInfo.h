@@ -7,9 +7,9 @@
 #include "foundation/Vector3d.h"
 
 struct NavigationDestinationInfo {
-  std::string name;     // Chinese name
-  std::string nameEng;  // English name
-  std::string type;     // the key of the entry
+  std::string name;      // Chinese name
+  std::string nameEng;   // English name
+  std::string type;      // the key of the entry
   Vector3d destination;  // UTM metres: easting, northing, height
   std::string MiddleChinese;
   std::string BotChinese;

@@ -1227,7 +1227,8 @@ void NavigationManager::LoadNavigationJson() {
   m_NavigationDic = std::move(table);
 }
 
-const NavigationDestinationInfo* NavigationManager::GetNavigationDestinationInfo(const std::string& type) const {
+const NavigationDestinationInfo* NavigationManager::GetNavigationDestinationInfo(
+    const std::string& type) const {
   const auto found = m_NavigationDic.find(type);
   return found == m_NavigationDic.end() ? nullptr : &found->second;
 }

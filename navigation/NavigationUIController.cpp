@@ -23,7 +23,6 @@ void Wire(const NavigationUIController::ButtonHandle& button, std::function<void
   if (platform::ui::Button* b = button.get()) b->onClick().AddListener(std::move(action));
 }
 
-
 }  // namespace
 
 void NavigationUIController::RegisterType() {
@@ -135,7 +134,8 @@ platform::engine::Routine NavigationUIController::StartSaveScreen() {
   if (SceneObject* mask = m_mask.get()) mask->SetActive(true);
   co_await platform::engine::WaitForSeconds{kScreenshotDelaySeconds};
   platform::render::Texture2D picture(width, height, platform::render::TextureFormat::RGB24, false);
-  picture.ReadPixels(platform::engine::Rect(0, 0, static_cast<float>(width), static_cast<float>(height)), 0, 0);
+  picture.ReadPixels(platform::engine::Rect(0, 0, static_cast<float>(width), static_cast<float>(height)), 0,
+                     0);
   lastScreenshotPng = picture.EncodeToPNG();
   ++screenshots;
   co_await platform::engine::EndOfFrame{};

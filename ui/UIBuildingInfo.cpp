@@ -248,7 +248,8 @@ void UIBuildingInfo::ShowCommonDestinationInfoNew(const NavigationDestinationInf
     if (Transform* p = shown.get()) p->gameObject().SetActive(false);
   });
   Wire(experience, [shown, title, picture] {
-    if (PanoramaControl* panorama = PanoramaControl::Instance()) panorama->showPanoramaNew(true, title, picture);
+    if (PanoramaControl* panorama = PanoramaControl::Instance())
+      panorama->showPanoramaNew(true, title, picture);
     if (Transform* p = shown.get()) p->gameObject().SetActive(false);
   });
   Wire(audio, [self, sound] {
@@ -348,7 +349,8 @@ void UIBuildingInfo::ShowCaveDestinationInfo(const std::string& prefix) {
     }
     Open(*page, kCavePage, "");
   } catch (const std::exception& e) {
-    VireLog::LogError(std::string("UIBuildingInfo ShowDunHuang") + prefix + "DestinationInfo error: " + e.what());
+    VireLog::LogError(std::string("UIBuildingInfo ShowDunHuang") + prefix +
+                      "DestinationInfo error: " + e.what());
   }
 }
 

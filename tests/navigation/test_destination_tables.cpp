@@ -166,12 +166,24 @@ TEST(PoiNumbers, OnlyPlainFiniteDecimalsAreReadAndAnyOtherIsAFailedPage) {
     double x;
   };
   const Case cases[] = {
-      {"351200.5", true, 351200.5},  {R"("351200.5")", true, 351200.5}, {R"("-3.5e2")", true, -350},
-      {R"("+12")", true, 12},        {"4", true, 4},                    {R"(".5")", true, 0.5},
-      {R"("nan")", false, 0},        {R"("NaN")", false, 0},            {R"("inf")", false, 0},
-      {R"("-Infinity")", false, 0},  {R"("0x1p3")", false, 0},          {R"("0x10")", false, 0},
-      {R"("1e400")", false, 0},      {R"(" 12")", false, 0},            {R"("12 ")", false, 0},
-      {R"("12abc")", false, 0},      {R"("")", false, 0},               {"true", false, 0},
+      {"351200.5", true, 351200.5},
+      {R"("351200.5")", true, 351200.5},
+      {R"("-3.5e2")", true, -350},
+      {R"("+12")", true, 12},
+      {"4", true, 4},
+      {R"(".5")", true, 0.5},
+      {R"("nan")", false, 0},
+      {R"("NaN")", false, 0},
+      {R"("inf")", false, 0},
+      {R"("-Infinity")", false, 0},
+      {R"("0x1p3")", false, 0},
+      {R"("0x10")", false, 0},
+      {R"("1e400")", false, 0},
+      {R"(" 12")", false, 0},
+      {R"("12 ")", false, 0},
+      {R"("12abc")", false, 0},
+      {R"("")", false, 0},
+      {"true", false, 0},
       {"null", false, 0},
   };
   for (const Case& c : cases) {

@@ -77,7 +77,8 @@ class SearchPanelTest : public ::testing::Test {
     Handle<SceneObject> menu = SceneObject::Create("Menu");
     for (const char* name : {"ShowSearchBox", "Recommend", "Settings", "Search", "Voice", "Photograph"})
       menuButtons_.push_back(Handle<platform::ui::Button>(&ButtonOn(*Child(*menu, name))));
-    field_ = Handle<platform::ui::InputField>(&Child(*menu, "Field")->AddComponent<platform::ui::InputField>());
+    field_ =
+        Handle<platform::ui::InputField>(&Child(*menu, "Field")->AddComponent<platform::ui::InputField>());
     drag_ = &SceneObject::Create("SideMenu")->AddComponent<Drag>();
 
     auto& panel = SceneObject::Create("Navigation")->AddComponent<NavigationUIController>();
@@ -174,7 +175,8 @@ TEST_F(SearchPanelTest, AScreenshotHidesTheLogoAndScanButtonFor038SecondsAndAFra
   }
   ASSERT_GE(restored, 0) << "the logo comes back";
   EXPECT_GE(restored, NavigationUIController::kScreenshotDelaySeconds);
-  EXPECT_LE(restored, NavigationUIController::kScreenshotDelaySeconds + 2 * engine_.clock().deltaTime() + 1e-6);
+  EXPECT_LE(restored,
+            NavigationUIController::kScreenshotDelaySeconds + 2 * engine_.clock().deltaTime() + 1e-6);
   EXPECT_TRUE(scan_->activeSelf());
   EXPECT_FALSE(mask_->activeSelf());
   EXPECT_EQ(panel.screenshots, 1);

@@ -110,7 +110,8 @@ class BuildingInfoTest : public LobbyFixture {
   std::string Shown() {
     std::string shown;
     for (int i = 0; i < Pages().childCount(); ++i)
-      if (Pages().GetChild(i)->gameObject().activeSelf()) shown += (shown.empty() ? "" : " ") + std::to_string(i);
+      if (Pages().GetChild(i)->gameObject().activeSelf())
+        shown += (shown.empty() ? "" : " ") + std::to_string(i);
     return shown;
   }
   std::string TextOf(const char* path) {
@@ -127,7 +128,9 @@ class BuildingInfoTest : public LobbyFixture {
     auto* button = element ? element->gameObject().GetComponent<platform::ui::Button>() : nullptr;
     return button && button->Press();
   }
-  platform::ui::Image& Icon() { return *Page(0).Find("Icon")->gameObject().GetComponent<platform::ui::Image>(); }
+  platform::ui::Image& Icon() {
+    return *Page(0).Find("Icon")->gameObject().GetComponent<platform::ui::Image>();
+  }
   platform::media::AudioSource& Audio() {
     return *Panel().m_audioSource->GetComponent<platform::media::AudioSource>();
   }
@@ -166,17 +169,18 @@ TEST_F(BuildingInfoTest, EachRequestShowsItsPageWithTheRecordsTextsAndTheCloudLi
   EXPECT_EQ(Shown(), "") << "no page is shown at start";
   struct Case {
     std::function<void()> request;
-    const char* shown;      // the pages shown afterwards
-    const char* name;       // "Name" of the common page ("" when not checked)
-    const char* scrolled;   // "Scroll View/Viewport/Content/Middle"
-    const char* middle;     // "Middle"
-    const char* bottom;     // "Bot"
+    const char* shown;     // the pages shown afterwards
+    const char* name;      // "Name" of the common page ("" when not checked)
+    const char* scrolled;  // "Scroll View/Viewport/Content/Middle"
+    const char* middle;    // "Middle"
+    const char* bottom;    // "Bot"
   };
   UIBuildingInfo& panel = Panel();
   const std::vector<Case> cases = {
       {[&] { panel.ShowDestinationInfo("hall"); }, "0", "Main hall", "The hall of the site", "", ""},
       {[&] { panel.ShowDestinationInfo("court"); }, "0", "Court (cloud)", "From the list", "", ""},
-      {[&] { panel.ShowDestinationInfo("cishita"); }, "0", "大殿", "大殿是园区最大的建筑。", "", "大殿门前有台阶。"},
+      {[&] { panel.ShowDestinationInfo("cishita"); }, "0", "大殿", "大殿是园区最大的建筑。", "",
+       "大殿门前有台阶。"},
       {[&] { panel.ShowPanoramaInfo("285Cave", "inside"); }, "0", "大殿内景", "", "大殿内部的全景。",
        "可在全景中四处观看。"},
       {[&] { panel.ShowDestinationWithoutNav("kuqu"); }, "0", "库区", "", "库区不对游客开放。",
@@ -236,7 +240,8 @@ TEST_F(BuildingInfoTest, PageElementsAndIconsFollowTheRecord) {
     SCOPED_TRACE(c.key);
     panel.ShowDestinationInfo(c.key);
     EXPECT_EQ(ShownOnPage(0, "yuyin"), c.audio) << "the audio button only for a record with audio";
-    EXPECT_EQ(ShownOnPage(0, "tiyan"), c.experience) << "the experience button only with a full-screen picture";
+    EXPECT_EQ(ShownOnPage(0, "tiyan"), c.experience)
+        << "the experience button only with a full-screen picture";
   }
 
   // Built-in icons: the whole picture, pivot at the lower left; a missing picture leaves the icon alone.
@@ -274,7 +279,8 @@ TEST_F(BuildingInfoTest, BackgroundPicturesAreLoadedOncePerAddressAndAFailedOneL
   EXPECT_EQ(server_.RequestCount("poi/hall_bg.png"), 1u) << "one download for both records";
 
   panel.ShowDestinationInfo("pond");
-  ASSERT_TRUE(FramesUntil([&] { return LoggedStartingWith("Download Error:  Url:" + server_.Url("poi/missing.png")); }));
+  ASSERT_TRUE(FramesUntil(
+      [&] { return LoggedStartingWith("Download Error:  Url:" + server_.Url("poi/missing.png")); }));
   Settle();
   EXPECT_FALSE(Icon().gameObject().activeSelf()) << "a picture that fails to load leaves the icon hidden";
 
@@ -306,14 +312,16 @@ TEST_F(BuildingInfoTest, ButtonsActForTheRecordShownNowAndCloseOnce) {
 
   panel.ShowDestinationInfo("cishita");
   ASSERT_TRUE(Press(0, "tiyan"));
-  EXPECT_EQ(Logged("PanoramaControl::showPanorama : beta"), 1) << "a built-in page opens the panorama \"beta\"";
+  EXPECT_EQ(Logged("PanoramaControl::showPanorama : beta"), 1)
+      << "a built-in page opens the panorama \"beta\"";
   panel.ShowPanoramaInfo("285Cave", "inside");
   ASSERT_TRUE(Press(0, "Button"));
   EXPECT_EQ(Logged("PanoramaControl::showPanorama : inside"), 1) << "the panorama page opens its panorama";
   EXPECT_EQ(Shown(), "");
   panel.ShowDestinationWithoutNav("kuqu");
   Press(0, "Button");
-  EXPECT_EQ(Logged("PanoramaControl::showPanorama : inside"), 1) << "the no-navigation page's button does nothing";
+  EXPECT_EQ(Logged("PanoramaControl::showPanorama : inside"), 1)
+      << "the no-navigation page's button does nothing";
 
   panel.ShowDunHuang209DestinationInfo();
   ASSERT_TRUE(Press(2, "209-2"));

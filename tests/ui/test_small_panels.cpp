@@ -12,9 +12,6 @@
 #include "UIFixture.h"
 #include "foundation/Matrix4x4d.h"
 #include "foundation/VireSwitch.h"
-#include "session/VireConversion.h"
-#include "standins/cloud/route/RouteService.h"
-#include "world/WorldControl.h"
 #include "navigation/NavigationManager.h"
 #include "platform/engine/SceneData.h"
 #include "platform/engine/SceneObject.h"
@@ -22,12 +19,15 @@
 #include "platform/ui/Image.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/UITestDriver.h"
+#include "session/VireConversion.h"
+#include "standins/cloud/route/RouteService.h"
 #include "ui/UIAllim3D.h"
 #include "ui/UIDeviceAngle.h"
 #include "ui/UIFadeIn.h"
 #include "ui/UIRecommenPanel.h"
 #include "ui/UITemplates.h"
 #include "world/ResourceManager.h"
+#include "world/WorldControl.h"
 
 namespace uitest {
 namespace {

@@ -216,8 +216,7 @@ TEST_F(ClickDispatchTest, SiteBehavioursReceiveTheirClicksOnlyWhileTheyExist) {
     const char* videoShown;  // the full-screen address shown, "" for none
   };
   const std::vector<Case> cases = {
-      {"Micdetectonclick", "baohedian", "MicGugong_controller.detectonclick",
-       "Default|暂无介绍", false, ""},
+      {"Micdetectonclick", "baohedian", "MicGugong_controller.detectonclick", "Default|暂无介绍", false, ""},
       {"Micdetectonclick", "taihedian", "MicGugong_controller.detectonclick", "|", true, ""},
       {"Micdetectonclick", "zhonghedian", "MicGugong_controller.detectonclick", "|", false,
        "http://127.0.0.1:1/hall_HD.mp4"},

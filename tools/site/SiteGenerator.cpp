@@ -831,7 +831,8 @@ void SiteGenerator::Generate(const std::filesystem::path& outDir,
   Write(outDir / "pois.json", PoiList(kContentUrl).dump(2));
   for (const auto& poi : Array(site_, "pois")) {
     const std::string id = Text(poi, "objectId", "a point of interest");
-    for (const auto& [key, suffix] : {std::pair{"background", "_bg.png"}, std::pair{"fullScreen", "_full.png"}}) {
+    for (const auto& [key, suffix] :
+         {std::pair{"background", "_bg.png"}, std::pair{"fullScreen", "_full.png"}}) {
       if (!poi.contains(key)) continue;
       const std::string sprite = Text(poi, key, "point of interest " + id);
       const auto found = std::find_if(pictures.begin(), pictures.end(),
