@@ -64,6 +64,15 @@ void Wire(platform::ui::Button& button, std::function<void()> action) {
   if (action) button.onClick().AddListener(std::move(action));
 }
 
+// An element the page variant does not use: hidden, and a button's action of an earlier page dropped, so
+// that no element keeps acting for a record no longer shown.
+void Unused(Transform& page, const char* path) {
+  Transform* element = page.Find(path);
+  if (!element) return;
+  element->gameObject().SetActive(false);
+  if (auto* button = element->gameObject().GetComponent<platform::ui::Button>()) Wire(*button, nullptr);
+}
+
 std::shared_ptr<platform::render::Sprite> WholePicture(std::shared_ptr<platform::render::Texture2D> texture) {
   const float width = static_cast<float>(texture->width());
   const float height = static_cast<float>(texture->height());
@@ -205,6 +214,10 @@ void UIBuildingInfo::ShowCommonDestinationInfo(const NavigationDestinationInfo& 
   SetText(*page, "Scroll View/Viewport/Content/Middle", MiddleOf(info));
   SetText(*page, "Bot", BotOf(info));
   SetBuiltInIcon(*page, kNavigationPictures + info.type);
+  for (const char* path : {"yuyin", "navigation", "Button"})
+    Unused(*page, path);
+  for (const char* path : {"daohang", "tiyan", "close"})
+    SetShown(*page, path, true);
   const Handle<UIBuildingInfo> self(this);
   const Handle<Transform> shown(page);
   const std::string type = info.type;
@@ -232,6 +245,10 @@ void UIBuildingInfo::ShowCommonDestinationInfoNew(const NavigationDestinationInf
   auto& experience = Required<platform::ui::Button>(*page, "tiyan");
   audio.gameObject().SetActive(!info.AudiodownloadURL.empty());
   experience.gameObject().SetActive(!info.fullScreenImageUrl.empty());
+  for (const char* path : {"navigation", "Button"})
+    Unused(*page, path);
+  for (const char* path : {"daohang", "close"})
+    SetShown(*page, path, true);
   // The page shows the record from here on: a background picture arriving later checks it.
   Open(*page, kCommonPage, info.objectID);
   SetBackgroundIcon(*page, info);
@@ -270,6 +287,8 @@ void UIBuildingInfo::ShowPanorama(const NavigationDestinationInfo& info, const s
   SetShown(*page, "navigation", true);
   SetText(*page, "navigation", ResourceManager::IsEnglishVersion ? "Panorama" : "全景体验");
   SetShown(*page, "Button", true);
+  for (const char* path : {"daohang", "tiyan", "yuyin"})
+    Unused(*page, path);
   SetBuiltInIcon(*page, kCavePictures + info.type);
   if (auto* button = Optional<platform::ui::Button>(*page, "Button")) {
     const Handle<Transform> shown(page);
@@ -288,9 +307,8 @@ void UIBuildingInfo::ShowNoNavDestinationInfo(const NavigationDestinationInfo& i
   SetText(*page, "Name", NameOf(info));
   SetText(*page, "Middle", MiddleOf(info));
   SetText(*page, "Bot", BotOf(info));
-  SetShown(*page, "navigation", false);
-  SetShown(*page, "Button", false);
-  if (auto* button = Optional<platform::ui::Button>(*page, "Button")) Wire(*button, nullptr);
+  for (const char* path : {"navigation", "Button", "daohang", "tiyan", "yuyin"})
+    Unused(*page, path);
   SetBuiltInIcon(*page, kCavePictures + info.type);
   Open(*page, kCommonPage, info.type);
 }

@@ -244,6 +244,24 @@ TEST_F(BuildingInfoTest, PageElementsAndIconsFollowTheRecord) {
         << "the experience button only with a full-screen picture";
   }
 
+  // No element keeps acting for an earlier record: what a page variant does not use is hidden and idle.
+  panel.ShowDestinationInfo("gate");  // a cloud page without audio hides "yuyin"
+  panel.ShowDestinationInfo("cishita");
+  EXPECT_TRUE(ShownOnPage(0, "tiyan")) << "the built-in page's experience button is back";
+  panel.ShowDestinationInfo("hall");
+  panel.ShowDestinationInfo("cishita");
+  EXPECT_FALSE(ShownOnPage(0, "yuyin")) << "a built-in page has no audio guide";
+  Page(0).Find("yuyin")->gameObject().SetActive(true);
+  Press(0, "yuyin");
+  Settle();
+  EXPECT_FALSE(Audio().isPlaying()) << "nor the audio action of the cloud page before it";
+  panel.ShowPanoramaInfo("285Cave", "inside");
+  panel.ShowDestinationInfo("hall");
+  EXPECT_FALSE(ShownOnPage(0, "Button")) << "the panorama row does not stay on a destination page";
+  EXPECT_FALSE(ShownOnPage(0, "navigation"));
+  panel.ShowPanoramaInfo("285Cave", "inside");
+  EXPECT_FALSE(ShownOnPage(0, "daohang")) << "the panorama page does not navigate";
+
   // Built-in icons: the whole picture, pivot at the lower left; a missing picture leaves the icon alone.
   panel.ShowDestinationInfo("cishita");
   ASSERT_TRUE(Icon().sprite());
