@@ -489,8 +489,7 @@ void UIBuildingInfo::ToggleAudio(const std::string& url) {
     VireLog::LogError("UIBuildingInfo: no resource hub to load the audio \"" + url + "\"");
     return;
   }
-  static std::uint64_t requests = 0;
-  const std::uint64_t request = ++requests;
+  const std::uint64_t request = ++audioRequests_;
   audioRequest_ = request;
   const Handle<UIBuildingInfo> self(this);
   hub->LoadAudio(url, [self, request](const std::string& path) {

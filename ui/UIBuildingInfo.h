@@ -116,5 +116,6 @@ class UIBuildingInfo : public platform::engine::Component {
   platform::media::AudioSource* Audio() const;
 
   platform::engine::Handle<platform::engine::Transform> m_Destination;
-  std::uint64_t audioRequest_ = 0;  // the play tap whose load may still start playback; 0: none
+  std::uint64_t audioRequest_ = 0;   // the play tap whose load may still start playback; 0: none
+  std::uint64_t audioRequests_ = 0;  // play taps so far (their numbers)
 };
