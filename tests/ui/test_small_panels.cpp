@@ -3,10 +3,14 @@
 // starting navigation and its destinations as the sample site gives them.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <thread>
+
 #include <fstream>
 #include <vector>
 
 #include "UIFixture.h"
+#include "foundation/VireSwitch.h"
 #include "navigation/NavigationManager.h"
 #include "platform/engine/SceneData.h"
 #include "platform/engine/SceneObject.h"
@@ -14,12 +18,14 @@
 #include "platform/ui/Image.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/UITestDriver.h"
+#include "standins/cloud/route/RouteService.h"
 #include "ui/UIAllim3D.h"
 #include "ui/UIDeviceAngle.h"
 #include "ui/UIFadeIn.h"
 #include "ui/UIRecommenPanel.h"
 #include "ui/UITemplates.h"
 #include "world/ResourceManager.h"
+#include "world/WorldControl.h"
 
 namespace uitest {
 namespace {
@@ -205,26 +211,48 @@ TEST_F(RecommendationTest, ButtonsStartNavigationToTheSitesFourDestinations) {
     EXPECT_EQ(panel.destinations[i].y, r["position"][1].get<double>());
     EXPECT_EQ(panel.destinations[i].z, r["position"][2].get<double>());
   }
+  // The buttons start a real navigation: its route request reaches the route server (local mode here) with
+  // the button's destination.
+  standins::cloud::route::RouteService route;
+  route.Start();
+  VireSwitch::switchData().cloudService = 0;
+  auto config = std::make_shared<ResourceManager::GameConfig>();
+  config->NavigationUrl = route.url();
+  ResourceManager::m_GameConfig = config;
+  auto world = std::make_shared<WorldControl::WorldInfo>();
+  world->realworld_info = std::make_shared<WorldControl::RealworldInfo>();
+  world->realworld_info->utm = "51R";
+  WorldControl::CurWorldInfoList() = {world};
   panel.gameObject().SetActive(true);
   struct Case {
     int child;
     bool english;
   };
+  std::size_t requests = 0;
   for (const Case c : {Case{0, false}, Case{4, false}, Case{5, true}, Case{12, false}}) {
     SCOPED_TRACE(c.child);
     ResourceManager::IsEnglishVersion = c.english;
-    NavigationManager::m_IsNavigating = false;
+    NavigationManager* navigation = NavigationManager::Instance();
+    navigation->CancleNavigation();
     auto* button = panel.transform().GetChild(c.child)->gameObject().GetComponent<platform::ui::Button>();
     ASSERT_NE(button, nullptr);
     ASSERT_TRUE(platform::ui::UITestDriver::ClickButton(*button));
     const auto& d =
         panel.destinations[static_cast<std::size_t>(UIRecommenPanel::DestinationOfChild(c.child))];
-    NavigationManager* navigation = NavigationManager::Instance();
     EXPECT_TRUE(NavigationManager::m_IsNavigating) << "navigation starts directly";
-    EXPECT_EQ(navigation->m_CurrentDestinationName, c.english ? d.nameEn : d.nameZh);
-    EXPECT_EQ(navigation->m_DestinationPostion.x, d.x);
-    EXPECT_EQ(navigation->m_DestinationPostion.y, d.y);
+    ++requests;
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (route.receivedCount() < requests && std::chrono::steady_clock::now() < until)
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    const auto received = route.received();
+    ASSERT_EQ(received.size(), requests);
+    const auto& to = received.back().request["to"];
+    EXPECT_EQ(to["x"].get<double>(), d.x);
+    EXPECT_EQ(to["y"].get<double>(), d.y);
+    EXPECT_EQ(to["z"].get<double>(), d.z);
   }
+  NavigationManager::Instance()->CancleNavigation();
+  route.Stop();
 }
 
 }  // namespace
