@@ -14,7 +14,9 @@
 #include "foundation/VireSwitch.h"
 #include "foundation/VxApiProvider.h"
 #include "foundation/VxSnifferApi.h"
+#include "navigation/Drag.h"
 #include "navigation/NavigationManager.h"
+#include "navigation/NavigationUIController.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/MainThreadQueue.h"
 #include "recognition/DetectCameraCom.h"
@@ -175,6 +177,8 @@ void AppStatics::ResetAll() {
   PhotoTarget::ResetStatics();
   WaterMark::ResetStatics();
   UIController::ResetStatics();
+  NavigationUIController::ResetStatics();
+  Drag::ResetStatics();
 
   // --- the SDK's state of an app run: the session's notify state and the permission request ---
   OrvaneARInternal::ARSessionAdapter::ResetNotifyState();

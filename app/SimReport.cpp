@@ -224,6 +224,7 @@ void SimReport::Summary(const SimSummary& s) {
   out_ << s.behavioursText;
   out_ << s.iotText;
   out_ << s.activityText;
+  out_ << s.panelsText;
   out_ << s.recognitionText;
   out_ << s.mediaText;
   out_ << fmt::format("host messages  {}\n", s.hostMessages);
@@ -356,6 +357,7 @@ SimReport::Json SimReport::ToJson(const SimSummary& s) {
   j["behaviours"] = s.behaviours;
   j["iot"] = s.iot;
   j["activity"] = s.activity;
+  j["panels"] = s.panels;
   j["recognition"] = s.recognition;
   j["media"] = s.media;
   j["hostMessages"] = s.hostMessages;

@@ -151,6 +151,9 @@ struct SimSummary {
   // The campaign's steps and answers (null: no campaign ran), and the same as summary lines.
   nlohmann::ordered_json activity;
   std::string activityText;
+  // The destination panel's pages shown and the events its buttons sent (null: none), and the same as lines.
+  nlohmann::ordered_json panels;
+  std::string panelsText;
   // Recognition: the regions entered and left, the files downloaded into the recognition folder and the
   // recognisers' state over time (null: no recognition orchestrator appeared), and the same as summary lines.
   nlohmann::ordered_json recognition;

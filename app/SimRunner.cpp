@@ -29,6 +29,7 @@
 #include "app/SimIot.h"
 #include "app/SimMedia.h"
 #include "app/SimOutcomeExpectations.h"
+#include "app/SimPanels.h"
 #include "app/SimRecognition.h"
 #include "app/SimScenario.h"
 #include "app/SimSvg.h"
@@ -285,6 +286,8 @@ struct SimRunner::Visit {
   SimCapture capture;
   // What the IoT signs showed (after each frame).
   SimIot iot;
+  // The destination panel's pages and what its buttons sent (after each frame).
+  SimPanels panels;
 
   // What the run measures after each frame: the virtual-world camera against ground truth while it is
   // shown at Tracking, the engine's drift, the coupling records it accepted and the path once a second.
@@ -431,6 +434,8 @@ bool SimRunner::BringUpWorld(Visit& visit) {
                 contentRoot.string(), scenario.text, scenario.positioning);
     if (haveSite && cloud.embedded())
       cloud.business()->ServeSite(siteRoot / "resources.json", cloud.contentUrl());
+    if (haveSite && cloud.embedded() && std::filesystem::exists(siteRoot / "pois.json"))
+      cloud.business()->ServePois(siteRoot / "pois.json", cloud.contentUrl());
     if (cloud.embedded()) SimActivity::Apply(scenario.activity, *cloud.business());
     // Host commands name the content server as "{contentUrl}" (its port is chosen when it starts).
     ReplaceContentUrl(visit.hostScenario, cloud.contentUrl());
@@ -567,6 +572,7 @@ void SimRunner::Frame(Visit& visit) {
   }
   Settle(visit);
   visit.activity.AfterFrame(visit.Now(), visit.cloud.business());
+  visit.panels.AfterFrame(visit.Now(), *visit.host);
   if (auto* positioning = visit.cloud.positioning())
     for (const std::size_t n = positioning->receivedCount(); visit.localisationsSeen < n;
          ++visit.localisationsSeen)
@@ -802,6 +808,8 @@ void SimRunner::GatherSummary(Visit& visit) {
   }
   summary_.activity = visit.activity.ToJson();
   summary_.activityText = visit.activity.Text();
+  summary_.panels = visit.panels.ToJson();
+  summary_.panelsText = visit.panels.Text();
   summary_.recognition = visit.recognition.ToJson();
   summary_.recognitionText = visit.recognition.Text();
   summary_.media = visit.media.ToJson();

@@ -47,8 +47,9 @@ namespace {
 
 constexpr std::int64_t kTicksPerMillisecond = 10000;
 
-// A route answer's number: plain decimal text only (sign, digits, fraction, exponent), finite. Hex, "nan",
-// "inf", blanks or anything after the number make the point unreadable.
+// A number of a route answer, of the point-of-interest list or of the built-in destination table: plain
+// decimal text only (sign, digits, fraction, exponent), finite. Hex, "nan", "inf", blanks or anything after
+// the number make the value unreadable.
 double RouteNumber(const nlohmann::ordered_json& value, const char* key) {
   const std::string text = platform::io::Json::AsText(value);
   std::size_t i = 0;
@@ -152,6 +153,7 @@ NavigationManager* NavigationManager::Instance() {
 
 void NavigationManager::Init() {
   RegisterNavigationListener(&APITest::UpdateNavigationInfo);
+  LoadNavigationJson();
   CreateRouteObjects();
 }
 
@@ -1108,15 +1110,6 @@ const ordered_json& Required(const ordered_json& object, const char* key) {
   return object.at(key);
 }
 
-double Number(const ordered_json& value, const char* key) {
-  if (value.is_number()) return value.get<double>();
-  const std::string text = Json::AsText(value);
-  std::size_t used = 0;
-  const double parsed = std::stod(text, &used);  // throws for no number at all
-  if (used != text.size()) throw std::runtime_error(std::string("\"") + key + "\" is not a number: " + text);
-  return parsed;
-}
-
 // A start index: a 32-bit integer as text or number ("+" allowed). Anything else (a fraction, "nan", a value
 // beyond 32 bits) is a failure, never a rounded or wrapped index.
 int Integer(const ordered_json& value, const char* key) {
@@ -1146,11 +1139,11 @@ bool NavigationManager::LoadNavigationJsonNew(const std::string& origin,
     const ordered_json& list = Required(page, "poiList");
     if (!list.is_array()) throw std::runtime_error("\"poiList\" is not a list");
     for (const ordered_json& poi : list) {
-      NavigationInfoNew info;
+      NavigationDestinationInfoNew info;
       info.title = Json::AsText(Required(poi, "title"));
-      info.utmX = Number(Required(poi, "utmX"), "utmX");
-      info.utmY = Number(Required(poi, "utmY"), "utmY");
-      info.utmZ = Number(Required(poi, "utmZ"), "utmZ");
+      info.utmX = RouteNumber(Required(poi, "utmX"), "utmX");
+      info.utmY = RouteNumber(Required(poi, "utmY"), "utmY");
+      info.utmZ = RouteNumber(Required(poi, "utmZ"), "utmZ");
       info.titleKeyword = Json::AsText(Required(poi, "titleKeyword"));
       info.objectID = Json::AsText(Required(Required(poi, "otherAttrs"), "objectId"));
       const ordered_json& content = Required(poi, "poiContent");
@@ -1189,4 +1182,53 @@ bool NavigationManager::LoadNavigationJsonNew(const std::string& origin,
     VireLog::LogError(std::string("ERROR! ") + e.what());
     return true;
   }
+}
+
+void NavigationManager::LoadNavigationJson() {
+  VESSA_ASSERT_MAIN_THREAD("NavigationManager::LoadNavigationJson");
+  // Read whole into a new table: a table that fails half way must not leave the destinations read before
+  // the fault, nor an older table, in place.
+  std::map<std::string, NavigationDestinationInfo> table;
+  try {
+    const std::optional<std::string> text = Engine::Current().resources().LoadText(kNavigationTable);
+    if (!text) throw std::runtime_error("the built-in resource is missing");
+    const ordered_json root = Json::Parse(*text);
+    const ordered_json& data = Required(root, "data");
+    if (!data.is_array()) throw std::runtime_error("\"data\" is not a list");
+    for (std::size_t i = 0; i < data.size(); ++i) {
+      const ordered_json& entry = data[i];
+      try {
+        NavigationDestinationInfo info;
+        info.type = Json::AsText(Required(entry, "type"));
+        const ordered_json& destination = Required(entry, "destination");
+        if (!destination.is_array() || destination.size() != 3)
+          throw std::runtime_error("\"destination\" is not three numbers");
+        info.destination = Vector3d(RouteNumber(destination[0], "destination[0]"),
+                                    RouteNumber(destination[1], "destination[1]"),
+                                    RouteNumber(destination[2], "destination[2]"));
+        info.name = Json::AsText(Required(entry, "name"));
+        info.nameEng = Json::AsText(Required(entry, "nameEng"));
+        info.MiddleChinese = Json::AsText(Required(entry, "MiddleChinese"));
+        info.MiddleEnglish = Json::AsText(Required(entry, "MiddleEnglish"));
+        info.BotChinese = Json::AsText(Required(entry, "BotChinese"));
+        info.BotEnglish = Json::AsText(Required(entry, "BotEnglish"));
+        const std::string type = info.type;
+        table.try_emplace(type, std::move(info));
+      } catch (const std::exception& e) {
+        throw std::runtime_error("entry " + std::to_string(i) + ": " + e.what());
+      }
+    }
+  } catch (const std::exception& e) {
+    m_NavigationDic.clear();
+    VireLog::LogError(std::string("NavigationManager LoadNavigationJson error: \"") + kNavigationTable +
+                      "\" not read, no built-in destinations: " + e.what());
+    return;
+  }
+  m_NavigationDic = std::move(table);
+}
+
+const NavigationDestinationInfo* NavigationManager::GetNavigationDestinationInfo(
+    const std::string& type) const {
+  const auto found = m_NavigationDic.find(type);
+  return found == m_NavigationDic.end() ? nullptr : &found->second;
 }

@@ -30,6 +30,8 @@
 #include "foundation/Vector3d.h"
 #include "navigation/NaviDataStatus.h"
 #include "navigation/NaviInfo.h"
+#include "navigation/NavigationDestinationInfo.h"
+#include "navigation/NavigationDestinationInfoNew.h"
 #include "platform/engine/Component.h"
 #include "platform/engine/Handle.h"
 #include "platform/engine/SceneObject.h"
@@ -44,6 +46,7 @@ class NavigationManager : public platform::engine::Component {
   static void ResetStatics() {
     m_IsNavigating = false;
     m_NavigationDicNew.clear();
+    mRecommendStrs = {" "};
     _instance = {};
   }
   using NavigationListener = std::function<void(const NavigationStatus& status)>;
@@ -123,7 +126,8 @@ class NavigationManager : public platform::engine::Component {
       alertTicks1;  // ticks of the last error 8; none: never (kept across navigations)
   bool m_IsArrive = false;
 
-  // Sets the progress listener to the host link's listener and creates the route objects.
+  // Sets the progress listener to the host link's listener, reads the built-in destination table and
+  // creates the route objects.
   void Init();
 
   // --- Route request and answer ---
@@ -200,26 +204,28 @@ class NavigationManager : public platform::engine::Component {
   void SetTickSource(std::function<std::int64_t()> ticks) { ticks_ = std::move(ticks); }
   std::int64_t Ticks() const;
 
-  // One point of interest of the cloud list (UTM metres).
-  struct NavigationInfoNew {
-    std::string title;
-    double utmX = 0, utmY = 0, utmZ = 0;
-    std::string titleKeyword;
-    std::string objectID;
-    std::string description;
-    std::string identifier;  // of the last picture entry read
-    std::string backGroundImageUrl;
-    std::string fullScreenImageUrl;
-    std::string AudiodownloadURL;
-  };
   // The cloud point-of-interest list, by object id (the first entry read for an id stays). Main thread.
-  static inline std::map<std::string, NavigationInfoNew> m_NavigationDicNew;
+  static inline std::map<std::string, NavigationDestinationInfoNew> m_NavigationDicNew;
   // Reads one page of the cloud point-of-interest list into m_NavigationDicNew. While the page names a
   // next start index it calls `callback` with it and answers false; on the last page, and when the text
   // cannot be read (logged as "ERROR! " + the reason; entries read before stay), it answers true.
   static bool LoadNavigationJsonNew(const std::string& origin, const std::function<void(int)>& callback);
   // Empties the cloud point-of-interest list.
   static void ResetNavigationDicNew() { m_NavigationDicNew.clear(); }
+
+  // --- The built-in destination table ---
+  static constexpr const char* kNavigationTable = "Json/navigation";
+  // The built-in destinations by type (the first entry read for a type stays). Main thread.
+  std::map<std::string, NavigationDestinationInfo> m_NavigationDic;
+  // Reads the built-in table "Json/navigation" ({"data": [entries]}). The table is read whole into a new
+  // one and taken only when every entry reads; a missing or malformed table is logged as an error and
+  // leaves the table empty, never half filled.
+  void LoadNavigationJson();
+  // The built-in entry of `type`, or nullptr.
+  const NavigationDestinationInfo* GetNavigationDestinationInfo(const std::string& type) const;
+
+  // The words of the navigation search panel's recommendation buttons: a single blank, nothing adds to it.
+  static inline std::vector<std::string> mRecommendStrs{" "};
 
   void Update() override;
   void OnDestroy() override;

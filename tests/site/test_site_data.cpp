@@ -6,8 +6,10 @@
 
 #include <httplib.h>
 
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <set>
 #include <sstream>
@@ -18,18 +20,22 @@
 
 #include "app/AppStatics.h"
 #include "foundation/VireSwitch.h"
+#include "navigation/NavigationManager.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/EngineLog.h"
 #include "platform/engine/EngineObject.h"
 #include "platform/engine/SceneObject.h"
 #include "platform/engine/Transform.h"
 #include "platform/io/bundle/ContentBundle.h"
+#include "platform/media/AudioFileFormat.h"
+#include "platform/media/AudioType.h"
 #include "platform/physics/BoxCollider.h"
 #include "platform/physics/PhysicsComponentTypes.h"
 #include "platform/render/Mesh.h"
 #include "platform/render/MeshFilter.h"
 #include "platform/render/SpriteAtlas.h"
 #include "platform/render/SpriteRenderer.h"
+#include "platform/render/Texture2D.h"
 #include "standins/cloud/business/BusinessService.h"
 #include "tools/projection/UtmProjection.h"
 #include "world/DigitalContentTypes.h"
@@ -400,6 +406,69 @@ TEST_F(SiteData, BusinessStandInServesTheResourceListWithTheContentAddress) {
     for (const auto& [key, url] : world->digital_info[0]->videoUrlDic)
       EXPECT_EQ(url.rfind(contentUrl, 0), 0u) << url;
   }
+  service.Stop();
+}
+
+TEST_F(SiteData, ThePointOfInterestListIsServedWithItsPicturesAndAudioOnTheContentServer) {
+  standins::cloud::business::BusinessServiceOptions options;
+  options.apiKey = "";
+  options.pageSize = 2;  // the site's three points take two pages
+  standins::cloud::business::BusinessService service(options);
+  service.Start();
+  const std::string contentUrl = "http://127.0.0.1:1/content/";
+  service.ServePois(kSite / "pois.json", contentUrl);
+  httplib::Client client(service.baseUrl());
+  NavigationManager::ResetNavigationDicNew();
+  int start = 0;
+  bool complete = false;
+  int pages = 0;
+  while (!complete && pages < 10) {
+    Json body{{"startIndex", start}, {"keyWord", ""}, {"location", {{"lon", 121.4376}, {"lat", 31.2357}}}};
+    auto answer = client.Post(standins::cloud::business::BusinessService::kPoiListPath, body.dump(),
+                              "application/json");
+    ASSERT_TRUE(answer);
+    ASSERT_EQ(answer->status, 200) << answer->body;
+    ++pages;
+    complete = NavigationManager::LoadNavigationJsonNew(answer->body, [&](int next) { start = next; });
+  }
+  EXPECT_EQ(pages, 2);
+  const auto& table = NavigationManager::m_NavigationDicNew;
+  ASSERT_EQ(table.size(), 3u) << "every point of the site is read";
+  const NavigationDestinationInfoNew& hall = table.at("hall");
+  EXPECT_EQ(hall.title, "大殿");
+  EXPECT_DOUBLE_EQ(hall.utmY, 3456816) << "at the hall door";
+  for (const std::string* url :
+       {&hall.backGroundImageUrl, &hall.fullScreenImageUrl, &hall.AudiodownloadURL}) {
+    ASSERT_EQ(url->rfind(contentUrl, 0), 0u) << *url << " is served by the content server";
+    const fs::path file = kSite / url->substr(contentUrl.size());
+    ASSERT_TRUE(fs::exists(file)) << file;
+    std::ifstream in(file, std::ios::binary);
+    const std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)),
+                                          std::istreambuf_iterator<char>());
+    if (url == &hall.AudiodownloadURL) {
+      const auto header = platform::media::AudioFileFormat::Parse(bytes);
+      ASSERT_TRUE(header) << "the audio guide is an audio file";
+      EXPECT_EQ(header->type, platform::media::AudioType::MPEG);
+      EXPECT_GT(header->length, 1.0);
+    } else {
+      platform::render::Texture2D picture(2, 2);
+      EXPECT_TRUE(picture.LoadImage(bytes)) << file << " is a picture";
+    }
+  }
+  EXPECT_FALSE(table.at("gate").backGroundImageUrl.empty());
+  EXPECT_TRUE(table.at("gate").fullScreenImageUrl.empty());
+  EXPECT_TRUE(table.at("garden").AudiodownloadURL.empty()) << "a point without audio has none";
+
+  // The keyword filter reads the titles.
+  Json body{{"startIndex", 0}, {"keyWord", "大门"}, {"location", {{"lon", 121.4376}, {"lat", 31.2357}}}};
+  auto answer =
+      client.Post(standins::cloud::business::BusinessService::kPoiListPath, body.dump(), "application/json");
+  ASSERT_TRUE(answer);
+  const Json list = Json::parse(answer->body);
+  ASSERT_EQ(list["poiList"].size(), 1u);
+  EXPECT_EQ(list["poiList"][0]["otherAttrs"]["objectId"], "gate");
+  EXPECT_THROW(service.ServePois(kSite / "missing.json", contentUrl), std::runtime_error);
+  NavigationManager::ResetNavigationDicNew();
   service.Stop();
 }
 

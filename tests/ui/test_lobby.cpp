@@ -381,28 +381,30 @@ TEST_F(LobbyTest, AfterTheNoNavigationPageTheFirstTapOnlyClosesThePanel) {
   RecordClicks();
   Content("Sign", {0, 0, 20}, DigitalOnClickInfo::kClickableLayer, true);
   UIBuildingInfo& info = *lobby.m_BuildingInfo;
+  // The common page under "Destination", where every one of these requests opens.
+  SceneObject& page = lobby.destination->transform().GetChild(UIBuildingInfo::kCommonPage)->gameObject();
 
   struct Case {
     const char* name;
     std::function<void()> open;
-    const char* page;
   };
   const std::vector<Case> cases = {
-      {"ShowNoNavInfo", [&] { lobby.ShowNoNavInfo("longzongmen", true); }, "destinationWithoutNav"},
-      {"ShowPanoramaInfo", [&] { lobby.ShowPanoramaInfo("cishita", "pano-1", false); }, "panorama:pano-1"},
+      {"ShowNoNavInfo", [&] { lobby.ShowNoNavInfo("longzongmen", true); }},
+      {"ShowPanoramaInfo", [&] { lobby.ShowPanoramaInfo("cishita", "pano-1", false); }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     clicks_.clear();
     ClearLog();
     c.open();
-    EXPECT_TRUE(info.gameObject().activeSelf()) << "the page opens";
-    EXPECT_EQ(info.shownPage, c.page);
+    EXPECT_TRUE(page.activeSelf()) << "the page opens";
+    EXPECT_EQ(info.shownPage, UIBuildingInfo::kCommonPage);
+    EXPECT_FALSE(info.gameObject().activeSelf()) << "the panel's holder stays hidden";
     Frame();
     Tap({40, 40});  // on the AR view beside the panel
 
     EXPECT_EQ(Logged("m_MaskOnClickCallBack != null"), 1);
-    EXPECT_FALSE(info.gameObject().activeSelf()) << "the first tap closes the panel";
+    EXPECT_FALSE(page.activeSelf()) << "the first tap closes the panel";
     EXPECT_TRUE(clicks_.empty()) << "and does not click the content behind it";
     EXPECT_FALSE(lobby.m_MaskOnClickCallBack) << "the one-shot action is used up";
     Tap(Centre());
@@ -410,7 +412,7 @@ TEST_F(LobbyTest, AfterTheNoNavigationPageTheFirstTapOnlyClosesThePanel) {
   }
 
   lobby.ShowDestinationInfo("shibahuai", true);
-  EXPECT_TRUE(info.gameObject().activeSelf());
+  EXPECT_TRUE(page.activeSelf());
   EXPECT_FALSE(lobby.m_MaskOnClickCallBack) << "the destination page closes through its own buttons only";
 }
 

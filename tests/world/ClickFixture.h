@@ -27,9 +27,11 @@
 #include "platform/engine/Resources.h"
 #include "platform/engine/Screen.h"
 #include "platform/engine/TemplateRegistry.h"
+#include "platform/engine/Transform.h"
 #include "platform/media/VideoPlayer.h"
 #include "platform/render/Camera.h"
 #include "platform/render/RenderComponentTypes.h"
+#include "platform/ui/Text.h"
 #include "ui/RedPackageInterface.h"
 #include "ui/UIBuildingInfo.h"
 #include "ui/UILobby.h"
@@ -89,8 +91,22 @@ class ClickFixture : public ::testing::Test {
     return *lobby;
   }
   UIBuildingInfo& Building() { return *Lobby().m_BuildingInfo; }
-  // The building panel's page and type as "page|type" ("|" while no page is open).
-  std::string BuildingPage() { return Building().shownPage + "|" + Building().shownType; }
+  // The building panel's pages shown under "Destination" and the name the first of them shows, as
+  // "page|name" ("|" while no page is open).
+  std::string BuildingPage() {
+    platform::engine::Transform& pages = Lobby().destination->transform();
+    std::string shown;
+    std::string name;
+    for (int i = 0; i < pages.childCount(); ++i) {
+      SceneObject& page = pages.GetChild(i)->gameObject();
+      if (!page.activeSelf()) continue;
+      if (shown.empty())
+        if (platform::engine::Transform* label = page.transform().Find("Name"))
+          if (auto* text = label->gameObject().GetComponent<platform::ui::Text>()) name = text->text();
+      shown += (shown.empty() ? "" : " ") + page.name();
+    }
+    return shown + "|" + name;
+  }
 
   // The full-screen video panel's template: the panel component and its child "VideoPlayer".
   void RegisterVideoPanelTemplate() {

@@ -22,21 +22,22 @@ TEST_F(ClickDispatchTest, EachMainScreenActionOpensItsPanelWithItsArguments) {
     const char* method;
     const char* args;
     const char* handler;  // the operation the dispatcher must reach
-    const char* page;     // the building panel afterwards, "page|type"
+    const char* page;     // the building panel afterwards: "page|name shown" ("|": no page for that key)
   };
   const std::vector<Case> cases = {
-      {"longzongmen", "ignored", "UILobby.ShowDestinationInfo", "destination|longzongmen"},
-      {"shibahuai", "", "UILobby.ShowDestinationInfo", "destination|shibahuai"},
-      {"cishita", "", "UILobby.ShowDestinationInfo", "destination|cishita"},
-      {"kelvanu", "", "UILobby.ShowDestinationInfo", "destination|kelvanu"},
-      {"bingjiao", "x", "UILobby.ShowDestinationInfo", "destination|bingjiao"},
-      {"man_toilet", "", "UILobby.ShowDestinationInfo", "destination|mantoilet"},
-      {"woman_toilet", "", "UILobby.ShowDestinationInfo", "destination|womantoilet"},
-      {"signclickevent", "north gate 2", "UILobby.ShowDestinationInfo", "destination|north gate 2"},
-      {"428Cave", "alpha", "UILobby.ShowPanoramaInfo", "panorama:alpha|428Cave"},
-      {"285Cave", "beta", "UILobby.ShowPanoramaInfo", "panorama:beta|285Cave"},
-      {"61Cave", "", "UILobby.ShowPanoramaInfo", "panorama:|61Cave"},
-      {"kuquclick", "kuqu", "UILobby.ShowNoNavInfo", "destinationWithoutNav|kuqu"},
+      {"longzongmen", "ignored", "UILobby.ShowDestinationInfo", "Common|大门"},
+      {"shibahuai", "", "UILobby.ShowDestinationInfo", "Common|花坛"},
+      {"cishita", "", "UILobby.ShowDestinationInfo", "Common|大殿"},
+      {"kelvanu", "", "UILobby.ShowDestinationInfo", "Common|池塘"},
+      {"bingjiao", "x", "UILobby.ShowDestinationInfo", "Common|锦鲤牌"},
+      {"man_toilet", "", "UILobby.ShowDestinationInfo", "Common|男卫生间"},
+      {"woman_toilet", "", "UILobby.ShowDestinationInfo", "Common|女卫生间"},
+      {"signclickevent", "court", "UILobby.ShowDestinationInfo", "Common|庭院"},
+      {"signclickevent", "north gate 2", "UILobby.ShowDestinationInfo", "|"},
+      {"428Cave", "alpha", "UILobby.ShowPanoramaInfo", "Common|西廊"},
+      {"285Cave", "beta", "UILobby.ShowPanoramaInfo", "Common|大殿内景"},
+      {"61Cave", "", "UILobby.ShowPanoramaInfo", "Common|钟亭"},
+      {"kuquclick", "kuqu", "UILobby.ShowNoNavInfo", "Common|库区"},
   };
   Lobby();
   for (const Case& c : cases) {
@@ -233,8 +234,7 @@ TEST_F(ClickDispatchTest, SiteBehavioursReceiveTheirClicksOnlyWhileTheyExist) {
     const char* videoShown;  // the full-screen address shown, "" for none
   };
   const std::vector<Case> cases = {
-      {"Micdetectonclick", "baohedian", "MicGugong_controller.detectonclick",
-       "destinationWithoutNav|baohedian", false, ""},
+      {"Micdetectonclick", "baohedian", "MicGugong_controller.detectonclick", "Default|暂无介绍", false, ""},
       {"Micdetectonclick", "taihedian", "MicGugong_controller.detectonclick", "|", true, ""},
       {"Micdetectonclick", "zhonghedian", "MicGugong_controller.detectonclick", "|", false,
        "http://127.0.0.1:1/hall_HD.mp4"},

@@ -97,8 +97,8 @@ TEST_F(ClickTapTest, TapsReachTheHandlerOfTheContentUnderTheFinger) {
     const char* page;     // the building panel afterwards
   };
   const std::vector<Case> cases = {
-      {{-6, 0, 30}, "UILobby.ShowDestinationInfo", "destination|mantoilet"},
-      {{6, 0, 30}, "UILobby.ShowPanoramaInfo", "panorama:beta|285Cave"},
+      {{-6, 0, 30}, "UILobby.ShowDestinationInfo", "Common|男卫生间"},
+      {{6, 0, 30}, "UILobby.ShowPanoramaInfo", "Common|大殿内景"},
       {{0, 0, 30}, "", "|"},
   };
   for (const Case& c : cases) {

@@ -248,6 +248,25 @@ std::vector<std::uint8_t> Mp4(const std::string& key) {
   return out;
 }
 
+// An MPEG-1 layer III audio file of silent frames (128 kbit/s, 44.1 kHz), `seconds` long: what the
+// media layer accepts as MPEG audio (it decodes no samples).
+std::vector<std::uint8_t> Mp3(double seconds) {
+  constexpr std::size_t kFrameBytes = 417;  // 144 * 128000 / 44100
+  constexpr double kFrameSeconds = 1152.0 / 44100.0;
+  const auto frames = static_cast<std::size_t>(seconds / kFrameSeconds) + 1;
+  std::vector<std::uint8_t> out;
+  out.reserve(frames * kFrameBytes);
+  for (std::size_t i = 0; i < frames; ++i) {
+    const std::size_t at = out.size();
+    out.resize(at + kFrameBytes, 0);
+    out[at] = 0xFF;
+    out[at + 1] = 0xFB;
+    out[at + 2] = 0x90;
+    out[at + 3] = 0x64;
+  }
+  return out;
+}
+
 // A recognition region's files: its 2D model, 3D object database and effect bundle.
 std::array<std::string, 3> RegionFiles(const std::string& region) {
   return {region + "_2d.model", region + "_3d.db", region + "_fx.bundle"};
@@ -492,6 +511,36 @@ Json SiteGenerator::DigitalDescription(const Json& world, const std::string& url
     out["detectList"] = detect;
   }
   return out;
+}
+
+Json SiteGenerator::PoiList(const std::string& urlPrefix) const {
+  Json list = Json::array();
+  for (const auto& poi : Array(site_, "pois")) {
+    const std::string id = Text(poi, "objectId", "a point of interest");
+    const std::string owner = "point of interest " + id;
+    const auto position = Numbers<3>(poi, "position", owner);
+    Json content = Json::object();
+    if (poi.contains("description")) content["description"] = Text(poi, "description", owner);
+    auto file = [&](const std::string& name) {
+      return Json{{"downloadURL", urlPrefix + kPoiFolder + "/" + name}};
+    };
+    Json images = Json::array();
+    if (poi.contains("background"))
+      images.push_back({{"identifier", "backGroundImage"}, {"originalImageFile", file(id + "_bg.png")}});
+    if (poi.contains("fullScreen"))
+      images.push_back({{"identifier", "fullScreenImage"}, {"originalImageFile", file(id + "_full.png")}});
+    if (!images.empty()) content["imageList"] = images;
+    if (poi.value("audioSeconds", 0.0) > 0)
+      content["audioList"] = Json::array({Json{{"originalAudioFile", file(id + ".mp3")}}});
+    list.push_back({{"title", Text(poi, "title", owner)},
+                    {"titleKeyword", Text(poi, "titleKeyword", owner)},
+                    {"utmX", position[0]},
+                    {"utmY", position[1]},
+                    {"utmZ", position[2]},
+                    {"otherAttrs", {{"objectId", id}}},
+                    {"poiContent", content}});
+  }
+  return list;
 }
 
 Json SiteGenerator::DetectionConfig() const {
@@ -895,6 +944,25 @@ void SiteGenerator::Generate(const std::filesystem::path& outDir,
 
   for (const auto& v : Array(site_, "videos"))
     WriteBytes(outDir / Text(v, "file", "a video"), Mp4(Text(v, "key", "a video")));
+
+  // The points of interest: the list, their pictures (a picture of the site's palette, untinted) and audio.
+  Write(outDir / "pois.json", PoiList(kContentUrl).dump(2));
+  for (const auto& poi : Array(site_, "pois")) {
+    const std::string id = Text(poi, "objectId", "a point of interest");
+    for (const auto& [key, suffix] :
+         {std::pair{"background", "_bg.png"}, std::pair{"fullScreen", "_full.png"}}) {
+      if (!poi.contains(key)) continue;
+      const std::string sprite = Text(poi, key, "point of interest " + id);
+      const auto found = std::find_if(pictures.begin(), pictures.end(),
+                                      [&](const Json& p) { return p.value("name", "") == sprite; });
+      if (found == pictures.end()) Malformed("point of interest " + id + ": no picture \"" + sprite + "\"");
+      auto png = platform::io::PngCodec::Encode(Picture(*found, {1.0, 1.0, 1.0}, "picture " + sprite));
+      if (!png) throw std::runtime_error("cannot encode the picture of " + id);
+      WriteBytes(outDir / kPoiFolder / (id + suffix), *png);
+    }
+    if (const double seconds = poi.value("audioSeconds", 0.0); seconds > 0)
+      WriteBytes(outDir / kPoiFolder / (id + ".mp3"), Mp3(seconds));
+  }
 
   // The recognition files: the configuration, and per region a 2D model and a 3D object database (small
   // files that name what they are for) and the effect bundle.

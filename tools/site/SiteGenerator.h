@@ -11,6 +11,9 @@
 //   video/*.mp4                  the screens' video files
 //   detection/detectionInfo.json, <region>_2d.model, <region>_3d.db, <region>_fx.bundle
 //                                the recognition files of the worlds' recognition regions
+//   pois.json                    the cloud point-of-interest list, whose picture and audio URLs start with
+//                                the placeholder kContentUrl
+//   poi/<id>_bg.png, <id>_full.png, <id>.mp3   the points of interest's pictures and audio guides
 // Models are made in the model frame the placement expects: a UTM point (E, N) at height H of a world with
 // origin (oE, oN) is at (-(E - oE), H, -(N - oN)).
 //
@@ -51,6 +54,12 @@ class SiteGenerator {
   Json DetectionConfig() const;
   // The bundle description of a region's effects: one object per effect, on the detection camera's layer.
   Json EffectBundle(const Json& region) const;
+  // The cloud point-of-interest list of the site's "pois" (the list entries the business service serves),
+  // with picture and audio URLs behind `urlPrefix`.
+  Json PoiList(const std::string& urlPrefix) const;
+  // The folder of the points of interest's pictures and audio, relative to the output folder.
+  static constexpr const char* kPoiFolder = "poi";
+
   // The folder of the recognition files, relative to the output folder (and to the content address).
   static constexpr const char* kDetectionFolder = "detection";
   // The layer of the recognition effects (the detection camera draws it).

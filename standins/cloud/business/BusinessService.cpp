@@ -136,6 +136,35 @@ void BusinessService::SetPois(Json pois) {
   pois_ = std::move(pois);
 }
 
+namespace {
+
+// Every text of `value` with the placeholder replaced by `contentUrl`.
+void ReplaceContentUrl(Json& value, const std::string& contentUrl) {
+  static const std::string placeholder = "{contentUrl}";
+  if (value.is_string()) {
+    std::string text = value;
+    for (auto at = text.find(placeholder); at != std::string::npos;
+         at = text.find(placeholder, at + contentUrl.size()))
+      text.replace(at, placeholder.size(), contentUrl);
+    value = std::move(text);
+  } else if (value.is_structured()) {
+    for (auto& member : value)
+      ReplaceContentUrl(member, contentUrl);
+  }
+}
+
+}  // namespace
+
+void BusinessService::ServePois(const std::filesystem::path& poisFile, const std::string& contentUrl) {
+  const auto text = platform::io::Files::ReadText(poisFile);
+  if (!text) throw std::runtime_error("cannot read the point-of-interest list " + poisFile.string());
+  Json pois = Json::parse(*text, nullptr, false);
+  if (pois.is_discarded() || !pois.is_array())
+    throw std::runtime_error(poisFile.string() + " is not a JSON list of points of interest");
+  ReplaceContentUrl(pois, contentUrl);
+  SetPois(std::move(pois));
+}
+
 void BusinessService::SetApkConfig(Json config) {
   std::lock_guard lock(mutex_);
   apkConfig_ = std::move(config);
@@ -230,9 +259,11 @@ KitResponse BusinessService::PoiList(const Json& body) {
   std::lock_guard lock(mutex_);
   Json matching = Json::array();
   for (const auto& poi : pois_) {
-    const std::string name =
-        poi.contains("name") && poi["name"].is_string() ? poi["name"].get<std::string>() : "";
-    if (keyWord.empty() || name.find(keyWord) != std::string::npos) matching.push_back(poi);
+    auto part = [&](const char* key) {
+      return poi.contains(key) && poi[key].is_string() &&
+             poi[key].get_ref<const std::string&>().find(keyWord) != std::string::npos;
+    };
+    if (keyWord.empty() || part("name") || part("title")) matching.push_back(poi);
   }
   Page(matching, start, options_.pageSize, "poiList", answer);
   return Answer(answer);

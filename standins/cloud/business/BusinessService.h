@@ -86,8 +86,13 @@ class BusinessService {
   void ServeSite(const std::filesystem::path& resourcesFile, const std::string& contentUrl);
   // The resource objects ServeSite would serve.
   static Json ReadSiteResources(const std::filesystem::path& resourcesFile, const std::string& contentUrl);
-  // Points of interest ({"name", ...}), served in pages, filtered by keyWord (part of "name") when given.
+  // Points of interest ({"title", ...}), served in pages, filtered by keyWord (part of "title", or of
+  // "name") when given.
   void SetPois(Json pois);
+  // Serves a site's point-of-interest list: the file holds a JSON array of points of interest whose picture
+  // and audio addresses start with the placeholder "{contentUrl}", replaced here by `contentUrl`. Throws
+  // std::runtime_error when the file cannot be read or is not such a list; the points served before stay.
+  void ServePois(const std::filesystem::path& poisFile, const std::string& contentUrl);
 
   // --- Activities ---
   void SetApkConfig(Json config);      // the "config" member of the campaign switch answer

@@ -1,0 +1,58 @@
+// What the destination and building panel showed during the visit and what it sent: SimPanels looks at the
+// main screen's pages (the children of "UILobby/Destination") after each frame and notes every page that
+// opened, with its position and the name it showed, and reads the host's records of the analytics events
+// and of the "tuneUpNavigate" messages the panel's navigate buttons sent.
+//
+// Main thread (AfterFrame after each frame).
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+namespace standins::host {
+class HostApp;
+}
+
+namespace vessa::app {
+
+struct SimPanelShown {
+  double t = 0;       // scenario seconds
+  int index = 0;      // the page's position under "Destination"
+  std::string page;   // its name
+  std::string title;  // the text its "Name" showed then ("" when it has none)
+};
+
+struct SimPanelEvent {
+  double t = 0;
+  std::string kind;   // "setProductEvent" or "tuneUpNavigate"
+  std::string value;  // the event type, or the destination's title
+};
+
+class SimPanels {
+ public:
+  using Json = nlohmann::ordered_json;
+
+  // After each frame at scenario time `t`.
+  void AfterFrame(double t, const standins::host::HostApp& host);
+
+  const std::vector<SimPanelShown>& shown() const { return shown_; }
+  const std::vector<SimPanelEvent>& events() const { return events_; }
+
+  // {"shown": [{"t", "index", "page", "title"}], "events": [{"t", "kind", "value"}]}; null when no page
+  // opened and nothing was sent.
+  Json ToJson() const;
+  // The summary's lines ("" when there is nothing to say).
+  std::string Text() const;
+
+ private:
+  std::vector<bool> wasShown_;
+  std::vector<SimPanelShown> shown_;
+  std::vector<SimPanelEvent> events_;
+  std::size_t productEventsSeen_ = 0;
+  std::size_t asksSeen_ = 0;
+};
+
+}  // namespace vessa::app
