@@ -114,8 +114,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::mutex logMutex;
   int exceptions = 0;
   std::string exception;
-  const int subscription =
-      engine.log().Subscribe([&](const std::string& message, const std::string&, platform::engine::LogType type) {
+  const int subscription = engine.log().Subscribe(
+      [&](const std::string& message, const std::string&, platform::engine::LogType type) {
         if (type != platform::engine::LogType::Exception) return;
         std::lock_guard lock(logMutex);
         ++exceptions;
@@ -134,7 +134,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   };
   auto run = [&](double seconds) {
     const double end = engine.clock().time() + seconds;
-    while (engine.clock().time() < end) settle();
+    while (engine.clock().time() < end)
+      settle();
   };
 
   platform::ui::UIComponentTypes::Register();  // as the app's scenes have them
@@ -156,7 +157,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (on == 0) FUZZ_REQUIRE(Tip(*campaign) == RedPackageInterface::kNotStartedTip, "a switch of 0 tells so");
   const std::shared_ptr<RedEnvelopeData> record = campaign->currentRedEnvelopeData;
   if (record) {
-    FUZZ_REQUIRE(involved == 1 && involveStatus == 200, "a campaign record comes from a participation answer");
+    FUZZ_REQUIRE(involved == 1 && involveStatus == 200,
+                 "a campaign record comes from a participation answer");
     const auto answer = Json::TryParse(involveAnswer);
     FUZZ_REQUIRE(answer && answer->is_object() && answer->contains("result_code") &&
                      Json::AsText((*answer)["result_code"]) == "0",
@@ -175,7 +177,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (record) {
     const int after = record->current_available_count;
     FUZZ_REQUIRE(after == before || after == before - 1, "a draw answer takes at most one draw off");
-    if (after != before) FUZZ_REQUIRE(draws == 1 && drawStatus == 200, "only a draw answered takes a draw off");
+    if (after != before)
+      FUZZ_REQUIRE(draws == 1 && drawStatus == 200, "only a draw answered takes a draw off");
     if (campaign->showRedPackageReward) FUZZ_REQUIRE(after == before - 1, "a prize is a draw taken off");
     const auto answer = draws == 1 && drawStatus == 200 ? Json::TryParse(drawAnswer) : std::nullopt;
     if (answer && answer->is_object() && answer->contains("result_code") &&

@@ -92,8 +92,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                  "a name of the download table is the configuration's key or a plain file name");
     const auto it = given.find(name);
     FUZZ_REQUIRE(it != given.end(), "a name of the download table comes from the detect list");
-    FUZZ_REQUIRE(url.compare(0, prefix.size(), prefix) == 0 && it->second.count(url.substr(prefix.size())),
-                 "an address of the download table is one the list gave its name, after the base in local mode");
+    FUZZ_REQUIRE(
+        url.compare(0, prefix.size(), prefix) == 0 && it->second.count(url.substr(prefix.size())),
+        "an address of the download table is one the list gave its name, after the base in local mode");
     FUZZ_REQUIRE(DetectManager::GetDetectInfo(name) == url, "the table answers its address for the name");
   }
   if (whole && listWhole)

@@ -18,10 +18,14 @@
 namespace {
 
 nlohmann::ordered_json Written(const DetectManager::regionInfo& info) {
-  return {{"classNum2D", info.classNum2D}, {"classNum3D", info.classNum3D},
-          {"file2D", info.file2D},         {"file3D", info.file3D},
-          {"mapping2D", info.mapping2D},   {"mapping3D", info.mapping3D},
-          {"effectBundle", info.effectBundleName}, {"effectName", info.effectNameList}};
+  return {{"classNum2D", info.classNum2D},
+          {"classNum3D", info.classNum3D},
+          {"file2D", info.file2D},
+          {"file3D", info.file3D},
+          {"mapping2D", info.mapping2D},
+          {"mapping3D", info.mapping3D},
+          {"effectBundle", info.effectBundleName},
+          {"effectName", info.effectNameList}};
 }
 
 bool Same(const DetectManager::regionInfo& a, const DetectManager::regionInfo& b) {

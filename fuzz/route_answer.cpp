@@ -95,7 +95,9 @@ std::string Written(const Route& route) {
   return nlohmann::ordered_json{{"path", path}}.dump();
 }
 
-bool StartsWith(const std::string& text, const char* prefix) { return text.rfind(prefix, 0) == 0; }
+bool StartsWith(const std::string& text, const char* prefix) {
+  return text.rfind(prefix, 0) == 0;
+}
 
 // What the answer must end in, where the answer alone tells it.
 enum class Expected { Unknown, Retry, Interrupt, Ending5, Ending6, Ending7 };
@@ -225,9 +227,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                  "only a route that succeeds names the destination");
     for (std::size_t i = 0; i < route.points.size(); ++i) {
       const Vector3d& p = route.points[i];
-      FUZZ_REQUIRE(std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z) &&
-                       std::isfinite(route.headings[i]),
-                   "route numbers are finite");
+      FUZZ_REQUIRE(
+          std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z) && std::isfinite(route.headings[i]),
+          "route numbers are finite");
       FUZZ_REQUIRE(!(p.x == -1 && p.y == -1 && p.z == -1), "an all-(-1) point is dropped");
     }
     if (route.success) {

@@ -181,8 +181,9 @@ TEST_F(CampaignTest, ParticipationCountsAreReadAsWholeNumbersOrAsNone) {
   business_->SetApkConfig(Json{{"redPackageRainSwitch", 1}});
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    business_->SetInvolveResult(Json{
-        {"lottery_result", {{"lottery_id", "L-1"}, {"draw_count", c.value}, {"current_available_count", c.value}}}});
+    business_->SetInvolveResult(
+        Json{{"lottery_result",
+              {{"lottery_id", "L-1"}, {"draw_count", c.value}, {"current_available_count", c.value}}}});
     campaign.currentRedEnvelopeData.reset();
     campaign.CheckEnvove();
     Run(0.6);
