@@ -1,6 +1,7 @@
 #include "ui/RedPackageInterface.h"
 
 #include <array>
+#include <limits>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -36,10 +37,23 @@ using Doc = nlohmann::ordered_json;
 
 namespace {
 
-// A count as the service writes it: a JSON number or a numeric text; 0 otherwise.
+// A count as the service writes it: a JSON number or a numeric text; 0 otherwise, also for a number no int
+// holds (a text out of range reads as 0 too, and a wrapped or clipped count would be a count never given).
 int CountOf(const Doc& value) {
-  if (value.is_number_integer()) return value.get<int>();
-  if (value.is_number()) return static_cast<int>(value.get<double>());
+  constexpr int kMax = std::numeric_limits<int>::max();
+  constexpr int kMin = std::numeric_limits<int>::min();
+  if (value.is_number_unsigned()) {
+    const auto n = value.get<unsigned long long>();
+    return n <= static_cast<unsigned long long>(kMax) ? static_cast<int>(n) : 0;
+  }
+  if (value.is_number_integer()) {
+    const auto n = value.get<long long>();
+    return n >= kMin && n <= kMax ? static_cast<int>(n) : 0;
+  }
+  if (value.is_number()) {
+    const double n = value.get<double>();
+    return n > kMin - 1.0 && n < kMax + 1.0 ? static_cast<int>(n) : 0;
+  }
   if (value.is_string())
     return platform::io::NumberText::ParseInt(value.get_ref<const std::string&>()).value_or(0);
   return 0;

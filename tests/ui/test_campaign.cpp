@@ -155,6 +155,44 @@ TEST_F(CampaignTest, ParticipationFillsTheRecordAndShowsTheStartDrawObjectInFron
   EXPECT_FALSE(Exists(RedPackageInterface::kLuckDrawName)) << "the start-draw object stays 3 s";
 }
 
+// The participation's counts as the service may write them: a number or a numeric text is the count; a
+// fraction is cut to its whole part; anything an int cannot hold is no count (0), never a wrapped one.
+TEST_F(CampaignTest, ParticipationCountsAreReadAsWholeNumbersOrAsNone) {
+  struct Case {
+    const char* name;
+    Json value;
+    int count;
+  };
+  const Case cases[] = {
+      {"number", 4, 4},
+      {"numeric text", "5", 5},
+      {"fraction", 2.9, 2},
+      {"largest int", 2147483647, 2147483647},
+      {"past the largest int", 2147483648LL, 0},
+      {"wraps to 3 in 32 bits", 4294967299LL, 0},
+      {"past the smallest int", -2147483649LL, 0},
+      {"float past int (fuzz input)", 1e10, 0},
+      {"huge negative float", -1e300, 0},
+      {"unsigned past int", 18446744073709551615ULL, 0},
+      {"text past int", "99999999999", 0},
+      {"no number", "many", 0},
+  };
+  auto& campaign = Start();
+  business_->SetApkConfig(Json{{"redPackageRainSwitch", 1}});
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    business_->SetInvolveResult(
+        Json{{"lottery_result",
+              {{"lottery_id", "L-1"}, {"draw_count", c.value}, {"current_available_count", c.value}}}});
+    campaign.currentRedEnvelopeData.reset();
+    campaign.CheckEnvove();
+    Run(0.6);
+    ASSERT_TRUE(campaign.currentRedEnvelopeData);
+    EXPECT_EQ(campaign.currentRedEnvelopeData->TotalLotteryCount, c.count);
+    EXPECT_EQ(campaign.currentRedEnvelopeData->current_available_count, c.count);
+  }
+}
+
 TEST_F(CampaignTest, DrawsWithBlanksAroundTheNoPrizeCodePrizesAndTheLastDraw) {
   auto& campaign = Start();
   ReadyToDraw(3);
