@@ -1,11 +1,14 @@
 #include "platform/render/CpuShaders.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
+#include "platform/render/HalfFloat.h"
 #include "platform/render/Material.h"
 #include "platform/render/Nv21Background.h"
 #include "platform/render/RenderTexture.h"
@@ -316,18 +319,116 @@ void CpuShaders::WaterMark(const ShaderPassArgs& args) {
   }
 }
 
+namespace {
+
+// The byte weight of a half-float mask value (clamped to 0..1), for every bit pattern.
+const std::array<std::uint8_t, 65536>& HalfWeights() {
+  static const std::array<std::uint8_t, 65536> table = [] {
+    std::array<std::uint8_t, 65536> t{};
+    for (std::uint32_t bits = 0; bits < 65536; ++bits)
+      t[bits] = ToByte(HalfToFloat(static_cast<std::uint16_t>(bits)));
+    return t;
+  }();
+  return table;
+}
+
+// Nearest texel along one texture axis for each screen column or each screen row, when the screen-to-texture
+// map along that axis depends on only one of them (the right-angle screen rotations). The texel coordinate
+// is k0 + kx * s + ky * t in 0..1 with s, t the screen position from the centre (-0.5..0.5).
+struct TexelAxis {
+  bool byColumn = true;
+  std::vector<int> table;  // texel index times `scale`
+
+  bool Build(float k0, float kx, float ky, int width, int height, int size, int scale) {
+    const float negligible = 1e-3f / static_cast<float>(size);
+    if (std::fabs(ky) < negligible) {
+      byColumn = true;
+      table.resize(width);
+      for (int x = 0; x < width; ++x)
+        table[x] = Nearest(k0 + kx * ((x + 0.5f) / width - 0.5f), size) * scale;
+      return true;
+    }
+    if (std::fabs(kx) < negligible) {
+      byColumn = false;
+      table.resize(height);
+      for (int y = 0; y < height; ++y)
+        table[y] = Nearest(k0 + ky * ((y + 0.5f) / height - 0.5f), size) * scale;
+      return true;
+    }
+    return false;
+  }
+};
+
+// The maps of one texture: its column and its row offset for a screen pixel.
+struct TexelMap {
+  TexelAxis u, v;
+  bool Build(const Vector4& crop, float c, float sn, int width, int height, const PixelBuffer& texture,
+             int bytesPerPixel) {
+    return u.Build(crop.x * 0.5f + crop.y, crop.x * c, -crop.x * sn, width, height, texture.width(),
+                   bytesPerPixel) &&
+           v.Build(crop.z * 0.5f + crop.w, crop.z * sn, crop.z * c, width, height, texture.height(),
+                   texture.width() * bytesPerPixel);
+  }
+};
+
+// The composite for the formats the occlusion provider hands over (RGBA32 picture and colour image, RHalf
+// mask) at a right-angle rotation, in bytes: nearest texels from tables made once per pass, an integer blend.
+bool CompositeByTables(PixelBuffer& out, const PixelBuffer& camera, const PixelBuffer& mask,
+                       const Vector4& colourCrop, const Vector4& maskCrop, float c, float sn) {
+  if (out.format() != TextureFormat::RGBA32 || camera.format() != TextureFormat::RGBA32 ||
+      mask.format() != TextureFormat::RHalf)
+    return false;
+  const int w = out.width(), h = out.height();
+  TexelMap cameraMap, maskMap;
+  if (!cameraMap.Build(colourCrop, c, sn, w, h, camera, 4) || !maskMap.Build(maskCrop, c, sn, w, h, mask, 2))
+    return false;
+  const std::array<std::uint8_t, 65536>& weights = HalfWeights();
+  const std::uint8_t* cameraBytes = camera.data();
+  const std::uint8_t* maskBytes = mask.data();
+  for (int y = 0; y < h; ++y) {
+    const int cuRow = cameraMap.u.byColumn ? 0 : cameraMap.u.table[y];
+    const int cvRow = cameraMap.v.byColumn ? 0 : cameraMap.v.table[y];
+    const int muRow = maskMap.u.byColumn ? 0 : maskMap.u.table[y];
+    const int mvRow = maskMap.v.byColumn ? 0 : maskMap.v.table[y];
+    std::uint8_t* row = out.data() + static_cast<std::size_t>(y) * w * 4;
+    for (int x = 0; x < w; ++x) {
+      const int m = (maskMap.u.byColumn ? maskMap.u.table[x] : muRow) +
+                    (maskMap.v.byColumn ? maskMap.v.table[x] : mvRow);
+      const std::uint16_t bits = static_cast<std::uint16_t>(maskBytes[m] | (maskBytes[m + 1] << 8));
+      const int weight = weights[bits];
+      if (weight == 0) continue;
+      const std::uint8_t* real = cameraBytes + (cameraMap.u.byColumn ? cameraMap.u.table[x] : cuRow) +
+                                 (cameraMap.v.byColumn ? cameraMap.v.table[x] : cvRow);
+      std::uint8_t* drawn = row + static_cast<std::size_t>(x) * 4;
+      for (int k = 0; k < 3; ++k)
+        drawn[k] = static_cast<std::uint8_t>((drawn[k] * (255 - weight) + real[k] * weight + 127) / 255);
+    }
+  }
+  return true;
+}
+
+}  // namespace
+
 void CpuShaders::OcclusionComposite(const ShaderPassArgs& args) {
   PixelBuffer& out = args.destination.pixels();
   const PixelBuffer* rendered = args.Pixels("_MainTex");
   if (rendered && rendered != &out) out.CopyFrom(*rendered);
   const PixelBuffer* camera = args.Pixels("_CameraTex");
   const PixelBuffer* mask = args.Pixels("_BlurTex");
-  if (!camera || camera->empty() || !mask || mask->empty() || out.empty()) return;
+  const PixelBuffer* depth = args.Pixels("_DilateDepthTex");
+  const PixelBuffer* virtualDepth = args.Pixels(kOcclusionVirtualDepth);
+  const float ratio = args.Float("_Ratio");
+  if (mask && mask->empty()) mask = nullptr;
+  // The depth test needs both depths and the scale between them.
+  const bool depthTest = depth && !depth->empty() && virtualDepth && !virtualDepth->empty() && ratio > 0.0f;
+  if (!camera || camera->empty() || out.empty() || (!mask && !depthTest)) return;
   const Vector4 colourCrop =
       HasVector(args, "_ColorTransition") ? args.Vector("_ColorTransition") : Vector4(1, 0, 1, 0);
   const Vector4 maskCrop = HasVector(args, "_Transition") ? args.Vector("_Transition") : Vector4(1, 0, 1, 0);
   const float angle = args.Float("_Angle");
   const float c = std::cos(angle), sn = std::sin(angle);
+  if (!depthTest && CompositeByTables(out, *camera, *mask, colourCrop, maskCrop, c, sn)) return;
+
   Writer writer(out);
   const int w = out.width(), h = out.height();
   for (int y = 0; y < h; ++y) {
@@ -337,8 +438,14 @@ void CpuShaders::OcclusionComposite(const ShaderPassArgs& args) {
       // Counter-clockwise by the screen rotation, about the centre.
       const float rs = c * s - sn * t + 0.5f;
       const float rt = sn * s + c * t + 0.5f;
-      const float weight =
-          std::clamp(mask->Sample(rs * maskCrop.x + maskCrop.y, rt * maskCrop.z + maskCrop.w)[0], 0.0f, 1.0f);
+      const float mu = rs * maskCrop.x + maskCrop.y, mv = rt * maskCrop.z + maskCrop.w;
+      float weight = mask ? std::clamp(mask->Sample(mu, mv)[0], 0.0f, 1.0f) : 0.0f;
+      if (depthTest) {
+        // Both as fractions of the far plane; 0 is unknown (no virtual content, nothing measured).
+        const float drawnDepth = virtualDepth->Sample(s + 0.5f, t + 0.5f)[0];
+        const float realDepth = depth->Sample(mu, mv)[0] / ratio;
+        if (drawnDepth > 0.0f && realDepth > 0.0f) weight = realDepth < drawnDepth ? 1.0f : 0.0f;
+      }
       if (weight <= 0.0f) continue;
       const Rgba real = camera->Sample(rs * colourCrop.x + colourCrop.y, rt * colourCrop.z + colourCrop.w);
       const Rgba drawn = out.Read(x, y);

@@ -83,6 +83,7 @@ set(VESSA_ALLOWED_EDGES
   "recognition -> platform/render"
   "recognition -> sdk"
   "recognition -> session"
+  "recognition -> platform/native"
   "ui -> platform/engine"
   "ui -> platform/physics"
   "ui -> platform/render"

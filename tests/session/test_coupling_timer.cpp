@@ -123,7 +123,12 @@ TEST_F(CouplingTimerTest, ClosedGatesFreezeTheTimer) {
        [](VireSessionManager&) { VireSessionManager::m_VpsHasSucceed = false; },
        "Vps service has not succeed"},
       {"occlusion running",
-       [](VireSessionManager&) { RgbOcclusionProvider::Instance()->StartCheckRGBOcclusion(); },
+       [](VireSessionManager&) {
+         // By hand (no checker keeps it running) on a device that runs occlusion.
+         PreferenceManager::m_autoCheckRgbOcclusion = false;
+         RgbOcclusionProvider::supportOcc = true;
+         RgbOcclusionProvider::Instance()->StartCheckRGBOcclusion();
+       },
        "RgbOcclusion is working ,so skip UpdateCoupling"},
       {"pre-detection running",
        [](VireSessionManager&) { VireSessionManager::SetVpsProdetectionProcessing(true); },
@@ -162,6 +167,9 @@ TEST_F(CouplingTimerTest, ClosedGatesFreezeTheTimer) {
 // timer stands still and an engine ask waits until occlusion stops.
 TEST_F(CouplingTimerTest, OcclusionFreezesTheTimerOnlyWhileSwitchedOnAndRunning) {
   RgbOcclusionProvider* occlusion = RgbOcclusionProvider::Instance();
+  // By hand (no checker keeps it running) on a device that runs occlusion.
+  PreferenceManager::m_autoCheckRgbOcclusion = false;
+  RgbOcclusionProvider::supportOcc = true;
   const struct {
     const char* name;
     bool switchedOn, running, frozen;
