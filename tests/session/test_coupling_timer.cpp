@@ -7,6 +7,7 @@
 #include <string>
 
 #include "recognition/Recognition3DManager.h"
+#include "recognition/EnableDepthMapAndBlit.h"
 #include "recognition/RgbOcclusionProvider.h"
 #include "recognition/SUInteractiveManager.h"
 #include "tests/session/CouplingFixture.h"
@@ -124,9 +125,11 @@ TEST_F(CouplingTimerTest, ClosedGatesFreezeTheTimer) {
        "Vps service has not succeed"},
       {"occlusion running",
        [](VireSessionManager&) {
-         // By hand (no checker keeps it running) on a device that runs occlusion.
+         // By hand (no checker keeps it running) on a device that runs occlusion, with the post-process.
          PreferenceManager::m_autoCheckRgbOcclusion = false;
          RgbOcclusionProvider::supportOcc = true;
+         if (EnableDepthMapAndBlit::instance() == nullptr)
+           SceneObject::Create("VireCamera")->AddComponent<EnableDepthMapAndBlit>();
          RgbOcclusionProvider::Instance()->StartCheckRGBOcclusion();
        },
        "RgbOcclusion is working ,so skip UpdateCoupling"},
@@ -167,9 +170,10 @@ TEST_F(CouplingTimerTest, ClosedGatesFreezeTheTimer) {
 // timer stands still and an engine ask waits until occlusion stops.
 TEST_F(CouplingTimerTest, OcclusionFreezesTheTimerOnlyWhileSwitchedOnAndRunning) {
   RgbOcclusionProvider* occlusion = RgbOcclusionProvider::Instance();
-  // By hand (no checker keeps it running) on a device that runs occlusion.
+  // By hand (no checker keeps it running) on a device that runs occlusion, with the post-process.
   PreferenceManager::m_autoCheckRgbOcclusion = false;
   RgbOcclusionProvider::supportOcc = true;
+  SceneObject::Create("VireCamera")->AddComponent<EnableDepthMapAndBlit>();
   const struct {
     const char* name;
     bool switchedOn, running, frozen;
