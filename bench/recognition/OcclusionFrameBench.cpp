@@ -50,7 +50,7 @@ void BM_OcclusionFrame(benchmark::State& state) {
     state.SkipWithError("segmentation model not created");
     return;
   }
-  // A grey HD frame with a band of the scene's person colour is not needed: the work does not depend on it.
+  // Grey frames: the work does not depend on what they show.
   std::vector<std::uint8_t> hd(kHdW * kHdH * 3 / 2, 128), colour(kW * kH * 3 / 2, 128);
   std::vector<std::uint8_t> depth(kDepthStride * kDh, 0x10);
   std::vector<std::uint8_t> depthOut(kSingle), narrow(kSingle), wide(kSingle), dilated(kSingle), rgba(kColour);
@@ -107,5 +107,10 @@ void BM_MemcpyOcclusionFrameBytes(benchmark::State& state) {
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * kFrameBytes);
 }
 BENCHMARK(BM_MemcpyOcclusionFrameBytes)->Unit(benchmark::kMillisecond);
+
+// Most of the frame is the library's own per-pixel work (blurs, dilation, the colour conversion), which the
+// stand-in does in plain loops.
+VESSA_BENCH_RATIO("one occlusion frame (mask, processing, uploads) against a memcpy of its bytes",
+                  "BM_OcclusionFrame", "BM_MemcpyOcclusionFrameBytes", 60.0);
 
 }  // namespace

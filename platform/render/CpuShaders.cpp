@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cmath>
 #include <cstring>
 #include <stdexcept>
@@ -321,6 +322,8 @@ void CpuShaders::WaterMark(const ShaderPassArgs& args) {
 
 namespace {
 
+constexpr bool kLittleEndian = std::endian::native == std::endian::little;
+
 // The byte weight of a half-float mask value (clamped to 0..1), for every bit pattern.
 const std::array<std::uint8_t, 65536>& HalfWeights() {
   static const std::array<std::uint8_t, 65536> table = [] {
@@ -373,6 +376,8 @@ struct TexelMap {
 
 // The composite for the formats the occlusion provider hands over (RGBA32 picture and colour image, RHalf
 // mask) at a right-angle rotation, in bytes: nearest texels from tables made once per pass, an integer blend.
+// A screen row is walked in runs of columns that read the same mask texel; runs and rows whose mask line
+// holds nothing at all are left out before the walk, so clear parts of the frame cost nothing.
 bool CompositeByTables(PixelBuffer& out, const PixelBuffer& camera, const PixelBuffer& mask,
                        const Vector4& colourCrop, const Vector4& maskCrop, float c, float sn) {
   if (out.format() != TextureFormat::RGBA32 || camera.format() != TextureFormat::RGBA32 ||
@@ -382,26 +387,103 @@ bool CompositeByTables(PixelBuffer& out, const PixelBuffer& camera, const PixelB
   TexelMap cameraMap, maskMap;
   if (!cameraMap.Build(colourCrop, c, sn, w, h, camera, 4) || !maskMap.Build(maskCrop, c, sn, w, h, mask, 2))
     return false;
+  // Byte offsets split into a part per column and a part per row.
+  const auto split = [w, h](const TexelMap& map, std::vector<int>& byColumn, std::vector<int>& byRow) {
+    byColumn.assign(w, 0);
+    byRow.assign(h, 0);
+    for (const TexelAxis* axis : {&map.u, &map.v}) {
+      if (axis->byColumn) {
+        for (int x = 0; x < w; ++x)
+          byColumn[x] += axis->table[x];
+      } else {
+        for (int y = 0; y < h; ++y)
+          byRow[y] += axis->table[y];
+      }
+    }
+  };
+  std::vector<int> cameraColumn, cameraRow, maskColumn, maskRow;
+  split(cameraMap, cameraColumn, cameraRow);
+  split(maskMap, maskColumn, maskRow);
+  // Which mask rows and columns hold anything at all: one pass over the mask's bits.
+  const int mw = mask.width(), mh = mask.height();
+  std::vector<std::uint16_t> rowBits(mh, 0), columnBits(mw, 0);
+  for (int v = 0; v < mh; ++v) {
+    const std::uint8_t* line = mask.data() + static_cast<std::size_t>(v) * mw * 2;
+    std::uint16_t any = 0;
+    for (int u = 0; u < mw; ++u) {
+      const std::uint16_t bits = static_cast<std::uint16_t>(line[2 * u] | (line[2 * u + 1] << 8));
+      any |= bits;
+      columnBits[u] |= bits;
+    }
+    rowBits[v] = any;
+  }
+  // A mask texel (column u, row v) in a line without bits is clear.
+  const auto lineClear = [&](const TexelAxis& axis, bool isU, int at) {
+    const int index = isU ? axis.table[at] / 2 : axis.table[at] / (mw * 2);
+    return isU ? columnBits[index] == 0 : rowBits[index] == 0;
+  };
+  struct Run {
+    int begin, end, mask;
+  };
+  std::vector<Run> runs;
+  for (int x = 0; x < w; ++x) {
+    const bool clear = (maskMap.u.byColumn && lineClear(maskMap.u, true, x)) ||
+                       (maskMap.v.byColumn && lineClear(maskMap.v, false, x));
+    if (!runs.empty() && runs.back().end == x && runs.back().mask == maskColumn[x])
+      runs.back().end = x + 1;
+    else if (!clear)
+      runs.push_back({x, x + 1, maskColumn[x]});
+  }
   const std::array<std::uint8_t, 65536>& weights = HalfWeights();
   const std::uint8_t* cameraBytes = camera.data();
   const std::uint8_t* maskBytes = mask.data();
-  for (int y = 0; y < h; ++y) {
-    const int cuRow = cameraMap.u.byColumn ? 0 : cameraMap.u.table[y];
-    const int cvRow = cameraMap.v.byColumn ? 0 : cameraMap.v.table[y];
-    const int muRow = maskMap.u.byColumn ? 0 : maskMap.u.table[y];
-    const int mvRow = maskMap.v.byColumn ? 0 : maskMap.v.table[y];
-    std::uint8_t* row = out.data() + static_cast<std::size_t>(y) * w * 4;
-    for (int x = 0; x < w; ++x) {
-      const int m = (maskMap.u.byColumn ? maskMap.u.table[x] : muRow) +
-                    (maskMap.v.byColumn ? maskMap.v.table[x] : mvRow);
-      const std::uint16_t bits = static_cast<std::uint16_t>(maskBytes[m] | (maskBytes[m + 1] << 8));
-      const int weight = weights[bits];
-      if (weight == 0) continue;
-      const std::uint8_t* real = cameraBytes + (cameraMap.u.byColumn ? cameraMap.u.table[x] : cuRow) +
-                                 (cameraMap.v.byColumn ? cameraMap.v.table[x] : cvRow);
-      std::uint8_t* drawn = row + static_cast<std::size_t>(x) * 4;
-      for (int k = 0; k < 3; ++k)
-        drawn[k] = static_cast<std::uint8_t>((drawn[k] * (255 - weight) + real[k] * weight + 127) / 255);
+  const auto weightAt = [&](int offset) {
+    return weights[static_cast<std::uint16_t>(maskBytes[offset] | (maskBytes[offset + 1] << 8))];
+  };
+  // Blocks of rows, each walked run by run: with the screen turned, neighbouring rows read neighbouring
+  // camera and mask columns, so a block touches each image row once rather than once per screen row.
+  constexpr int kBlock = 16;
+  int bases[kBlock][2];  // mask and camera offsets of the block's live rows
+  std::uint8_t* rows[kBlock];
+  for (int y0 = 0; y0 < h; y0 += kBlock) {
+    int live = 0;
+    for (int y = y0; y < std::min(y0 + kBlock, h); ++y) {
+      if ((!maskMap.u.byColumn && lineClear(maskMap.u, true, y)) ||
+          (!maskMap.v.byColumn && lineClear(maskMap.v, false, y)))
+        continue;
+      bases[live][0] = maskRow[y];
+      bases[live][1] = cameraRow[y];
+      rows[live] = out.data() + static_cast<std::size_t>(y) * w * 4;
+      ++live;
+    }
+    if (live == 0) continue;
+    for (const Run& run : runs) {
+      for (int r = 0; r < live; ++r) {
+        const int weight = weightAt(bases[r][0] + run.mask);
+        if (weight == 0) continue;
+        const std::uint8_t* cameraLine = cameraBytes + bases[r][1];
+        std::uint8_t* row = rows[r];
+        if (weight == 255) {
+          // Inside a person: whole pixels, colour bytes from the camera and the drawn alpha byte (byte order
+          // R, G, B, A).
+          constexpr std::uint32_t alpha = kLittleEndian ? 0xff000000u : 0x000000ffu;
+          for (int x = run.begin; x < run.end; ++x) {
+            std::uint32_t real, drawn;
+            std::memcpy(&real, cameraLine + cameraColumn[x], 4);
+            std::uint8_t* target = row + static_cast<std::size_t>(x) * 4;
+            std::memcpy(&drawn, target, 4);
+            drawn = (real & ~alpha) | (drawn & alpha);
+            std::memcpy(target, &drawn, 4);
+          }
+          continue;
+        }
+        for (int x = run.begin; x < run.end; ++x) {
+          const std::uint8_t* real = cameraLine + cameraColumn[x];
+          std::uint8_t* drawn = row + static_cast<std::size_t>(x) * 4;
+          for (int k = 0; k < 3; ++k)
+            drawn[k] = static_cast<std::uint8_t>((drawn[k] * (255 - weight) + real[k] * weight + 127) / 255);
+        }
+      }
     }
   }
   return true;

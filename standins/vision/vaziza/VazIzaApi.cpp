@@ -126,11 +126,14 @@ void ColourOut(const VxRgbdOccImage& hd, VxRgbdOccImage& out) {
   const int w = static_cast<int>(hd.width), h = static_cast<int>(hd.height);
   const uint8_t* luma = hd.data;
   const uint8_t* chroma = hd.data + static_cast<size_t>(w) * h;
+  std::vector<int> columns(out.width);
+  for (uint32_t ox = 0; ox < out.width; ++ox)
+    columns[ox] = static_cast<int>(ox * static_cast<uint64_t>(w) / out.width);
   for (uint32_t oy = 0; oy < out.height; ++oy) {
     const int y = static_cast<int>(oy * static_cast<uint64_t>(h) / out.height);
     uint8_t* row = out.data + static_cast<size_t>(oy) * out.width * 4;
     for (uint32_t ox = 0; ox < out.width; ++ox) {
-      const int x = static_cast<int>(ox * static_cast<uint64_t>(w) / out.width);
+      const int x = columns[ox];
       const int yy = luma[static_cast<size_t>(y) * w + x];
       const size_t c = static_cast<size_t>(y / 2) * w + (x & ~1);
       const int v = chroma[c] - 128, u = chroma[c + 1] - 128;
