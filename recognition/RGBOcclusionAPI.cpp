@@ -55,12 +55,12 @@ std::int32_t RGBOcclusionAPI::RGBOcclusionInit(const VxRgbdInitParameters& para)
 
 std::int32_t RGBOcclusionAPI::RGBOcclusionProcessing(
     const VxRgbdOccImage& yuvColor, const VxRgbdOccImage& yuvHDColor, const VxRgbdOccImage& depth,
-    const VxRgbdOccImage& person, const float* cloud_point, std::int32_t point_num, const VxRgbdOccPose6DOF& pose,
-    VxRgbdOccImage& depthbuf, std::int32_t rotation, VxRgbdOccImage& blurbuf, VxRgbdOccImage& blur15buf,
-    VxRgbdOccImage& dilatedDepth, VxRgbdOccImage& colorbuf) {
+    const VxRgbdOccImage& person, const float* cloud_point, std::int32_t point_num,
+    const VxRgbdOccPose6DOF& pose, VxRgbdOccImage& depthbuf, std::int32_t rotation, VxRgbdOccImage& blurbuf,
+    VxRgbdOccImage& blur15buf, VxRgbdOccImage& dilatedDepth, VxRgbdOccImage& colorbuf) {
   // The library names its masks by the blur they come from: the wide one is the source of the narrow one.
-  return NativeProcess(handle, &yuvColor, &yuvHDColor, &depth, &person, cloud_point, point_num, &pose, &depthbuf,
-                       rotation, &blur15buf, &blurbuf, &dilatedDepth, &colorbuf);
+  return NativeProcess(handle, &yuvColor, &yuvHDColor, &depth, &person, cloud_point, point_num, &pose,
+                       &depthbuf, rotation, &blur15buf, &blurbuf, &dilatedDepth, &colorbuf);
 }
 
 void RGBOcclusionAPI::RGBOcclusionDestroy() {

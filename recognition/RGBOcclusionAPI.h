@@ -14,7 +14,11 @@ class RGBOcclusionAPI {
   using VxRgbdOccPose6DOF = ::VxRgbdOccPose6DOF;
   using VxRgbdOccCameraIntrinsic = ::VxRgbdOccCameraIntrinsic;
   using VxRgbdInitParameters = ::VxRgbdInitParameters;
-  enum class VxRgbdCloudPointType : std::int32_t { SLAM_POINT = 0, TOF_POINT = 1, BOTH_SLAM_AND_TOF_POINT = 2 };
+  enum class VxRgbdCloudPointType : std::int32_t {
+    SLAM_POINT = 0,
+    TOF_POINT = 1,
+    BOTH_SLAM_AND_TOF_POINT = 2
+  };
   enum class VxRgbdDepthRange : std::int32_t { PERSON_MODE = 0, SCENE_MODE = 1 };
   static const char* Name(VxRgbdCloudPointType type);
   static const char* Name(VxRgbdDepthRange range);
@@ -31,8 +35,9 @@ class RGBOcclusionAPI {
                                       const VxRgbdOccImage& depth, const VxRgbdOccImage& person,
                                       const float* cloud_point, std::int32_t point_num,
                                       const VxRgbdOccPose6DOF& pose, VxRgbdOccImage& depthbuf,
-                                      std::int32_t rotation, VxRgbdOccImage& blurbuf, VxRgbdOccImage& blur15buf,
-                                      VxRgbdOccImage& dilatedDepth, VxRgbdOccImage& colorbuf);
+                                      std::int32_t rotation, VxRgbdOccImage& blurbuf,
+                                      VxRgbdOccImage& blur15buf, VxRgbdOccImage& dilatedDepth,
+                                      VxRgbdOccImage& colorbuf);
   // Releases the native instance.
   void RGBOcclusionDestroy();
 };

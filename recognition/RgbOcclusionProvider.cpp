@@ -35,8 +35,8 @@ std::string ElapsedMs(double since) {
 }
 
 RGBOcclusionAPI::VxRgbdOccImage Image(int width, int height, const std::uint8_t* data, std::size_t size) {
-  return {static_cast<std::uint32_t>(width), static_cast<std::uint32_t>(height), const_cast<std::uint8_t*>(data),
-          static_cast<std::uint32_t>(size), 0};
+  return {static_cast<std::uint32_t>(width), static_cast<std::uint32_t>(height),
+          const_cast<std::uint8_t*>(data), static_cast<std::uint32_t>(size), 0};
 }
 
 void Upload(Texture2D& texture, const std::uint8_t* data, std::size_t size) {
@@ -63,7 +63,8 @@ bool RgbOcclusionProvider::SupportsTerminalType(const std::string& terminalType)
 void RgbOcclusionProvider::DecideSupport() {
   std::string terminalType;
   try {
-    if (auto environment = AndroidBridge::AppEnvironment()) terminalType = environment->call("getTerminalType").asText();
+    if (auto environment = AndroidBridge::AppEnvironment())
+      terminalType = environment->call("getTerminalType").asText();
   } catch (const std::exception& e) {
     VireLog::LogError(std::string("RgbOcclusionProvider getTerminalType error: ") + e.what());
   }
@@ -78,11 +79,13 @@ RgbOcclusionProvider::Transform4 RgbOcclusionProvider::CropTransform(float scree
     // Relatively taller than the screen: rows are cut at top and bottom.
     const int visible = static_cast<int>(wd / screenAspect);
     const double margin = (displayedHeight - visible) * 0.5;
-    return {1.0f, 0.0f, static_cast<float>(displayedHeight - 2.0 * margin) / hd, static_cast<float>(margin) / hd};
+    return {1.0f, 0.0f, static_cast<float>(displayedHeight - 2.0 * margin) / hd,
+            static_cast<float>(margin) / hd};
   }
   const int visible = static_cast<int>(hd * screenAspect);
   const double margin = (displayedWidth - visible) * 0.5;
-  return {static_cast<float>(displayedWidth - 2.0 * margin) / wd, static_cast<float>(margin) / wd, 1.0f, 0.0f};
+  return {static_cast<float>(displayedWidth - 2.0 * margin) / wd, static_cast<float>(margin) / wd, 1.0f,
+          0.0f};
 }
 
 void RgbOcclusionProvider::Awake() {
@@ -200,10 +203,11 @@ bool RgbOcclusionProvider::CreateNative(int width, int height, RGBOcclusionAPI::
     return false;
   }
   m_RGBOcclusionInitFlag = 1;
-  VireLog::TestLog(std::string("RGBOcclusionInit Successfully: cloudPointType: ") +
-                   RGBOcclusionAPI::Name(static_cast<RGBOcclusionAPI::VxRgbdCloudPointType>(para.cloudPointType)) +
-                   " depthRangeType: " +
-                   RGBOcclusionAPI::Name(static_cast<RGBOcclusionAPI::VxRgbdDepthRange>(para.depthRangeType)));
+  VireLog::TestLog(
+      std::string("RGBOcclusionInit Successfully: cloudPointType: ") +
+      RGBOcclusionAPI::Name(static_cast<RGBOcclusionAPI::VxRgbdCloudPointType>(para.cloudPointType)) +
+      " depthRangeType: " +
+      RGBOcclusionAPI::Name(static_cast<RGBOcclusionAPI::VxRgbdDepthRange>(para.depthRangeType)));
   return true;
 }
 
@@ -252,7 +256,8 @@ void RgbOcclusionProvider::ProcessFrame(const std::uint8_t* mask, int maskWidth,
     return;
   }
   color_img = Image(width, height, image, static_cast<std::size_t>(width) * height * 3 / 2);
-  color_HD_img = Image(hd->width, hd->height, hd->intPtr(), static_cast<std::size_t>(hd->width) * hd->height * 3 / 2);
+  color_HD_img =
+      Image(hd->width, hd->height, hd->intPtr(), static_cast<std::size_t>(hd->width) * hd->height * 3 / 2);
   depth_img = Image(depth->Width(), depth->Height(), depth->Y(),
                     static_cast<std::size_t>(depth->YRowStride()) * depth->Height());
   person_img = Image(maskWidth, maskHeight, mask, static_cast<std::size_t>(maskWidth) * maskHeight);
@@ -269,8 +274,8 @@ void RgbOcclusionProvider::ProcessFrame(const std::uint8_t* mask, int maskWidth,
   double start = NowSeconds();
   try {
     RgbOccRet = RGBOcclusion->RGBOcclusionProcessing(color_img, color_HD_img, depth_img, person_img, cloud, 1,
-                                                     input_pose, depthbuf, 0, blurbuf, blur15buf, dilatedDepthBuf,
-                                                     colorBuf);
+                                                     input_pose, depthbuf, 0, blurbuf, blur15buf,
+                                                     dilatedDepthBuf, colorBuf);
   } catch (const std::exception& e) {
     VireLog::LogError(std::string("RgbOcclusionProvider RGBOcclusionProcessing error: ") + e.what());
     RgbOccRet = platform::native::kRgbdNoInstance;
@@ -288,13 +293,14 @@ void RgbOcclusionProvider::ProcessFrame(const std::uint8_t* mask, int maskWidth,
   VireLog::TestLog("tpl 02_DealRGBOcclusionDepthByte Elapsed: " + ElapsedMs(start) + "ms");
 }
 
-void RgbOcclusionProvider::DealRGBOcclusionDepthByte(int width, int height, int rotation, const TexturePtr& colour,
-                                                     const TexturePtr& blur, const TexturePtr& blur15,
-                                                     const TexturePtr& dilated) {
+void RgbOcclusionProvider::DealRGBOcclusionDepthByte(int width, int height, int rotation,
+                                                     const TexturePtr& colour, const TexturePtr& blur,
+                                                     const TexturePtr& blur15, const TexturePtr& dilated) {
   const auto& screen = platform::engine::Engine::Current().screen();
   const float aspect = static_cast<float>(screen.width()) / static_cast<float>(screen.height());
   const bool turned = rotation == 90 || rotation == 270;
-  const Transform4 depthCrop = turned ? CropTransform(aspect, height, width) : CropTransform(aspect, width, height);
+  const Transform4 depthCrop =
+      turned ? CropTransform(aspect, height, width) : CropTransform(aspect, width, height);
   const Transform4 colourCrop = turned ? CropTransform(aspect, kColorBufHeight, kColorBufWidth)
                                        : CropTransform(aspect, kColorBufWidth, kColorBufHeight);
   EnableDepthMapAndBlit::SetTransitionTransform(colourCrop, depthCrop, static_cast<float>(rotation));

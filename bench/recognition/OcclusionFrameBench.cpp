@@ -29,8 +29,8 @@ constexpr int kHdW = 1440, kHdH = 1080;
 constexpr std::size_t kSingle = static_cast<std::size_t>(kW) * kH * 2;
 constexpr std::size_t kColour = static_cast<std::size_t>(kHdW) * kHdH * 4;
 // Inputs read and outputs written by one frame.
-constexpr std::size_t kFrameBytes = kHdW * kHdH * 3 / 2 + kW * kH * 3 / 2 + kDepthStride * kDh + kMask * kMask +
-                                    4 * kSingle + kColour;
+constexpr std::size_t kFrameBytes =
+    kHdW * kHdH * 3 / 2 + kW * kH * 3 / 2 + kDepthStride * kDh + kMask * kMask + 4 * kSingle + kColour;
 
 const NativeFunction<decltype(SegSyncCreate)> SegCreate(kSegmentationLibrary, "SegSyncCreate");
 const NativeFunction<decltype(SegSyncProcess)> SegRun(kSegmentationLibrary, "SegSyncProcess");
@@ -53,7 +53,8 @@ void BM_OcclusionFrame(benchmark::State& state) {
   // Grey frames: the work does not depend on what they show.
   std::vector<std::uint8_t> hd(kHdW * kHdH * 3 / 2, 128), colour(kW * kH * 3 / 2, 128);
   std::vector<std::uint8_t> depth(kDepthStride * kDh, 0x10);
-  std::vector<std::uint8_t> depthOut(kSingle), narrow(kSingle), wide(kSingle), dilated(kSingle), rgba(kColour);
+  std::vector<std::uint8_t> depthOut(kSingle), narrow(kSingle), wide(kSingle), dilated(kSingle),
+      rgba(kColour);
   RGBOcclusionAPI api;
   RGBOcclusionAPI::VxRgbdInitParameters para{};
   para.camera = {kW, kH, kDw, kDh, 500, 500, 320, 240, 190.48125, 190.05032, 117.859085, 89.97056, {}};
@@ -74,7 +75,12 @@ void BM_OcclusionFrame(benchmark::State& state) {
   const RGBOcclusionAPI::VxRgbdOccPose6DOF pose{1e18, 0, 1, 0, 0, 0, 0, 0, 0};
   for (auto _ : state) {
     std::uint8_t* mask = nullptr;
-    const VxSlamSegModelInput input{hd.data(), kHdW, kHdH, 3, 90, static_cast<std::int32_t>(hd.size()),
+    const VxSlamSegModelInput input{hd.data(),
+                                    kHdW,
+                                    kHdH,
+                                    3,
+                                    90,
+                                    static_cast<std::int32_t>(hd.size()),
                                     static_cast<std::int32_t>(SegModelType::Person1C)};
     SegRun(input, kMask, kMask, &mask);
     const RGBOcclusionAPI::VxRgbdOccImage personImg{kMask, kMask, mask, kMask * kMask, 0};

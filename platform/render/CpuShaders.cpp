@@ -411,7 +411,9 @@ bool CompositeByTables(PixelBuffer& out, const PixelBuffer& camera, const PixelB
     const std::uint8_t* line = mask.data() + static_cast<std::size_t>(v) * mw * 2;
     std::uint16_t any = 0;
     for (int u = 0; u < mw; ++u) {
-      const std::uint16_t bits = static_cast<std::uint16_t>(line[2 * u] | (line[2 * u + 1] << 8));
+      // Only whether any bit is set matters here, so the bytes' order does not.
+      std::uint16_t bits;
+      std::memcpy(&bits, line + 2 * u, 2);
       any |= bits;
       columnBits[u] |= bits;
     }
@@ -438,7 +440,9 @@ bool CompositeByTables(PixelBuffer& out, const PixelBuffer& camera, const PixelB
   const std::uint8_t* cameraBytes = camera.data();
   const std::uint8_t* maskBytes = mask.data();
   const auto weightAt = [&](int offset) {
-    return weights[static_cast<std::uint16_t>(maskBytes[offset] | (maskBytes[offset + 1] << 8))];
+    std::uint16_t bits;  // stored in the machine's order, as PixelBuffer writes it
+    std::memcpy(&bits, maskBytes + offset, 2);
+    return weights[bits];
   };
   // Blocks of rows, each walked run by run: with the screen turned, neighbouring rows read neighbouring
   // camera and mask columns, so a block touches each image row once rather than once per screen row.
@@ -457,33 +461,58 @@ bool CompositeByTables(PixelBuffer& out, const PixelBuffer& camera, const PixelB
       ++live;
     }
     if (live == 0) continue;
-    for (const Run& run : runs) {
-      for (int r = 0; r < live; ++r) {
+    for (int r = 0; r < live; ++r) {
+      const std::uint8_t* cameraLine = cameraBytes + bases[r][1];
+      std::uint8_t* row = rows[r];
+      // Inside a person: whole pixels, colour bytes from the camera and the drawn alpha byte (byte order
+      // R, G, B, A), over spans of neighbouring full-weight runs.
+      const auto copySpan = [&](int begin, int end) {
+        constexpr std::uint32_t alpha = kLittleEndian ? 0xff000000u : 0x000000ffu;
+        for (int x = begin; x < end; ++x) {
+          std::uint32_t real, drawn;
+          std::memcpy(&real, cameraLine + cameraColumn[x], 4);
+          std::uint8_t* target = row + static_cast<std::size_t>(x) * 4;
+          std::memcpy(&drawn, target, 4);
+          drawn = (real & ~alpha) | (drawn & alpha);
+          std::memcpy(target, &drawn, 4);
+        }
+      };
+      int spanBegin = 0, spanEnd = 0;
+      for (const Run& run : runs) {
         const int weight = weightAt(bases[r][0] + run.mask);
-        if (weight == 0) continue;
-        const std::uint8_t* cameraLine = cameraBytes + bases[r][1];
-        std::uint8_t* row = rows[r];
-        if (weight == 255) {
-          // Inside a person: whole pixels, colour bytes from the camera and the drawn alpha byte (byte order
-          // R, G, B, A).
-          constexpr std::uint32_t alpha = kLittleEndian ? 0xff000000u : 0x000000ffu;
-          for (int x = run.begin; x < run.end; ++x) {
-            std::uint32_t real, drawn;
-            std::memcpy(&real, cameraLine + cameraColumn[x], 4);
-            std::uint8_t* target = row + static_cast<std::size_t>(x) * 4;
-            std::memcpy(&drawn, target, 4);
-            drawn = (real & ~alpha) | (drawn & alpha);
-            std::memcpy(target, &drawn, 4);
-          }
+        if (weight == 255 && run.begin == spanEnd && spanEnd > spanBegin) {
+          spanEnd = run.end;
           continue;
         }
+        copySpan(spanBegin, spanEnd);
+        spanBegin = spanEnd = 0;
+        if (weight == 0) continue;
+        if (weight == 255) {
+          spanBegin = run.begin;
+          spanEnd = run.end;
+          continue;
+        }
+        // A soft edge: each colour byte (drawn * (255 - weight) + real * weight) / 255, rounded, two bytes
+        // at a time in 16-bit lanes (the largest sum, 255 * 255 + 128 + 254, fits a lane).
+        const std::uint32_t keep = 255u - static_cast<std::uint32_t>(weight),
+                            take = static_cast<std::uint32_t>(weight);
+        constexpr std::uint32_t alpha = kLittleEndian ? 0xff000000u : 0x000000ffu;
         for (int x = run.begin; x < run.end; ++x) {
-          const std::uint8_t* real = cameraLine + cameraColumn[x];
-          std::uint8_t* drawn = row + static_cast<std::size_t>(x) * 4;
-          for (int k = 0; k < 3; ++k)
-            drawn[k] = static_cast<std::uint8_t>((drawn[k] * (255 - weight) + real[k] * weight + 127) / 255);
+          std::uint32_t real, drawn;
+          std::memcpy(&real, cameraLine + cameraColumn[x], 4);
+          std::uint8_t* target = row + static_cast<std::size_t>(x) * 4;
+          std::memcpy(&drawn, target, 4);
+          std::uint32_t even = (drawn & 0x00ff00ffu) * keep + (real & 0x00ff00ffu) * take + 0x00800080u;
+          even = ((even + ((even >> 8) & 0x00ff00ffu)) >> 8) & 0x00ff00ffu;
+          std::uint32_t odd =
+              ((drawn >> 8) & 0x00ff00ffu) * keep + ((real >> 8) & 0x00ff00ffu) * take + 0x00800080u;
+          odd = (odd + ((odd >> 8) & 0x00ff00ffu)) & 0xff00ff00u;
+          const std::uint32_t mixed = (even | odd) & ~alpha;
+          drawn = mixed | (drawn & alpha);
+          std::memcpy(target, &drawn, 4);
         }
       }
+      copySpan(spanBegin, spanEnd);
     }
   }
   return true;

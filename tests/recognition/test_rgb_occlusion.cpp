@@ -73,9 +73,7 @@ class RgbOcclusionTest : public AppSceneFixture {
     "scene": {"groundZ": 4.0,
               "people": [{"position": [351200, 3456784], "radius": 0.4, "height": 1.8}]}}})";
 
-  void TearDown() override {
-    AppSceneFixture::TearDown();
-  }
+  void TearDown() override { AppSceneFixture::TearDown(); }
 
   // The app on a phone of that terminal type, running for a second (the model files are copied by then).
   void StartOn(const std::string& terminalType) {
@@ -118,8 +116,8 @@ TEST_F(RgbOcclusionTest, SupportedDeviceHandsTheLibraryOutputsToThePostProcess) 
   EXPECT_EQ(provider_->m_RGBOcclusionInitFlag, 1);
   EXPECT_EQ(provider_->RgbOccRet, 0);
   EXPECT_TRUE(EnableDepthMapAndBlit::ready) << "a successful frame makes the result ready";
-  EXPECT_TRUE(LoggedStartingWith("RGBOcclusionInit Successfully: cloudPointType: TOF_POINT depthRangeType: SCENE_MODE",
-                                 LogType::Log));
+  EXPECT_TRUE(LoggedStartingWith(
+      "RGBOcclusionInit Successfully: cloudPointType: TOF_POINT depthRangeType: SCENE_MODE", LogType::Log));
   EXPECT_EQ(provider_->buffLength, 640 * 480 * 2);
 
   EXPECT_EQ(Mat().GetTexture("_DilateDepthTex"), provider_->dilated_depth_tex);
@@ -209,7 +207,8 @@ TEST_F(RgbOcclusionTest, CheckersStartAndStopOcclusion) {
   Manager().setSessionStatus(VireSessionStatus::Tracking);
   place();
   AppFrame();
-  EXPECT_FALSE(PreferenceManager::checkRgbOcclusionConfig) << "stopped at the end of the frame without a report";
+  EXPECT_FALSE(PreferenceManager::checkRgbOcclusionConfig)
+      << "stopped at the end of the frame without a report";
   EXPECT_FALSE(provider_->rgbOcclusionStarted);
   EXPECT_FALSE(DepthOption());
 }
@@ -233,7 +232,10 @@ TEST(RgbOcclusionCheckerRange, StrictlyNearerThanTheRange) {
     const struct {
       Vector3 offset;
       bool inRange;
-    } cases[] = {{{9.99f, 0, 0}, true}, {{10, 0, 0}, false}, {{0, 6, 8}, false}, {{0, 6, 7.99f}, true},
+    } cases[] = {{{9.99f, 0, 0}, true},
+                 {{10, 0, 0}, false},
+                 {{0, 6, 8}, false},
+                 {{0, 6, 7.99f}, true},
                  {{6, 0, 7.99f}, true}};
     for (const auto& c : cases) {
       camera->transform().SetPosition(Vector3(100, 2, 50) + c.offset);

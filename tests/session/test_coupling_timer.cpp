@@ -6,8 +6,8 @@
 #include <atomic>
 #include <string>
 
-#include "recognition/Recognition3DManager.h"
 #include "recognition/EnableDepthMapAndBlit.h"
+#include "recognition/Recognition3DManager.h"
 #include "recognition/RgbOcclusionProvider.h"
 #include "recognition/SUInteractiveManager.h"
 #include "tests/session/CouplingFixture.h"

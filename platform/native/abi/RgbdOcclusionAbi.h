@@ -16,9 +16,9 @@
 extern "C" {
 
 struct VxRgbdOccImage {
-  uint32_t width;   // pixels
-  uint32_t height;  // pixels
-  uint8_t* data;    // first byte of the pixels
+  uint32_t width;       // pixels
+  uint32_t height;      // pixels
+  uint8_t* data;        // first byte of the pixels
   uint32_t bufferSize;  // bytes at data
   uint32_t reserved;
 };

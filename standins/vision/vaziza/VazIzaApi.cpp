@@ -186,12 +186,14 @@ int32_t VxRgbdOccProcess(void* handle, const VxRgbdOccImage* yuvColor, const VxR
   std::lock_guard lock(instance->mutex);
   const VxRgbdOccCameraIntrinsic& cam = instance->para.camera;
   const auto w = static_cast<uint32_t>(cam.colorImageWidth), h = static_cast<uint32_t>(cam.colorImageHeight);
-  const auto dw = static_cast<uint32_t>(cam.depthImageWidth), dh = static_cast<uint32_t>(cam.depthImageHeight);
+  const auto dw = static_cast<uint32_t>(cam.depthImageWidth),
+             dh = static_cast<uint32_t>(cam.depthImageHeight);
   const uint64_t pixels = static_cast<uint64_t>(w) * h;
   // Inputs.
   if (!Holds(yuvColor, pixels * 3 / 2) || !SameSize(yuvColor, w, h)) return kRgbdBadArgument;
   if (!ImageOk(yuvHDColor) ||
-      !standin::vision::ValidFrameSize(static_cast<int>(yuvHDColor->width), static_cast<int>(yuvHDColor->height)) ||
+      !standin::vision::ValidFrameSize(static_cast<int>(yuvHDColor->width),
+                                       static_cast<int>(yuvHDColor->height)) ||
       !Holds(yuvHDColor, static_cast<uint64_t>(yuvHDColor->width) * yuvHDColor->height * 3 / 2))
     return kRgbdBadArgument;
   if (!Holds(depth, static_cast<uint64_t>(dw) * dh * 2) || !SameSize(depth, dw, dh)) return kRgbdBadArgument;

@@ -289,6 +289,31 @@ TEST_F(CpuShadersTest, OcclusionShowsTheCameraWhereTheRealDepthIsNearer) {
   EXPECT_EQ(out->pixels().Read(7, 2), real) << "a person where no depth was measured shows";
 }
 
+// A half-weight mask blends each colour byte to the rounded mean of the two pictures and keeps the drawn
+// alpha, through the byte tables as through the per-pixel path.
+TEST_F(CpuShadersTest, OcclusionBlendsASoftEdgeByItsWeight) {
+  auto rendered = std::make_shared<RenderTexture>(4, 4);
+  rendered->pixels().Fill({0, 0, 1, 0.6f});
+  auto cameraImage = std::make_shared<Texture2D>(4, 4, TextureFormat::RGBA32);
+  cameraImage->pixels().Fill({0, 1, 0, 1});
+  cameraImage->Apply();
+  for (const TextureFormat format : {TextureFormat::RHalf, TextureFormat::RFloat}) {
+    SCOPED_TRACE(format == TextureFormat::RHalf ? "tables" : "per pixel");
+    auto mask = std::make_shared<Texture2D>(4, 4, format);
+    mask->pixels().Fill({128.0f / 255.0f, 0, 0, 1});
+    mask->Apply();
+    Material material(Shader::Find(CpuShaders::kOcclusionComposite));
+    material.SetTexture("_CameraTex", cameraImage);
+    material.SetTexture("_BlurTex", mask);
+    auto out = std::make_shared<RenderTexture>(4, 4);
+    Graphics::Blit(rendered, out, material);
+    const Rgba p = out->pixels().Read(2, 2);
+    EXPECT_NEAR(p[1] * 255.0f, 128.0f, 0.51f) << "green: 255 x 128 / 255";
+    EXPECT_NEAR(p[2] * 255.0f, 127.0f, 0.51f) << "blue: 255 x 127 / 255";
+    EXPECT_NEAR(p[3], 0.6f, 0.5f / 255.0f) << "the drawn alpha";
+  }
+}
+
 // A portrait screen with the image turned a quarter: the mask's left half lands on the screen's upper half,
 // the same through the byte tables (RHalf mask) as through the per-pixel path (RFloat mask).
 TEST_F(CpuShadersTest, OcclusionTurnsTheMaskWithTheScreen) {

@@ -86,8 +86,8 @@ struct Frame {
     colorbuf = Of(rgba, kHdW, kHdH);
   }
   int32_t Run(void* handle) {
-    return Process(handle, &colourImg, &hdImg, &depthImg, &personImg, cloudValues, points, &pose, &depthbuf, rotation,
-                   &src, &dst, &dil, &colorbuf);
+    return Process(handle, &colourImg, &hdImg, &depthImg, &personImg, cloudValues, points, &pose, &depthbuf,
+                   rotation, &src, &dst, &dil, &colorbuf);
   }
 };
 
@@ -162,11 +162,11 @@ TEST_F(VazIzaTest, RefusesEveryBadRecordAndSize) {
     EXPECT_EQ(f.dilated, before) << "nothing is written on a refusal";
   }
   Frame f;
-  EXPECT_EQ(Process(handle_, nullptr, &f.hdImg, &f.depthImg, &f.personImg, f.cloud, 1, &f.pose, &f.depthbuf, 0,
-                    &f.src, &f.dst, &f.dil, &f.colorbuf),
+  EXPECT_EQ(Process(handle_, nullptr, &f.hdImg, &f.depthImg, &f.personImg, f.cloud, 1, &f.pose, &f.depthbuf,
+                    0, &f.src, &f.dst, &f.dil, &f.colorbuf),
             kRgbdBadArgument);
-  EXPECT_EQ(Process(handle_, &f.colourImg, &f.hdImg, &f.depthImg, &f.personImg, f.cloud, 1, nullptr, &f.depthbuf, 0,
-                    &f.src, &f.dst, &f.dil, &f.colorbuf),
+  EXPECT_EQ(Process(handle_, &f.colourImg, &f.hdImg, &f.depthImg, &f.personImg, f.cloud, 1, nullptr,
+                    &f.depthbuf, 0, &f.src, &f.dst, &f.dil, &f.colorbuf),
             kRgbdBadArgument);
   int unknown = 0;
   EXPECT_EQ(f.Run(&unknown), kRgbdNoInstance) << "a handle the library did not make";
