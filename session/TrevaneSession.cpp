@@ -154,7 +154,7 @@ void TrevaneSession::OnApplicationPause(bool paused) {
 void TrevaneSession::Pause() {
   VireLog::Log("TrevaneSession OnApplicationPause time: " + LocalTimeText());
   OrvaneARSDK::VireBackgroundRender::timeFirstGetTexture = "";
-  if (RgbOcclusionProvider::Active) {
+  if (RgbOcclusionProvider::Active()) {
     try {
       RgbOcclusionProvider::Instance()->StopCheckRGBOcclusion();
     } catch (const std::exception& e) {

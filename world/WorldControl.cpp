@@ -21,6 +21,7 @@
 #include "platform/render/SpriteAtlas.h"
 #include "platform/render/StaticBatching.h"
 #include "recognition/DetectManager.h"
+#include "recognition/RgbOcclusionChecker.h"
 #include "ui/RedPackageService.h"
 #include "world/DangerAreaChecker.h"
 #include "world/DigitalContentTypes.h"
@@ -429,6 +430,7 @@ WorldControl* WorldControl::Instance() {
   YawJudgerVisibleControl::RegisterType();
   ObjectVisibleControl::RegisterType();
   DangerAreaChecker::RegisterType();
+  RgbOcclusionChecker::RegisterType();
   PSScale::RegisterType();
   auto object = SceneObject::Create("WorldControl");
   WorldControl& added = object->AddComponent<WorldControl>();

@@ -1,11 +1,15 @@
 #include "platform/render/CpuShaders.h"
 
 #include <algorithm>
+#include <array>
+#include <bit>
 #include <cmath>
 #include <cstring>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
+#include "platform/render/HalfFloat.h"
 #include "platform/render/Material.h"
 #include "platform/render/Nv21Background.h"
 #include "platform/render/RenderTexture.h"
@@ -316,18 +320,226 @@ void CpuShaders::WaterMark(const ShaderPassArgs& args) {
   }
 }
 
+namespace {
+
+constexpr bool kLittleEndian = std::endian::native == std::endian::little;
+
+// The byte weight of a half-float mask value (clamped to 0..1), for every bit pattern.
+const std::array<std::uint8_t, 65536>& HalfWeights() {
+  static const std::array<std::uint8_t, 65536> table = [] {
+    std::array<std::uint8_t, 65536> t{};
+    for (std::uint32_t bits = 0; bits < 65536; ++bits)
+      t[bits] = ToByte(HalfToFloat(static_cast<std::uint16_t>(bits)));
+    return t;
+  }();
+  return table;
+}
+
+// Nearest texel along one texture axis for each screen column or each screen row, when the screen-to-texture
+// map along that axis depends on only one of them (the right-angle screen rotations). The texel coordinate
+// is k0 + kx * s + ky * t in 0..1 with s, t the screen position from the centre (-0.5..0.5).
+struct TexelAxis {
+  bool byColumn = true;
+  std::vector<int> table;  // texel index times `scale`
+
+  bool Build(float k0, float kx, float ky, int width, int height, int size, int scale) {
+    const float negligible = 1e-3f / static_cast<float>(size);
+    if (std::fabs(ky) < negligible) {
+      byColumn = true;
+      table.resize(width);
+      for (int x = 0; x < width; ++x)
+        table[x] = Nearest(k0 + kx * ((x + 0.5f) / width - 0.5f), size) * scale;
+      return true;
+    }
+    if (std::fabs(kx) < negligible) {
+      byColumn = false;
+      table.resize(height);
+      for (int y = 0; y < height; ++y)
+        table[y] = Nearest(k0 + ky * ((y + 0.5f) / height - 0.5f), size) * scale;
+      return true;
+    }
+    return false;
+  }
+};
+
+// The maps of one texture: its column and its row offset for a screen pixel.
+struct TexelMap {
+  TexelAxis u, v;
+  bool Build(const Vector4& crop, float c, float sn, int width, int height, const PixelBuffer& texture,
+             int bytesPerPixel) {
+    return u.Build(crop.x * 0.5f + crop.y, crop.x * c, -crop.x * sn, width, height, texture.width(),
+                   bytesPerPixel) &&
+           v.Build(crop.z * 0.5f + crop.w, crop.z * sn, crop.z * c, width, height, texture.height(),
+                   texture.width() * bytesPerPixel);
+  }
+};
+
+// The composite for the formats the occlusion provider hands over (RGBA32 picture and colour image, RHalf
+// mask) at a right-angle rotation, in bytes: nearest texels from tables made once per pass, an integer blend.
+// A screen row is walked in runs of columns that read the same mask texel; runs and rows whose mask line
+// holds nothing at all are left out before the walk, so clear parts of the frame cost nothing.
+bool CompositeByTables(PixelBuffer& out, const PixelBuffer& camera, const PixelBuffer& mask,
+                       const Vector4& colourCrop, const Vector4& maskCrop, float c, float sn) {
+  if (out.format() != TextureFormat::RGBA32 || camera.format() != TextureFormat::RGBA32 ||
+      mask.format() != TextureFormat::RHalf)
+    return false;
+  const int w = out.width(), h = out.height();
+  TexelMap cameraMap, maskMap;
+  if (!cameraMap.Build(colourCrop, c, sn, w, h, camera, 4) || !maskMap.Build(maskCrop, c, sn, w, h, mask, 2))
+    return false;
+  // Byte offsets split into a part per column and a part per row.
+  const auto split = [w, h](const TexelMap& map, std::vector<int>& byColumn, std::vector<int>& byRow) {
+    byColumn.assign(w, 0);
+    byRow.assign(h, 0);
+    for (const TexelAxis* axis : {&map.u, &map.v}) {
+      if (axis->byColumn) {
+        for (int x = 0; x < w; ++x)
+          byColumn[x] += axis->table[x];
+      } else {
+        for (int y = 0; y < h; ++y)
+          byRow[y] += axis->table[y];
+      }
+    }
+  };
+  std::vector<int> cameraColumn, cameraRow, maskColumn, maskRow;
+  split(cameraMap, cameraColumn, cameraRow);
+  split(maskMap, maskColumn, maskRow);
+  // Which mask rows and columns hold anything at all: one pass over the mask's bits.
+  const int mw = mask.width(), mh = mask.height();
+  std::vector<std::uint16_t> rowBits(mh, 0), columnBits(mw, 0);
+  for (int v = 0; v < mh; ++v) {
+    const std::uint8_t* line = mask.data() + static_cast<std::size_t>(v) * mw * 2;
+    std::uint16_t any = 0;
+    for (int u = 0; u < mw; ++u) {
+      // Only whether any bit is set matters here, so the bytes' order does not.
+      std::uint16_t bits;
+      std::memcpy(&bits, line + 2 * u, 2);
+      any |= bits;
+      columnBits[u] |= bits;
+    }
+    rowBits[v] = any;
+  }
+  // A mask texel (column u, row v) in a line without bits is clear.
+  const auto lineClear = [&](const TexelAxis& axis, bool isU, int at) {
+    const int index = isU ? axis.table[at] / 2 : axis.table[at] / (mw * 2);
+    return isU ? columnBits[index] == 0 : rowBits[index] == 0;
+  };
+  struct Run {
+    int begin, end, mask;
+  };
+  std::vector<Run> runs;
+  for (int x = 0; x < w; ++x) {
+    const bool clear = (maskMap.u.byColumn && lineClear(maskMap.u, true, x)) ||
+                       (maskMap.v.byColumn && lineClear(maskMap.v, false, x));
+    if (!runs.empty() && runs.back().end == x && runs.back().mask == maskColumn[x])
+      runs.back().end = x + 1;
+    else if (!clear)
+      runs.push_back({x, x + 1, maskColumn[x]});
+  }
+  const std::array<std::uint8_t, 65536>& weights = HalfWeights();
+  const std::uint8_t* cameraBytes = camera.data();
+  const std::uint8_t* maskBytes = mask.data();
+  const auto weightAt = [&](int offset) {
+    std::uint16_t bits;  // stored in the machine's order, as PixelBuffer writes it
+    std::memcpy(&bits, maskBytes + offset, 2);
+    return weights[bits];
+  };
+  // Blocks of rows, each walked run by run: with the screen turned, neighbouring rows read neighbouring
+  // camera and mask columns, so a block touches each image row once rather than once per screen row.
+  constexpr int kBlock = 16;
+  int bases[kBlock][2];  // mask and camera offsets of the block's live rows
+  std::uint8_t* rows[kBlock];
+  for (int y0 = 0; y0 < h; y0 += kBlock) {
+    int live = 0;
+    for (int y = y0; y < std::min(y0 + kBlock, h); ++y) {
+      if ((!maskMap.u.byColumn && lineClear(maskMap.u, true, y)) ||
+          (!maskMap.v.byColumn && lineClear(maskMap.v, false, y)))
+        continue;
+      bases[live][0] = maskRow[y];
+      bases[live][1] = cameraRow[y];
+      rows[live] = out.data() + static_cast<std::size_t>(y) * w * 4;
+      ++live;
+    }
+    if (live == 0) continue;
+    for (int r = 0; r < live; ++r) {
+      const std::uint8_t* cameraLine = cameraBytes + bases[r][1];
+      std::uint8_t* row = rows[r];
+      // Inside a person: whole pixels, colour bytes from the camera and the drawn alpha byte (byte order
+      // R, G, B, A), over spans of neighbouring full-weight runs.
+      const auto copySpan = [&](int begin, int end) {
+        constexpr std::uint32_t alpha = kLittleEndian ? 0xff000000u : 0x000000ffu;
+        for (int x = begin; x < end; ++x) {
+          std::uint32_t real, drawn;
+          std::memcpy(&real, cameraLine + cameraColumn[x], 4);
+          std::uint8_t* target = row + static_cast<std::size_t>(x) * 4;
+          std::memcpy(&drawn, target, 4);
+          drawn = (real & ~alpha) | (drawn & alpha);
+          std::memcpy(target, &drawn, 4);
+        }
+      };
+      int spanBegin = 0, spanEnd = 0;
+      for (const Run& run : runs) {
+        const int weight = weightAt(bases[r][0] + run.mask);
+        if (weight == 255 && run.begin == spanEnd && spanEnd > spanBegin) {
+          spanEnd = run.end;
+          continue;
+        }
+        copySpan(spanBegin, spanEnd);
+        spanBegin = spanEnd = 0;
+        if (weight == 0) continue;
+        if (weight == 255) {
+          spanBegin = run.begin;
+          spanEnd = run.end;
+          continue;
+        }
+        // A soft edge: each colour byte (drawn * (255 - weight) + real * weight) / 255, rounded, two bytes
+        // at a time in 16-bit lanes (the largest sum, 255 * 255 + 128 + 254, fits a lane).
+        const std::uint32_t keep = 255u - static_cast<std::uint32_t>(weight),
+                            take = static_cast<std::uint32_t>(weight);
+        constexpr std::uint32_t alpha = kLittleEndian ? 0xff000000u : 0x000000ffu;
+        for (int x = run.begin; x < run.end; ++x) {
+          std::uint32_t real, drawn;
+          std::memcpy(&real, cameraLine + cameraColumn[x], 4);
+          std::uint8_t* target = row + static_cast<std::size_t>(x) * 4;
+          std::memcpy(&drawn, target, 4);
+          std::uint32_t even = (drawn & 0x00ff00ffu) * keep + (real & 0x00ff00ffu) * take + 0x00800080u;
+          even = ((even + ((even >> 8) & 0x00ff00ffu)) >> 8) & 0x00ff00ffu;
+          std::uint32_t odd =
+              ((drawn >> 8) & 0x00ff00ffu) * keep + ((real >> 8) & 0x00ff00ffu) * take + 0x00800080u;
+          odd = (odd + ((odd >> 8) & 0x00ff00ffu)) & 0xff00ff00u;
+          const std::uint32_t mixed = (even | odd) & ~alpha;
+          drawn = mixed | (drawn & alpha);
+          std::memcpy(target, &drawn, 4);
+        }
+      }
+      copySpan(spanBegin, spanEnd);
+    }
+  }
+  return true;
+}
+
+}  // namespace
+
 void CpuShaders::OcclusionComposite(const ShaderPassArgs& args) {
   PixelBuffer& out = args.destination.pixels();
   const PixelBuffer* rendered = args.Pixels("_MainTex");
   if (rendered && rendered != &out) out.CopyFrom(*rendered);
   const PixelBuffer* camera = args.Pixels("_CameraTex");
   const PixelBuffer* mask = args.Pixels("_BlurTex");
-  if (!camera || camera->empty() || !mask || mask->empty() || out.empty()) return;
+  const PixelBuffer* depth = args.Pixels("_DilateDepthTex");
+  const PixelBuffer* virtualDepth = args.Pixels(kOcclusionVirtualDepth);
+  const float ratio = args.Float("_Ratio");
+  if (mask && mask->empty()) mask = nullptr;
+  // The depth test needs both depths and the scale between them.
+  const bool depthTest = depth && !depth->empty() && virtualDepth && !virtualDepth->empty() && ratio > 0.0f;
+  if (!camera || camera->empty() || out.empty() || (!mask && !depthTest)) return;
   const Vector4 colourCrop =
       HasVector(args, "_ColorTransition") ? args.Vector("_ColorTransition") : Vector4(1, 0, 1, 0);
   const Vector4 maskCrop = HasVector(args, "_Transition") ? args.Vector("_Transition") : Vector4(1, 0, 1, 0);
   const float angle = args.Float("_Angle");
   const float c = std::cos(angle), sn = std::sin(angle);
+  if (!depthTest && CompositeByTables(out, *camera, *mask, colourCrop, maskCrop, c, sn)) return;
+
   Writer writer(out);
   const int w = out.width(), h = out.height();
   for (int y = 0; y < h; ++y) {
@@ -337,8 +549,14 @@ void CpuShaders::OcclusionComposite(const ShaderPassArgs& args) {
       // Counter-clockwise by the screen rotation, about the centre.
       const float rs = c * s - sn * t + 0.5f;
       const float rt = sn * s + c * t + 0.5f;
-      const float weight =
-          std::clamp(mask->Sample(rs * maskCrop.x + maskCrop.y, rt * maskCrop.z + maskCrop.w)[0], 0.0f, 1.0f);
+      const float mu = rs * maskCrop.x + maskCrop.y, mv = rt * maskCrop.z + maskCrop.w;
+      float weight = mask ? std::clamp(mask->Sample(mu, mv)[0], 0.0f, 1.0f) : 0.0f;
+      if (depthTest) {
+        // Both as fractions of the far plane; 0 is unknown (no virtual content, nothing measured).
+        const float drawnDepth = virtualDepth->Sample(s + 0.5f, t + 0.5f)[0];
+        const float realDepth = depth->Sample(mu, mv)[0] / ratio;
+        if (drawnDepth > 0.0f && realDepth > 0.0f) weight = realDepth < drawnDepth ? 1.0f : 0.0f;
+      }
       if (weight <= 0.0f) continue;
       const Rgba real = camera->Sample(rs * colourCrop.x + colourCrop.y, rt * colourCrop.z + colourCrop.w);
       const Rgba drawn = out.Read(x, y);

@@ -45,14 +45,19 @@ class CpuShaders {
 
   // Real foreground in front of virtual content. Inputs: "_MainTex" (the rendered picture: camera background
   // with the virtual content over it), "_CameraTex" (the colour camera image the masks belong to),
-  // "_BlurTex" (foreground weight 0..1 in its red channel, e.g. a blurred person mask), "_ColorTransition"
-  // and "_Transition" (scale x, offset x, scale y, offset y from screen coordinates to the colour image's and
-  // to the mask's coordinates; (1, 0, 1, 0) when unset), "_Angle" (screen rotation in radians, applied about
-  // the screen centre before the crop transforms). Each pixel is the rendered one blended towards the camera
-  // colour by the weight, so a person in front hides what was drawn over them. Without "_CameraTex" or
-  // "_BlurTex" the rendered picture passes unchanged.
+  // "_BlurTex" (foreground weight 0..1 in its red channel, e.g. a blurred person mask), "_DilateDepthTex"
+  // (the real depth in its red channel, 0 where nothing was measured), "_Ratio" (the real depth that
+  // equals the far plane), kOcclusionVirtualDepth (the virtual content's depth as a fraction of the far
+  // plane, in screen coordinates, 0 where nothing was drawn), "_ColorTransition" and "_Transition" (scale x,
+  // offset x, scale y, offset y from screen coordinates to the colour image's and to the mask's and real
+  // depth's coordinates; (1, 0, 1, 0) when unset), "_Angle" (screen rotation in radians, applied about the
+  // screen centre before the crop transforms). Each pixel is the rendered one blended towards the camera
+  // colour: fully where both depths are known and the real surface is nearer, not at all where both are
+  // known and the virtual content is nearer, by the foreground weight elsewhere. Without "_CameraTex", or
+  // without both the weight and the depths, the rendered picture passes unchanged.
   static constexpr const char* kOcclusionComposite = "Vessa/OcclusionComposite";
   static void OcclusionComposite(const ShaderPassArgs& args);
+  static constexpr const char* kOcclusionVirtualDepth = "_VirtualDepthTex";
 
   // NV21 bytes (layout as for the camera background, `width` x `height` pixels, both even) to RGBA32 pixels
   // of the same size, row 0 at the bottom. Per pixel: R = y + 1.402 v, G = y - 0.34413 u - 0.71414 v,

@@ -14,6 +14,7 @@
 #include "platform/engine/SceneData.h"
 #include "platform/ui/InputField.h"
 #include "platform/ui/UITestDriver.h"
+#include "recognition/EnableDepthMapAndBlit.h"
 #include "recognition/RgbOcclusionProvider.h"
 #include "session/TrevaneScenes.h"
 #include "ui/BatteryTest.h"
@@ -102,6 +103,8 @@ TEST_F(SwitchPageTest, OcclusionByHandAndTheTypedOcclusionAction) {
   EXPECT_EQ(action->text(), "2") << "the action is shown at set-up";
 
   EXPECT_FALSE(Marked("rgboccbtn"));
+  // Processing runs only with the post-process that composites it.
+  platform::engine::SceneObject::Create("VireCamera")->AddComponent<EnableDepthMapAndBlit>();
   Press("rgboccbtn");
   EXPECT_TRUE(PreferenceManager::checkRgbOcclusionConfig);
   EXPECT_TRUE(RgbOcclusionProvider::Instance()->rgbOcclusionStarted) << "occlusion starts";

@@ -84,7 +84,8 @@ set(VESSA_ALLOWED_EDGES
   "recognition -> platform/render"
   "recognition -> sdk"
   "recognition -> session"
-  # The 2D detector's binding reaches its native library; 3D recognition animates the main screen's waiting sign.
+  # The 2D detector's and the occlusion library's bindings reach their native libraries; 3D recognition
+  # animates the main screen's waiting sign.
   "recognition -> platform/native"
   "recognition -> ui"
   "recognition -> platform/ui"

@@ -6,6 +6,7 @@
 #include <atomic>
 #include <string>
 
+#include "recognition/EnableDepthMapAndBlit.h"
 #include "recognition/Recognition3DManager.h"
 #include "recognition/RgbOcclusionProvider.h"
 #include "recognition/SUInteractiveManager.h"
@@ -123,7 +124,14 @@ TEST_F(CouplingTimerTest, ClosedGatesFreezeTheTimer) {
        [](VireSessionManager&) { VireSessionManager::m_VpsHasSucceed = false; },
        "Vps service has not succeed"},
       {"occlusion running",
-       [](VireSessionManager&) { RgbOcclusionProvider::Instance()->StartCheckRGBOcclusion(); },
+       [](VireSessionManager&) {
+         // By hand (no checker keeps it running) on a device that runs occlusion, with the post-process.
+         PreferenceManager::m_autoCheckRgbOcclusion = false;
+         RgbOcclusionProvider::supportOcc = true;
+         if (EnableDepthMapAndBlit::instance() == nullptr)
+           SceneObject::Create("VireCamera")->AddComponent<EnableDepthMapAndBlit>();
+         RgbOcclusionProvider::Instance()->StartCheckRGBOcclusion();
+       },
        "RgbOcclusion is working ,so skip UpdateCoupling"},
       {"pre-detection running",
        [](VireSessionManager&) { VireSessionManager::SetVpsProdetectionProcessing(true); },
@@ -162,6 +170,10 @@ TEST_F(CouplingTimerTest, ClosedGatesFreezeTheTimer) {
 // timer stands still and an engine ask waits until occlusion stops.
 TEST_F(CouplingTimerTest, OcclusionFreezesTheTimerOnlyWhileSwitchedOnAndRunning) {
   RgbOcclusionProvider* occlusion = RgbOcclusionProvider::Instance();
+  // By hand (no checker keeps it running) on a device that runs occlusion, with the post-process.
+  PreferenceManager::m_autoCheckRgbOcclusion = false;
+  RgbOcclusionProvider::supportOcc = true;
+  SceneObject::Create("VireCamera")->AddComponent<EnableDepthMapAndBlit>();
   const struct {
     const char* name;
     bool switchedOn, running, frozen;

@@ -48,7 +48,7 @@ class SessionWiringTest : public AppSceneFixture {
     ObjectVisibleControl::callback = nullptr;
     YawJudgerVisibleControl::callback = nullptr;
     DangerAreaChecker::callback = nullptr;
-    RgbOcclusionProvider::Active = false;
+    RgbOcclusionProvider::m_active = false;
     RgbOcclusionProvider::checkRgbOcclusionInRange = false;
     DetectManager::m_active = false;
     ClickMethodControl::lastMethod.clear();
@@ -132,7 +132,7 @@ TEST_F(SessionWiringTest, OcclusionStartsOnlyWhileTrackingInRangeAndNotConfigure
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(static_cast<int>(c.status));
-    RgbOcclusionProvider::Active = false;
+    RgbOcclusionProvider::m_active = false;
     RgbOcclusionProvider::checkRgbOcclusionInRange = false;
     Manager().setSessionStatus(c.status);
     PreferenceManager::m_autoCheckRgbOcclusion = c.autoCheck;
@@ -140,7 +140,7 @@ TEST_F(SessionWiringTest, OcclusionStartsOnlyWhileTrackingInRangeAndNotConfigure
     RgbOcclusionChecker::callback(c.inRange);
     EXPECT_EQ(RgbOcclusionProvider::checkRgbOcclusionInRange, c.expectInRangeFlag)
         << "the in-range flag is set only on an in-range report while Tracking with auto-check on";
-    EXPECT_EQ(RgbOcclusionProvider::Active, c.expectStarted)
+    EXPECT_EQ(RgbOcclusionProvider::Active(), c.expectStarted)
         << "occlusion starts only when it is not configured already";
   }
 }
@@ -156,7 +156,9 @@ TEST_F(SessionWiringTest, PauseStopsOcclusionAndResetsRecognition) {
   Recognition2DManager::checkRecon2D = true;
   Recognition3DManager::checkRecon3D = true;
   Background();
-  EXPECT_FALSE(RgbOcclusionProvider::Active) << "pausing the app stops occlusion";
+  EXPECT_FALSE(PreferenceManager::checkRgbOcclusionConfig) << "pausing the app stops occlusion";
+  EXPECT_FALSE(RgbOcclusionProvider::Instance()->rgbOcclusionStarted) << "pausing the app stops occlusion";
+  EXPECT_TRUE(RgbOcclusionProvider::Active()) << "occlusion counts as started once for the rest of the run";
   EXPECT_FALSE(Recognition2DManager::checkRecon2D) << "pausing the app switches 2D detection off";
   EXPECT_FALSE(Recognition3DManager::checkRecon3D) << "pausing the app switches 3D recognition off";
   EXPECT_FALSE(detect.getRegionFromDic) << "the region record is read again after a pause";

@@ -240,6 +240,109 @@ TEST_F(CpuShadersTest, OcclusionShowsTheCameraWhereTheMaskSaysSo) {
   EXPECT_EQ(out->pixels().Read(1, 1), (Rgba{0, 0, 1, 1}));
 }
 
+// Virtual content (a marker colour) at a depth plane of 20 m with a far plane of 2000 m: the camera colour
+// shows where the real surface is nearer, the marker where it is farther or unmeasured; a person behind the
+// content stays hidden, a person where no depth was measured shows.
+TEST_F(CpuShadersTest, OcclusionShowsTheCameraWhereTheRealDepthIsNearer) {
+  const Rgba marker{1, 0, 1, 1}, real{0, 1, 0, 1};
+  auto rendered = std::make_shared<RenderTexture>(8, 4);
+  rendered->pixels().Fill(marker);
+  auto cameraImage = std::make_shared<Texture2D>(8, 4, TextureFormat::RGBA32);
+  cameraImage->pixels().Fill(real);
+  cameraImage->Apply();
+  auto plane = std::make_shared<Texture2D>(8, 4, TextureFormat::RFloat);
+  plane->pixels().Fill({20.0f / 2000.0f, 0, 0, 1});
+  plane->Apply();
+  // Real depth in tens of metres: 1 m on columns 0-3, 50 m on 4-5, nothing measured on 6-7.
+  auto depth = std::make_shared<Texture2D>(8, 4, TextureFormat::RHalf);
+  for (int y = 0; y < 4; ++y)
+    for (int x = 0; x < 6; ++x)
+      depth->pixels().Write(x, y, {x < 4 ? 0.1f : 5.0f, 0, 0, 1});
+  depth->Apply();
+
+  Material material(Shader::Find(CpuShaders::kOcclusionComposite));
+  material.SetTexture("_CameraTex", cameraImage);
+  material.SetTexture("_DilateDepthTex", depth);
+  material.SetTexture(CpuShaders::kOcclusionVirtualDepth, plane);
+  auto out = std::make_shared<RenderTexture>(8, 4);
+  Graphics::Blit(rendered, out, material);
+  EXPECT_EQ(out->pixels().Read(1, 1), marker) << "without the depth scale the depths cannot be compared";
+
+  material.SetFloat("_Ratio", 2000.0f / 10.0f);
+  Graphics::Blit(rendered, out, material);
+  EXPECT_EQ(out->pixels().Read(1, 1), real) << "the real surface 1 m away hides the content at 20 m";
+  EXPECT_EQ(out->pixels().Read(4, 2), marker) << "the real surface 50 m away stays hidden";
+  EXPECT_EQ(out->pixels().Read(7, 2), marker) << "nothing measured, no person: the content stays";
+
+  // A far plane of 20 m puts the plane at 0.2 m: now the content is in front of the 1 m surface.
+  material.SetFloat("_Ratio", 20.0f / 10.0f);
+  Graphics::Blit(rendered, out, material);
+  EXPECT_EQ(out->pixels().Read(1, 1), marker) << "the depth scale decides which is nearer";
+
+  material.SetFloat("_Ratio", 2000.0f / 10.0f);
+  auto mask = std::make_shared<Texture2D>(8, 4, TextureFormat::RHalf);
+  mask->pixels().Fill({1, 0, 0, 1});
+  mask->Apply();
+  material.SetTexture("_BlurTex", mask);
+  Graphics::Blit(rendered, out, material);
+  EXPECT_EQ(out->pixels().Read(4, 2), marker) << "a person behind the content stays hidden";
+  EXPECT_EQ(out->pixels().Read(7, 2), real) << "a person where no depth was measured shows";
+}
+
+// A half-weight mask blends each colour byte to the rounded mean of the two pictures and keeps the drawn
+// alpha, through the byte tables as through the per-pixel path.
+TEST_F(CpuShadersTest, OcclusionBlendsASoftEdgeByItsWeight) {
+  auto rendered = std::make_shared<RenderTexture>(4, 4);
+  rendered->pixels().Fill({0, 0, 1, 0.6f});
+  auto cameraImage = std::make_shared<Texture2D>(4, 4, TextureFormat::RGBA32);
+  cameraImage->pixels().Fill({0, 1, 0, 1});
+  cameraImage->Apply();
+  for (const TextureFormat format : {TextureFormat::RHalf, TextureFormat::RFloat}) {
+    SCOPED_TRACE(format == TextureFormat::RHalf ? "tables" : "per pixel");
+    auto mask = std::make_shared<Texture2D>(4, 4, format);
+    mask->pixels().Fill({128.0f / 255.0f, 0, 0, 1});
+    mask->Apply();
+    Material material(Shader::Find(CpuShaders::kOcclusionComposite));
+    material.SetTexture("_CameraTex", cameraImage);
+    material.SetTexture("_BlurTex", mask);
+    auto out = std::make_shared<RenderTexture>(4, 4);
+    Graphics::Blit(rendered, out, material);
+    const Rgba p = out->pixels().Read(2, 2);
+    EXPECT_NEAR(p[1] * 255.0f, 128.0f, 0.51f) << "green: 255 x 128 / 255";
+    EXPECT_NEAR(p[2] * 255.0f, 127.0f, 0.51f) << "blue: 255 x 127 / 255";
+    EXPECT_NEAR(p[3], 0.6f, 0.5f / 255.0f) << "the drawn alpha";
+  }
+}
+
+// A portrait screen with the image turned a quarter: the mask's left half lands on the screen's upper half,
+// the same through the byte tables (RHalf mask) as through the per-pixel path (RFloat mask).
+TEST_F(CpuShadersTest, OcclusionTurnsTheMaskWithTheScreen) {
+  const Rgba drawn{0, 0, 1, 1}, real{0, 1, 0, 1};
+  auto rendered = std::make_shared<RenderTexture>(4, 8);
+  rendered->pixels().Fill(drawn);
+  auto cameraImage = std::make_shared<Texture2D>(8, 4, TextureFormat::RGBA32);
+  cameraImage->pixels().Fill(real);
+  cameraImage->Apply();
+  for (const TextureFormat format : {TextureFormat::RHalf, TextureFormat::RFloat}) {
+    SCOPED_TRACE(format == TextureFormat::RHalf ? "tables" : "per pixel");
+    auto mask = std::make_shared<Texture2D>(8, 4, format);
+    for (int y = 0; y < 4; ++y)
+      for (int x = 0; x < 4; ++x)
+        mask->pixels().Write(x, y, {1, 0, 0, 1});
+    mask->Apply();
+    Material material(Shader::Find(CpuShaders::kOcclusionComposite));
+    material.SetTexture("_CameraTex", cameraImage);
+    material.SetTexture("_BlurTex", mask);
+    material.SetFloat("_Angle", 90.0f * 0.017453292f);
+    auto out = std::make_shared<RenderTexture>(4, 8);
+    Graphics::Blit(rendered, out, material);
+    for (int x = 0; x < 4; ++x) {
+      EXPECT_EQ(out->pixels().Read(x, 6), real) << "column " << x;
+      EXPECT_EQ(out->pixels().Read(x, 1), drawn) << "column " << x;
+    }
+  }
+}
+
 TEST_F(CpuShadersTest, SkyMaterialFillsASkyboxCamera) {
   Engine engine;
   ShaderRegistry::Instance().Register("Test/Sky", [](const ShaderPassArgs& args) {
