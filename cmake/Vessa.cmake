@@ -22,10 +22,14 @@ function(vessa_library target)
   target_link_libraries(${target} PUBLIC ${ARG_DEPS})
 endfunction()
 
-# vessa_test(<name> LABEL <label> [DEPS <libs...>])
-# Globs every .cpp under the current folder; a test folder without sources is an error.
+# vessa_test(<name> LABEL <label> [TIMEOUT <seconds>] [DEPS <libs...>])
+# Globs every .cpp under the current folder; a test folder without sources is an error. Each test may take
+# TIMEOUT seconds (default 300).
 function(vessa_test name)
-  cmake_parse_arguments(ARG "" "LABEL" "DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "" "LABEL;TIMEOUT" "DEPS" ${ARGN})
+  if(NOT ARG_TIMEOUT)
+    set(ARG_TIMEOUT 300)
+  endif()
   file(GLOB_RECURSE _sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   if(NOT _sources)
     message(FATAL_ERROR "vessa_test(${name}): no .cpp files under ${CMAKE_CURRENT_SOURCE_DIR}")
@@ -37,7 +41,7 @@ function(vessa_test name)
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 60
     WORKING_DIRECTORY ${CMAKE_BINARY_DIR}
-    PROPERTIES LABELS "${ARG_LABEL}" TIMEOUT 300)
+    PROPERTIES LABELS "${ARG_LABEL}" TIMEOUT ${ARG_TIMEOUT})
 endfunction()
 
 # vessa_bench(<name> [DEPS <libs...>])
