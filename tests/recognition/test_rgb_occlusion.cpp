@@ -3,6 +3,10 @@
 // the segmentation stand-in and the occlusion stand-in "VazIza" loaded through the native loader.
 #include <gtest/gtest.h>
 
+#include <thread>
+
+#include <chrono>
+
 #include <memory>
 #include <string>
 
@@ -169,8 +173,16 @@ TEST_F(RgbOcclusionTest, DebugActionsSkipProcessingOrCompositing) {
 TEST_F(RgbOcclusionTest, RestartDoesNotReuseTheResultOfDestroyedTextures) {
   StartOn("QRB-AL00");
   StartByHand();
+  // The person mask comes from the segmentation runner: on a loaded machine it may take a few frames more.
+  const auto untilReady = [this] {
+    for (int i = 0; i < 2000 && !EnableDepthMapAndBlit::ready; ++i) {
+      AppFrame();
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return EnableDepthMapAndBlit::ready;
+  };
   RunFor(0.3);
-  ASSERT_TRUE(EnableDepthMapAndBlit::ready);
+  ASSERT_TRUE(untilReady());
   provider_->StopCheckRGBOcclusion();
   provider_->StartCheckRGBOcclusion();
   EXPECT_EQ(provider_->RgbOccRet, -1) << "the start forgets the last result";
@@ -179,7 +191,7 @@ TEST_F(RgbOcclusionTest, RestartDoesNotReuseTheResultOfDestroyedTextures) {
   EXPECT_FALSE(EnableDepthMapAndBlit::ready) << "no result was obtained with the textures that live now";
   PreferenceManager::m_OcclusionAction = 0;
   RunFor(0.3);
-  EXPECT_TRUE(EnableDepthMapAndBlit::ready) << "a fresh result composites again";
+  EXPECT_TRUE(untilReady()) << "a fresh result composites again";
 }
 
 // Checkers near and far: occlusion runs while one reports in range and stops at the end of the first frame

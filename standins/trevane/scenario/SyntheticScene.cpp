@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <thread>
+#include <vector>
 
 #include "standins/trevane/scenario/ObjectClassColour.h"
 
@@ -154,29 +156,47 @@ void SyntheticScene::RenderNv21(const Camera& camera, uint32_t frameId, uint8_t*
   const int w = camera.width, h = camera.height;
   uint8_t* vu = out + static_cast<size_t>(w) * h;
   const int blockW = std::max(1, w / 80), blockH = std::max(1, h / 60);
-  for (int v = 0; v < h; ++v) {
-    for (int u = 0; u < w; ++u) {
-      Yuv c;
-      if (v < blockH && u < blockW * kMarkBits) {
-        c = RegionColor(PixelRegion(camera, u, v, frameId));
-      } else {
-        const Hit hit = Cast(camera.utmPose.t, RayDirection(camera, u + 0.5, v + 0.5));
-        if (hit.region == Object) {
-          const ObjectClassYuv k = ObjectClassColour(recognisables[static_cast<size_t>(hit.object)].class2D);
-          c = {k.y, k.u, k.v};
+  // Rows [first, last) (first even): each row's pixels, and the chroma of each 2x2 block from its top-left
+  // pixel. Bands of rows write apart from each other.
+  auto renderRows = [&](int first, int last) {
+    for (int v = first; v < last; ++v) {
+      for (int u = 0; u < w; ++u) {
+        Yuv c;
+        if (v < blockH && u < blockW * kMarkBits) {
+          c = RegionColor(PixelRegion(camera, u, v, frameId));
         } else {
-          c = RegionColor(hit.region);
+          const Hit hit = Cast(camera.utmPose.t, RayDirection(camera, u + 0.5, v + 0.5));
+          if (hit.region == Object) {
+            const ObjectClassYuv k =
+                ObjectClassColour(recognisables[static_cast<size_t>(hit.object)].class2D);
+            c = {k.y, k.u, k.v};
+          } else {
+            c = RegionColor(hit.region);
+          }
+        }
+        out[static_cast<size_t>(v) * w + u] = c.y;
+        if ((v & 1) == 0 && (u & 1) == 0) {
+          uint8_t* p = vu + static_cast<size_t>(v / 2) * w + u;
+          p[0] = c.v;
+          p[1] = c.u;
         }
       }
-      out[static_cast<size_t>(v) * w + u] = c.y;
-      // Chroma of each 2x2 block from its top-left pixel.
-      if ((v & 1) == 0 && (u & 1) == 0) {
-        uint8_t* p = vu + static_cast<size_t>(v / 2) * w + u;
-        p[0] = c.v;
-        p[1] = c.u;
-      }
     }
+  };
+  // The HD picture (1.5 million rays) is read every frame in a recognition region: it is cast in bands on a
+  // few threads. The camera image stays on the calling thread.
+  const int bands = w > 640 ? static_cast<int>(std::clamp(std::thread::hardware_concurrency(), 1u, 4u)) : 1;
+  if (bands == 1) {
+    renderRows(0, h);
+    return;
   }
+  const int rowsPerBand = ((h + bands - 1) / bands + 1) & ~1;
+  std::vector<std::thread> threads;
+  for (int first = rowsPerBand; first < h; first += rowsPerBand)
+    threads.emplace_back(renderRows, first, std::min(h, first + rowsPerBand));
+  renderRows(0, std::min(h, rowsPerBand));
+  for (std::thread& t : threads)
+    t.join();
 }
 
 void SyntheticScene::RenderDepth(const Camera& camera, uint16_t* out, int rowStrideSamples) const {
