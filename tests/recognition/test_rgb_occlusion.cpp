@@ -3,12 +3,10 @@
 // the segmentation stand-in and the occlusion stand-in "VazIza" loaded through the native loader.
 #include <gtest/gtest.h>
 
-#include <thread>
-
 #include <chrono>
-
 #include <memory>
 #include <string>
+#include <thread>
 
 #include "../session/AppSceneFixture.h"
 #include "foundation/PreferenceManager.h"
