@@ -185,9 +185,10 @@ void IotControl::LoadIotInfo(const std::string& address) {
   ResourceManager* hub = ResourceManager::Instance();
   if (!hub) return;
   hub->HttpGet(*target, headers, [self = Handle<IotControl>(this)](bool success, const std::string& text) {
-    // A failed request, and an answer without a body (the hub's "empty answer: status N"), leave the
-    // labels as they are.
-    if (!success || text.empty() || text.rfind(ResourceManager::kEmptyAnswer, 0) == 0) return;
+    // A failed request, and an answer without a body (the hub's "empty answer: status N", reported as a
+    // failure), leave the labels as they are. A successful body is the service's own text whatever it
+    // starts with: it is read, not taken for the hub's marker.
+    if (!success || text.empty()) return;
     if (IotControl* control = self.get()) control->DealIotInfo(text);
   });
 }

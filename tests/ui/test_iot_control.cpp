@@ -274,6 +274,19 @@ TEST_F(IotControlTest, AnAnswerWithoutABodyOrWithoutATypeLeavesTheLabels) {
   EXPECT_EQ(LoggedStarting("parse iot info error"), 0) << "a reply without \"type\" is no error";
   for (const char* name : kLabels)
     EXPECT_EQ(Label(sign, name), kUnset) << name;
+
+  // Found by fuzzing: a body that happens to start like the hub's marker was dropped unread.
+  iot_.SetDevice("officebuilding/marker", "empty answer: status 200");
+  sign.Show("officebuilding/marker");
+  Answered(3);
+  for (int i = 0; i < 2000 && LoggedStarting("iot msg receive: empty answer") == 0; ++i) {
+    engine_.RunFrame();
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  EXPECT_EQ(LoggedStarting("iot msg receive: empty answer: status 200"), 1) << "a successful body is read";
+  EXPECT_EQ(LoggedStarting("parse iot info error"), 1) << "and, not being JSON, logged as unreadable";
+  for (const char* name : kLabels)
+    EXPECT_EQ(Label(sign, name), kUnset) << name;
 }
 
 TEST_F(IotControlTest, TheLanguageObjectFollowsTheVersion) {
