@@ -14,6 +14,7 @@
 #include "platform/engine/EngineObject.h"
 #include "platform/engine/SceneObject.h"
 #include "platform/engine/Transform.h"
+#include "platform/io/HttpClient.h"
 #include "platform/render/TextMesh.h"
 #include "standins/cloud/iot/IotService.h"
 #include "ui/IotControl.h"
@@ -75,17 +76,13 @@ class IotControlTest : public UIFixture {
       std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
     ASSERT_GE(iot_.kit().requestCount(), count) << "the sign asks the service";
-    for (int i = 0; i < 200 && Logged("iot msg receive") == 0 && !Received(); ++i) {
+    // Until no request of the process is in flight (its answer, or its failure, is then queued for the main
+    // thread), however slow the machine; then a few frames hand it over.
+    while (platform::io::HttpClient::PendingInProcess() > 0 && std::chrono::steady_clock::now() < giveUp) {
       engine_.RunFrame();
       std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
     engine_.RunFrames(3);
-  }
-  bool Received() {
-    std::lock_guard lock(logMutex_);
-    for (const auto& [m, t] : log_)
-      if (m.rfind("iot msg receive: ", 0) == 0) return true;
-    return false;
   }
   int LoggedStarting(const std::string& prefix) {
     std::lock_guard lock(logMutex_);
