@@ -327,6 +327,45 @@ void NavigationManager::GetNavigationInfo(double fromX, double fromY, double fro
   SendHttpRequestToLocal(url, toX, toY, toZ, DestName, request->dump(), 0, std::move(callback));
 }
 
+bool NavigationManager::OpenAttempt(int retryNum) {
+  if (retryNum == 0) {
+    TotalRequestTime = 0;
+    lastFireTime.reset();
+    return true;
+  }
+  if (TotalRequestTime <= kRetryBudgetMs) return true;
+  m_IsNavigating = false;
+  m_StartIndex = -1;
+  AndroidBridge::fireNavigationError(19);
+  return false;
+}
+
+bool NavigationManager::TakeAnswer(std::uint64_t series, std::int64_t started, const Vector3d& destination) {
+  if (!IsCurrentSeries(series)) {
+    VireLog::Log("NavigationManager: the answer of a superseded route request is dropped");
+    return false;
+  }
+  TotalRequestTime += static_cast<float>(static_cast<double>(Ticks() - started) / kTicksPerMillisecond);
+  m_IsGettingNavigationInfo = false;
+  m_DestinationPostion = destination;
+  return true;
+}
+
+NavigationManager::RouteCallback NavigationManager::NamingDestination(const std::string& DestName,
+                                                                      RouteCallback callback) {
+  return [self = platform::engine::Handle<NavigationManager>(this), DestName, callback = std::move(callback)](
+             bool success, const std::vector<Vector3d>& points, const std::vector<double>& headings,
+             const std::vector<NaviData>& data) {
+    NavigationManager* manager = self.get();
+    if (manager == nullptr) return;
+    if (success)
+      manager->m_CurrentDestinationName = DestName;
+    else
+      VireLog::Log("Error! Cannot get data from cloud server");
+    if (callback) callback(success, points, headings, data);
+  };
+}
+
 void NavigationManager::FireRetryError(int code) {
   const std::int64_t now = Ticks();
   if (!lastFireTime || now - *lastFireTime > kErrorRepeatTicks) {
@@ -338,43 +377,16 @@ void NavigationManager::FireRetryError(int code) {
 void NavigationManager::SendHttpRequestToCloud(const nlohmann::ordered_json& request, double toX, double toY,
                                                double toZ, const std::string& DestName, int retryNum,
                                                RouteCallback callback) {
-  if (!m_IsNavigating) return;
-  if (retryNum == 0) {
-    TotalRequestTime = 0;
-    lastFireTime.reset();
-  } else if (TotalRequestTime > kRetryBudgetMs) {
-    m_IsNavigating = false;
-    m_StartIndex = -1;
-    AndroidBridge::fireNavigationError(19);
-    return;
-  }
+  if (!m_IsNavigating || !OpenAttempt(retryNum)) return;
   const std::int64_t started = Ticks();
   const std::uint64_t series = m_Series;
   platform::engine::Handle<NavigationManager> self(this);
-  auto inner = [self, DestName, callback](bool success, const std::vector<Vector3d>& points,
-                                          const std::vector<double>& headings,
-                                          const std::vector<NaviData>& data) {
-    NavigationManager* manager = self.get();
-    if (manager == nullptr) return;
-    if (success)
-      manager->m_CurrentDestinationName = DestName;
-    else
-      VireLog::Log("Error! Cannot get data from cloud server");
-    if (callback) callback(success, points, headings, data);
-  };
+  RouteCallback inner = NamingDestination(DestName, callback);
   CloudServiceApi::Instance()->GetNavigationInfo(
       request, [self, series, started, request, toX, toY, toZ, DestName, retryNum, callback, inner](
                    bool ok, const std::string& text) {
         NavigationManager* manager = self.get();
-        if (manager == nullptr) return;
-        if (!manager->IsCurrentSeries(series)) {
-          VireLog::Log("NavigationManager: the answer of a superseded route request is dropped");
-          return;
-        }
-        manager->TotalRequestTime +=
-            static_cast<float>(static_cast<double>(manager->Ticks() - started) / kTicksPerMillisecond);
-        manager->m_IsGettingNavigationInfo = false;
-        manager->m_DestinationPostion = Vector3d(toX, toY, toZ);
+        if (manager == nullptr || !manager->TakeAnswer(series, started, Vector3d(toX, toY, toZ))) return;
         if (ok) {
           try {
             const auto answer = platform::io::Json::Parse(text);
@@ -406,17 +418,7 @@ void NavigationManager::SendHttpRequestToCloud(const nlohmann::ordered_json& req
 void NavigationManager::SendHttpRequestToLocal(const std::string& url, double toX, double toY, double toZ,
                                                const std::string& DestName, const std::string& sendStr,
                                                int retryNum, RouteCallback callback) {
-  if (retryNum == 0) {
-    TotalRequestTime = 0;
-    lastFireTime.reset();
-  }
-  if (!m_IsNavigating) return;
-  if (retryNum != 0 && TotalRequestTime > kRetryBudgetMs) {
-    m_IsNavigating = false;
-    m_StartIndex = -1;
-    AndroidBridge::fireNavigationError(19);
-    return;
-  }
+  if (!m_IsNavigating || !OpenAttempt(retryNum)) return;
   ResourceManager* hub = ResourceManager::Instance();
   if (hub == nullptr) {
     VireLog::LogError("NavigationManager: no resource hub to send the route request with");
@@ -431,33 +433,14 @@ void NavigationManager::SendHttpRequestToLocal(const std::string& url, double to
       [self, series, started, url, toX, toY, toZ, DestName, sendStr, retryNum,
        callback](const std::string& text) {
         NavigationManager* manager = self.get();
-        if (manager == nullptr) return;
-        if (!manager->IsCurrentSeries(series)) {
-          VireLog::Log("NavigationManager: the answer of a superseded route request is dropped");
-          return;
-        }
-        manager->TotalRequestTime +=
-            static_cast<float>(static_cast<double>(manager->Ticks() - started) / kTicksPerMillisecond);
-        manager->m_IsGettingNavigationInfo = false;
-        manager->m_DestinationPostion = Vector3d(toX, toY, toZ);
+        if (manager == nullptr || !manager->TakeAnswer(series, started, Vector3d(toX, toY, toZ))) return;
         if (StartsWith(text, "network error")) {
           manager->FireRetryError(16);
         } else if (StartsWith(text, "http error") || StartsWith(text, ResourceManager::kEmptyAnswer)) {
           // An empty answer is the server failing to answer, as an HTTP error is.
           manager->FireRetryError(17);
         } else {
-          manager->DealNavigationData(
-              text, [self, DestName, callback](bool success, const std::vector<Vector3d>& points,
-                                               const std::vector<double>& headings,
-                                               const std::vector<NaviData>& data) {
-                NavigationManager* m = self.get();
-                if (m == nullptr) return;
-                if (success)
-                  m->m_CurrentDestinationName = DestName;
-                else
-                  VireLog::Log("Error! Cannot get data from cloud server");
-                if (callback) callback(success, points, headings, data);
-              });
+          manager->DealNavigationData(text, manager->NamingDestination(DestName, callback));
           return;
         }
         manager->SendHttpRequestToLocal(url, toX, toY, toZ, DestName, sendStr, retryNum + 1, callback);

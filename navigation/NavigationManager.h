@@ -239,6 +239,14 @@ class NavigationManager : public platform::engine::Component {
   void FireLossError();
   // The answer of one attempt: false when it belongs to an older series (then it must be dropped).
   bool IsCurrentSeries(std::uint64_t series) const { return series == m_Series; }
+  // Opens attempt retryNum of a series: the first resets the series' timing; a later one past the retry
+  // budget ends the navigation with error 19 and answers false.
+  bool OpenAttempt(int retryNum);
+  // Books the answer of an attempt started at `started`; false (logged) when it belongs to an older series
+  // and must be dropped.
+  bool TakeAnswer(std::uint64_t series, std::int64_t started, const Vector3d& destination);
+  // The callback that names the destination on success before handing the route on.
+  RouteCallback NamingDestination(const std::string& DestName, RouteCallback callback);
   void CreateRouteObjects();
   void HideSegments();
   // Ground-snaps route point i (from the cache, else one ray; a hit is cached).

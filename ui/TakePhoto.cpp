@@ -67,10 +67,7 @@ void TakePhoto::Awake() {
 
 void TakePhoto::Start() {
   if (bgCam || bgCamName.empty()) return;
-  platform::engine::Handle<platform::engine::SceneObject> object =
-      platform::engine::SceneObject::Find(bgCamName);
-  bgCam = platform::engine::Handle<platform::render::Camera>(
-      object ? object->GetComponent<platform::render::Camera>() : nullptr);
+  bgCam = platform::engine::Handle<platform::render::Camera>(platform::render::Camera::OnObject(bgCamName));
 }
 
 void TakePhoto::OnDestroy() {

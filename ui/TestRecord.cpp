@@ -70,10 +70,7 @@ void TestRecord::Awake() {
 
 void TestRecord::Start() {
   if (bgCam || bgCamName.empty()) return;
-  platform::engine::Handle<platform::engine::SceneObject> object =
-      platform::engine::SceneObject::Find(bgCamName);
-  bgCam = platform::engine::Handle<platform::render::Camera>(
-      object ? object->GetComponent<platform::render::Camera>() : nullptr);
+  bgCam = platform::engine::Handle<platform::render::Camera>(platform::render::Camera::OnObject(bgCamName));
 }
 
 void TestRecord::Update() {

@@ -8,6 +8,9 @@
 #include "platform/io/bundle/ContentBundle.h"
 #include "platform/render/ParticleSystem.h"
 #include "platform/render/Renderer.h"
+#include "ui/UILobby.h"
+#include "world/PanoramaControl.h"
+#include "world/VideoPlayController.h"
 
 using platform::engine::SceneObject;
 using platform::engine::Transform;
@@ -109,5 +112,17 @@ void RevealBehaviour::Update() {
   if (panel.localScale().x > 0.9f) {
     state_ = RevealState::Done;
     SetEnabled(false);
+  }
+}
+
+void RevealBehaviour::OpenPalaceMedia(const std::string& args, platform::engine::SceneObject* handle) {
+  if (args == "taihedian") {
+    if (UILobby::Instance()) {
+      if (PanoramaControl* viewer = PanoramaControl::Instance()) viewer->showPanorama(true, "beta");
+    }
+  } else if (args == "zhonghedian") {
+    if (VideoPlayController* player = VideoPlayController::Instance()) player->play2dVideo(args, handle);
+  } else if (args == "baohedian") {
+    if (UILobby* lobby = UILobby::Instance()) lobby->ShowNoNavInfo("baohedian", true);
   }
 }

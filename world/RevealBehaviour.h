@@ -66,6 +66,10 @@ class RevealBehaviour : public platform::engine::Component {
                            c.oclusionMat = BundleMaterial(v);
                          }));
   }
+  // The detection clicks the palace members answer: "taihedian" opens the panorama "beta" (when the main
+  // screen exists), "zhonghedian" plays the clicked content's full-screen video, "baohedian" opens the
+  // information panel without navigation; anything else does nothing.
+  static void OpenPalaceMedia(const std::string& args, platform::engine::SceneObject* handle);
   // The material a bundle reference {"asset": "<name>"} names while its bundle builds; throws otherwise.
   static std::shared_ptr<platform::render::Material> BundleMaterial(
       const platform::engine::ComponentRegistry::Json& value);

@@ -1,9 +1,6 @@
 #include "world/ShuiFo_controller.h"
 
 #include "platform/engine/ComponentRegistry.h"
-#include "ui/UILobby.h"
-#include "world/PanoramaControl.h"
-#include "world/VideoPlayController.h"
 
 void ShuiFo_controller::RegisterType() {
   auto& registry = platform::engine::ComponentRegistry::Global();
@@ -21,13 +18,5 @@ void ShuiFo_controller::Awake() {
 }
 
 void ShuiFo_controller::detectonclick(const std::string& args, platform::engine::SceneObject* handle) {
-  if (args == "taihedian") {
-    if (UILobby::Instance()) {
-      if (PanoramaControl* viewer = PanoramaControl::Instance()) viewer->showPanorama(true, "beta");
-    }
-  } else if (args == "zhonghedian") {
-    if (VideoPlayController* player = VideoPlayController::Instance()) player->play2dVideo(args, handle);
-  } else if (args == "baohedian") {
-    if (UILobby* lobby = UILobby::Instance()) lobby->ShowNoNavInfo("baohedian", true);
-  }
+  OpenPalaceMedia(args, handle);
 }

@@ -303,6 +303,12 @@ std::vector<Camera*> Camera::allCameras() {
   return out;
 }
 
+Camera* Camera::OnObject(std::string_view nameOrPath) {
+  const platform::engine::Handle<platform::engine::SceneObject> object =
+      platform::engine::SceneObject::Find(nameOrPath);
+  return object ? object->GetComponent<Camera>() : nullptr;
+}
+
 Camera* Camera::main() {
   for (Camera* c : allCameras()) {
     if (c->gameObject().CompareTag("MainCamera")) return c;

@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <string_view>
 #include <vector>
 
 #include "platform/engine/Color.h"
@@ -115,6 +116,9 @@ class Camera : public platform::engine::Component {
   // Enabled cameras on active objects, in creation order.
   static std::vector<Camera*> allCameras();
   static int allCamerasCount() { return static_cast<int>(allCameras().size()); }
+  // The camera on the scene object of that name or path, or nullptr when there is no such object or it
+  // carries no camera.
+  static Camera* OnObject(std::string_view nameOrPath);
 
   void Awake() override;
 

@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+#include "standins/trevane/scenario/LittleEndianReader.h"
+
 namespace standin::trevane {
 
 struct ImageDatabaseEntry {
@@ -22,10 +24,7 @@ struct ImageDatabaseEntry {
 
 inline std::vector<uint8_t> WriteImageDatabase(const std::vector<ImageDatabaseEntry>& entries) {
   std::vector<uint8_t> out{'V', 'X', 'I', 'D'};
-  auto put32 = [&](uint32_t v) {
-    for (int i = 0; i < 4; ++i)
-      out.push_back(static_cast<uint8_t>(v >> (8 * i)));
-  };
+  const auto put32 = [&](uint32_t v) { AppendU32(out, v); };
   put32(1);
   put32(static_cast<uint32_t>(entries.size()));
   for (const ImageDatabaseEntry& e : entries) {
@@ -41,31 +40,22 @@ inline std::vector<uint8_t> WriteImageDatabase(const std::vector<ImageDatabaseEn
 // The entries, or none when the bytes are not a well-formed database.
 inline std::optional<std::vector<ImageDatabaseEntry>> ReadImageDatabase(const uint8_t* data, int64_t size) {
   if (data == nullptr || size < 12 || std::memcmp(data, "VXID", 4) != 0) return std::nullopt;
-  size_t at = 4;
-  const size_t end = static_cast<size_t>(size);
-  auto get32 = [&](uint32_t* v) {
-    if (end - at < 4) return false;
-    *v = 0;
-    for (int i = 0; i < 4; ++i)
-      *v |= static_cast<uint32_t>(data[at + static_cast<size_t>(i)]) << (8 * i);
-    at += 4;
-    return true;
-  };
+  LittleEndianReader reader(data, static_cast<size_t>(size), 4);
+  const auto get32 = [&](uint32_t* v) { return reader.Read32(v); };
   uint32_t version = 0, count = 0;
   if (!get32(&version) || version != 1 || !get32(&count) || count > 1000) return std::nullopt;
   std::vector<ImageDatabaseEntry> entries;
   for (uint32_t i = 0; i < count; ++i) {
     uint32_t length = 0, bits = 0;
-    if (!get32(&length) || length == 0 || length > 255 || end - at < length) return std::nullopt;
     ImageDatabaseEntry e;
-    e.name.assign(reinterpret_cast<const char*>(data + at), length);
-    at += length;
+    if (!get32(&length) || length == 0 || length > 255 || !reader.ReadText(length, &e.name))
+      return std::nullopt;
     if (!get32(&bits)) return std::nullopt;
     std::memcpy(&e.widthMetres, &bits, 4);
     if (!std::isfinite(e.widthMetres) || !(e.widthMetres > 0)) return std::nullopt;
     entries.push_back(std::move(e));
   }
-  if (at != end) return std::nullopt;
+  if (!reader.AtEnd()) return std::nullopt;
   return entries;
 }
 

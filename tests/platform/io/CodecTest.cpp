@@ -8,6 +8,7 @@
 #include "platform/io/JpegCodec.h"
 #include "platform/io/Md5.h"
 #include "platform/io/PngCodec.h"
+#include "tests/platform/io/ClaimedPictureSize.h"
 
 namespace platform::io {
 namespace {
@@ -60,37 +61,7 @@ TEST(PngCodec, RefusesBytesThatAreNoPng) {
 
 TEST(ImageCodecs, PicturesClaimingMoreThanTheLargestTextureAreRefusedBeforeTheirPixelsAreSized) {
   // The header's size would size the pixel buffer: a few bytes claiming 60000 x 60000 asked for 14 GB.
-  const auto claiming = [](std::vector<std::uint8_t> bytes, bool png, std::uint32_t width,
-                           std::uint32_t height) {
-    const auto put16 = [&](std::size_t at, std::uint32_t v) {
-      bytes[at] = static_cast<std::uint8_t>(v >> 8);
-      bytes[at + 1] = static_cast<std::uint8_t>(v);
-    };
-    if (png) {
-      put16(16, width >> 16);
-      put16(18, width & 0xFFFF);
-      put16(20, height >> 16);
-      put16(22, height & 0xFFFF);
-      std::uint32_t crc = 0xFFFFFFFFu;
-      for (std::size_t i = 12; i < 29; ++i) {
-        crc ^= bytes[i];
-        for (int k = 0; k < 8; ++k)
-          crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
-      }
-      crc ^= 0xFFFFFFFFu;
-      put16(29, crc >> 16);
-      put16(31, crc & 0xFFFF);
-    } else {
-      for (std::size_t i = 0; i + 8 < bytes.size(); ++i) {
-        if (bytes[i] == 0xFF && bytes[i + 1] == 0xC0) {
-          put16(i + 5, height);
-          put16(i + 7, width);
-          break;
-        }
-      }
-    }
-    return bytes;
-  };
+  const auto claiming = tests::ClaimedPictureSize;
   const auto png = *PngCodec::Encode(Gradient(4, 4, 4));
   const auto jpeg = *JpegCodec::Encode(Gradient(4, 4, 3));
   EXPECT_FALSE(PngCodec::Decode(claiming(png, true, 60000, 60000)));

@@ -11,6 +11,7 @@
 #include "platform/render/RenderTexture.h"
 #include "platform/render/RenderTexturePool.h"
 #include "platform/render/Texture2D.h"
+#include "tests/platform/io/ClaimedPictureSize.h"
 
 namespace platform::render {
 namespace {
@@ -80,41 +81,10 @@ TEST_F(TexturesTest, LoadImageAndEncodeRoundTrip) {
   EXPECT_EQ(loaded.width(), 4) << "a failed load leaves the texture unchanged";
 }
 
-// An encoded picture whose header claims `width` x `height`: a real small picture with its size fields
-// changed (and, for PNG, the header's CRC made right), so only the claim is wrong.
+// An encoded picture whose header claims `width` x `height`.
 std::vector<std::uint8_t> PictureClaiming(bool png, std::uint32_t width, std::uint32_t height) {
   Texture2D small(4, 4, TextureFormat::RGBA32);
-  std::vector<std::uint8_t> bytes = png ? small.EncodeToPNG() : small.EncodeToJPG(90);
-  const auto put16 = [&](std::size_t at, std::uint32_t v) {
-    bytes[at] = static_cast<std::uint8_t>(v >> 8);
-    bytes[at + 1] = static_cast<std::uint8_t>(v);
-  };
-  if (png) {
-    // IHDR: length at 8, type at 12, width at 16, height at 20, CRC of type and data at 29.
-    put16(16, width >> 16);
-    put16(18, width & 0xFFFF);
-    put16(20, height >> 16);
-    put16(22, height & 0xFFFF);
-    std::uint32_t crc = 0xFFFFFFFFu;
-    for (std::size_t i = 12; i < 29; ++i) {
-      crc ^= bytes[i];
-      for (int k = 0; k < 8; ++k)
-        crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
-    }
-    crc ^= 0xFFFFFFFFu;
-    put16(29, crc >> 16);
-    put16(31, crc & 0xFFFF);
-  } else {
-    // The baseline frame header: FF C0, length, precision, height, width.
-    for (std::size_t i = 0; i + 8 < bytes.size(); ++i) {
-      if (bytes[i] == 0xFF && bytes[i + 1] == 0xC0) {
-        put16(i + 5, height);
-        put16(i + 7, width);
-        break;
-      }
-    }
-  }
-  return bytes;
+  return tests::ClaimedPictureSize(png ? small.EncodeToPNG() : small.EncodeToJPG(90), png, width, height);
 }
 
 TEST_F(TexturesTest, PicturesClaimingMoreThanTheLargestTextureAreRefusedBeforeTheirPixelsAreSized) {
