@@ -3,6 +3,7 @@
 #include "sdk/NDKPoseData.h"
 
 #include <cmath>
+#include <limits>
 
 #include "sdk/ARDebug.h"
 
@@ -20,6 +21,15 @@ namespace {
 void Mirror(float tx, float ty, float tz, float qx, float qy, float qz, float qw, Vector3& position,
             Quaternion& rotation) {
   position = Vector3(tx, ty, -tz);
+  // Single precision serves every rotation whose squared norm float holds: the result is a float anyway.
+  // Components so large that their squares overflow, or a norm near the zero threshold, take the double
+  // path below, which also answers NaN with the identity.
+  const float f2 = qx * qx + qy * qy + qz * qz + qw * qw;
+  if (f2 > 1e-20f && f2 <= std::numeric_limits<float>::max()) {
+    const float fs = (qw < 0 ? -1.0f : 1.0f) / std::sqrt(f2);
+    rotation = Quaternion(-qx * fs, -qy * fs, qz * fs, qw * fs);
+    return;
+  }
   const double n2 = double(qx) * qx + double(qy) * qy + double(qz) * qz + double(qw) * qw;
   if (!(n2 > 1e-24)) {
     rotation = Quaternion::identity();
