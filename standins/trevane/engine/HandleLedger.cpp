@@ -36,7 +36,6 @@ HandleLedger::HandleLedger() {
   // sized for that from the start, so that no call pays for a rehash.
   slots_.resize(4 * kQuarantine);
   families_.reserve(32);
-  familyNames_.reserve(32);
   sessionFamily_ = FamilyLocked(kSessionFamily);
 }
 
@@ -100,15 +99,18 @@ void HandleLedger::EraseLocked(const void* handle) {
 }
 
 uint32_t HandleLedger::FamilyLocked(const char* family) {
-  // Families are named by the same string constants everywhere, so the pointer almost always matches (and a
-  // constant's text never changes); another pointer is matched by its text.
-  for (uint32_t i = 0; i < familyNames_.size(); ++i)
-    if (familyNames_[i] == family) return i;
-  for (uint32_t i = 0; i < families_.size(); ++i)
-    if (families_[i] == family) return i;
-  families_.emplace_back(family);
-  familyNames_.push_back(family);
-  return static_cast<uint32_t>(families_.size() - 1);
+  // Families are named by the same string constants everywhere (a constant's text never changes), so the
+  // pointer's hint almost always answers; another pointer is matched by its text.
+  FamilyHint& hint = familyHints_[(reinterpret_cast<uintptr_t>(family) >> 3) % kFamilyHints];
+  if (hint.name == family && family != nullptr) return hint.id;
+  uint32_t id = 0;
+  while (id < families_.size() && families_[id] != family)
+    ++id;
+  if (id == families_.size()) {
+    families_.emplace_back(family);
+  }
+  hint = FamilyHint{family, id};
+  return id;
 }
 
 void HandleLedger::CountLocked(Fault fault, const std::string& text) {

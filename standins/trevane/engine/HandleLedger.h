@@ -89,7 +89,14 @@ class HandleLedger {
 
   mutable std::mutex mutex_;
   std::vector<std::string> families_;
-  std::vector<const char*> familyNames_;  // the text each family was first named with, by id
+  // The family id of each name pointer seen, by a hash of the pointer (a name's constant is always the same
+  // pointer); a miss or a collision falls back to the text.
+  struct FamilyHint {
+    const char* name = nullptr;
+    uint32_t id = 0;
+  };
+  static constexpr std::size_t kFamilyHints = 64;
+  FamilyHint familyHints_[kFamilyHints];
   uint32_t sessionFamily_ = 0;
   // Live handles, and released ones until purged: an open-addressing table (linear probing, a power-of-two
   // size at most half full), so that a look-up reads one or two neighbouring slots instead of chasing nodes.
