@@ -73,9 +73,18 @@ std::array<float, 8> ARFrame::GetTransformDisplayUvCoords(const std::vector<floa
   return session->FrameAdapter().TransformDisplayUvCoords(in);
 }
 
+NDKSession* ARFrame::OpenSessionInCall() {
+  ARSessionManager& manager = ARSessionManager::Instance();
+  const ARSessionStatus status = manager.SessionStatus();
+  if (status != ARSessionStatus::RUNNING && status != ARSessionStatus::PAUSED) return nullptr;
+  return manager.NdkSession().get();
+}
+
 Pose ARFrame::GetPose() {
-  auto session = OpenSession();
-  if (!session) return Pose::identity();
+  // Read for every camera pose of every frame: the session is borrowed, not shared (nothing in the call can
+  // end it), so the read pays no reference counting.
+  NDKSession* session = OpenSessionInCall();
+  if (session == nullptr) return Pose::identity();
   return WithCamera(*session, [&](VxArCamera* camera) { return session->CameraAdapter().GetPose2(camera); });
 }
 

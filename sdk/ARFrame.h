@@ -146,6 +146,8 @@ class ARFrame {
   // The session when the gate is open (RUNNING or PAUSED with a native session), else nullptr.
   static std::shared_ptr<OrvaneARInternal::NDKSession> OpenSession();
   static std::shared_ptr<OrvaneARInternal::NDKSession> OpenSessionOrThrow();
+  // The same gate for a query that only borrows the session for its own duration (no reference kept).
+  static OrvaneARInternal::NDKSession* OpenSessionInCall();
 };
 
 }  // namespace OrvaneARSDK

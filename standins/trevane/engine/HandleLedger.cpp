@@ -31,15 +31,86 @@ std::string Text(const char* function, const std::string& what) {
 
 }  // namespace
 
+HandleLedger::HandleLedger() {
+  // Every handle of a visit passes through the table, and the released ones stay in it while quarantined:
+  // sized for that from the start, so that no call pays for a rehash.
+  slots_.resize(4 * kQuarantine);
+  families_.reserve(32);
+  sessionFamily_ = FamilyLocked(kSessionFamily);
+}
+
+std::size_t HandleLedger::SlotOf(const void* handle) const {
+  // Fibonacci hashing of the address (allocations are aligned, so its low bits carry little).
+  const auto bits = static_cast<uint64_t>(reinterpret_cast<uintptr_t>(handle));
+  return static_cast<std::size_t>((bits * 0x9E3779B97F4A7C15ull) >> 20) & (slots_.size() - 1);
+}
+
+const HandleLedger::Entry* HandleLedger::FindLocked(const void* handle) const {
+  const std::size_t mask = slots_.size() - 1;
+  for (std::size_t i = SlotOf(handle);; i = (i + 1) & mask) {
+    const Slot& slot = slots_[i];
+    if (slot.handle == handle) return &slot.entry;
+    if (slot.handle == nullptr) return nullptr;
+  }
+}
+
+HandleLedger::Entry* HandleLedger::FindLocked(const void* handle) {
+  return const_cast<Entry*>(static_cast<const HandleLedger*>(this)->FindLocked(handle));
+}
+
+void HandleLedger::PutLocked(const void* handle, const Entry& entry) {
+  if (Entry* existing = FindLocked(handle)) {
+    *existing = entry;
+    return;
+  }
+  if (2 * (used_ + 1) > slots_.size()) {
+    std::vector<Slot> old(2 * slots_.size());
+    old.swap(slots_);
+    used_ = 0;
+    for (const Slot& slot : old)
+      if (slot.handle != nullptr) PutLocked(slot.handle, slot.entry);
+  }
+  const std::size_t mask = slots_.size() - 1;
+  std::size_t i = SlotOf(handle);
+  while (slots_[i].handle != nullptr)
+    i = (i + 1) & mask;
+  slots_[i] = Slot{handle, entry};
+  ++used_;
+}
+
+void HandleLedger::EraseLocked(const void* handle) {
+  const std::size_t mask = slots_.size() - 1;
+  std::size_t hole = SlotOf(handle);
+  while (slots_[hole].handle != handle) {
+    if (slots_[hole].handle == nullptr) return;
+    hole = (hole + 1) & mask;
+  }
+  // Backward-shift deletion: later slots of the same run move into the hole when their home slot is not
+  // between the hole and them, so that no look-up stops early at the emptied slot.
+  for (std::size_t next = (hole + 1) & mask; slots_[next].handle != nullptr; next = (next + 1) & mask) {
+    const std::size_t home = SlotOf(slots_[next].handle);
+    const bool stays = hole <= next ? (hole < home && home <= next) : (hole < home || home <= next);
+    if (stays) continue;
+    slots_[hole] = slots_[next];
+    hole = next;
+  }
+  slots_[hole] = Slot{};
+  --used_;
+}
+
 uint32_t HandleLedger::FamilyLocked(const char* family) {
-  // Families are named by the same constants everywhere, so the pointer almost always matches.
-  for (uint32_t i = 0; i < familyNames_.size(); ++i)
-    if (familyNames_[i] == family && families_[i] == family) return i;
-  for (uint32_t i = 0; i < families_.size(); ++i)
-    if (families_[i] == family) return i;
-  families_.emplace_back(family);
-  familyNames_.push_back(family);
-  return static_cast<uint32_t>(families_.size() - 1);
+  // Families are named by the same string constants everywhere (a constant's text never changes), so the
+  // pointer's hint almost always answers; another pointer is matched by its text.
+  FamilyHint& hint = familyHints_[(reinterpret_cast<uintptr_t>(family) >> 3) % kFamilyHints];
+  if (hint.name == family && family != nullptr) return hint.id;
+  uint32_t id = 0;
+  while (id < families_.size() && families_[id] != family)
+    ++id;
+  if (id == families_.size()) {
+    families_.emplace_back(family);
+  }
+  hint = FamilyHint{family, id};
+  return id;
 }
 
 void HandleLedger::CountLocked(Fault fault, const std::string& text) {
@@ -73,27 +144,28 @@ void HandleLedger::Count(Fault fault, const std::string& text) {
 
 void HandleLedger::Add(const char* family, const void* handle, const void* owner) {
   std::lock_guard lock(mutex_);
-  live_[handle] = Entry{FamilyLocked(family), owner};
-  released_.erase(handle);  // only after a purge can an address come back
+  // Only after a purge can an address come back: a released entry of it is forgotten then.
+  PutLocked(handle, Entry{FamilyLocked(family), true, false, owner});
 }
 
 bool HandleLedger::Release(const char* family, const void* handle, const char* function, bool byEngine) {
   if (handle == nullptr) return false;
   std::lock_guard lock(mutex_);
   const uint32_t id = FamilyLocked(family);
-  if (auto it = live_.find(handle); it != live_.end() && it->second.family == id) {
-    live_.erase(it);
-    released_[handle] = Released{id, byEngine};
-    return true;
-  }
-  if (auto it = released_.find(handle); it != released_.end() && it->second.family == id)
-    CountLocked(
-        it->second.byEngine ? Fault::StaleHandle : Fault::DoubleRelease,
-        Text(function, std::string(family) + " " + Address(handle) +
-                           (it->second.byEngine ? " ended with its session" : " was released already")));
-  else
+  if (Entry* found = FindLocked(handle); found != nullptr && found->family == id) {
+    Entry& entry = *found;
+    if (entry.live) {
+      entry.live = false;
+      entry.byEngine = byEngine;
+      return true;
+    }
+    CountLocked(entry.byEngine ? Fault::StaleHandle : Fault::DoubleRelease,
+                Text(function, std::string(family) + " " + Address(handle) +
+                                   (entry.byEngine ? " ended with its session" : " was released already")));
+  } else {
     CountLocked(Fault::UnknownRelease,
                 Text(function, std::string(family) + " " + Address(handle) + " was never handed out"));
+  }
   return false;
 }
 
@@ -107,39 +179,44 @@ void HandleLedger::Retire(void* storage) {
       // it from now on counts as unknown rather than double.
       oldest = retired_.front();
       retired_.pop_front();
-      released_.erase(oldest);
+      if (const Entry* entry = FindLocked(oldest); entry != nullptr && !entry->live) EraseLocked(oldest);
     }
   }
   ::operator delete(oldest);
 }
 
-HandleLedger::State HandleLedger::Check(const char* family, const void* handle, const char* function) {
-  if (handle == nullptr) return State::None;
-  std::lock_guard lock(mutex_);
-  const uint32_t id = FamilyLocked(family);
-  if (auto it = live_.find(handle); it != live_.end() && it->second.family == id) return State::Live;
-  if (auto it = released_.find(handle); it != released_.end() && it->second.family == id) {
-    CountLocked(Fault::StaleHandle, Text(function, std::string(family) + " " + Address(handle) +
-                                                       (it->second.byEngine ? " ended with its session"
-                                                                            : " is used after its release")));
+HandleLedger::State HandleLedger::CheckLocked(uint32_t family, const void* handle, const char* function,
+                                              const void** owner) {
+  if (const Entry* found = FindLocked(handle); found != nullptr && found->family == family) {
+    const Entry& entry = *found;
+    if (entry.live) {
+      if (owner != nullptr) *owner = entry.owner;
+      return State::Live;
+    }
+    CountLocked(Fault::StaleHandle, Text(function, families_[family] + " " + Address(handle) +
+                                                       (entry.byEngine ? " ended with its session"
+                                                                       : " is used after its release")));
     return State::Released;
   }
   CountLocked(Fault::UnknownHandle,
-              Text(function, std::string(family) + " " + Address(handle) + " was never handed out"));
+              Text(function, families_[family] + " " + Address(handle) + " was never handed out"));
   return State::Unknown;
 }
 
-bool HandleLedger::CheckSession(const void* session, const void* owner, const char* function) {
+HandleLedger::State HandleLedger::Check(const char* family, const void* handle, const char* function) {
+  if (handle == nullptr) return State::None;
   std::lock_guard lock(mutex_);
-  const uint32_t id = FamilyLocked(kSessionFamily);
+  return CheckLocked(FamilyLocked(family), handle, function, nullptr);
+}
+
+bool HandleLedger::CheckSessionLocked(const void* session, const void* owner, const char* function) {
   std::string problem;
   if (session == nullptr) {
     problem = "no session";
-  } else if (auto it = live_.find(session); it == live_.end() || it->second.family != id) {
-    auto gone = released_.find(session);
-    problem =
-        "session " + Address(session) +
-        (gone != released_.end() && gone->second.family == id ? " was destroyed" : " was never handed out");
+  } else if (const Entry* found = FindLocked(session);
+             found == nullptr || found->family != sessionFamily_ || !found->live) {
+    const bool destroyed = found != nullptr && found->family == sessionFamily_;
+    problem = "session " + Address(session) + (destroyed ? " was destroyed" : " was never handed out");
   } else if (owner != nullptr && owner != session) {
     problem = "session " + Address(session) + " is not the session " + Address(owner) + " of the handle";
   } else {
@@ -149,10 +226,24 @@ bool HandleLedger::CheckSession(const void* session, const void* owner, const ch
   return false;
 }
 
+bool HandleLedger::CheckSession(const void* session, const void* owner, const char* function) {
+  std::lock_guard lock(mutex_);
+  return CheckSessionLocked(session, owner, function);
+}
+
+bool HandleLedger::CheckOwned(const char* family, const void* handle, const void* session,
+                              const char* function) {
+  if (handle == nullptr) return false;
+  std::lock_guard lock(mutex_);
+  const void* owner = nullptr;
+  if (CheckLocked(FamilyLocked(family), handle, function, &owner) != State::Live) return false;
+  return CheckSessionLocked(session, owner, function);
+}
+
 const void* HandleLedger::OwnerOf(const void* handle) const {
   std::lock_guard lock(mutex_);
-  auto it = live_.find(handle);
-  return it != live_.end() ? it->second.owner : nullptr;
+  const Entry* found = handle != nullptr ? FindLocked(handle) : nullptr;
+  return found != nullptr && found->live ? found->owner : nullptr;
 }
 
 std::vector<const void*> HandleLedger::OwnedBy(const char* family, const void* owner) const {
@@ -160,8 +251,9 @@ std::vector<const void*> HandleLedger::OwnedBy(const char* family, const void* o
   std::vector<const void*> handles;
   for (uint32_t id = 0; id < families_.size(); ++id) {
     if (families_[id] != family) continue;
-    for (const auto& [handle, entry] : live_)
-      if (entry.family == id && entry.owner == owner) handles.push_back(handle);
+    for (const Slot& slot : slots_)
+      if (slot.handle != nullptr && slot.entry.live && slot.entry.family == id && slot.entry.owner == owner)
+        handles.push_back(slot.handle);
   }
   return handles;
 }
@@ -169,15 +261,17 @@ std::vector<const void*> HandleLedger::OwnedBy(const char* family, const void* o
 bool HandleLedger::Contains(const char* family, const void* handle) const {
   if (handle == nullptr) return false;
   std::lock_guard lock(mutex_);
-  auto it = live_.find(handle);
-  return it != live_.end() && families_[it->second.family] == family;
+  const Entry* found = FindLocked(handle);
+  return found != nullptr && found->live && families_[found->family] == family;
 }
 
 int64_t HandleLedger::Count(const std::string& family) const {
   std::lock_guard lock(mutex_);
   int64_t total = 0;
-  for (const auto& [handle, entry] : live_)
-    if (family.empty() || families_[entry.family] == family) ++total;
+  for (const Slot& slot : slots_)
+    if (slot.handle != nullptr && slot.entry.live &&
+        (family.empty() || families_[slot.entry.family] == family))
+      ++total;
   return total;
 }
 
@@ -196,7 +290,11 @@ void HandleLedger::Purge() {
   {
     std::lock_guard lock(mutex_);
     storage.swap(retired_);
-    released_.clear();
+    std::vector<Slot> old(slots_.size());
+    old.swap(slots_);
+    used_ = 0;
+    for (const Slot& slot : old)
+      if (slot.handle != nullptr && slot.entry.live) PutLocked(slot.handle, slot.entry);
   }
   for (void* p : storage)
     ::operator delete(p);

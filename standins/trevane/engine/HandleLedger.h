@@ -1,7 +1,9 @@
 // Ledger of the handles the stand-in engine has handed out, by family ("Frame", "Pose", ...), with the
 // session each belongs to. Every API call checks its handles against it, so a stale, foreign or doubly
 // released handle is refused instead of being dereferenced, and each such call is counted as a caller fault
-// (with a text naming the call, the family and the handle). A released handle's storage is kept (its
+// (with a text naming the call, the family and the handle). Live and released handles share one table, and a
+// handle argument with its session is checked under one lock (CheckOwned), since every engine call makes
+// such a check: the ledger's cost is part of every call. A released handle's storage is kept (its
 // contents destroyed) until the ledger is purged or the handle is one of the kQuarantine most recent
 // releases no longer, so its address is not handed out again in between: a stale release cannot hit a newer
 // handle that happens to sit at the same address. The bound keeps a long visit's memory flat. Thread-safe.
@@ -12,7 +14,6 @@
 #include <deque>
 #include <mutex>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 namespace standin::trevane {
@@ -39,6 +40,8 @@ class HandleLedger {
   // What a handle argument turned out to be.
   enum class State { None, Live, Released, Unknown };
 
+  HandleLedger();
+
   // Records a new live handle; `owner` is the session handle it belongs to (nullptr for none).
   void Add(const char* family, const void* handle, const void* owner);
   // Moves a live handle to the released ones: true when it was live (the caller then destroys its contents
@@ -55,6 +58,9 @@ class HandleLedger {
   State Check(const char* family, const void* handle, const char* function);
   // Counts WrongSession unless `session` is a live "Session" handle and, when `owner` is given, that owner.
   bool CheckSession(const void* session, const void* owner, const char* function);
+  // Check, then (for a live handle) CheckSession against the handle's own session, in one step: true when
+  // the handle is live and `session` is a live session that owns it (or the handle belongs to none).
+  bool CheckOwned(const char* family, const void* handle, const void* session, const char* function);
   // The session handle a live handle belongs to (nullptr for none or not live).
   const void* OwnerOf(const void* handle) const;
   // Live handles of `family` that belong to `owner`.
@@ -69,23 +75,43 @@ class HandleLedger {
   void Purge();
 
  private:
+  // A handle handed out, live or released (until purged or out of quarantine).
   struct Entry {
     uint32_t family = 0;
+    bool live = true;
+    bool byEngine = false;  // released: ended with its session rather than by the caller
     const void* owner = nullptr;
   };
   uint32_t FamilyLocked(const char* family);
   void CountLocked(Fault fault, const std::string& text);
+  State CheckLocked(uint32_t family, const void* handle, const char* function, const void** owner);
+  bool CheckSessionLocked(const void* session, const void* owner, const char* function);
 
   mutable std::mutex mutex_;
   std::vector<std::string> families_;
-  std::vector<const char*> familyNames_;  // the text each family was first named with, by id
-  std::unordered_map<const void*, Entry> live_;
-  struct Released {
-    uint32_t family = 0;
-    bool byEngine = false;  // ended with its session rather than released by the caller
+  // The family id of each name pointer seen, by a hash of the pointer (a name's constant is always the same
+  // pointer); a miss or a collision falls back to the text.
+  struct FamilyHint {
+    const char* name = nullptr;
+    uint32_t id = 0;
   };
-  std::unordered_map<const void*, Released> released_;  // until purged
-  std::deque<void*> retired_;                           // storage kept out of reuse, oldest first
+  static constexpr std::size_t kFamilyHints = 64;
+  FamilyHint familyHints_[kFamilyHints];
+  uint32_t sessionFamily_ = 0;
+  // Live handles, and released ones until purged: an open-addressing table (linear probing, a power-of-two
+  // size at most half full), so that a look-up reads one or two neighbouring slots instead of chasing nodes.
+  struct Slot {
+    const void* handle = nullptr;  // nullptr: empty
+    Entry entry;
+  };
+  Entry* FindLocked(const void* handle);
+  const Entry* FindLocked(const void* handle) const;
+  void PutLocked(const void* handle, const Entry& entry);
+  void EraseLocked(const void* handle);
+  std::size_t SlotOf(const void* handle) const;
+  std::vector<Slot> slots_;
+  std::size_t used_ = 0;
+  std::deque<void*> retired_;  // storage kept out of reuse, oldest first
   Faults faults_;
 };
 

@@ -88,10 +88,8 @@ T* Live(const char* family, T* handle, const Where& where = Where::current()) {
 // failure of a handle that is not null is a caller fault.
 template <class T>
 T* Owned(const char* family, T* handle, const VxArSession* session, const Where& where = Where::current()) {
-  T* live = Live(family, handle, where);
-  if (live == nullptr) return nullptr;
-  HandleLedger& ledger = EngineState::Get().ledger();
-  return ledger.CheckSession(session, ledger.OwnerOf(live), where.function_name()) ? live : nullptr;
+  return EngineState::Get().ledger().CheckOwned(family, handle, session, where.function_name()) ? handle
+                                                                                                : nullptr;
 }
 
 // Whether a handle the engine itself keeps is still live (never a fault).
