@@ -34,68 +34,19 @@ std::string Text(const char* function, const std::string& what) {
 HandleLedger::HandleLedger() {
   // Every handle of a visit passes through the table, and the released ones stay in it while quarantined:
   // sized for that from the start, so that no call pays for a rehash.
-  slots_.resize(4 * kQuarantine);
+  entries_.reserve(2 * kQuarantine);
   families_.reserve(32);
   sessionFamily_ = FamilyLocked(kSessionFamily);
 }
 
-std::size_t HandleLedger::SlotOf(const void* handle) const {
-  // Fibonacci hashing of the address (allocations are aligned, so its low bits carry little).
-  const auto bits = static_cast<uint64_t>(reinterpret_cast<uintptr_t>(handle));
-  return static_cast<std::size_t>((bits * 0x9E3779B97F4A7C15ull) >> 20) & (slots_.size() - 1);
-}
-
 const HandleLedger::Entry* HandleLedger::FindLocked(const void* handle) const {
-  const std::size_t mask = slots_.size() - 1;
-  for (std::size_t i = SlotOf(handle);; i = (i + 1) & mask) {
-    const Slot& slot = slots_[i];
-    if (slot.handle == handle) return &slot.entry;
-    if (slot.handle == nullptr) return nullptr;
-  }
+  const auto found = entries_.find(handle);
+  return found != entries_.end() ? &found->second : nullptr;
 }
 
 HandleLedger::Entry* HandleLedger::FindLocked(const void* handle) {
-  return const_cast<Entry*>(static_cast<const HandleLedger*>(this)->FindLocked(handle));
-}
-
-void HandleLedger::PutLocked(const void* handle, const Entry& entry) {
-  if (Entry* existing = FindLocked(handle)) {
-    *existing = entry;
-    return;
-  }
-  if (2 * (used_ + 1) > slots_.size()) {
-    std::vector<Slot> old(2 * slots_.size());
-    old.swap(slots_);
-    used_ = 0;
-    for (const Slot& slot : old)
-      if (slot.handle != nullptr) PutLocked(slot.handle, slot.entry);
-  }
-  const std::size_t mask = slots_.size() - 1;
-  std::size_t i = SlotOf(handle);
-  while (slots_[i].handle != nullptr)
-    i = (i + 1) & mask;
-  slots_[i] = Slot{handle, entry};
-  ++used_;
-}
-
-void HandleLedger::EraseLocked(const void* handle) {
-  const std::size_t mask = slots_.size() - 1;
-  std::size_t hole = SlotOf(handle);
-  while (slots_[hole].handle != handle) {
-    if (slots_[hole].handle == nullptr) return;
-    hole = (hole + 1) & mask;
-  }
-  // Backward-shift deletion: later slots of the same run move into the hole when their home slot is not
-  // between the hole and them, so that no look-up stops early at the emptied slot.
-  for (std::size_t next = (hole + 1) & mask; slots_[next].handle != nullptr; next = (next + 1) & mask) {
-    const std::size_t home = SlotOf(slots_[next].handle);
-    const bool stays = hole <= next ? (hole < home && home <= next) : (hole < home || home <= next);
-    if (stays) continue;
-    slots_[hole] = slots_[next];
-    hole = next;
-  }
-  slots_[hole] = Slot{};
-  --used_;
+  const auto found = entries_.find(handle);
+  return found != entries_.end() ? &found->second : nullptr;
 }
 
 uint32_t HandleLedger::FamilyLocked(const char* family) {
@@ -145,7 +96,7 @@ void HandleLedger::Count(Fault fault, const std::string& text) {
 void HandleLedger::Add(const char* family, const void* handle, const void* owner) {
   std::lock_guard lock(mutex_);
   // Only after a purge can an address come back: a released entry of it is forgotten then.
-  PutLocked(handle, Entry{FamilyLocked(family), true, false, owner});
+  entries_[handle] = Entry{FamilyLocked(family), true, false, owner};
 }
 
 bool HandleLedger::Release(const char* family, const void* handle, const char* function, bool byEngine) {
@@ -179,7 +130,7 @@ void HandleLedger::Retire(void* storage) {
       // it from now on counts as unknown rather than double.
       oldest = retired_.front();
       retired_.pop_front();
-      if (const Entry* entry = FindLocked(oldest); entry != nullptr && !entry->live) EraseLocked(oldest);
+      if (const Entry* entry = FindLocked(oldest); entry != nullptr && !entry->live) entries_.erase(oldest);
     }
   }
   ::operator delete(oldest);
@@ -251,9 +202,8 @@ std::vector<const void*> HandleLedger::OwnedBy(const char* family, const void* o
   std::vector<const void*> handles;
   for (uint32_t id = 0; id < families_.size(); ++id) {
     if (families_[id] != family) continue;
-    for (const Slot& slot : slots_)
-      if (slot.handle != nullptr && slot.entry.live && slot.entry.family == id && slot.entry.owner == owner)
-        handles.push_back(slot.handle);
+    for (const auto& [handle, entry] : entries_)
+      if (entry.live && entry.family == id && entry.owner == owner) handles.push_back(handle);
   }
   return handles;
 }
@@ -268,10 +218,8 @@ bool HandleLedger::Contains(const char* family, const void* handle) const {
 int64_t HandleLedger::Count(const std::string& family) const {
   std::lock_guard lock(mutex_);
   int64_t total = 0;
-  for (const Slot& slot : slots_)
-    if (slot.handle != nullptr && slot.entry.live &&
-        (family.empty() || families_[slot.entry.family] == family))
-      ++total;
+  for (const auto& [handle, entry] : entries_)
+    if (entry.live && (family.empty() || families_[entry.family] == family)) ++total;
   return total;
 }
 
@@ -290,11 +238,7 @@ void HandleLedger::Purge() {
   {
     std::lock_guard lock(mutex_);
     storage.swap(retired_);
-    std::vector<Slot> old(slots_.size());
-    old.swap(slots_);
-    used_ = 0;
-    for (const Slot& slot : old)
-      if (slot.handle != nullptr && slot.entry.live) PutLocked(slot.handle, slot.entry);
+    std::erase_if(entries_, [](const auto& item) { return !item.second.live; });
   }
   for (void* p : storage)
     ::operator delete(p);

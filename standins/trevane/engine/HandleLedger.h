@@ -14,6 +14,7 @@
 #include <deque>
 #include <mutex>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace standin::trevane {
@@ -98,19 +99,11 @@ class HandleLedger {
   static constexpr std::size_t kFamilyHints = 64;
   FamilyHint familyHints_[kFamilyHints];
   uint32_t sessionFamily_ = 0;
-  // Live handles, and released ones until purged: an open-addressing table (linear probing, a power-of-two
-  // size at most half full), so that a look-up reads one or two neighbouring slots instead of chasing nodes.
-  struct Slot {
-    const void* handle = nullptr;  // nullptr: empty
-    Entry entry;
-  };
+  // Live handles, and released ones until purged; sized for a visit's handles up front, so that no call
+  // pays for a rehash.
+  std::unordered_map<const void*, Entry> entries_;
   Entry* FindLocked(const void* handle);
   const Entry* FindLocked(const void* handle) const;
-  void PutLocked(const void* handle, const Entry& entry);
-  void EraseLocked(const void* handle);
-  std::size_t SlotOf(const void* handle) const;
-  std::vector<Slot> slots_;
-  std::size_t used_ = 0;
   std::deque<void*> retired_;  // storage kept out of reuse, oldest first
   Faults faults_;
 };
