@@ -226,6 +226,7 @@ void SimReport::Summary(const SimSummary& s) {
   out_ << s.activityText;
   out_ << s.panelsText;
   out_ << s.recognitionText;
+  out_ << s.occlusionText;
   out_ << s.mediaText;
   out_ << fmt::format("host messages  {}\n", s.hostMessages);
   if (s.hostErrors.empty()) {
@@ -359,6 +360,7 @@ SimReport::Json SimReport::ToJson(const SimSummary& s) {
   j["activity"] = s.activity;
   j["panels"] = s.panels;
   j["recognition"] = s.recognition;
+  j["occlusion"] = s.occlusion;
   j["media"] = s.media;
   j["hostMessages"] = s.hostMessages;
   j["capture"] = s.capture.ToJson();

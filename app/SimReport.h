@@ -158,6 +158,10 @@ struct SimSummary {
   // recognisers' state over time (null: no recognition orchestrator appeared), and the same as summary lines.
   nlohmann::ordered_json recognition;
   std::string recognitionText;
+  // Occlusion: the spans in which it was on, whether it was ready and what the composite changed (null: never
+  // on), and the same as summary lines.
+  nlohmann::ordered_json occlusion;
+  std::string occlusionText;
   nlohmann::ordered_json media;  // panorama states and full-screen video times (null: not gathered)
   std::string mediaText;         // the same as summary lines
   std::size_t hostMessages = 0;

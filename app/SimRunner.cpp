@@ -28,6 +28,7 @@
 #include "app/SimContent.h"
 #include "app/SimIot.h"
 #include "app/SimMedia.h"
+#include "app/SimOcclusion.h"
 #include "app/SimOutcomeExpectations.h"
 #include "app/SimPanels.h"
 #include "app/SimRecognition.h"
@@ -288,6 +289,8 @@ struct SimRunner::Visit {
   SimIot iot;
   // The destination panel's pages and what its buttons sent (after each frame).
   SimPanels panels;
+  // When occlusion was on and what its composite did (after each frame; it watches the composite pass).
+  SimOcclusion occlusion;
 
   // What the run measures after each frame: the virtual-world camera against ground truth while it is
   // shown at Tracking, the engine's drift, the coupling records it accepted and the path once a second.
@@ -549,6 +552,7 @@ void SimRunner::Frame(Visit& visit) {
   visit.media.AfterFrame(visit.Now());
   const std::chrono::duration<double, std::milli> cost = Clock::now() - frameStart;
   visit.behaviours.AfterFrame(engine, visit.Now());
+  visit.occlusion.AfterFrame(visit.Now());
   visit.iot.AfterFrame(engine, visit.Now());
   visit.busy += cost;
   visit.frameCosts.push_back(cost.count());
@@ -812,6 +816,8 @@ void SimRunner::GatherSummary(Visit& visit) {
   summary_.panelsText = visit.panels.Text();
   summary_.recognition = visit.recognition.ToJson();
   summary_.recognitionText = visit.recognition.Text();
+  summary_.occlusion = visit.occlusion.ToJson();
+  summary_.occlusionText = visit.occlusion.Text();
   summary_.media = visit.media.ToJson();
   {
     std::ostringstream lines;

@@ -77,6 +77,18 @@ TEST_F(SampleVisit, ReachesReadyAndExitsZero) {
       << run.output;
 }
 
+// The sample visit's phone has no depth camera and its walk comes near no occlusion checker: occlusion is
+// never switched on, and the summary has no occlusion span.
+TEST_F(SampleVisit, OcclusionIsNeverOn) {
+  ASSERT_FALSE(coupled_->summary.is_null()) << coupled_->run.output;
+  ASSERT_TRUE(coupled_->summary.contains("occlusion")) << "the summary always has its occlusion entry";
+  EXPECT_TRUE(coupled_->summary["occlusion"].is_null()) << "no occlusion span on the sample visit\n"
+                                                        << coupled_->summary["occlusion"].dump(2);
+  EXPECT_EQ(coupled_->run.output.find("\nocclusion "), std::string::npos)
+      << "and no occlusion line in the printed summary\n"
+      << coupled_->run.output;
+}
+
 TEST_F(SampleVisit, ReachesTrackingAlignedWithinThePositioningNoise) {
   ASSERT_FALSE(coupled_->summary.is_null()) << "--out must receive summary.json:\n" << coupled_->run.output;
   const Json& s = coupled_->summary;

@@ -36,6 +36,7 @@
 #include "platform/render/SpriteAtlas.h"
 #include "platform/render/SpriteRenderer.h"
 #include "platform/render/Texture2D.h"
+#include "recognition/RgbOcclusionChecker.h"
 #include "standins/cloud/business/BusinessService.h"
 #include "tools/projection/UtmProjection.h"
 #include "world/DigitalContentTypes.h"
@@ -73,6 +74,7 @@ class SiteData : public ::testing::Test {
     vessa::app::AppStatics::ResetAll();
     DigitalContentTypes::Register();
     platform::physics::PhysicsComponentTypes::Register();
+    RgbOcclusionChecker::RegisterType();
   }
   void TearDown() override { vessa::app::AppStatics::ResetAll(); }
 
@@ -261,6 +263,13 @@ TEST_F(SiteData, PictureSignsAreClickableAndFindTheirPicturesInBothAtlases) {
       EXPECT_EQ(child->gameObject().layer(), 12) << "clickable content is on layer 12, where taps are cast";
       EXPECT_NE(child->gameObject().GetComponent<platform::physics::BoxCollider>(), nullptr)
           << "a tap's ray needs a collider to hit";
+      auto* checker = signTransform->gameObject().GetComponent<RgbOcclusionChecker>();
+      if (sign.contains("occlusionRange")) {
+        ASSERT_NE(checker, nullptr) << "a sign with an occlusion range carries the occlusion checker";
+        EXPECT_EQ(checker->range, sign["occlusionRange"].get<int>());
+      } else {
+        EXPECT_EQ(checker, nullptr) << "only signs with an occlusion range switch occlusion on";
+      }
       for (const std::string atlasName : {"atlas_cn", "atlas_en"}) {
         auto atlas = atlases->LoadAsset<platform::render::SpriteAtlas>(atlasName);
         ASSERT_TRUE(atlas) << atlasName;

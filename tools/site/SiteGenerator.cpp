@@ -678,12 +678,17 @@ Json SiteGenerator::DigitalBundle(const Json& world) const {
     }
     child = sprite(size, extra);
     if (s.contains("click")) child["layer"] = 12;
-    children.push_back(
-        Json{{"name", sname},
-             {"position", Position(frame.Point(p[0], p[1], ground_ + p[2]))},
-             {"rotation", Yaw(facing)},
-             {"components", Json::array({Json{{"type", "DigitalPictureControl"}, {"fields", fields}}})},
-             {"children", Json::array({child})}});
+    Json components = Json::array({Json{{"type", "DigitalPictureControl"}, {"fields", fields}}});
+    // A sign people stand in front of: while the phone is within the range, occlusion hides it behind them.
+    if (s.contains("occlusionRange"))
+      components.push_back(
+          {{"type", "RgbOcclusionChecker"},
+           {"fields", {{"range", static_cast<int>(Number(s, "occlusionRange", "sign " + sname))}}}});
+    children.push_back(Json{{"name", sname},
+                            {"position", Position(frame.Point(p[0], p[1], ground_ + p[2]))},
+                            {"rotation", Yaw(facing)},
+                            {"components", components},
+                            {"children", Json::array({child})}});
   }
 
   for (const auto& v : Array(world, "viewers")) {
