@@ -1,7 +1,10 @@
 #include "platform/render/ShaderRegistry.h"
 
+#include <array>
 #include <cstdint>
 #include <cstring>
+#include <type_traits>
+#include <vector>
 
 #include "platform/render/CpuShaders.h"
 #include "platform/render/Material.h"
@@ -14,6 +17,42 @@ void BlitCopyPass(const ShaderPassArgs& args) {
   if (const PixelBuffer* source = args.Pixels("_MainTex")) args.destination.pixels().CopyFrom(*source);
 }
 
+// The tint's results for two neighbouring channels at once: for each pair of bytes as they lie in memory (a
+// 16-bit word in the machine's order), the pair of result bytes. 2 x 128 KiB, made again only when the
+// per-channel results change (a tint colour held over frames costs nothing after its first pass); what it
+// holds follows from the per-channel tables alone, so keeping it across passes changes no result.
+struct TintPairs {
+  std::array<std::array<std::uint8_t, 256>, 4> bytes{};
+  std::array<std::vector<std::uint16_t>, 2> table;
+  std::array<bool, 2> identity{};
+};
+
+const TintPairs& TintPairsFor(const std::array<std::array<std::uint8_t, 256>, 4>& bytes) {
+  static TintPairs pairs;
+  if (!pairs.table[0].empty() && pairs.bytes == bytes) return pairs;
+  pairs.bytes = bytes;
+  for (int half = 0; half < 2; ++half) {
+    const std::array<std::uint8_t, 256>&first = bytes[2 * half], &second = bytes[2 * half + 1];
+    std::vector<std::uint16_t>& table = pairs.table[half];
+    table.resize(65536);
+    bool identity = true;
+    for (int b = 0; b < 256; ++b)
+      identity = identity && first[b] == b && second[b] == b;
+    pairs.identity[half] = identity;
+    for (int a = 0; a < 256; ++a) {
+      for (int b = 0; b < 256; ++b) {
+        const std::uint8_t in[2] = {static_cast<std::uint8_t>(a), static_cast<std::uint8_t>(b)};
+        const std::uint8_t result[2] = {first[a], second[b]};
+        std::uint16_t key, value;
+        std::memcpy(&key, in, 2);
+        std::memcpy(&value, result, 2);
+        table[key] = value;
+      }
+    }
+  }
+  return pairs;
+}
+
 void TintPass(const ShaderPassArgs& args) {
   const PixelBuffer* source = args.Pixels("_MainTex");
   if (!source) return;
@@ -24,32 +63,51 @@ void TintPass(const ShaderPassArgs& args) {
   PixelBuffer& out = args.destination.pixels();
   const bool sameSize = source->width() == out.width() && source->height() == out.height();
   if (sameSize && source->format() == TextureFormat::RGBA32 && out.format() == TextureFormat::RGBA32) {
-    // Byte in, byte out: a table per channel holds the pixel arithmetic below for each of the 256 values
-    // (already in its place of the pixel's word), so the pass is four look-ups a pixel with the same results.
+    // Byte in, byte out: each channel's result depends on that channel's byte only, so a table per channel
+    // holds the pixel arithmetic below for each of the 256 values, and the pass looks up two channels at a
+    // time (red with green, blue with alpha) in tables of every byte pair: the same results, two look-ups a
+    // pixel, none for a pair that the colour leaves as it is.
     const float scale[4] = {tint.x, tint.y, tint.z, tint.w},
                 add[4] = {offset.x, offset.y, offset.z, offset.w};
-    std::uint32_t table[4][256];
+    std::array<std::array<std::uint8_t, 256>, 4> bytes;
     PixelBuffer one(1, 1, TextureFormat::RGBA32);
     for (int c = 0; c < 4; ++c) {
       for (int b = 0; b < 256; ++b) {
         Rgba p{0, 0, 0, 0};
         p[c] = static_cast<float>(b) / 255.0f * scale[c] + add[c];
         one.Write(0, 0, p);
-        std::uint32_t word = 0;
-        std::uint8_t bytes[4] = {0, 0, 0, 0};
-        bytes[c] = one.data()[c];
-        std::memcpy(&word, bytes, 4);
-        table[c][b] = word;
+        bytes[c][b] = one.data()[c];
       }
     }
+    const TintPairs& pairs = TintPairsFor(bytes);
     const std::uint8_t* in = source->data();
     std::uint8_t* o = out.data();
     const std::size_t pixels = out.byteSize() / 4;
-    for (std::size_t i = 0; i < pixels; ++i) {
-      const std::uint8_t* p = in + 4 * i;
-      const std::uint32_t word = table[0][p[0]] | table[1][p[1]] | table[2][p[2]] | table[3][p[3]];
-      std::memcpy(o + 4 * i, &word, 4);
+    if (pairs.identity[0] && pairs.identity[1]) {
+      std::memcpy(o, in, out.byteSize());
+      return;
     }
+    // One loop for each pair left as it is, so the loop itself holds no test; the tables in locals, since the
+    // byte stores could otherwise alias them.
+    const std::uint16_t* firstTable = pairs.table[0].data();
+    const std::uint16_t* secondTable = pairs.table[1].data();
+    const auto run = [&](auto lookFirst, auto lookSecond) {
+      for (std::size_t i = 0; i < pixels; ++i) {
+        std::uint16_t first, second;
+        std::memcpy(&first, in + 4 * i, 2);
+        std::memcpy(&second, in + 4 * i + 2, 2);
+        if constexpr (decltype(lookFirst)::value) first = firstTable[first];
+        if constexpr (decltype(lookSecond)::value) second = secondTable[second];
+        std::memcpy(o + 4 * i, &first, 2);
+        std::memcpy(o + 4 * i + 2, &second, 2);
+      }
+    };
+    if (pairs.identity[0])
+      run(std::false_type{}, std::true_type{});
+    else if (pairs.identity[1])
+      run(std::true_type{}, std::false_type{});
+    else
+      run(std::true_type{}, std::true_type{});
     return;
   }
   for (int y = 0; y < out.height(); ++y) {
