@@ -1,10 +1,16 @@
 #include "platform/render/ShaderRegistry.h"
 
+#include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <type_traits>
 #include <vector>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "platform/render/CpuShaders.h"
 #include "platform/render/Material.h"
@@ -53,6 +59,67 @@ const TintPairs& TintPairsFor(const std::array<std::array<std::uint8_t, 256>, 4>
   return pairs;
 }
 
+#if defined(__SSE2__)
+// A channel's results as ((b << 7) x m >> 16, plus a with saturation, shifted down by 7) clamped to 0..255:
+// arithmetic on 16-bit lanes that SSE2 does eight at a time. The pair (m, a) is searched near the factor and
+// accepted only when it gives the table's byte for every one of the 256 values, so the results are the
+// table's. Factors outside 0..1 (and some in it) have none; the pass then keeps to the tables.
+struct TintLane {
+  std::uint16_t m;
+  std::int16_t a;
+};
+
+bool FitTintLane(const std::array<std::uint8_t, 256>& table, float scale, TintLane& lane) {
+  if (!(scale >= 0.0f && scale <= 1.0f)) return false;
+  const long centre = std::lround(scale * 65536.0f);
+  for (long m = std::max(0L, centre - 3); m <= std::min(65535L, centre + 3); ++m) {
+    long low = -32768, high = 32767;  // the a that give every byte so far
+    for (int b = 0; b < 256 && low <= high; ++b) {
+      const long product = (static_cast<long>(b) << 7) * m >> 16;
+      const long target = table[b];
+      low = std::max(low, (target == 0 ? -32768 : target * 128) - product);
+      high = std::min(high, (target == 255 ? 32767 : target * 128 + 127) - product);
+    }
+    if (low <= high) {
+      lane = {static_cast<std::uint16_t>(m), static_cast<std::int16_t>(low)};
+      return true;
+    }
+  }
+  return false;
+}
+
+// The tint of whole RGBA32 pixels, four at a time, when every channel has its lane pair; false otherwise.
+bool TintByLanes(const std::array<std::array<std::uint8_t, 256>, 4>& bytes, const float scale[4],
+                 const std::uint8_t* in, std::uint8_t* out, std::size_t pixels) {
+  TintLane lanes[4];
+  for (int c = 0; c < 4; ++c) {
+    if (!FitTintLane(bytes[c], scale[c], lanes[c])) return false;
+  }
+  const __m128i m = _mm_setr_epi16(static_cast<short>(lanes[0].m), static_cast<short>(lanes[1].m),
+                                   static_cast<short>(lanes[2].m), static_cast<short>(lanes[3].m),
+                                   static_cast<short>(lanes[0].m), static_cast<short>(lanes[1].m),
+                                   static_cast<short>(lanes[2].m), static_cast<short>(lanes[3].m));
+  const __m128i a = _mm_setr_epi16(lanes[0].a, lanes[1].a, lanes[2].a, lanes[3].a, lanes[0].a, lanes[1].a,
+                                   lanes[2].a, lanes[3].a);
+  const __m128i zero = _mm_setzero_si128();
+  const auto channels = [&](__m128i b) {
+    return _mm_srai_epi16(_mm_adds_epi16(_mm_mulhi_epu16(_mm_slli_epi16(b, 7), m), a), 7);
+  };
+  std::size_t i = 0;
+  for (; i + 4 <= pixels; i += 4) {
+    const __m128i p = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + 4 * i));
+    const __m128i q =
+        _mm_packus_epi16(channels(_mm_unpacklo_epi8(p, zero)), channels(_mm_unpackhi_epi8(p, zero)));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 4 * i), q);
+  }
+  for (; i < pixels; ++i) {
+    for (int c = 0; c < 4; ++c)
+      out[4 * i + c] = bytes[c][in[4 * i + c]];
+  }
+  return true;
+}
+#endif
+
 void TintPass(const ShaderPassArgs& args) {
   const PixelBuffer* source = args.Pixels("_MainTex");
   if (!source) return;
@@ -79,10 +146,13 @@ void TintPass(const ShaderPassArgs& args) {
         bytes[c][b] = one.data()[c];
       }
     }
-    const TintPairs& pairs = TintPairsFor(bytes);
     const std::uint8_t* in = source->data();
     std::uint8_t* o = out.data();
     const std::size_t pixels = out.byteSize() / 4;
+#if defined(__SSE2__)
+    if (TintByLanes(bytes, scale, in, o, pixels)) return;
+#endif
+    const TintPairs& pairs = TintPairsFor(bytes);
     if (pairs.identity[0] && pairs.identity[1]) {
       std::memcpy(o, in, out.byteSize());
       return;
