@@ -9,6 +9,10 @@
 #include <string>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "platform/render/HalfFloat.h"
 #include "platform/render/Material.h"
 #include "platform/render/Nv21Background.h"
@@ -374,12 +378,98 @@ struct TexelMap {
   }
 };
 
+// Colour bytes of the camera pixels at `cameraLine` + cameraColumn[x] with the drawn alpha byte (byte order
+// R, G, B, A), over columns begin..end of a target row: the inside of a person.
+void CopyCameraColour(std::uint8_t* row, const std::uint8_t* cameraLine, const int* cameraColumn, int begin,
+                      int end) {
+  constexpr std::uint32_t alpha = kLittleEndian ? 0xff000000u : 0x000000ffu;
+  int x = begin;
+#if defined(__SSE2__)
+  // Four pixels at a time: the camera pixels gathered one by one (the turned picture is read down its
+  // columns), the merge and the store in one register.
+  const __m128i alphaLanes = _mm_set1_epi32(static_cast<int>(alpha));
+  for (; x + 4 <= end; x += 4) {
+    std::uint32_t real[4];
+    for (int k = 0; k < 4; ++k)
+      std::memcpy(&real[k], cameraLine + cameraColumn[x + k], 4);
+    std::uint8_t* target = row + static_cast<std::size_t>(x) * 4;
+    const __m128i camera = _mm_loadu_si128(reinterpret_cast<const __m128i*>(real));
+    const __m128i drawn = _mm_loadu_si128(reinterpret_cast<const __m128i*>(target));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(target),
+                     _mm_or_si128(_mm_andnot_si128(alphaLanes, camera), _mm_and_si128(alphaLanes, drawn)));
+  }
+#endif
+  for (; x < end; ++x) {
+    std::uint32_t real, drawn;
+    std::memcpy(&real, cameraLine + cameraColumn[x], 4);
+    std::uint8_t* target = row + static_cast<std::size_t>(x) * 4;
+    std::memcpy(&drawn, target, 4);
+    drawn = (real & ~alpha) | (drawn & alpha);
+    std::memcpy(target, &drawn, 4);
+  }
+}
+
+// A soft edge over columns begin..end of a target row: each colour byte (drawn * (255 - weight) + real *
+// weight) / 255, rounded as (s + 128 + ((s + 128) >> 8)) >> 8, the drawn alpha byte kept.
+void BlendCameraColour(std::uint8_t* row, const std::uint8_t* cameraLine, const int* cameraColumn, int begin,
+                       int end, int weight) {
+  const std::uint32_t keep = 255u - static_cast<std::uint32_t>(weight),
+                      take = static_cast<std::uint32_t>(weight);
+  constexpr std::uint32_t alpha = kLittleEndian ? 0xff000000u : 0x000000ffu;
+  int x = begin;
+#if defined(__SSE2__)
+  // Four pixels at a time in 16-bit lanes (the largest sum, 255 * 255 + 128 + 254, fits a lane).
+  const __m128i alphaLanes = _mm_set1_epi32(static_cast<int>(alpha));
+  const __m128i zero = _mm_setzero_si128();
+  const __m128i keepLanes = _mm_set1_epi16(static_cast<short>(keep));
+  const __m128i takeLanes = _mm_set1_epi16(static_cast<short>(take));
+  const __m128i half = _mm_set1_epi16(0x80);
+  const auto mix = [&](__m128i drawn, __m128i real) {
+    __m128i sum = _mm_add_epi16(
+        _mm_add_epi16(_mm_mullo_epi16(drawn, keepLanes), _mm_mullo_epi16(real, takeLanes)), half);
+    return _mm_srli_epi16(_mm_add_epi16(sum, _mm_srli_epi16(sum, 8)), 8);
+  };
+  for (; x + 4 <= end; x += 4) {
+    std::uint32_t real[4];
+    for (int k = 0; k < 4; ++k)
+      std::memcpy(&real[k], cameraLine + cameraColumn[x + k], 4);
+    std::uint8_t* target = row + static_cast<std::size_t>(x) * 4;
+    const __m128i camera = _mm_loadu_si128(reinterpret_cast<const __m128i*>(real));
+    const __m128i drawn = _mm_loadu_si128(reinterpret_cast<const __m128i*>(target));
+    const __m128i mixed =
+        _mm_packus_epi16(mix(_mm_unpacklo_epi8(drawn, zero), _mm_unpacklo_epi8(camera, zero)),
+                         mix(_mm_unpackhi_epi8(drawn, zero), _mm_unpackhi_epi8(camera, zero)));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(target),
+                     _mm_or_si128(_mm_andnot_si128(alphaLanes, mixed), _mm_and_si128(alphaLanes, drawn)));
+  }
+#endif
+  for (; x < end; ++x) {
+    std::uint32_t real, drawn;
+    std::memcpy(&real, cameraLine + cameraColumn[x], 4);
+    std::uint8_t* target = row + static_cast<std::size_t>(x) * 4;
+    std::memcpy(&drawn, target, 4);
+    // Two bytes at a time in the 16-bit lanes of a word.
+    std::uint32_t even = (drawn & 0x00ff00ffu) * keep + (real & 0x00ff00ffu) * take + 0x00800080u;
+    even = ((even + ((even >> 8) & 0x00ff00ffu)) >> 8) & 0x00ff00ffu;
+    std::uint32_t odd =
+        ((drawn >> 8) & 0x00ff00ffu) * keep + ((real >> 8) & 0x00ff00ffu) * take + 0x00800080u;
+    odd = (odd + ((odd >> 8) & 0x00ff00ffu)) & 0xff00ff00u;
+    const std::uint32_t mixed = (even | odd) & ~alpha;
+    drawn = mixed | (drawn & alpha);
+    std::memcpy(target, &drawn, 4);
+  }
+}
+
 // The composite for the formats the occlusion provider hands over (RGBA32 picture and colour image, RHalf
 // mask) at a right-angle rotation, in bytes: nearest texels from tables made once per pass, an integer blend.
 // A screen row is walked in runs of columns that read the same mask texel; runs and rows whose mask line
 // holds nothing at all are left out before the walk, so clear parts of the frame cost nothing.
-bool CompositeByTables(PixelBuffer& out, const PixelBuffer& camera, const PixelBuffer& mask,
-                       const Vector4& colourCrop, const Vector4& maskCrop, float c, float sn) {
+// `rendered` is the picture to draw over (nullptr when the target already holds it); it is copied into the
+// target here, block by block just before each block is composited, so the rows are still in the cache when
+// the composite reads them back. Returns false, with the target untouched, when the tables do not apply.
+bool CompositeByTables(PixelBuffer& out, const PixelBuffer* rendered, const PixelBuffer& camera,
+                       const PixelBuffer& mask, const Vector4& colourCrop, const Vector4& maskCrop, float c,
+                       float sn) {
   if (out.format() != TextureFormat::RGBA32 || camera.format() != TextureFormat::RGBA32 ||
       mask.format() != TextureFormat::RHalf)
     return false;
@@ -387,6 +477,16 @@ bool CompositeByTables(PixelBuffer& out, const PixelBuffer& camera, const PixelB
   TexelMap cameraMap, maskMap;
   if (!cameraMap.Build(colourCrop, c, sn, w, h, camera, 4) || !maskMap.Build(maskCrop, c, sn, w, h, mask, 2))
     return false;
+  // Rows are copied with their block only when the copy is a plain byte copy and nothing read below is the
+  // target itself; otherwise the whole picture is copied first.
+  const std::uint8_t* renderedRows = nullptr;
+  if (rendered) {
+    if (rendered->width() == w && rendered->height() == h && rendered->format() == out.format() &&
+        &camera != &out && &mask != &out)
+      renderedRows = rendered->data();
+    else
+      out.CopyFrom(*rendered);
+  }
   // Byte offsets split into a part per column and a part per row.
   const auto split = [w, h](const TexelMap& map, std::vector<int>& byColumn, std::vector<int>& byRow) {
     byColumn.assign(w, 0);
@@ -407,11 +507,21 @@ bool CompositeByTables(PixelBuffer& out, const PixelBuffer& camera, const PixelB
   // Which mask rows and columns hold anything at all: one pass over the mask's bits.
   const int mw = mask.width(), mh = mask.height();
   std::vector<std::uint16_t> rowBits(mh, 0), columnBits(mw, 0);
+  // Only whether any bit is set matters here, so the bytes' order does not: four texels a 64-bit word, their
+  // column bits gathered in words of the same layout and spread out afterwards.
+  const int words = mw / 4;
+  std::vector<std::uint64_t> columnWords(words, 0);
   for (int v = 0; v < mh; ++v) {
     const std::uint8_t* line = mask.data() + static_cast<std::size_t>(v) * mw * 2;
-    std::uint16_t any = 0;
-    for (int u = 0; u < mw; ++u) {
-      // Only whether any bit is set matters here, so the bytes' order does not.
+    std::uint64_t anyWord = 0;
+    for (int i = 0; i < words; ++i) {
+      std::uint64_t bits;
+      std::memcpy(&bits, line + 8 * i, 8);
+      anyWord |= bits;
+      columnWords[i] |= bits;
+    }
+    std::uint16_t any = static_cast<std::uint16_t>(anyWord | anyWord >> 16 | anyWord >> 32 | anyWord >> 48);
+    for (int u = 4 * words; u < mw; ++u) {
       std::uint16_t bits;
       std::memcpy(&bits, line + 2 * u, 2);
       any |= bits;
@@ -419,6 +529,8 @@ bool CompositeByTables(PixelBuffer& out, const PixelBuffer& camera, const PixelB
     }
     rowBits[v] = any;
   }
+  for (int i = 0; i < words; ++i)
+    std::memcpy(&columnBits[4 * i], &columnWords[i], 8);
   // A mask texel (column u, row v) in a line without bits is clear.
   const auto lineClear = [&](const TexelAxis& axis, bool isU, int at) {
     const int index = isU ? axis.table[at] / 2 : axis.table[at] / (mw * 2);
@@ -444,75 +556,68 @@ bool CompositeByTables(PixelBuffer& out, const PixelBuffer& camera, const PixelB
     std::memcpy(&bits, maskBytes + offset, 2);
     return weights[bits];
   };
-  // Blocks of rows, each walked run by run: with the screen turned, neighbouring rows read neighbouring
-  // camera and mask columns, so a block touches each image row once rather than once per screen row.
+  // Tiles of a block of rows by a group of runs at least kTile columns wide, each tile walked row by row:
+  // with the screen turned, neighbouring rows read neighbouring camera and mask columns, and the columns of a
+  // tile read only a few image rows, so a tile's image reads stay in the cache and in the same few pages.
   constexpr int kBlock = 16;
+  constexpr int kTile = 64;
+  std::vector<std::size_t> tileEnds;  // run index after each tile
+  for (std::size_t i = 0, tileBegin = 0; i < runs.size(); ++i) {
+    if (runs[i].end - runs[tileBegin].begin >= kTile || i + 1 == runs.size()) {
+      tileEnds.push_back(i + 1);
+      tileBegin = i + 1;
+    }
+  }
   int bases[kBlock][2];  // mask and camera offsets of the block's live rows
   std::uint8_t* rows[kBlock];
+  const std::size_t rowBytes = static_cast<std::size_t>(w) * 4;
   for (int y0 = 0; y0 < h; y0 += kBlock) {
+    const int yEnd = std::min(y0 + kBlock, h);
+    if (renderedRows) {
+      std::memcpy(out.data() + static_cast<std::size_t>(y0) * rowBytes,
+                  renderedRows + static_cast<std::size_t>(y0) * rowBytes,
+                  static_cast<std::size_t>(yEnd - y0) * rowBytes);
+    }
     int live = 0;
-    for (int y = y0; y < std::min(y0 + kBlock, h); ++y) {
+    for (int y = y0; y < yEnd; ++y) {
       if ((!maskMap.u.byColumn && lineClear(maskMap.u, true, y)) ||
           (!maskMap.v.byColumn && lineClear(maskMap.v, false, y)))
         continue;
       bases[live][0] = maskRow[y];
       bases[live][1] = cameraRow[y];
-      rows[live] = out.data() + static_cast<std::size_t>(y) * w * 4;
+      rows[live] = out.data() + static_cast<std::size_t>(y) * rowBytes;
       ++live;
     }
     if (live == 0) continue;
-    for (int r = 0; r < live; ++r) {
-      const std::uint8_t* cameraLine = cameraBytes + bases[r][1];
-      std::uint8_t* row = rows[r];
-      // Inside a person: whole pixels, colour bytes from the camera and the drawn alpha byte (byte order
-      // R, G, B, A), over spans of neighbouring full-weight runs.
-      const auto copySpan = [&](int begin, int end) {
-        constexpr std::uint32_t alpha = kLittleEndian ? 0xff000000u : 0x000000ffu;
-        for (int x = begin; x < end; ++x) {
-          std::uint32_t real, drawn;
-          std::memcpy(&real, cameraLine + cameraColumn[x], 4);
-          std::uint8_t* target = row + static_cast<std::size_t>(x) * 4;
-          std::memcpy(&drawn, target, 4);
-          drawn = (real & ~alpha) | (drawn & alpha);
-          std::memcpy(target, &drawn, 4);
-        }
-      };
-      int spanBegin = 0, spanEnd = 0;
-      for (const Run& run : runs) {
-        const int weight = weightAt(bases[r][0] + run.mask);
-        if (weight == 255 && run.begin == spanEnd && spanEnd > spanBegin) {
-          spanEnd = run.end;
-          continue;
-        }
-        copySpan(spanBegin, spanEnd);
-        spanBegin = spanEnd = 0;
-        if (weight == 0) continue;
-        if (weight == 255) {
+    std::size_t tileBegin = 0;
+    for (const std::size_t tileEnd : tileEnds) {
+      for (int r = 0; r < live; ++r) {
+        const std::uint8_t* cameraLine = cameraBytes + bases[r][1];
+        std::uint8_t* row = rows[r];
+        // Neighbouring runs of the same weight make one span: the camera colour inside a person, a blend
+        // at a soft edge, nothing outside.
+        int spanBegin = 0, spanEnd = 0, spanWeight = 0;
+        const auto drawSpan = [&] {
+          if (spanWeight == 255)
+            CopyCameraColour(row, cameraLine, cameraColumn.data(), spanBegin, spanEnd);
+          else if (spanWeight > 0)
+            BlendCameraColour(row, cameraLine, cameraColumn.data(), spanBegin, spanEnd, spanWeight);
+        };
+        for (std::size_t i = tileBegin; i < tileEnd; ++i) {
+          const Run& run = runs[i];
+          const int weight = weightAt(bases[r][0] + run.mask);
+          if (weight == spanWeight && run.begin == spanEnd) {
+            spanEnd = run.end;
+            continue;
+          }
+          drawSpan();
           spanBegin = run.begin;
           spanEnd = run.end;
-          continue;
+          spanWeight = weight;
         }
-        // A soft edge: each colour byte (drawn * (255 - weight) + real * weight) / 255, rounded, two bytes
-        // at a time in 16-bit lanes (the largest sum, 255 * 255 + 128 + 254, fits a lane).
-        const std::uint32_t keep = 255u - static_cast<std::uint32_t>(weight),
-                            take = static_cast<std::uint32_t>(weight);
-        constexpr std::uint32_t alpha = kLittleEndian ? 0xff000000u : 0x000000ffu;
-        for (int x = run.begin; x < run.end; ++x) {
-          std::uint32_t real, drawn;
-          std::memcpy(&real, cameraLine + cameraColumn[x], 4);
-          std::uint8_t* target = row + static_cast<std::size_t>(x) * 4;
-          std::memcpy(&drawn, target, 4);
-          std::uint32_t even = (drawn & 0x00ff00ffu) * keep + (real & 0x00ff00ffu) * take + 0x00800080u;
-          even = ((even + ((even >> 8) & 0x00ff00ffu)) >> 8) & 0x00ff00ffu;
-          std::uint32_t odd =
-              ((drawn >> 8) & 0x00ff00ffu) * keep + ((real >> 8) & 0x00ff00ffu) * take + 0x00800080u;
-          odd = (odd + ((odd >> 8) & 0x00ff00ffu)) & 0xff00ff00u;
-          const std::uint32_t mixed = (even | odd) & ~alpha;
-          drawn = mixed | (drawn & alpha);
-          std::memcpy(target, &drawn, 4);
-        }
+        drawSpan();
       }
-      copySpan(spanBegin, spanEnd);
+      tileBegin = tileEnd;
     }
   }
   return true;
@@ -523,7 +628,7 @@ bool CompositeByTables(PixelBuffer& out, const PixelBuffer& camera, const PixelB
 void CpuShaders::OcclusionComposite(const ShaderPassArgs& args) {
   PixelBuffer& out = args.destination.pixels();
   const PixelBuffer* rendered = args.Pixels("_MainTex");
-  if (rendered && rendered != &out) out.CopyFrom(*rendered);
+  if (rendered == &out) rendered = nullptr;  // drawn onto itself: the target already holds the picture
   const PixelBuffer* camera = args.Pixels("_CameraTex");
   const PixelBuffer* mask = args.Pixels("_BlurTex");
   const PixelBuffer* depth = args.Pixels("_DilateDepthTex");
@@ -532,13 +637,17 @@ void CpuShaders::OcclusionComposite(const ShaderPassArgs& args) {
   if (mask && mask->empty()) mask = nullptr;
   // The depth test needs both depths and the scale between them.
   const bool depthTest = depth && !depth->empty() && virtualDepth && !virtualDepth->empty() && ratio > 0.0f;
-  if (!camera || camera->empty() || out.empty() || (!mask && !depthTest)) return;
+  if (!camera || camera->empty() || out.empty() || (!mask && !depthTest)) {
+    if (rendered) out.CopyFrom(*rendered);
+    return;
+  }
   const Vector4 colourCrop =
       HasVector(args, "_ColorTransition") ? args.Vector("_ColorTransition") : Vector4(1, 0, 1, 0);
   const Vector4 maskCrop = HasVector(args, "_Transition") ? args.Vector("_Transition") : Vector4(1, 0, 1, 0);
   const float angle = args.Float("_Angle");
   const float c = std::cos(angle), sn = std::sin(angle);
-  if (!depthTest && CompositeByTables(out, *camera, *mask, colourCrop, maskCrop, c, sn)) return;
+  if (!depthTest && CompositeByTables(out, rendered, *camera, *mask, colourCrop, maskCrop, c, sn)) return;
+  if (rendered) out.CopyFrom(*rendered);
 
   Writer writer(out);
   const int w = out.width(), h = out.height();

@@ -7,6 +7,7 @@
 #include <array>
 #include <cmath>
 #include <stdexcept>
+#include <string>
 #include <vector>
 
 #include "platform/engine/Engine.h"
@@ -311,6 +312,57 @@ TEST_F(CpuShadersTest, OcclusionBlendsASoftEdgeByItsWeight) {
     EXPECT_NEAR(p[1] * 255.0f, 128.0f, 0.51f) << "green: 255 x 128 / 255";
     EXPECT_NEAR(p[2] * 255.0f, 127.0f, 0.51f) << "blue: 255 x 127 / 255";
     EXPECT_NEAR(p[3], 0.6f, 0.5f / 255.0f) << "the drawn alpha";
+  }
+}
+
+// Spans of one weight of every length from 1 up, at the left and right edges of targets of odd and even
+// widths: each pixel is its own rounded blend (drawn x (255 - w) + camera x w) / 255 with the drawn alpha,
+// the camera colour where w = 255 and the drawn pixel where w = 0, wherever it falls in a span.
+TEST_F(CpuShadersTest, OcclusionBlendsEveryPixelOfSpansOfAnyLength) {
+  // Mask values per column (repeating); each is exact in half precision, its weight byte round(v x 255).
+  const float pattern[] = {1,     0.5f, 0.5f, 0,      0.25f,  0.25f,  0.25f,  1,      1, 1, 1,   1,
+                           0.75f, 0,    0,    0.125f, 0.125f, 0.125f, 0.125f, 0.125f, 1, 1, 0.5f};
+  constexpr int kPattern = sizeof(pattern) / sizeof(pattern[0]);
+  const auto byteAt = [](int x, int y, int channel) { return (x * 37 + y * 101 + channel * 59) % 256; };
+  for (const int width : {1, 2, 3, 4, 5, 7, 9, 13, 23, 31}) {
+    for (const bool ontoItself : {false, true}) {
+      SCOPED_TRACE(std::to_string(width) + (ontoItself ? " pixels wide, onto itself" : " pixels wide"));
+      constexpr int kHeight = 3;
+      auto rendered = std::make_shared<RenderTexture>(width, kHeight);
+      auto cameraImage = std::make_shared<Texture2D>(width, kHeight, TextureFormat::RGBA32, false);
+      auto mask = std::make_shared<Texture2D>(width, kHeight, TextureFormat::RHalf, false);
+      for (int y = 0; y < kHeight; ++y) {
+        for (int x = 0; x < width; ++x) {
+          for (int c = 0; c < 4; ++c) {
+            rendered->pixels().data()[(y * width + x) * 4 + c] = static_cast<std::uint8_t>(byteAt(x, y, c));
+            cameraImage->pixels().data()[(y * width + x) * 4 + c] =
+                static_cast<std::uint8_t>(byteAt(x + 5, y + 2, c + 1));
+          }
+          // Each row starts the pattern elsewhere, so every span length meets every edge.
+          mask->pixels().Write(x, y, {pattern[(x + 7 * y) % kPattern], 0, 0, 1});
+        }
+      }
+      cameraImage->Apply(false);
+      mask->Apply(false);
+      const PixelBuffer drawn = rendered->pixels();
+      Material material(Shader::Find(CpuShaders::kOcclusionComposite));
+      material.SetTexture("_CameraTex", cameraImage);
+      material.SetTexture("_BlurTex", mask);
+      auto out = ontoItself ? rendered : std::make_shared<RenderTexture>(width, kHeight);
+      Graphics::Blit(rendered, out, material);
+      for (int y = 0; y < kHeight; ++y) {
+        for (int x = 0; x < width; ++x) {
+          const long weight = std::lround(pattern[(x + 7 * y) % kPattern] * 255.0f);
+          for (int c = 0; c < 4; ++c) {
+            const int d = drawn.data()[(y * width + x) * 4 + c];
+            const int r = byteAt(x + 5, y + 2, c + 1);
+            const long expected = c == 3 ? d : std::lround((d * (255 - weight) + r * weight) / 255.0);
+            EXPECT_EQ(out->pixels().data()[(y * width + x) * 4 + c], expected)
+                << "pixel (" << x << ", " << y << ") channel " << c << " at weight " << weight;
+          }
+        }
+      }
+    }
   }
 }
 

@@ -160,6 +160,41 @@ TEST_F(ShadersTest, TintOfBytePicturesIsThePixelArithmetic) {
   }
 }
 
+// Darkening tints (every factor in 0..1) take a faster path than the tables; on pictures whose pixel count is
+// not a multiple of four, every byte value in every channel, up to the last pixel, must still come out as the
+// per-pixel arithmetic gives it.
+TEST_F(ShadersTest, DarkeningTintOfOddSizedBytePicturesIsThePixelArithmetic) {
+  struct Case {
+    int width, height;
+    Vector4 colour, offset;
+  };
+  const Case cases[] = {{257, 3, {0.5f, 0.25f, 0.7f, 0.9f}, {0, 0, 0, 0}},
+                        {259, 1, {0.333f, 0.999f, 0.001f, 1}, {0.01f, -0.3f, 0.5f, 0}},
+                        {85, 7, {0, 1, 0.5f, 0.6f}, {0.2f, 0, -0.002f, 0.1f}}};
+  for (const Case& c : cases) {
+    auto source = std::make_shared<RenderTexture>(c.width, c.height);
+    std::uint8_t* bytes = source->pixels().data();
+    for (std::size_t i = 0; i < source->pixels().byteSize(); ++i)
+      bytes[i] = static_cast<std::uint8_t>(i / 4 * (i % 4 * 2 + 1) + i % 4 * 50);
+    Material tint(Shader::Find(ShaderRegistry::kTint));
+    tint.SetVector("_Color", c.colour);
+    tint.SetVector("_Offset", c.offset);
+    auto dest = std::make_shared<RenderTexture>(c.width, c.height);
+    Graphics::Blit(source.get(), dest.get(), tint);
+    PixelBuffer expected(c.width, c.height, TextureFormat::RGBA32);
+    for (int y = 0; y < c.height; ++y)
+      for (int x = 0; x < c.width; ++x) {
+        const Rgba p = source->pixels().Read(x, y);
+        expected.Write(x, y,
+                       {p[0] * c.colour.x + c.offset.x, p[1] * c.colour.y + c.offset.y,
+                        p[2] * c.colour.z + c.offset.z, p[3] * c.colour.w + c.offset.w});
+      }
+    EXPECT_EQ(dest->pixels().bytes(), expected.bytes())
+        << c.width << " x " << c.height << ", tint (" << c.colour.x << ", " << c.colour.y << ", "
+        << c.colour.z << ", " << c.colour.w << ")";
+  }
+}
+
 TEST_F(ShadersTest, BlitSetsMainTexAndRunsPassesInOrder) {
   std::vector<int> passes;
   const Texture* seenSource = nullptr;
