@@ -645,7 +645,9 @@ void CpuShaders::OcclusionComposite(const ShaderPassArgs& args) {
       HasVector(args, "_ColorTransition") ? args.Vector("_ColorTransition") : Vector4(1, 0, 1, 0);
   const Vector4 maskCrop = HasVector(args, "_Transition") ? args.Vector("_Transition") : Vector4(1, 0, 1, 0);
   const float angle = args.Float("_Angle");
-  const float c = std::cos(angle), sn = std::sin(angle);
+  // The pictures turn onto the screen as the engine turns the camera picture (its display transform): at a
+  // quarter turn (portrait), the screen's top shows the picture's right edge and its left the picture's top.
+  const float c = std::cos(angle), sn = -std::sin(angle);
   if (!depthTest && CompositeByTables(out, rendered, *camera, *mask, colourCrop, maskCrop, c, sn)) return;
   if (rendered) out.CopyFrom(*rendered);
 
@@ -655,7 +657,7 @@ void CpuShaders::OcclusionComposite(const ShaderPassArgs& args) {
     const float t = (y + 0.5f) / h - 0.5f;
     for (int x = 0; x < w; ++x) {
       const float s = (x + 0.5f) / w - 0.5f;
-      // Counter-clockwise by the screen rotation, about the centre.
+      // Turned by the screen rotation about the centre, as above.
       const float rs = c * s - sn * t + 0.5f;
       const float rt = sn * s + c * t + 0.5f;
       const float mu = rs * maskCrop.x + maskCrop.y, mv = rt * maskCrop.z + maskCrop.w;

@@ -164,6 +164,13 @@ TEST_F(OcclusionVisit, TheCompositeRunsOverEveryReadyFrameAndChangesThePicture) 
   EXPECT_GT(composite["personPixels"].get<long long>(), 0) << "the person is in view while in range";
   EXPECT_GT(composite["changedPixels"].get<long long>(), 0)
       << "the composite puts the camera's person over the rendered picture";
+  // The composite turns the library's pictures onto the screen as the engine turns the camera picture, so
+  // the person it pastes lies where the background shows the person.
+  EXPECT_GE(composite["personChanged"].get<double>(), 0.8 * composite["personPixels"].get<double>())
+      << composite.dump();
+  EXPECT_LT(composite["changedOutsidePerson"].get<double>(), 0.5 * composite["changedPixels"].get<double>())
+      << "most of what the composite changes is the person\n"
+      << composite.dump();
 }
 
 // On a phone without a depth camera the start still switches depth on, but nothing is processed or

@@ -109,11 +109,17 @@ void BoxBlur(std::vector<float>& plane, std::vector<float>& scratch, int width, 
   }
 }
 
-void WriteHalves(const float* values, size_t count, uint8_t* out) {
-  for (size_t i = 0; i < count; ++i) {
-    const uint16_t h = Half(values[i]);
-    out[2 * i] = static_cast<uint8_t>(h & 0xff);
-    out[2 * i + 1] = static_cast<uint8_t>(h >> 8);
+// The outputs are uploaded as textures, whose first row is the bottom of the picture (v = 0): image row y
+// (counted from the top, as the camera's images are) is written as output row height - 1 - y.
+void WriteHalves(const float* values, uint32_t width, uint32_t height, uint8_t* out) {
+  for (uint32_t y = 0; y < height; ++y) {
+    const float* row = values + static_cast<size_t>(y) * width;
+    uint8_t* target = out + static_cast<size_t>(height - 1 - y) * width * 2;
+    for (uint32_t x = 0; x < width; ++x) {
+      const uint16_t h = Half(row[x]);
+      target[2 * x] = static_cast<uint8_t>(h & 0xff);
+      target[2 * x + 1] = static_cast<uint8_t>(h >> 8);
+    }
   }
 }
 
@@ -121,7 +127,8 @@ uint8_t Clamp8(int value) {
   return static_cast<uint8_t>(std::clamp(value, 0, 255));
 }
 
-// The HD NV21 frame resampled (nearest) to the RGBA output, BT.601 full range.
+// The HD NV21 frame resampled (nearest) to the RGBA output, BT.601 full range, bottom row first as the
+// other outputs.
 void ColourOut(const VxRgbdOccImage& hd, VxRgbdOccImage& out) {
   const int w = static_cast<int>(hd.width), h = static_cast<int>(hd.height);
   const uint8_t* luma = hd.data;
@@ -131,7 +138,7 @@ void ColourOut(const VxRgbdOccImage& hd, VxRgbdOccImage& out) {
     columns[ox] = static_cast<int>(ox * static_cast<uint64_t>(w) / out.width);
   for (uint32_t oy = 0; oy < out.height; ++oy) {
     const int y = static_cast<int>(oy * static_cast<uint64_t>(h) / out.height);
-    uint8_t* row = out.data + static_cast<size_t>(oy) * out.width * 4;
+    uint8_t* row = out.data + static_cast<size_t>(out.height - 1 - oy) * out.width * 4;
     for (uint32_t ox = 0; ox < out.width; ++ox) {
       const int x = columns[ox];
       const int yy = luma[static_cast<size_t>(y) * w + x];
@@ -234,7 +241,7 @@ int32_t VxRgbdOccProcess(void* handle, const VxRgbdOccImage* yuvColor, const VxR
       out[x] = mm * unit;
     }
   }
-  WriteHalves(d.data(), pixels, depthbuf->data);
+  WriteHalves(d.data(), w, h, depthbuf->data);
 
   // Dilated: each pixel takes the nearest measured depth around it.
   std::vector<float>& s = instance->scratch;
@@ -261,7 +268,7 @@ int32_t VxRgbdOccProcess(void* handle, const VxRgbdOccImage* yuvColor, const VxR
       d[static_cast<size_t>(y) * w + x] = nearest;
     }
   }
-  WriteHalves(d.data(), pixels, dilatedDepth->data);
+  WriteHalves(d.data(), w, h, dilatedDepth->data);
 
   // Person masks: the model's mask covers the whole frame in its own orientation.
   std::vector<float>& m = instance->mask;
@@ -276,9 +283,9 @@ int32_t VxRgbdOccProcess(void* handle, const VxRgbdOccImage* yuvColor, const VxR
   }
   std::vector<float> wide = m;
   BoxBlur(wide, s, static_cast<int>(w), static_cast<int>(h), kWideBlur);
-  WriteHalves(wide.data(), pixels, mask1fSrc->data);
+  WriteHalves(wide.data(), w, h, mask1fSrc->data);
   BoxBlur(m, s, static_cast<int>(w), static_cast<int>(h), kNarrowBlur);
-  WriteHalves(m.data(), pixels, mask1fDst->data);
+  WriteHalves(m.data(), w, h, mask1fDst->data);
 
   ColourOut(*yuvHDColor, *colorbuf);
   return 0;
