@@ -20,6 +20,7 @@ RTCDevice Device() {
 EmbreeMesh::EmbreeMesh(const std::vector<float>& positions, const std::vector<int>& indices)
     : positions_(positions), indices_(indices.begin(), indices.end()) {
   positions_.push_back(0.0f);
+  rtcInitIntersectContext(&context_);
   RTCDevice device = Device();
   const std::size_t vertices = positions.size() / 3, triangles = indices.size() / 3;
   if (!device || vertices == 0 || triangles == 0) return;
@@ -59,8 +60,6 @@ void EmbreeMesh::FrontFacesOnly(const RTCFilterFunctionNArguments* args) {
 bool EmbreeMesh::Cast(const btVector3& origin, const btVector3& direction, float maxDistance,
                       Hit& hit) const {
   if (!scene_) return false;
-  RTCIntersectContext context;
-  rtcInitIntersectContext(&context);
   RTCRayHit rh{};
   rh.ray.org_x = origin.x();
   rh.ray.org_y = origin.y();
@@ -73,7 +72,7 @@ bool EmbreeMesh::Cast(const btVector3& origin, const btVector3& direction, float
   rh.ray.mask = 0xFFFFFFFFu;
   rh.hit.geomID = RTC_INVALID_GEOMETRY_ID;
   rh.hit.instID[0] = RTC_INVALID_GEOMETRY_ID;
-  rtcIntersect1(scene_, &context, &rh);
+  rtcIntersect1(scene_, &context_, &rh);
   if (rh.hit.geomID == RTC_INVALID_GEOMETRY_ID) return false;
   hit.distance = rh.ray.tfar;
   hit.triangle = static_cast<int>(rh.hit.primID);

@@ -38,6 +38,8 @@ class EmbreeMesh {
   std::vector<float> positions_;
   std::vector<unsigned> indices_;
   RTCScene scene_ = nullptr;
+  // Set up once: every cast uses the same (default) settings.
+  mutable RTCIntersectContext context_;
 };
 
 }  // namespace platform::physics
