@@ -738,7 +738,6 @@ Handle<SceneObject> Engine::Clone(const SceneObject& original, Transform* parent
     dst.transform().localPosition_ = srcT.localPosition_;
     dst.transform().localRotation_ = srcT.localRotation_;
     dst.transform().localScale_ = srcT.localScale_;
-    Transform::NoteChange();
     map.Add(&srcT, &dst.transform());
     copies.emplace_back(&srcT, &dst.transform());
     if (dstParent) dst.transform().Link(dstParent);
@@ -782,7 +781,6 @@ Handle<SceneObject> Engine::Clone(const SceneObject& original, Transform* parent
     } else {
       root.transform().localPosition_ = worldPosition;
       root.transform().localRotation_ = worldRotation;
-      Transform::NoteChange();
     }
     if (position) root.transform().SetPosition(*position);
     if (rotation) root.transform().SetRotation(*rotation);

@@ -18,8 +18,6 @@ Vector3 DivideScale(const Vector3& v, const Vector3& s) {
 }
 }  // namespace
 
-std::atomic<std::uint64_t> Transform::changes_{0};
-
 Transform::Transform() = default;
 
 Transform::Transform(const Transform& other)
@@ -34,7 +32,6 @@ Transform::~Transform() = default;
 
 void Transform::Link(Transform* parent, int index) {
   parent_ = parent;
-  NoteChange();
   if (!parent) return;
   auto& siblings = parent->children_;
   if (index < 0 || index >= static_cast<int>(siblings.size())) {
@@ -49,7 +46,6 @@ void Transform::Unlink() {
   auto& siblings = parent_->children_;
   siblings.erase(std::remove(siblings.begin(), siblings.end(), this), siblings.end());
   parent_ = nullptr;
-  NoteChange();
 }
 
 void Transform::TakeOver(Transform& old) {
@@ -63,7 +59,6 @@ void Transform::TakeOver(Transform& old) {
   old.parent_ = nullptr;
   for (Transform* c : children_)
     c->parent_ = this;
-  NoteChange();
 }
 
 void Transform::SetParent(Transform* parent, bool worldPositionStays) {
@@ -85,7 +80,6 @@ void Transform::SetParent(Transform* parent, bool worldPositionStays) {
     SetPosition(worldPosition);
     SetRotation(worldRotation);
     localScale_ = parent ? DivideScale(worldScale, parent->lossyScale()) : worldScale;
-    NoteChange();
   }
   Engine::Current().RefreshActive(self);
 }
@@ -173,7 +167,6 @@ Vector3 Transform::position() const {
 
 void Transform::SetPosition(const Vector3& p) {
   localPosition_ = parent_ ? parent_->InverseTransformPoint(p) : p;
-  NoteChange();
 }
 
 Quaternion Transform::rotation() const {
@@ -182,7 +175,6 @@ Quaternion Transform::rotation() const {
 
 void Transform::SetRotation(const Quaternion& q) {
   localRotation_ = parent_ ? (Quaternion::Inverse(parent_->rotation()) * q).normalized() : q.normalized();
-  NoteChange();
 }
 
 void Transform::SetPositionAndRotation(const Vector3& p, const Quaternion& q) {

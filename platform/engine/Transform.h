@@ -4,8 +4,6 @@
 // in degrees, the engine's left-handed frame (x right, y up, z forward). Main thread only.
 #pragma once
 
-#include <atomic>
-#include <cstdint>
 #include <string_view>
 #include <vector>
 
@@ -47,20 +45,11 @@ class Transform : public Component {
 
   // --- Local pose -----------------------------------------------------------------------------------
   const Vector3& localPosition() const { return localPosition_; }
-  void SetLocalPosition(const Vector3& p) {
-    localPosition_ = p;
-    NoteChange();
-  }
+  void SetLocalPosition(const Vector3& p) { localPosition_ = p; }
   const Quaternion& localRotation() const { return localRotation_; }
-  void SetLocalRotation(const Quaternion& q) {
-    localRotation_ = q.normalized();
-    NoteChange();
-  }
+  void SetLocalRotation(const Quaternion& q) { localRotation_ = q.normalized(); }
   const Vector3& localScale() const { return localScale_; }
-  void SetLocalScale(const Vector3& s) {
-    localScale_ = s;
-    NoteChange();
-  }
+  void SetLocalScale(const Vector3& s) { localScale_ = s; }
   Vector3 localEulerAngles() const { return localRotation_.eulerAngles(); }  // each in [0, 360)
   void SetLocalEulerAngles(const Vector3& degrees) { SetLocalRotation(Quaternion::Euler(degrees)); }
 
@@ -104,11 +93,6 @@ class Transform : public Component {
   Vector3 TransformVector(const Vector3& localVector) const;  // rotation and scale
   Vector3 InverseTransformVector(const Vector3& worldVector) const;
 
-  // Grows with every change of any transform's local pose or place in the hierarchy, so that a cache of
-  // world poses (the physics world's) can tell that nothing has moved since it last read them. Only ever
-  // compared for change: it is never reset.
-  static std::uint64_t changeStamp() { return changes_.load(std::memory_order_relaxed); }
-
  private:
   friend class SceneObject;
   friend class Engine;
@@ -117,9 +101,6 @@ class Transform : public Component {
   void Unlink();
   // Takes over the hierarchy and pose of the transform it replaces.
   void TakeOver(Transform& old);
-  static void NoteChange() { changes_.fetch_add(1, std::memory_order_relaxed); }
-
-  static std::atomic<std::uint64_t> changes_;
 
   Transform* parent_ = nullptr;
   std::vector<Transform*> children_;

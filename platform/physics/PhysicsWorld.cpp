@@ -144,6 +144,28 @@ struct PhysicsWorld::Impl {
   // Each mesh collider with the shape version its shape was built from at the last sync: an edit of its
   // mesh changes that version without telling the world.
   std::vector<std::pair<const Collider*, std::uint64_t>> meshVersions;
+  // Every collider's and body's world pose and scale as the last sync read them: transforms do not tell
+  // when they move.
+  struct Placement {
+    const platform::engine::Component* component;
+    Vector3 position;
+    platform::engine::Quaternion rotation;
+    Vector3 scale;
+    // Exact: the engine's own == on vectors and rotations forgives small moves that the sync would take.
+    bool Moved() const {
+      const platform::engine::Transform& t = component->transform();
+      const Vector3 p = t.position(), s = t.lossyScale();
+      const platform::engine::Quaternion q = t.rotation();
+      return !(p.x == position.x && p.y == position.y && p.z == position.z && q.x == rotation.x &&
+               q.y == rotation.y && q.z == rotation.z && q.w == rotation.w && s.x == scale.x &&
+               s.y == scale.y && s.z == scale.z);
+    }
+  };
+  std::vector<Placement> placements;
+  void Place(const platform::engine::Component& c) {
+    const platform::engine::Transform& t = c.transform();
+    placements.push_back({&c, t.position(), t.rotation(), t.lossyScale()});
+  }
   std::map<PairKey, PairState> pairs;
   // Engines the FixedStep hook is attached to; the hook owns the token.
   std::vector<std::pair<Engine*, std::weak_ptr<int>>> attachments;
@@ -247,10 +269,14 @@ void PhysicsWorld::Unregister(Rigidbody& body) {
 }
 
 void PhysicsWorld::SyncForQuery() {
-  const bool unchanged = changes_ == syncedChanges_ &&
-                         platform::engine::Transform::changeStamp() == syncedTransforms_ &&
-                         std::all_of(impl_->meshVersions.begin(), impl_->meshVersions.end(),
-                                     [](const auto& m) { return m.first->shapeVersion() == m.second; });
+  // The components listed are all still registered while the change count stands (leaving counts).
+  const auto& placements = impl_->placements;
+  const auto& meshes = impl_->meshVersions;
+  const bool unchanged =
+      changes_ == syncedChanges_ &&
+      std::none_of(placements.begin(), placements.end(), [](const auto& p) { return p.Moved(); }) &&
+      std::all_of(meshes.begin(), meshes.end(),
+                  [](const auto& m) { return m.first->shapeVersion() == m.second; });
   if (!unchanged) Sync();
 }
 
@@ -258,8 +284,12 @@ void PhysicsWorld::Sync() {
   auto& world = impl_->world;
   // Read first: nothing below moves a transform or changes a setting.
   syncedChanges_ = changes_;
-  syncedTransforms_ = platform::engine::Transform::changeStamp();
   impl_->meshVersions.clear();
+  impl_->placements.clear();
+  for (const Collider* c : impl_->colliders)
+    impl_->Place(*c);
+  for (const Rigidbody* rb : impl_->bodies)
+    impl_->Place(*rb);
 
   // Shapes. Replaced shapes stay alive until every Bullet object has let go of them (end of this call).
   std::vector<std::shared_ptr<btCollisionShape>> retired;

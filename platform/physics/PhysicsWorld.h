@@ -35,7 +35,8 @@ class PhysicsWorld {
   // Brings Bullet in line with the components: shapes, bodies, poses.
   void Sync();
   // Sync, unless nothing a ray cast sees can have changed since the last one: no collider or body came or
-  // went or changed its settings, no transform moved and no collider's mesh was edited. Queries call this.
+  // went or changed its settings, none of their objects moved and no collider's mesh was edited. Queries
+  // call this.
   void SyncForQuery();
   // Something a query sees changed outside the transforms (settings of colliders and bodies).
   void MarkChanged() { ++changes_; }
@@ -68,10 +69,9 @@ class PhysicsWorld {
   std::unique_ptr<Impl> impl_;
   bool queriesHitTriggers_ = true;
   std::uint64_t stepCount_ = 0;
-  // MarkChanged count, and what it and the transforms' change stamp were at the last sync.
+  // MarkChanged count, and what it was at the last sync.
   std::uint64_t changes_ = 1;
   std::uint64_t syncedChanges_ = 0;
-  std::uint64_t syncedTransforms_ = 0;
 };
 
 }  // namespace platform::physics
