@@ -104,6 +104,32 @@ TEST_F(RaycastTest, HitCarriesPointNormalTriangleAndObject) {
   EXPECT_FALSE(Physics::Raycast(Ray({0, 1, 0}, {0, 0, 0}), hit)) << "a zero direction hits nothing";
 }
 
+TEST_F(RaycastTest, AFrontFaceBehindABackFaceOfTheSameMeshIsHit) {
+  // Two quads along z: at z = 2 facing -z, at z = 0 facing +z. A ray going -z meets the back of the first.
+  auto mesh = std::make_shared<Mesh>("fold");
+  mesh->SetVertices({{-10, -10, 2},
+                     {-10, 10, 2},
+                     {10, 10, 2},
+                     {10, -10, 2},
+                     {-10, -10, 0},
+                     {-10, 10, 0},
+                     {10, 10, 0},
+                     {10, -10, 0}});
+  mesh->SetTriangles({0, 1, 2, 0, 2, 3, 4, 6, 5, 4, 7, 6});
+  auto obj = SceneObject::Create("fold");
+  obj->AddComponent<MeshCollider>().SetSharedMesh(mesh);
+  RaycastHit hit;
+  ASSERT_TRUE(Physics::Raycast(Ray({1, 1, 5}, {0, 0, -1}), hit));
+  EXPECT_NEAR(hit.distance, 5, 1e-3f);
+  EXPECT_TRUE(hit.triangleIndex == 2 || hit.triangleIndex == 3) << hit.triangleIndex;
+  EXPECT_LT((hit.normal - Vector3(0, 0, 1)).magnitude(), 1e-4f);
+  ASSERT_TRUE(Physics::Raycast(Ray({1, 1, -5}, {0, 0, 1}), hit)) << "from the other side";
+  EXPECT_NEAR(hit.distance, 7, 1e-3f);
+  EXPECT_TRUE(hit.triangleIndex == 0 || hit.triangleIndex == 1) << hit.triangleIndex;
+  ASSERT_TRUE(Physics::Raycast(Ray({1, 1, 1}, {0, 0, 1}), hit)) << "between the quads both face inwards";
+  EXPECT_NEAR(hit.distance, 1, 1e-3f);
+}
+
 TEST_F(RaycastTest, RaycastAllGivesOneHitPerColliderNearestFirst) {
   MakeWall("far", 30, 12);
   MakeWall("near", 10, 12);
