@@ -19,6 +19,12 @@ Collider::~Collider() {
 void Collider::SetTrigger(bool trigger) {
   if (trigger == isTrigger_) return;
   isTrigger_ = trigger;
+  PhysicsWorld::Instance().MarkChanged();
+}
+
+void Collider::MarkShapeChanged() {
+  ++settingsVersion_;
+  PhysicsWorld::Instance().MarkChanged();
 }
 
 Rigidbody* Collider::attachedRigidbody() const {

@@ -45,7 +45,7 @@ class Collider : public platform::engine::Component {
   virtual std::shared_ptr<btCollisionShape> BuildShape(const platform::engine::Vector3& scale) = 0;
   // A number that changes whenever the shape settings change (rebuild needed).
   virtual std::uint64_t shapeVersion() const { return settingsVersion_; }
-  void MarkShapeChanged() { ++settingsVersion_; }
+  void MarkShapeChanged();
 
  private:
   friend class PhysicsWorld;

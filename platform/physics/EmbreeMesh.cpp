@@ -20,6 +20,9 @@ RTCDevice Device() {
 EmbreeMesh::EmbreeMesh(const std::vector<float>& positions, const std::vector<int>& indices)
     : positions_(positions), indices_(indices.begin(), indices.end()) {
   positions_.push_back(0.0f);
+  rtcInitIntersectContext(&anySide_);
+  rtcInitIntersectContext(&frontOnly_);
+  frontOnly_.filter = &EmbreeMesh::FrontFacesOnly;
   RTCDevice device = Device();
   const std::size_t vertices = positions.size() / 3, triangles = indices.size() / 3;
   if (!device || vertices == 0 || triangles == 0) return;
@@ -32,9 +35,9 @@ EmbreeMesh::EmbreeMesh(const std::vector<float>& positions, const std::vector<in
   rtcSetSharedGeometryBuffer(geometry, RTC_BUFFER_TYPE_INDEX, 0, RTC_FORMAT_UINT3, indices_.data(), 0,
                              3 * sizeof(unsigned), triangles);
   rtcSetGeometryUserData(geometry, this);
-  rtcSetGeometryIntersectFilterFunction(geometry, &EmbreeMesh::FrontFacesOnly);
   rtcCommitGeometry(geometry);
   scene_ = rtcNewScene(device);
+  rtcSetSceneFlags(scene_, RTC_SCENE_FLAG_CONTEXT_FILTER_FUNCTION);
   rtcSetSceneBuildQuality(scene_, RTC_BUILD_QUALITY_HIGH);
   rtcAttachGeometry(scene_, geometry);
   rtcReleaseGeometry(geometry);
@@ -59,22 +62,28 @@ void EmbreeMesh::FrontFacesOnly(const RTCFilterFunctionNArguments* args) {
 bool EmbreeMesh::Cast(const btVector3& origin, const btVector3& direction, float maxDistance,
                       Hit& hit) const {
   if (!scene_) return false;
-  RTCIntersectContext context;
-  rtcInitIntersectContext(&context);
-  RTCRayHit rh{};
-  rh.ray.org_x = origin.x();
-  rh.ray.org_y = origin.y();
-  rh.ray.org_z = origin.z();
-  rh.ray.dir_x = direction.x();
-  rh.ray.dir_y = direction.y();
-  rh.ray.dir_z = direction.z();
-  rh.ray.tnear = 0.0f;
-  rh.ray.tfar = maxDistance;
-  rh.ray.mask = 0xFFFFFFFFu;
-  rh.hit.geomID = RTC_INVALID_GEOMETRY_ID;
-  rh.hit.instID[0] = RTC_INVALID_GEOMETRY_ID;
-  rtcIntersect1(scene_, &context, &rh);
-  if (rh.hit.geomID == RTC_INVALID_GEOMETRY_ID) return false;
+  const auto cast = [&](RTCIntersectContext& context, RTCRayHit& rh) {
+    rh = RTCRayHit{};
+    rh.ray.org_x = origin.x();
+    rh.ray.org_y = origin.y();
+    rh.ray.org_z = origin.z();
+    rh.ray.dir_x = direction.x();
+    rh.ray.dir_y = direction.y();
+    rh.ray.dir_z = direction.z();
+    rh.ray.tnear = 0.0f;
+    rh.ray.tfar = maxDistance;
+    rh.ray.mask = 0xFFFFFFFFu;
+    rh.hit.geomID = RTC_INVALID_GEOMETRY_ID;
+    rh.hit.instID[0] = RTC_INVALID_GEOMETRY_ID;
+    rtcIntersect1(scene_, &context, &rh);
+    return rh.hit.geomID != RTC_INVALID_GEOMETRY_ID;
+  };
+  RTCRayHit rh;
+  // No triangle at all means no front face either; a nearest triangle that faces the ray is the nearest
+  // front face. The test is the filter's own.
+  if (!cast(anySide_, rh)) return false;
+  const float dot = rh.hit.Ng_x * rh.ray.dir_x + rh.hit.Ng_y * rh.ray.dir_y + rh.hit.Ng_z * rh.ray.dir_z;
+  if (!(dot < 0.0f) && !cast(frontOnly_, rh)) return false;
   hit.distance = rh.ray.tfar;
   hit.triangle = static_cast<int>(rh.hit.primID);
   hit.normal = btVector3(rh.hit.Ng_x, rh.hit.Ng_y, rh.hit.Ng_z);

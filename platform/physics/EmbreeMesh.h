@@ -38,6 +38,11 @@ class EmbreeMesh {
   std::vector<float> positions_;
   std::vector<unsigned> indices_;
   RTCScene scene_ = nullptr;
+  // Set up once. A cast first takes the nearest triangle of either side, which is the answer when it faces
+  // the ray (the usual case, and Embree's fastest path); only when it does not is the ray cast again with
+  // back faces filtered out.
+  mutable RTCIntersectContext anySide_;
+  mutable RTCIntersectContext frontOnly_;
 };
 
 }  // namespace platform::physics

@@ -13,6 +13,7 @@
 #include "platform/physics/BulletBodies.h"
 #include "platform/physics/Collider.h"
 #include "platform/physics/Collision.h"
+#include "platform/physics/MeshCollider.h"
 #include "platform/physics/PhysicsListener.h"
 #include "platform/physics/Rigidbody.h"
 #include "platform/physics/ShapeBuilders.h"
@@ -137,9 +138,34 @@ struct PhysicsWorld::Impl {
   btDiscreteDynamicsWorld world{&dispatcher, &broadphase, &solver, &configuration};
   std::vector<Collider*> colliders;
   std::vector<Rigidbody*> bodies;
-  // Objects in the world whose ray casts go to Embree (after the last sync): when they are all there is,
-  // Bullet's ray test is skipped.
-  int embreeObjects = 0;
+  // The colliders whose objects in the world are cast through Embree (after the last sync): when they are
+  // all there is, Bullet's ray test is skipped.
+  std::vector<Collider*> staticMeshes;
+  // Each mesh collider with the shape version its shape was built from at the last sync: an edit of its
+  // mesh changes that version without telling the world.
+  std::vector<std::pair<const Collider*, std::uint64_t>> meshVersions;
+  // Every collider's and body's world pose and scale as the last sync read them: transforms do not tell
+  // when they move.
+  struct Placement {
+    const platform::engine::Component* component;
+    Vector3 position;
+    platform::engine::Quaternion rotation;
+    Vector3 scale;
+    // Exact: the engine's own == on vectors and rotations forgives small moves that the sync would take.
+    bool Moved() const {
+      const platform::engine::Transform& t = component->transform();
+      const Vector3 p = t.position(), s = t.lossyScale();
+      const platform::engine::Quaternion q = t.rotation();
+      return !(p.x == position.x && p.y == position.y && p.z == position.z && q.x == rotation.x &&
+               q.y == rotation.y && q.z == rotation.z && q.w == rotation.w && s.x == scale.x &&
+               s.y == scale.y && s.z == scale.z);
+    }
+  };
+  std::vector<Placement> placements;
+  void Place(const platform::engine::Component& c) {
+    const platform::engine::Transform& t = c.transform();
+    placements.push_back({&c, t.position(), t.rotation(), t.lossyScale()});
+  }
   std::map<PairKey, PairState> pairs;
   // Engines the FixedStep hook is attached to; the hook owns the token.
   std::vector<std::pair<Engine*, std::weak_ptr<int>>> attachments;
@@ -185,6 +211,7 @@ void PhysicsWorld::Register(Collider& collider) {
   collider.body_->registered = true;
   collider.body_->owner.collider = &collider;
   impl_->colliders.push_back(&collider);
+  MarkChanged();
   EnsureAttached();
 }
 
@@ -193,6 +220,7 @@ void PhysicsWorld::Unregister(Collider& collider) {
   if (!b || !b->registered) return;
   b->registered = false;
   std::erase(impl_->colliders, &collider);
+  MarkChanged();
   if (b->inWorld) {
     impl_->world.removeCollisionObject(b->object.get());
     b->inWorld = false;
@@ -219,6 +247,7 @@ void PhysicsWorld::Register(Rigidbody& body) {
   s.registered = true;
   s.owner.rigidbody = &body;
   impl_->bodies.push_back(&body);
+  MarkChanged();
   EnsureAttached();
 }
 
@@ -227,6 +256,7 @@ void PhysicsWorld::Unregister(Rigidbody& body) {
   if (!s.registered) return;
   s.registered = false;
   std::erase(impl_->bodies, &body);
+  MarkChanged();
   if (s.inWorld) {
     s.velocity = s.body->getLinearVelocity();
     s.angularVelocity = s.body->getAngularVelocity();
@@ -238,8 +268,28 @@ void PhysicsWorld::Unregister(Rigidbody& body) {
   s.hasLastWritten = false;
 }
 
+void PhysicsWorld::SyncForQuery() {
+  // The components listed are all still registered while the change count stands (leaving counts).
+  const auto& placements = impl_->placements;
+  const auto& meshes = impl_->meshVersions;
+  const bool unchanged =
+      changes_ == syncedChanges_ &&
+      std::none_of(placements.begin(), placements.end(), [](const auto& p) { return p.Moved(); }) &&
+      std::all_of(meshes.begin(), meshes.end(),
+                  [](const auto& m) { return m.first->shapeVersion() == m.second; });
+  if (!unchanged) Sync();
+}
+
 void PhysicsWorld::Sync() {
   auto& world = impl_->world;
+  // Read first: nothing below moves a transform or changes a setting.
+  syncedChanges_ = changes_;
+  impl_->meshVersions.clear();
+  impl_->placements.clear();
+  for (const Collider* c : impl_->colliders)
+    impl_->Place(*c);
+  for (const Rigidbody* rb : impl_->bodies)
+    impl_->Place(*rb);
 
   // Shapes. Replaced shapes stay alive until every Bullet object has let go of them (end of this call).
   std::vector<std::shared_ptr<btCollisionShape>> retired;
@@ -255,6 +305,7 @@ void PhysicsWorld::Sync() {
       b.builtScale = scale;
       ++b.shapeGeneration;
     }
+    if (dynamic_cast<const MeshCollider*>(c)) impl_->meshVersions.emplace_back(c, version);
   }
 
   // Which collider each rigid body carries: the first registered collider of its object.
@@ -315,9 +366,10 @@ void PhysicsWorld::Sync() {
     }
   }
 
-  impl_->embreeObjects = 0;
-  for (Collider* c : impl_->colliders)
-    impl_->embreeObjects += c->body_->inWorld && c->body_->rayMesh ? 1 : 0;
+  impl_->staticMeshes.clear();
+  for (Collider* c : impl_->colliders) {
+    if (c->body_->inWorld && c->body_->rayMesh) impl_->staticMeshes.push_back(c);
+  }
 
   // Rigid bodies.
   for (Rigidbody* rb : impl_->bodies) {
@@ -573,9 +625,8 @@ bool PhysicsWorld::CastStaticMeshes(const RayQuery& q, StaticMeshHit& nearest,
   const btVector3 &from = q.from, &to = q.to;
   const float length = q.length;
   const btVector3 direction = (to - from) / length;
-  for (Collider* c : impl_->colliders) {
+  for (Collider* c : impl_->staticMeshes) {
     const ColliderBody& b = *c->body_;
-    if (!b.rayMesh || !b.inWorld) continue;
     if ((q.only && c != q.only) || (!q.includeTriggers && c->isTrigger()) || !LayerPasses(*c, q.layerMask))
       continue;
     const btBroadphaseProxy* proxy = b.object->getBroadphaseHandle();
@@ -605,7 +656,7 @@ bool PhysicsWorld::CastStaticMeshes(const RayQuery& q, StaticMeshHit& nearest,
 bool PhysicsWorld::Raycast(const platform::engine::Ray& ray, float maxDistance, std::int32_t layerMask,
                            bool includeTriggers, RaycastHit* hit, const Collider* only) {
   if (ray.direction().sqrMagnitude() == 0.0f || !(maxDistance >= 0.0f)) return false;
-  Sync();
+  SyncForQuery();
   auto& world = impl_->world;
   if (world.getNumCollisionObjects() == 0) return false;
   float length = maxDistance;
@@ -620,7 +671,8 @@ bool PhysicsWorld::Raycast(const platform::engine::Ray& ray, float maxDistance, 
   const btVector3 from = ToBt(ray.origin());
   const btVector3 to = from + ToBt(ray.direction()) * length;
   LayerRayCallback cb(from, to, layerMask, includeTriggers, only, false);
-  if (world.getNumCollisionObjects() > impl_->embreeObjects) world.rayTest(from, to, cb);
+  if (world.getNumCollisionObjects() > static_cast<int>(impl_->staticMeshes.size()))
+    world.rayTest(from, to, cb);
   StaticMeshHit m{};
   const bool meshHit = CastStaticMeshes({from, to, length, layerMask, includeTriggers, only}, m, nullptr);
   if (!meshHit && cb.found.empty()) return false;
@@ -641,7 +693,7 @@ std::vector<RaycastHit> PhysicsWorld::RaycastAll(const platform::engine::Ray& ra
                                                  std::int32_t layerMask, bool includeTriggers) {
   std::vector<RaycastHit> hits;
   if (ray.direction().sqrMagnitude() == 0.0f || !(maxDistance >= 0.0f)) return hits;
-  Sync();
+  SyncForQuery();
   auto& world = impl_->world;
   if (world.getNumCollisionObjects() == 0) return hits;
   float length = maxDistance;
@@ -654,7 +706,8 @@ std::vector<RaycastHit> PhysicsWorld::RaycastAll(const platform::engine::Ray& ra
   const btVector3 from = ToBt(ray.origin());
   const btVector3 to = from + ToBt(ray.direction()) * length;
   LayerRayCallback cb(from, to, layerMask, includeTriggers, nullptr, true);
-  if (world.getNumCollisionObjects() > impl_->embreeObjects) world.rayTest(from, to, cb);
+  if (world.getNumCollisionObjects() > static_cast<int>(impl_->staticMeshes.size()))
+    world.rayTest(from, to, cb);
   std::vector<StaticMeshHit> meshHits;
   StaticMeshHit nearest{};
   CastStaticMeshes({from, to, length, layerMask, includeTriggers, nullptr}, nearest, &meshHits);

@@ -34,6 +34,12 @@ class PhysicsWorld {
 
   // Brings Bullet in line with the components: shapes, bodies, poses.
   void Sync();
+  // Sync, unless nothing a ray cast sees can have changed since the last one: no collider or body came or
+  // went or changed its settings, none of their objects moved and no collider's mesh was edited. Queries
+  // call this.
+  void SyncForQuery();
+  // Something a query sees changed outside the transforms (settings of colliders and bodies).
+  void MarkChanged() { ++changes_; }
   // Sync, apply pending forces, one Bullet step of `seconds`, write dynamic poses back, send notifications.
   void Step(float seconds);
 
@@ -63,6 +69,9 @@ class PhysicsWorld {
   std::unique_ptr<Impl> impl_;
   bool queriesHitTriggers_ = true;
   std::uint64_t stepCount_ = 0;
+  // MarkChanged count, and what it was at the last sync.
+  std::uint64_t changes_ = 1;
+  std::uint64_t syncedChanges_ = 0;
 };
 
 }  // namespace platform::physics

@@ -39,10 +39,12 @@ void Rigidbody::SetMass(float mass) {
   mass_ = mass;
   // A new mass needs new mass properties: rebuild at the next sync.
   state_->shapeInUse = nullptr;
+  PhysicsWorld::Instance().MarkChanged();
 }
 
 void Rigidbody::SetKinematic(bool kinematic) {
   kinematic_ = kinematic;
+  PhysicsWorld::Instance().MarkChanged();
 }
 
 platform::engine::Vector3 Rigidbody::velocity() const {

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
+#include <memory>
 #include <vector>
 
 #include "platform/engine/Engine.h"
@@ -100,6 +102,32 @@ TEST_F(RaycastTest, HitCarriesPointNormalTriangleAndObject) {
   EXPECT_FALSE(Physics::Raycast(Ray({0, 1, 10}, {0, 0, -1}), hit, 100, 1 << 12))
       << "the back of a mesh face is not hit";
   EXPECT_FALSE(Physics::Raycast(Ray({0, 1, 0}, {0, 0, 0}), hit)) << "a zero direction hits nothing";
+}
+
+TEST_F(RaycastTest, AFrontFaceBehindABackFaceOfTheSameMeshIsHit) {
+  // Two quads along z: at z = 2 facing -z, at z = 0 facing +z. A ray going -z meets the back of the first.
+  auto mesh = std::make_shared<Mesh>("fold");
+  mesh->SetVertices({{-10, -10, 2},
+                     {-10, 10, 2},
+                     {10, 10, 2},
+                     {10, -10, 2},
+                     {-10, -10, 0},
+                     {-10, 10, 0},
+                     {10, 10, 0},
+                     {10, -10, 0}});
+  mesh->SetTriangles({0, 1, 2, 0, 2, 3, 4, 6, 5, 4, 7, 6});
+  auto obj = SceneObject::Create("fold");
+  obj->AddComponent<MeshCollider>().SetSharedMesh(mesh);
+  RaycastHit hit;
+  ASSERT_TRUE(Physics::Raycast(Ray({1, 1, 5}, {0, 0, -1}), hit));
+  EXPECT_NEAR(hit.distance, 5, 1e-3f);
+  EXPECT_TRUE(hit.triangleIndex == 2 || hit.triangleIndex == 3) << hit.triangleIndex;
+  EXPECT_LT((hit.normal - Vector3(0, 0, 1)).magnitude(), 1e-4f);
+  ASSERT_TRUE(Physics::Raycast(Ray({1, 1, -5}, {0, 0, 1}), hit)) << "from the other side";
+  EXPECT_NEAR(hit.distance, 7, 1e-3f);
+  EXPECT_TRUE(hit.triangleIndex == 0 || hit.triangleIndex == 1) << hit.triangleIndex;
+  ASSERT_TRUE(Physics::Raycast(Ray({1, 1, 1}, {0, 0, 1}), hit)) << "between the quads both face inwards";
+  EXPECT_NEAR(hit.distance, 1, 1e-3f);
 }
 
 TEST_F(RaycastTest, RaycastAllGivesOneHitPerColliderNearestFirst) {
@@ -293,6 +321,129 @@ TEST(StaticMeshRaycastTest, StaticMeshesHitLikeMeshesCarriedByABody) {
   EXPECT_GT(hits, 20) << "most rays meet the mesh";
   RaycastHit below;
   EXPECT_FALSE(Physics::Raycast({4, -5, 2}, Vector3::up(), below, 100, 1 << 8)) << "back faces are not hit";
+}
+
+}  // namespace
+}  // namespace platform::physics
+
+namespace platform::physics {
+namespace {
+
+// Queries skip bringing the world up to date while nothing has changed: every kind of change between two
+// ray casts must still be seen by the second one, for static meshes (cast through their own structure) as
+// for other colliders.
+struct StaleCase {
+  const char* change;
+  std::function<void(SceneObject& wall, SceneObject& holder)> apply;
+  bool hits;
+  float distance;  // of the second cast, when it hits
+};
+
+TEST(RaycastChangeTest, ChangesBetweenTwoCastsAreSeenByTheSecond) {
+  const StaleCase cases[] = {
+      {"moved",
+       [](SceneObject& w, SceneObject&) {
+         w.transform().SetPosition({0, 0, 14});
+       },
+       true, 14},
+      {"local position set",
+       [](SceneObject& w, SceneObject&) {
+         w.transform().SetLocalPosition({0, 0, 3});
+       },
+       true, 4},
+      {"parent moved",
+       [](SceneObject&, SceneObject& h) {
+         h.transform().SetLocalPosition({0, 0, 5});
+       },
+       true, 14},
+      {"parent scaled",
+       [](SceneObject&, SceneObject& h) {
+         h.transform().SetLocalScale({1, 1, 2});
+       },
+       true, 19},
+      {"parent turned away",
+       [](SceneObject&, SceneObject& h) {
+         h.transform().SetRotation(platform::engine::Quaternion::Euler(0, 180, 0));
+       },
+       false, 0},
+      {"turned to show its back",
+       [](SceneObject& w, SceneObject&) {
+         w.transform().SetLocalEulerAngles({0, 180, 0});
+       },
+       false, 0},
+      {"taken off its parent", [](SceneObject& w, SceneObject&) { w.transform().SetParent(nullptr, false); },
+       true, 9},
+      {"disabled", [](SceneObject& w, SceneObject&) { w.GetComponent<MeshCollider>()->SetEnabled(false); },
+       false, 0},
+      {"parent made inactive", [](SceneObject&, SceneObject& h) { h.SetActive(false); }, false, 0},
+      {"layer left the mask", [](SceneObject& w, SceneObject&) { w.SetLayer(3); }, false, 0},
+      {"made a trigger",
+       [](SceneObject& w, SceneObject&) { w.GetComponent<MeshCollider>()->SetTrigger(true); }, false, 0},
+      {"mesh edited",
+       [](SceneObject& w, SceneObject&) {
+         w.GetComponent<MeshCollider>()->sharedMesh()->SetVertices(
+             {{-10, -10, 2}, {-10, 10, 2}, {10, 10, 2}, {10, -10, 2}});
+       },
+       true, 12},
+      {"mesh emptied",
+       [](SceneObject& w, SceneObject&) {
+         w.GetComponent<MeshCollider>()->SetSharedMesh(std::make_shared<Mesh>());
+       },
+       false, 0},
+      {"carried by a kinematic body",
+       [](SceneObject& w, SceneObject&) { w.AddComponent<Rigidbody>().SetKinematic(true); }, true, 10},
+      {"destroyed",
+       [](SceneObject& w, SceneObject&) { platform::engine::EngineObject::DestroyImmediate(&w); }, false, 0},
+      {"a box put in front",
+       [](SceneObject&, SceneObject& h) {
+         auto box = SceneObject::Create("box");
+         box->SetLayer(12);
+         box->transform().SetParent(&h.transform(), false);
+         box->transform().SetLocalPosition({0, 0, 5});
+         box->AddComponent<BoxCollider>().SetSize({4, 4, 2});
+       },
+       true, 5},
+      {"a box off the ray grown onto it",
+       [](SceneObject&, SceneObject&) {
+         auto box = SceneObject::Create("box");
+         box->SetLayer(3);
+         box->transform().SetPosition({0, 0, 5});
+         auto& collider = box->AddComponent<BoxCollider>();
+         ASSERT_FALSE(Physics::Raycast(Ray({0, 1, 0}, {0, 0, 1}), 100, 1 << 3)) << "a small box off the ray";
+         box->SetLayer(12);
+         collider.SetSize({4, 4, 4});
+       },
+       true, 3},
+  };
+  for (const StaleCase& c : cases) {
+    SCOPED_TRACE(c.change);
+    Engine engine;
+    auto holder = SceneObject::Create("holder");
+    holder->transform().SetPosition({0, 0, 1});
+    auto wall = SceneObject::Create("wall");
+    wall->SetLayer(12);
+    wall->transform().SetParent(&holder->transform(), false);
+    wall->transform().SetLocalPosition({0, 0, 9});
+    wall->AddComponent<MeshCollider>().SetSharedMesh(Wall());
+    const Ray ray({0, 1, 0}, {0, 0, 1});
+    RaycastHit hit;
+    ASSERT_TRUE(Physics::Raycast(ray, hit, 100, 1 << 12, QueryTriggerInteraction::Ignore));
+    ASSERT_NEAR(hit.distance, 10, 1e-3f);
+    ASSERT_TRUE(Physics::Raycast(ray, hit, 100, 1 << 12, QueryTriggerInteraction::Ignore))
+        << "nothing changed";
+    ASSERT_NEAR(hit.distance, 10, 1e-3f);
+    c.apply(*wall, *holder);
+    const bool got = Physics::Raycast(ray, hit, 100, 1 << 12, QueryTriggerInteraction::Ignore);
+    EXPECT_EQ(got, c.hits);
+    if (got && c.hits) {
+      EXPECT_NEAR(hit.distance, c.distance, 1e-3f);
+    }
+    const auto all = Physics::RaycastAll(ray, 100, 1 << 12, QueryTriggerInteraction::Ignore);
+    EXPECT_EQ(all.empty(), !c.hits) << "all hits agree";
+    if (!all.empty()) {
+      EXPECT_NEAR(all.front().distance, c.distance, 1e-3f);
+    }
+  }
 }
 
 }  // namespace
