@@ -154,6 +154,11 @@ TEST_F(RgbOcclusionTest, DebugActionsSkipProcessingOrCompositing) {
 
   PreferenceManager::m_OcclusionAction = 2;
   RunFor(0.3);
+  // The person mask comes from the segmentation runner: on a loaded machine it may take a few frames more.
+  for (int i = 0; i < 2000 && provider_->RgbOccRet != 0; ++i) {
+    AppFrame();
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
   EXPECT_NE(provider_->RGBOcclusion, nullptr) << "action 2 processes";
   EXPECT_EQ(provider_->RgbOccRet, 0);
   EXPECT_FALSE(EnableDepthMapAndBlit::ready) << "action 2 never composites";
