@@ -57,6 +57,8 @@ class QUORSemanticProvider : public platform::engine::Component {
 
   bool QUORSemanticSegStarted() const { return started_; }
   bool running() const { return QUORSemanticSegThread.joinable(); }
+  // A check runs on the worker and has not ended yet (its result is not there for the next Update).
+  bool checking() const { return running() && !QUORSemanticSegComplete.load(std::memory_order_acquire); }
 
   // --- The snapshot (public: the request takes it instead of live values; main thread) ---
   platform::engine::Vector3 camera_angle;  // degrees

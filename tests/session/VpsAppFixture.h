@@ -22,7 +22,10 @@
 #include "foundation/VireLog.h"
 #include "navigation/NavigationManager.h"
 #include "platform/engine/Resources.h"
+#include "platform/engine/WorkerPool.h"
+#include "platform/io/HttpClient.h"
 #include "session/LODVPSPredetecionProvider.h"
+#include "session/QUORSemanticProvider.h"
 #include "session/QuorApi.h"
 #include "session/QuorParam.h"
 #include "standins/cloud/business/BusinessService.h"
@@ -132,17 +135,39 @@ class VpsAppFixture : public AppSceneFixture {
     ASSERT_EQ(Manager().SessionStatus(), VireSessionStatus::Ready) << "the scripted visit reaches Ready";
   }
 
-  // Frames until `done` holds; answers of the loopback servers arrive in real time, so each frame also
-  // leaves them a moment. Gives up after 120 s of real time: only a guard against a hang, generous because
-  // a whole-app frame under the thread sanitizer costs many times what it does in an optimised build.
+  // Frames until `done` holds. Before each frame the run waits for the work off the main thread to end (see
+  // Settle), so the simulated clock does not run ahead of it however loaded the machine is. Gives up after
+  // 120 s of real time: only a guard against a hang, generous because a whole-app frame under the thread
+  // sanitizer costs many times what it does in an optimised build.
   bool RunUntil(const std::function<bool()>& done) {
     const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(120);
     while (!done()) {
       if (std::chrono::steady_clock::now() > giveUp) return false;
+      Settle();
       AppFrame();
-      std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     return true;
+  }
+
+  // Waits until no loopback request is undecided, no engine worker job is queued or running and no semantic
+  // check is computing: on the phone each of these takes a moment of the visit's time, here it would take as
+  // many frames as the machine is slow. A wait is bounded by 5 s of real time; a request still undecided then
+  // is waiting on purpose (a scripted delay or time-out) and is not waited for again until it ends.
+  void Settle() {
+    const auto begin = std::chrono::steady_clock::now();
+    while (true) {
+      const bool http = platform::io::HttpClient::PendingInProcess() > 0;
+      const bool workers = engine_->workers().queued() > 0 || engine_->workers().running() > 0;
+      const QUORSemanticProvider* semantic = QUORSemanticProvider::Instance();
+      const bool checking = semantic != nullptr && semantic->checking();
+      if (!http) requestWaitedOut_ = false;
+      if (!workers && !checking && (!http || requestWaitedOut_)) return;
+      if (std::chrono::steady_clock::now() - begin > std::chrono::seconds(5)) {
+        requestWaitedOut_ = http;
+        return;
+      }
+      std::this_thread::sleep_for(std::chrono::microseconds(200));
+    }
   }
 
   // Log lines (type Log) that start with `prefix`, in order, with the prefix cut off.
@@ -180,6 +205,7 @@ class VpsAppFixture : public AppSceneFixture {
   standins::cloud::business::BusinessService business_{
       standins::cloud::business::BusinessServiceOptions{"", {}, 2}};
   std::unique_ptr<standins::cloud::positioning::PositioningService> positioning_;
+  bool requestWaitedOut_ = false;  // Settle waited its bound for the request(s) still undecided
 };
 
 // The app fixture with the session's test log lines switched on, for tests that read what was logged.
