@@ -70,13 +70,19 @@ void VxSegPluginProvider::CreateModelLocked(bool logged) {
   if (runFlag_) return;
   const std::string folder = dataFolder_ + kModelFolder;
   if (logged) VireLog::Log("VXSegPlugin.SegSyncCreate Begin！");
+  std::int32_t status = platform::native::kSegNoModel;
   try {
-    NativeCreate(kModelPara, folder.c_str());
+    status = NativeCreate(kModelPara, folder.c_str());
   } catch (const std::exception& e) {
     VireLog::LogError(e.what());
   }
   if (logged) VireLog::Log("VXSegPlugin.SegSyncCreate End！");
-  runFlag_ = true;
+  // A model that could not be created (its files not yet copied, say) is tried again at the next run
+  // instead of leaving segmentation without a model for the rest of the app's life.
+  if (status >= 0)
+    runFlag_ = true;
+  else
+    VireLog::LogError("VXSegPlugin.SegSyncCreate failed with status " + std::to_string(status));
 }
 
 void VxSegPluginProvider::RunSegModelForOcclusion(const OcclusionHandler& handler) {

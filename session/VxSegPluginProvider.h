@@ -60,7 +60,7 @@ class VxSegPluginProvider : public platform::engine::Component {
   static void ResetStatics() { _instance = {}; }
 
  private:
-  // Creates the model when there is none; the caller holds the lock.
+  // Creates the model when there is none; a failed creation leaves RunFlag false. The caller holds the lock.
   void CreateModelLocked(bool logged);
 
   static inline platform::engine::Handle<VxSegPluginProvider> _instance;

@@ -186,4 +186,24 @@ TEST_F(SemanticPrecheckTest, RunnerRotationBufferSizeAndOneModel) {
   EXPECT_FALSE(runner->RunFlag());
 }
 
+// Model files copied after the first run: the run without them fails and leaves the model uncreated, so a
+// later run creates it and segments.
+TEST_F(SemanticPrecheckTest, AModelMissingAtTheFirstRunIsCreatedOnceItsFilesArePresent) {
+  const auto models = folder_ / "SemanticSegmentation/Model";
+  const auto kept = folder_ / "kept";
+  std::filesystem::rename(models, kept);
+  auto* runner = VxSegPluginProvider::Instance();
+  const std::vector<uint8_t> frame = Render(Shot::Crowd);
+  int status = 0;
+  const auto record = [&status](int s, const uint8_t*, int, int) { status = s; };
+  runner->RunSegModelForQUOR(frame.data(), kW, kH, record);
+  EXPECT_LT(status, 0) << "no model files, no segmentation";
+  EXPECT_FALSE(runner->RunFlag()) << "a failed creation is not counted as a model";
+
+  std::filesystem::rename(kept, models);
+  runner->RunSegModelForQUOR(frame.data(), kW, kH, record);
+  EXPECT_EQ(status, 0) << "the files are there now: the model is created and segments";
+  EXPECT_TRUE(runner->RunFlag());
+}
+
 }  // namespace
