@@ -378,6 +378,17 @@ struct TexelMap {
   }
 };
 
+#if defined(__SSE2__)
+// The camera pixels at `cameraLine` + column[0..3], one by one (the turned picture is read down its
+// columns), in one register.
+__m128i GatherFour(const std::uint8_t* cameraLine, const int* column) {
+  std::uint32_t real[4];
+  for (int k = 0; k < 4; ++k)
+    std::memcpy(&real[k], cameraLine + column[k], 4);
+  return _mm_loadu_si128(reinterpret_cast<const __m128i*>(real));
+}
+#endif
+
 // Colour bytes of the camera pixels at `cameraLine` + cameraColumn[x] with the drawn alpha byte (byte order
 // R, G, B, A), over columns begin..end of a target row: the inside of a person.
 void CopyCameraColour(std::uint8_t* row, const std::uint8_t* cameraLine, const int* cameraColumn, int begin,
@@ -385,15 +396,11 @@ void CopyCameraColour(std::uint8_t* row, const std::uint8_t* cameraLine, const i
   constexpr std::uint32_t alpha = kLittleEndian ? 0xff000000u : 0x000000ffu;
   int x = begin;
 #if defined(__SSE2__)
-  // Four pixels at a time: the camera pixels gathered one by one (the turned picture is read down its
-  // columns), the merge and the store in one register.
+  // Four pixels at a time: the gather, the merge and the store in one register.
   const __m128i alphaLanes = _mm_set1_epi32(static_cast<int>(alpha));
   for (; x + 4 <= end; x += 4) {
-    std::uint32_t real[4];
-    for (int k = 0; k < 4; ++k)
-      std::memcpy(&real[k], cameraLine + cameraColumn[x + k], 4);
     std::uint8_t* target = row + static_cast<std::size_t>(x) * 4;
-    const __m128i camera = _mm_loadu_si128(reinterpret_cast<const __m128i*>(real));
+    const __m128i camera = GatherFour(cameraLine, cameraColumn + x);
     const __m128i drawn = _mm_loadu_si128(reinterpret_cast<const __m128i*>(target));
     _mm_storeu_si128(reinterpret_cast<__m128i*>(target),
                      _mm_or_si128(_mm_andnot_si128(alphaLanes, camera), _mm_and_si128(alphaLanes, drawn)));
@@ -430,11 +437,8 @@ void BlendCameraColour(std::uint8_t* row, const std::uint8_t* cameraLine, const 
     return _mm_srli_epi16(_mm_add_epi16(sum, _mm_srli_epi16(sum, 8)), 8);
   };
   for (; x + 4 <= end; x += 4) {
-    std::uint32_t real[4];
-    for (int k = 0; k < 4; ++k)
-      std::memcpy(&real[k], cameraLine + cameraColumn[x + k], 4);
     std::uint8_t* target = row + static_cast<std::size_t>(x) * 4;
-    const __m128i camera = _mm_loadu_si128(reinterpret_cast<const __m128i*>(real));
+    const __m128i camera = GatherFour(cameraLine, cameraColumn + x);
     const __m128i drawn = _mm_loadu_si128(reinterpret_cast<const __m128i*>(target));
     const __m128i mixed =
         _mm_packus_epi16(mix(_mm_unpacklo_epi8(drawn, zero), _mm_unpacklo_epi8(camera, zero)),
