@@ -22,6 +22,7 @@
 #include "foundation/CloudServiceApi.h"
 #include "foundation/VireLog.h"
 #include "fuzz/support/FuzzCheck.h"
+#include "fuzz/support/LoopbackServer.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/EngineLog.h"
 #include "platform/engine/SceneData.h"
@@ -42,15 +43,6 @@ using standins::cloud::kit::CloudKit;
 using standins::cloud::kit::KitResponse;
 
 namespace {
-
-CloudKit& Server() {
-  static CloudKit* kit = [] {
-    auto* k = new CloudKit();  // serves until the process ends
-    k->Start();
-    return k;
-  }();
-  return *kit;
-}
 
 std::size_t Requests(const CloudKit& kit, const char* path) {
   std::size_t n = 0;
@@ -96,7 +88,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   at += involveLength;
   const std::string drawAnswer = vessa::fuzz::Text(data + at, size - at);
 
-  CloudKit& kit = Server();
+  CloudKit& kit = vessa::fuzz::LoopbackServer();
   kit.ClearRequests();
   kit.Respond("POST", CloudServiceApi::kApkConfigPath, KitResponse::Text(switchAnswer, switchStatus));
   kit.Respond("POST", CloudServiceApi::kActivityInvolvePath, KitResponse::Text(involveAnswer, involveStatus));

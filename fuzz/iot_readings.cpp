@@ -28,6 +28,7 @@
 
 #include "foundation/VireLog.h"
 #include "fuzz/support/FuzzCheck.h"
+#include "fuzz/support/LoopbackServer.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/EngineLog.h"
 #include "platform/engine/SceneObject.h"
@@ -47,15 +48,6 @@ using standins::cloud::kit::KitResponse;
 
 constexpr const char* kDevicePath = "/iot/v1/officebuilding/hall";
 constexpr const char* kToken = "fuzz-iot-token";
-
-CloudKit& Server() {
-  static CloudKit* kit = [] {
-    auto* k = new CloudKit();  // serves until the process ends
-    k->Start();
-    return k;
-  }();
-  return *kit;
-}
 
 constexpr const char* kLabels[] = {"Temperature", "Humidity", "Formaldehyde", "PM2Dot5", "PM10",
                                    "Nop",         "RoomName", "Description",  "Time"};
@@ -92,8 +84,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const int status = statuses[(data[0] >> 2) & 3];
   const std::string text = vessa::fuzz::Text(data + 1, size - 1);
   if (served) {
-    Server().ClearRequests();
-    Server().Respond("GET", kDevicePath, KitResponse::Text(text, status));
+    vessa::fuzz::LoopbackServer().ClearRequests();
+    vessa::fuzz::LoopbackServer().Respond("GET", kDevicePath, KitResponse::Text(text, status));
   }
   vessa::fuzz::FreshApp app(true);
   auto sign = SceneObject::Create("iot_sign");
@@ -105,7 +97,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   IotControl& control = sign->AddComponent<IotControl>();
   if (served) {
     auto config = std::make_shared<ResourceManager::GameConfig>();
-    config->IotServiceUrl = Server().Url("/iot/v1/");
+    config->IotServiceUrl = vessa::fuzz::LoopbackServer().Url("/iot/v1/");
     config->IotToken = kToken;
     ResourceManager::m_GameConfig = config;
     ResourceManager::Instance();
@@ -122,16 +114,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
     app.engine().RunFrame();
     while (std::chrono::steady_clock::now() < deadline &&
-           (Server().requestCount() == 0 || platform::io::HttpClient::PendingInProcess() > 0)) {
+           (vessa::fuzz::LoopbackServer().requestCount() == 0 ||
+            platform::io::HttpClient::PendingInProcess() > 0)) {
       app.engine().RunFrame();
       std::this_thread::sleep_for(std::chrono::microseconds(200));
     }
     for (int i = 0; i < 3; ++i)
       app.engine().RunFrame();
     platform::engine::EngineLog::Global().Unsubscribe(subscription);
-    FUZZ_REQUIRE(Server().requestCount() == 1, "the sign asks the service once");
+    FUZZ_REQUIRE(vessa::fuzz::LoopbackServer().requestCount() == 1, "the sign asks the service once");
     bool tokenSent = false;
-    const auto requests = Server().requests();
+    const auto requests = vessa::fuzz::LoopbackServer().requests();
     for (const auto& [name, value] : requests.at(0).headers)
       if (name == "token") tokenSent = value == kToken;
     FUZZ_REQUIRE(tokenSent, "the request carries the token");

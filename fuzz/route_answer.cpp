@@ -25,6 +25,7 @@
 #include "foundation/CloudServiceApi.h"
 #include "foundation/VireSwitch.h"
 #include "fuzz/support/FuzzCheck.h"
+#include "fuzz/support/LoopbackServer.h"
 #include "navigation/NavigationManager.h"
 #include "platform/engine/Engine.h"
 #include "platform/host/HostObject.h"
@@ -39,15 +40,6 @@ using standins::cloud::kit::KitResponse;
 namespace {
 
 constexpr const char* kRoutePath = "/route";
-
-CloudKit& Server() {
-  static CloudKit* kit = [] {
-    auto* k = new CloudKit();  // serves until the process ends
-    k->Start();
-    return k;
-  }();
-  return *kit;
-}
 
 // The host's message hub: keeps the navigation errors and interrupts it is told.
 class Hub : public platform::host::HostObject {
@@ -136,7 +128,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const int status = (data[0] & 2) != 0 ? 500 : 200;
   const std::string text = vessa::fuzz::Text(data + 1, size - 1);
 
-  CloudKit& kit = Server();
+  CloudKit& kit = vessa::fuzz::LoopbackServer();
   kit.ClearRequests();
   const std::string path = cloud ? CloudServiceApi::kTransferPath : kRoutePath;
   kit.Respond("POST", path, KitResponse::Text(text, status));

@@ -18,6 +18,7 @@
 #include "foundation/CloudServiceApi.h"
 #include "foundation/VireLog.h"
 #include "fuzz/support/FuzzCheck.h"
+#include "fuzz/support/LoopbackServer.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/EngineLog.h"
 #include "standins/cloud/kit/CloudKit.h"
@@ -27,15 +28,6 @@ using standins::cloud::kit::CloudKit;
 using standins::cloud::kit::KitResponse;
 
 namespace {
-
-CloudKit& Server() {
-  static CloudKit* kit = [] {
-    auto* k = new CloudKit();  // serves until the process ends
-    k->Start();
-    return k;
-  }();
-  return *kit;
-}
 
 bool Distinctive(const std::string& signature) {
   if (signature.size() < 4) return false;
@@ -55,7 +47,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string signatureAnswer = vessa::fuzz::Text(data + 3, length);
   const std::string transferAnswer = vessa::fuzz::Text(data + 3 + length, size - 3 - length);
 
-  CloudKit& kit = Server();
+  CloudKit& kit = vessa::fuzz::LoopbackServer();
   kit.ClearRequests();
   kit.Respond("POST", CloudServiceApi::kSignaturePath, KitResponse::Text(signatureAnswer, signatureStatus));
   kit.Respond("POST", CloudServiceApi::kTransferPath, KitResponse::Text(transferAnswer, transferStatus));
