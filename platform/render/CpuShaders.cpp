@@ -22,6 +22,7 @@
 namespace platform::render {
 namespace {
 
+using platform::engine::Vector2;
 using platform::engine::Vector4;
 
 struct Uv {
@@ -339,6 +340,15 @@ const std::array<std::uint8_t, 65536>& HalfWeights() {
   return table;
 }
 
+// A screen position (s, t from the centre, -0.5..0.5) in a texture the screen shows turned by the screen
+// rotation (cosine c, sine sn): the crop (scale x, offset x, scale y, offset y) picks the shown part of the
+// picture as the screen sees it, turned, and that part is then turned back into the texture's own axes.
+// Cropping after the turn would cut the wrong sides of a quarter-turned picture.
+Vector2 ScreenToTexture(const Vector4& crop, float c, float sn, float s, float t) {
+  const float cs = (s + 0.5f) * crop.x + crop.y - 0.5f, ct = (t + 0.5f) * crop.z + crop.w - 0.5f;
+  return {c * cs - sn * ct + 0.5f, sn * cs + c * ct + 0.5f};
+}
+
 // Nearest texel along one texture axis for each screen column or each screen row, when the screen-to-texture
 // map along that axis depends on only one of them (the right-angle screen rotations). The texel coordinate
 // is k0 + kx * s + ky * t in 0..1 with s, t the screen position from the centre (-0.5..0.5).
@@ -366,14 +376,15 @@ struct TexelAxis {
   }
 };
 
-// The maps of one texture: its column and its row offset for a screen pixel.
+// The maps of one texture: its column and its row offset for a screen pixel, as ScreenToTexture below.
 struct TexelMap {
   TexelAxis u, v;
   bool Build(const Vector4& crop, float c, float sn, int width, int height, const PixelBuffer& texture,
              int bytesPerPixel) {
-    return u.Build(crop.x * 0.5f + crop.y, crop.x * c, -crop.x * sn, width, height, texture.width(),
+    const float dx = crop.x * 0.5f + crop.y - 0.5f, dy = crop.z * 0.5f + crop.w - 0.5f;
+    return u.Build(0.5f + c * dx - sn * dy, c * crop.x, -sn * crop.z, width, height, texture.width(),
                    bytesPerPixel) &&
-           v.Build(crop.z * 0.5f + crop.w, crop.z * sn, crop.z * c, width, height, texture.height(),
+           v.Build(0.5f + sn * dx + c * dy, sn * crop.x, c * crop.z, width, height, texture.height(),
                    texture.width() * bytesPerPixel);
   }
 };
@@ -661,19 +672,17 @@ void CpuShaders::OcclusionComposite(const ShaderPassArgs& args) {
     const float t = (y + 0.5f) / h - 0.5f;
     for (int x = 0; x < w; ++x) {
       const float s = (x + 0.5f) / w - 0.5f;
-      // Turned by the screen rotation about the centre, as above.
-      const float rs = c * s - sn * t + 0.5f;
-      const float rt = sn * s + c * t + 0.5f;
-      const float mu = rs * maskCrop.x + maskCrop.y, mv = rt * maskCrop.z + maskCrop.w;
-      float weight = mask ? std::clamp(mask->Sample(mu, mv)[0], 0.0f, 1.0f) : 0.0f;
+      const Vector2 m = ScreenToTexture(maskCrop, c, sn, s, t);
+      float weight = mask ? std::clamp(mask->Sample(m.x, m.y)[0], 0.0f, 1.0f) : 0.0f;
       if (depthTest) {
         // Both as fractions of the far plane; 0 is unknown (no virtual content, nothing measured).
         const float drawnDepth = virtualDepth->Sample(s + 0.5f, t + 0.5f)[0];
-        const float realDepth = depth->Sample(mu, mv)[0] / ratio;
+        const float realDepth = depth->Sample(m.x, m.y)[0] / ratio;
         if (drawnDepth > 0.0f && realDepth > 0.0f) weight = realDepth < drawnDepth ? 1.0f : 0.0f;
       }
       if (weight <= 0.0f) continue;
-      const Rgba real = camera->Sample(rs * colourCrop.x + colourCrop.y, rt * colourCrop.z + colourCrop.w);
+      const Vector2 k = ScreenToTexture(colourCrop, c, sn, s, t);
+      const Rgba real = camera->Sample(k.x, k.y);
       const Rgba drawn = out.Read(x, y);
       writer.Put(x, y, Mix(drawn, {real[0], real[1], real[2], drawn[3]}, weight));
     }

@@ -164,12 +164,14 @@ TEST_F(OcclusionVisit, TheCompositeRunsOverEveryReadyFrameAndChangesThePicture) 
   EXPECT_GT(composite["personPixels"].get<long long>(), 0) << "the person is in view while in range";
   EXPECT_GT(composite["changedPixels"].get<long long>(), 0)
       << "the composite puts the camera's person over the rendered picture";
-  // The composite turns the library's pictures onto the screen as the engine turns the camera picture, so
-  // the person it pastes lies where the background shows the person.
-  EXPECT_GE(composite["personChanged"].get<double>(), 0.8 * composite["personPixels"].get<double>())
+  // The composite turns and crops the library's pictures onto the screen as the engine's display transform
+  // turns and crops the camera picture, so the person it pastes lies where the background shows the person:
+  // all of it, and (within the area's small margin for the blurred mask edge) nothing else.
+  EXPECT_GE(composite["personChanged"].get<double>(), 0.99 * composite["personPixels"].get<double>())
+      << "the composite covers the person the background shows\n"
       << composite.dump();
-  EXPECT_LT(composite["changedOutsidePerson"].get<double>(), 0.5 * composite["changedPixels"].get<double>())
-      << "most of what the composite changes is the person\n"
+  EXPECT_LE(composite["changedOutsidePerson"].get<double>(), 0.002 * composite["changedPixels"].get<double>())
+      << "what the composite changes lies in the person's screen area\n"
       << composite.dump();
 }
 

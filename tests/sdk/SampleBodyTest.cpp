@@ -335,7 +335,8 @@ TEST_F(SampleBodyTest, WorldBodySampleKeepsSeventeenLogosOnPlanes) {
   EXPECT_EQ(Views().size(), 1u) << "the new body got its view";
   std::shared_ptr<ARAnchor> first;
   for (int tap = 1; tap <= 18; ++tap) {
-    Tap(540 + 10 * tap, 300);
+    // 165 picture rows below the centre, shown 495 screen pixels right of it on the portrait display.
+    Tap(1035, 960 + 10 * tap);
     Frame();
     Frame();
     ASSERT_EQ(controller.anchors().size(), size_t(std::min(tap, 17))) << "tap " << tap;

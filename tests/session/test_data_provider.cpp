@@ -181,18 +181,22 @@ TEST_F(DataProviderTest, DisplayUvsFollowTheDisplayGeometry) {
   engine_->screen().SetOrientation(ScreenOrientation::LandscapeLeft);
   Open();
   const auto uv = provider_->GetTextureDisplayUvs();
-  EXPECT_EQ(uv.TopLeft, platform::engine::Vector2(0, 1)) << "landscape left is the texture's own orientation";
-  EXPECT_EQ(uv.BottomLeft, platform::engine::Vector2(0, 0));
-  EXPECT_EQ(uv.TopRight, platform::engine::Vector2(1, 1));
-  EXPECT_EQ(uv.BottomRight, platform::engine::Vector2(1, 0));
+  // The 16:9 screen shows the 4:3 picture covering it: the middle 3/4 of the picture's rows.
+  EXPECT_EQ(uv.TopLeft, platform::engine::Vector2(0, 0.875f))
+      << "landscape left is the texture's own orientation";
+  EXPECT_EQ(uv.BottomLeft, platform::engine::Vector2(0, 0.125f));
+  EXPECT_EQ(uv.TopRight, platform::engine::Vector2(1, 0.875f));
+  EXPECT_EQ(uv.BottomRight, platform::engine::Vector2(1, 0.125f));
 
   engine_->screen().SetOrientation(ScreenOrientation::Portrait);
   ARSession::SetDisplayGeometry(engine_->screen().width(), engine_->screen().height());
   Frame();
   const auto portrait = provider_->GetTextureDisplayUvs();
-  EXPECT_EQ(portrait.TopLeft, platform::engine::Vector2(1, 1)) << "portrait turns the quad a quarter";
-  EXPECT_EQ(portrait.BottomRight, platform::engine::Vector2(0, 0));
-  EXPECT_EQ(provider_->transformedUVCoords(), (std::vector<float>{1, 1, 0, 1, 1, 0, 0, 0}))
+  EXPECT_EQ(portrait.TopLeft, platform::engine::Vector2(1, 0.875f))
+      << "portrait turns the quad a quarter, the screen's width showing 3/4 of the picture's rows";
+  EXPECT_EQ(portrait.BottomRight, platform::engine::Vector2(0, 0.125f));
+  EXPECT_EQ(provider_->transformedUVCoords(),
+            (std::vector<float>{1, 0.875f, 0, 0.875f, 1, 0.125f, 0, 0.125f}))
       << "the transformed coordinates are kept";
 }
 

@@ -11,6 +11,7 @@
 #include <cstring>
 
 #include "platform/native/abi/TrevanePrototypes.h"
+#include "standins/trevane/engine/DisplayMap.h"
 #include "standins/trevane/engine/Handles.h"
 #include "standins/trevane/engine/PluginBridge.h"
 #include "standins/trevane/engine/StandinSession.h"
@@ -56,11 +57,13 @@ void ToMatrix(const Rigid& pose, float* m) {
   std::memcpy(m, values, sizeof values);
 }
 
+// The camera pose the display is drawn for: the sensor's own, or turned upright on the display.
+double DisplayTurnDegrees(const FrameData& frame) {
+  return frame.scenario->displayPoseFollowsRotation ? DisplayMap::Of(frame).UprightTurnDegrees() : 0;
+}
+
 Rigid DisplayPose(const FrameData& frame) {
-  if (!frame.scenario->displayPoseFollowsRotation) return frame.slamPose;
-  // Rotation 1 (landscape left) is the sensor's own orientation.
-  static constexpr double kDegrees[4] = {90, 0, -90, 180};
-  const Rigid turn{Quat::AxisAngle({0, 0, 1}, Radians(kDegrees[frame.displayRotation & 3])), {}};
+  const Rigid turn{Quat::AxisAngle({0, 0, 1}, Radians(DisplayTurnDegrees(frame))), {}};
   return frame.slamPose * turn;
 }
 
@@ -304,25 +307,12 @@ void VxArFrame_transformDisplayUvCoords(const VxArSession* session, const VxArFr
                                         const float* inUv, float* outUv) {
   auto data = FrameOf(session, frame);
   if (!data || inUv == nullptr || outUv == nullptr || count < 0) return;
-  // Display UV -> camera texture UV; the texture is in the sensor's landscape orientation.
+  // Display UV -> camera texture UV: the turned picture covering the display.
+  const DisplayMap map = DisplayMap::Of(*data);
   for (int32_t i = 0; i + 1 < count; i += 2) {
-    const float u = inUv[i], v = inUv[i + 1];
-    float tu = u, tv = v;
-    switch (data->displayRotation & 3) {
-      case 0:
-        tu = v, tv = 1 - u;
-        break;
-      case 1:
-        break;
-      case 2:
-        tu = 1 - v, tv = u;
-        break;
-      case 3:
-        tu = 1 - u, tv = 1 - v;
-        break;
-    }
-    outUv[i] = tu;
-    outUv[i + 1] = tv;
+    const DisplayMap::Uv t = map.ToTexture({inUv[i], inUv[i + 1]});
+    outUv[i] = static_cast<float>(t.u);
+    outUv[i + 1] = static_cast<float>(t.v);
   }
 }
 
@@ -437,17 +427,9 @@ void VxArCamera_getProjectionMatrix(const VxArSession* session, const VxArCamera
   auto data = CameraOf(session, camera);
   if (!data || outMatrix16 == nullptr || !(farPlane > nearPlane) || !(nearPlane > 0)) return;
   const TrevaneScenario& sc = *data->scenario;
-  const double w = 640, h = 480, n = nearPlane, f = farPlane;
-  // OpenGL-style, the camera looking along -z; pixel rows grow downwards.
-  float m[16] = {};
-  m[0] = static_cast<float>(2 * sc.fx / w);
-  m[5] = static_cast<float>(2 * sc.fy / h);
-  m[8] = static_cast<float>(1 - 2 * sc.cx / w);
-  m[9] = static_cast<float>(2 * sc.cy / h - 1);
-  m[10] = static_cast<float>(-(f + n) / (f - n));
-  m[11] = -1;
-  m[14] = static_cast<float>(-2 * f * n / (f - n));
-  std::memcpy(outMatrix16, m, sizeof m);
+  // For the display-oriented camera of the view matrix, onto the display as the background shows it.
+  DisplayMap::Of(*data).Projection({sc.fx, sc.fy, sc.cx, sc.cy}, DisplayTurnDegrees(*data), nearPlane,
+                                   farPlane, outMatrix16);
 }
 
 void VxArCamera_getViewMatrix(const VxArSession* session, const VxArCamera* camera, float* outMatrix16) {

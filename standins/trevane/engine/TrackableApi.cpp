@@ -22,8 +22,9 @@
 // frame they are lost, and read PAUSED while listed in a frame whose camera is not tracking. The scene's
 // recognisable objects are judged at the frames the session is asked about (the engine looks when asked): see
 // UpdateRecognised. Hit tests cast
-// the ray through a screen point (x right, y up from the bottom edge of the display) and answer the
-// plane-polygon and point hits sorted by distance. All functions are thread-safe (one lock).
+// the ray through a screen point (x right, y up from the bottom edge of the display), through the picture
+// pixel the display shows there (DisplayMap), and answer the plane-polygon and point hits sorted by distance.
+// All functions are thread-safe (one lock).
 #include <algorithm>
 #include <cmath>
 #include <map>
@@ -34,6 +35,7 @@
 
 #include "platform/native/abi/TrevanePrototypes.h"
 #include "standins/trevane/VxStandin.h"
+#include "standins/trevane/engine/DisplayMap.h"
 #include "standins/trevane/engine/Handles.h"
 #include "standins/trevane/engine/StandinSession.h"
 #include "standins/trevane/engine/TrackableStore.h"
@@ -438,11 +440,15 @@ bool LocalPoint(const VxArSession* session, const VxArTrackable* plane, const Vx
 // Appends the hits of the ray through screen point (x, y up from the bottom) of a frame to `out`.
 void CastRay(const World& w, const FrameData& frame, float xPx, float yPx, std::vector<VxArHitResult>& out) {
   const TrevaneScenario& sc = *frame.scenario;
-  const bool display = frame.displayWidth > 0 && frame.displayHeight > 0;
-  const double u = display ? xPx * kImageWidth / frame.displayWidth : xPx;
-  const double vTop =
-      display ? (frame.displayHeight - yPx) * kImageHeight / frame.displayHeight : kImageHeight - yPx;
-  Vec3 d{(u - sc.cx) / sc.fx, -(vTop - sc.cy) / sc.fy, -1};
+  // The picture pixel the display shows at the screen point (without a display size the point is one).
+  double column = xPx, rowFromTop = kImageHeight - yPx;
+  if (frame.displayWidth > 0 && frame.displayHeight > 0) {
+    const DisplayMap::Uv t = DisplayMap::Of(frame).ToTexture(
+        {static_cast<double>(xPx) / frame.displayWidth, static_cast<double>(yPx) / frame.displayHeight});
+    column = t.u * kImageWidth;
+    rowFromTop = (1 - t.v) * kImageHeight;
+  }
+  Vec3 d{(column - sc.cx) / sc.fx, -(rowFromTop - sc.cy) / sc.fy, -1};
   d = frame.slamPose.q.Rotate(d * (1 / d.Norm()));
   const Vec3 o = frame.slamPose.t;
   const int64_t f = frame.index;

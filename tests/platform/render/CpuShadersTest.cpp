@@ -396,6 +396,42 @@ TEST_F(CpuShadersTest, OcclusionTurnsTheMaskWithTheScreen) {
   }
 }
 
+// A portrait screen (6 x 8) over a landscape mask (16 x 8) turned a quarter: turned, the mask is 8 wide and
+// 16 tall, so the cover crop (1, 0, 10/16, 3/16) keeps the middle 10 of its 16 rows as the screen sees it,
+// which are the mask's columns 3..12. What lies in the columns cut off never reaches the screen, and what
+// lies in the shown columns fills it, through the byte tables (RHalf) and the per-pixel path (RFloat) alike.
+TEST_F(CpuShadersTest, OcclusionCropsATurnedPictureAlongTheScreensOwnAxes) {
+  const Rgba drawn{0, 0, 1, 1}, real{0, 1, 0, 1};
+  auto rendered = std::make_shared<RenderTexture>(6, 8);
+  rendered->pixels().Fill(drawn);
+  auto cameraImage = std::make_shared<Texture2D>(16, 8, TextureFormat::RGBA32);
+  cameraImage->pixels().Fill(real);
+  cameraImage->Apply();
+  for (const TextureFormat format : {TextureFormat::RHalf, TextureFormat::RFloat}) {
+    for (const bool shownColumns : {true, false}) {
+      SCOPED_TRACE(std::string(format == TextureFormat::RHalf ? "tables" : "per pixel") +
+                   (shownColumns ? ", person in the shown columns" : ", person in the cut-off columns"));
+      auto mask = std::make_shared<Texture2D>(16, 8, format);
+      for (int y = 0; y < 8; ++y)
+        for (int x = 0; x < 16; ++x)
+          mask->pixels().Write(x, y, {(x >= 3 && x <= 12) == shownColumns ? 1.0f : 0.0f, 0, 0, 1});
+      mask->Apply();
+      Material material(Shader::Find(CpuShaders::kOcclusionComposite));
+      material.SetTexture("_CameraTex", cameraImage);
+      material.SetTexture("_BlurTex", mask);
+      material.SetVector("_Transition", Vector4(1, 0, 10.0f / 16, 3.0f / 16));
+      material.SetFloat("_Angle", 90.0f * 0.017453292f);
+      auto out = std::make_shared<RenderTexture>(6, 8);
+      Graphics::Blit(rendered, out, material);
+      for (int y = 0; y < 8; ++y)
+        for (int x = 0; x < 6; ++x)
+          ASSERT_EQ(out->pixels().Read(x, y), shownColumns ? real : drawn)
+              << "screen pixel (" << x << ", " << y
+              << "): the crop cuts the screen's rows of the turned mask";
+    }
+  }
+}
+
 TEST_F(CpuShadersTest, SkyMaterialFillsASkyboxCamera) {
   Engine engine;
   ShaderRegistry::Instance().Register("Test/Sky", [](const ShaderPassArgs& args) {

@@ -155,8 +155,9 @@ TEST_F(FrameTest, DisplayGeometryChangeIsReportedOnceAndProjectionMatchesIntrins
   float projection[16], view[16];
   api().VxArCamera_getProjectionMatrix(session_, camera, 0.1f, 100.f, projection);
   api().VxArCamera_getViewMatrix(session_, camera, view);
-  EXPECT_FLOAT_EQ(projection[0], 2 * 500.f / 640.f);
-  EXPECT_FLOAT_EQ(projection[5], 2 * 500.f / 480.f);
+  EXPECT_FLOAT_EQ(projection[0], 2 * 500.f / 640.f)
+      << "a 16:9 display shows all 640 of the picture's columns";
+  EXPECT_FLOAT_EQ(projection[5], 2 * 500.f / 360.f) << "and the middle 360 of its 480 rows";
   EXPECT_FLOAT_EQ(projection[11], -1.f);
   // The view matrix maps the camera's own position to the origin.
   const NDKPoseData pose = CameraPose(true);

@@ -260,17 +260,28 @@ TEST_F(TrackableTest, HitTestsAreSortedByDistanceWithYUp) {
   EXPECT_EQ(centre[2].type, kTrackablePoint);
   EXPECT_NEAR(centre[2].distance, 8, 1e-4);
 
-  // 0.2 rad up: 100 image pixels above the centre, 400 screen pixels, counted up from the bottom edge.
-  const auto up = HitTest(540, 960 + 400);
+  // The portrait display (1080 x 1920) shows the picture turned and covering it, 3 screen pixels a picture
+  // pixel: its top shows the picture's right, its left the picture's top.
+  // 500 screen pixels above the centre, counted up from the bottom edge: 166.7 picture columns right of the
+  // centre, where the point 1 m right and 3 m ahead lies.
+  const auto up = HitTest(540, 960 + 500);
   ASSERT_GE(up.size(), 1u);
-  EXPECT_EQ(up[0].type, kTrackablePoint) << "y grows upwards: the raised point is hit";
-  EXPECT_NEAR(up[0].pose.Ty, 0.5, 1e-4);
-  EXPECT_NEAR(up[0].distance, std::hypot(0.5, 2.5), 1e-4);
-  const auto down = HitTest(540, 960 - 400);
+  EXPECT_EQ(up[0].type, kTrackablePoint) << "y grows upwards: the point right of the axis is hit";
+  EXPECT_NEAR(up[0].pose.Tx, 1, 1e-4);
+  EXPECT_NEAR(up[0].distance, std::hypot(1, 3), 1e-4);
+  const auto down = HitTest(540, 960 - 500);
   for (const Hit& h : down)
-    EXPECT_LT(h.pose.Ty, 0.1) << "the mirrored screen point does not hit it";
+    EXPECT_LT(h.pose.Tx, 0.1) << "the mirrored screen point does not hit it";
+  // 300 screen pixels left of the centre: 100 picture rows above it, 0.2 rad up, the raised point.
+  const auto left = HitTest(540 - 300, 960);
+  ASSERT_GE(left.size(), 1u);
+  EXPECT_EQ(left[0].type, kTrackablePoint) << "the display's left shows the picture's top";
+  EXPECT_NEAR(left[0].pose.Ty, 0.5, 1e-4);
+  EXPECT_NEAR(left[0].distance, std::hypot(0.5, 2.5), 1e-4);
+  for (const Hit& h : HitTest(540 + 300, 960))
+    EXPECT_LT(h.pose.Ty, 0.1) << "the mirrored screen point does not hit the raised point";
 
-  const float area[] = {540, 960, 540, 1360};
+  const float area[] = {540, 960, 540, 1460};
   VxArHitResultList* list = nullptr;
   api().VxArHitResultList_create(session_, &list);
   ASSERT_EQ(api().VxArFrame_hitTestArea(session_, frame_, area, 4, list), 0);
@@ -291,7 +302,7 @@ TEST_F(TrackableTest, HitTestsAreSortedByDistanceWithYUp) {
       << "an odd number of floats is no list of points";
 
   // An anchor made from the plane hit is listed by the plane and stops being listed once detached.
-  api().VxArHitResultList_getItem(session_, list, 2, hit);  // 2 m, 2.55 m, then the plane at 5 m
+  api().VxArHitResultList_getItem(session_, list, 2, hit);  // 2 m, 3.16 m, then the plane at 5 m
   VxArAnchor* anchor = nullptr;
   ASSERT_EQ(api().VxArHitResult_acquireNewAnchor(session_, hit, &anchor), 0);
   VxArTrackable* plane = nullptr;
