@@ -29,6 +29,7 @@
 #include "recognition/RgbOcclusionChecker.h"
 #include "recognition/RgbOcclusionProvider.h"
 #include "sdk/ARCameraImageBytes.h"
+#include "sdk/ARCameraImageRead.h"
 #include "sdk/ARFrame.h"
 #include "sdk/ARPointCloud.h"
 #include "sdk/ARSession.h"
@@ -560,28 +561,29 @@ std::shared_ptr<VireSessionManager::ARCameraImageData> VireSessionManager::Acqui
   return Acquire(ARCameraHDImageDataDic_, true);
 }
 
-std::shared_ptr<VireSessionManager::ARCameraImageData> VireSessionManager::Acquire(ImageCache& cache,
-                                                                                   bool hd) {
+bool VireSessionManager::CanAcquire(const ImageCache& cache, bool hd,
+                                    std::shared_ptr<ARCameraImageData>& cached) const {
   if (SlamStatus() != SlamSessionStatus::Tracking) {
     VireLog::LogError(hd ? "VireSessionManager AcquireCameraHDImageBytes ARFrame.GetTrackingState() != "
                            "ARTrackable.TrackingState.TRACKING"
                          : "VireSessionManager AcquireCameraImageBytes ARFrame.GetTrackingState() != "
                            "ARTrackable.TrackingState.TRACKING");
-    return nullptr;
+    return false;
   }
   const std::int64_t key = OrvaneARSDK::ARFrame::GetTimestampNs();
-  if (auto found = cache.find(key); found != cache.end()) return found->second;
+  if (auto found = cache.find(key); found != cache.end()) cached = found->second;
+  return true;
+}
 
-  const char* unavailable = hd ? "image1440 is not Available" : "image640 is not Available";
-  std::unique_ptr<OrvaneARSDK::ARCameraImageBytes> image;
-  try {
-    image = hd ? OrvaneARSDK::ARFrame::AcquireCameraHDImageBytes()
-               : OrvaneARSDK::ARFrame::AcquireCameraImageBytes();
-  } catch (const std::exception& e) {
-    // An engine that refuses the image this frame (an SDK error) means there is no frame to hand out.
-    VireLog::LogError(std::string(unavailable) + ": " + e.what());
-    return nullptr;
-  }
+namespace {
+const char* UnavailableText(bool hd) {
+  return hd ? "image1440 is not Available" : "image640 is not Available";
+}
+}  // namespace
+
+std::shared_ptr<VireSessionManager::ARCameraImageData> VireSessionManager::CopyOf(
+    std::unique_ptr<OrvaneARSDK::ARCameraImageBytes> image, bool hd) {
+  const char* unavailable = UnavailableText(hd);
   if (!image || !image->IsAvailable()) {
     VireLog::LogError(unavailable);
     return nullptr;
@@ -601,8 +603,41 @@ std::shared_ptr<VireSessionManager::ARCameraImageData> VireSessionManager::Acqui
   entry->height = height;
   entry->length_ = bytes->size();
   entry->bytes = std::move(bytes);
-  cache.emplace(key, entry);
   return entry;
+}
+
+std::shared_ptr<VireSessionManager::ARCameraImageData> VireSessionManager::Acquire(ImageCache& cache,
+                                                                                   bool hd) {
+  std::shared_ptr<ARCameraImageData> cached;
+  if (!CanAcquire(cache, hd, cached)) return nullptr;
+  if (cached) return cached;
+  std::unique_ptr<OrvaneARSDK::ARCameraImageBytes> image;
+  try {
+    image = hd ? OrvaneARSDK::ARFrame::AcquireCameraHDImageBytes()
+               : OrvaneARSDK::ARFrame::AcquireCameraImageBytes();
+  } catch (const std::exception& e) {
+    // An engine that refuses the image this frame (an SDK error) means there is no frame to hand out.
+    VireLog::LogError(std::string(UnavailableText(hd)) + ": " + e.what());
+    return nullptr;
+  }
+  auto entry = CopyOf(std::move(image), hd);
+  if (entry) cache.emplace(OrvaneARSDK::ARFrame::GetTimestampNs(), entry);
+  return entry;
+}
+
+std::function<std::shared_ptr<VireSessionManager::ARCameraImageData>()>
+VireSessionManager::AcquireCameraHDImageBytesLater() {
+  std::shared_ptr<ARCameraImageData> cached;
+  if (!CanAcquire(ARCameraHDImageDataDic_, true, cached)) return nullptr;
+  if (cached) return [cached] { return cached; };
+  std::shared_ptr<OrvaneARSDK::ARCameraImageRead> image;
+  try {
+    image = OrvaneARSDK::ARCameraImageRead::AcquireCameraHDImage();
+  } catch (const std::exception& e) {
+    VireLog::LogError(std::string(UnavailableText(true)) + ": " + e.what());
+    return nullptr;
+  }
+  return [image] { return CopyOf(image->Read(), true); };
 }
 
 void VireSessionManager::ReleaseCameraImageBytesDic(int maxCount) {

@@ -166,6 +166,13 @@ class VireSessionManager : public platform::engine::Component {
   // --- Camera frames ---
   std::shared_ptr<ARCameraImageData> AcquireCameraImageBytes();
   std::shared_ptr<ARCameraImageData> AcquireCameraHDImageBytes();
+  // The current frame's HD image for a reader off the main thread. Main thread; the returned call runs once,
+  // on any thread: the cached copy when a consumer of this frame read it already, else the engine's image of
+  // this frame, acquired now and read and copied when the call runs (so the engine makes the picture there,
+  // and it is this frame's however late the call runs). No call when there is no frame to hand out, and a
+  // call that answers none for an image that cannot be read, each with the log line AcquireCameraHDImageBytes
+  // writes. What the call copies does not join the cache.
+  std::function<std::shared_ptr<ARCameraImageData>()> AcquireCameraHDImageBytesLater();
   void ReleaseCameraImageBytesDic(int maxCount);
   const ImageCache& ARCameraImageDataDic() const { return ARCameraImageDataDic_; }
   const ImageCache& ARCameraHDImageDataDic() const { return ARCameraHDImageDataDic_; }
@@ -269,7 +276,13 @@ class VireSessionManager : public platform::engine::Component {
  private:
   platform::engine::Routine ReadyRoutine();
   platform::engine::Routine ReleaseAtEndOfFrame();
+  // The cached entry of the current frame, if any; false (with its log line) when no frame is handed out.
+  bool CanAcquire(const ImageCache& cache, bool hd, std::shared_ptr<ARCameraImageData>& cached) const;
   std::shared_ptr<ARCameraImageData> Acquire(ImageCache& cache, bool hd);
+  // The engine image's planes copied into an entry; none (with its log line) when it is missing or
+  // unreadable. Any thread.
+  static std::shared_ptr<ARCameraImageData> CopyOf(std::unique_ptr<OrvaneARSDK::ARCameraImageBytes> image,
+                                                   bool hd);
   void Notice(const std::string& text);
   void ShowWaiting();
   void HideWaiting();

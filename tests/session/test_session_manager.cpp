@@ -4,6 +4,7 @@
 
 #include <cstring>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "AppSceneFixture.h"
@@ -56,11 +57,60 @@ TEST_F(FrameCacheTest, SixFramesLeaveTheFiveNewestAndTheOldestIsFreed) {
   EXPECT_EQ(Manager().ARCameraImageDataDic().size(), 1u);
 }
 
+// The HD read a localisation's pre-check hands to its worker: the engine makes the picture where it is read,
+// and it must be the picture of the frame it was acquired with, byte for byte, however many frames later and
+// on whichever thread it is read.
+TEST_F(FrameCacheTest, AnHdImageReadLaterIsItsOwnFramesPictureOnAnyThread) {
+  StartApp(HostWith(""), kTilted);
+  RunFor(0.3);
+  AppFrame();
+  std::vector<std::uint8_t> acquiredFrame(1440 * 1080 * 3 / 2);
+  ASSERT_EQ(
+      VxStandin_CopyLastCameraImage(1, acquiredFrame.data(), static_cast<std::int64_t>(acquiredFrame.size())),
+      static_cast<std::int64_t>(acquiredFrame.size()));
+  const std::int64_t imagesBefore = VxStandin_CountLiveHandles("Image");
+  const std::int64_t faultsBefore = VxStandin_CountCallerFaults();
+  auto later = Manager().AcquireCameraHDImageBytesLater();
+  ASSERT_TRUE(later) << "a tracking frame hands out an HD read";
+  EXPECT_EQ(VxStandin_CountLiveHandles("Image"), imagesBefore + 1)
+      << "the read holds its frame's engine image";
+  // Never read: the engine image goes back with the call.
+  auto unread = Manager().AcquireCameraHDImageBytesLater();
+  ASSERT_TRUE(unread);
+  unread = nullptr;
+  EXPECT_EQ(VxStandin_CountLiveHandles("Image"), imagesBefore + 1) << "a read never run gives its image back";
+
+  AppFrame();
+  AppFrame();
+  std::shared_ptr<VireSessionManager::ARCameraImageData> read;
+  std::thread worker([&] { read = later(); });
+  worker.join();
+  ASSERT_NE(read, nullptr);
+  ASSERT_TRUE(read->bytes);
+  EXPECT_EQ(read->width, 1440);
+  EXPECT_EQ(read->height, 1080);
+  EXPECT_EQ(read->length(), acquiredFrame.size());
+  EXPECT_TRUE(*read->bytes == acquiredFrame)
+      << "a read made two frames later on a worker gives the acquired frame's picture, as read at once";
+  EXPECT_EQ(VxStandin_CountLiveHandles("Image"), imagesBefore) << "the read gives its engine image back";
+  EXPECT_EQ(VxStandin_CountCallerFaults(), faultsBefore) << "the read keeps the engine's handle rules";
+
+  // A frame a consumer already read hands out that copy.
+  auto cached = Manager().AcquireCameraHDImageBytes();
+  ASSERT_NE(cached, nullptr);
+  auto again = Manager().AcquireCameraHDImageBytesLater();
+  ASSERT_TRUE(again);
+  EXPECT_EQ(again(), cached) << "the cached copy of the frame, not a second picture";
+  ASSERT_TRUE(cached->bytes);
+  EXPECT_FALSE(*cached->bytes == acquiredFrame) << "the current frame carries its own frame-id mark";
+}
+
 TEST_F(FrameCacheTest, NothingIsCachedWhileSlamIsNotTracking) {
   StartApp(HostWith(""), R"({"engine": {"tracking": [{"from": 0, "state": "STOPPED"}]}})");
   RunFor(0.3);
   EXPECT_EQ(Manager().AcquireCameraHDImageBytes(), nullptr);
   EXPECT_EQ(Manager().AcquireCameraImageBytes(), nullptr);
+  EXPECT_FALSE(Manager().AcquireCameraHDImageBytesLater()) << "no HD read to hand out either";
   EXPECT_TRUE(Manager().ARCameraHDImageDataDic().empty());
   EXPECT_TRUE(Manager().ARCameraImageDataDic().empty());
   EXPECT_TRUE(
