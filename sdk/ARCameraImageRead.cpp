@@ -13,7 +13,7 @@
 
 namespace OrvaneARSDK {
 
-std::unique_ptr<ARCameraImageRead> ARCameraImageRead::AcquireCameraHDImage() {
+std::shared_ptr<ARCameraImageRead> ARCameraImageRead::AcquireCameraHDImage() {
   // The gate of ARFrame's acquisitions: a RUNNING or PAUSED session with a native session.
   OrvaneARInternal::ARSessionManager& manager = OrvaneARInternal::ARSessionManager::Instance();
   const ARSessionStatus status = manager.SessionStatus();
@@ -21,7 +21,9 @@ std::unique_ptr<ARCameraImageRead> ARCameraImageRead::AcquireCameraHDImage() {
   if (status == ARSessionStatus::RUNNING || status == ARSessionStatus::PAUSED) session = manager.NdkSession();
   if (!session) throw ARNotYetAvailableException();
   VxArImage* image = session->FrameAdapter().AcquireCameraPreviewImage();
-  return std::make_unique<ARCameraImageRead>(image, std::move(session));
+  auto read = std::make_shared<ARCameraImageRead>(image, std::move(session));
+  manager.AddPendingRead(read);
+  return read;
 }
 
 ARCameraImageRead::ARCameraImageRead(VxArImage* imageHandle,
@@ -29,18 +31,33 @@ ARCameraImageRead::ARCameraImageRead(VxArImage* imageHandle,
     : m_ImageHandle(imageHandle), m_ndkSession(std::move(session)) {}
 
 ARCameraImageRead::~ARCameraImageRead() {
-  if (m_ImageHandle == nullptr || !m_ndkSession) return;
   try {
-    m_ndkSession->ImageAdapter().Release(std::exchange(m_ImageHandle, nullptr));
+    GiveBack();
   } catch (const std::exception& e) {
     ARDebug::LogError("ARCameraImageRead: releasing the image failed: {0}", e.what());
   }
 }
 
-std::unique_ptr<ARCameraImageBytes> ARCameraImageRead::Read() {
+ARCameraImageRead::Outcome ARCameraImageRead::Read(
+    const std::function<void(const ARCameraImageBytes&)>& use) {
+  std::lock_guard lock(m_mutex);
+  if (m_sessionEnded) return Outcome::SessionEnded;
   VxArImage* image = std::exchange(m_ImageHandle, nullptr);
-  if (image == nullptr) return nullptr;
-  return std::make_unique<ARCameraImageBytes>(image, m_ndkSession);
+  // Whatever the read answers, this object holds the session no longer: a read is made once.
+  std::shared_ptr<OrvaneARInternal::NDKSession> session = std::move(m_ndkSession);
+  if (image == nullptr || !session) return Outcome::NoImage;
+  ARCameraImageBytes planes(image, std::move(session));
+  if (!planes.IsAvailable()) return Outcome::NoImage;
+  use(planes);
+  return Outcome::Read;
+}
+
+void ARCameraImageRead::GiveBack() {
+  std::lock_guard lock(m_mutex);
+  m_sessionEnded = true;
+  VxArImage* image = std::exchange(m_ImageHandle, nullptr);
+  std::shared_ptr<OrvaneARInternal::NDKSession> session = std::move(m_ndkSession);
+  if (image != nullptr && session) session->ImageAdapter().Release(image);
 }
 
 }  // namespace OrvaneARSDK

@@ -136,7 +136,7 @@ bool LODVPSPredetecionProvider::StartCheckLODVPSPredetection(int mode, Handler h
 bool LODVPSPredetecionProvider::SetLODVPSPredetectionData() {
   const auto start = std::chrono::steady_clock::now();
   std::shared_ptr<VireSessionManager::ARCameraImageData> frame;
-  std::function<std::shared_ptr<VireSessionManager::ARCameraImageData>()> readFrame;
+  VireSessionManager::HDImageReadLater readFrame;
   if (hdFrameSource) {
     frame = hdFrameSource();
   } else if (VireSessionManager* manager = VireSessionManager::Instance()) {
@@ -319,12 +319,17 @@ bool LODVPSPredetecionProvider::SetLODVPSPredetectionData() {
 }
 
 bool LODVPSPredetecionProvider::MyJob::ReadFrame(Result& result) {
-  const std::shared_ptr<VireSessionManager::ARCameraImageData> frame = readFrame();
+  VireSessionManager::HDImageRead read = readFrame();
   readFrame = nullptr;  // gives the engine image back here, whatever the read answered
+  result.sessionEnded = read.sessionEnded;
+  const std::shared_ptr<VireSessionManager::ARCameraImageData>& frame = read.frame;
   const std::size_t frameBytes = frame ? static_cast<std::size_t>(frame->width) * frame->height * 3 / 2 : 0;
   if (!frame || !frame->bytes || frame->width <= 0 || frame->height <= 0 || frame->bytes->size() < frameBytes)
     return false;
-  yuv.assign(frame->bytes->begin(), frame->bytes->begin() + static_cast<std::ptrdiff_t>(frameBytes));
+  // The read's entry is the job's own: its bytes become the input, no second copy of the picture.
+  yuv = std::move(*frame->bytes);
+  frame->bytes.reset();
+  yuv.resize(frameBytes);
   const std::size_t block = static_cast<std::size_t>(frame->width) * frame->height;
   jpg.assign(block, 0);
   mask.assign(block, 0);
@@ -340,7 +345,8 @@ void LODVPSPredetecionProvider::MyJob::Execute(const LODVPSPredetectionAPI& api)
   Result result;
   result.check = check;
   if (readFrame && !ReadFrame(result)) {
-    // The engine's image of the check's frame could not be read: the check fails (nothing judged it).
+    // The engine's image of the check's frame could not be read (or its session ended first, and the
+    // check is dropped on delivery): nothing judged the frame.
     result.ret = 0;
     result.tip = std::string(kStartErrorPrefix) + "no HD camera frame";
   } else {
@@ -403,6 +409,14 @@ void LODVPSPredetecionProvider::Deliver(Result result) {
   if (result.check != runningCheck_) return;  // a result of an earlier check that is no longer awaited
   runningCheck_ = 0;
   job_ = {};
+  if (result.sessionEnded) {
+    // The check's frame went with its session before the job read it: the check is cancelled, and its
+    // handler, which belongs to that session's request, is never called.
+    LODVPSPredetectorCallBack = nullptr;
+    VireSessionManager::SetVpsProdetectionProcessing(false);
+    VireLog::Log("LODVPSPredetection cancelled: the session ended before the check read its frame");
+    return;
+  }
   m_LODVPSPredetectorRet = result.ret;
   m_LODVPSErrorMsg = result.tip;
   if (result.width > 0) {

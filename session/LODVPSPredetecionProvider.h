@@ -111,6 +111,7 @@ class LODVPSPredetecionProvider : public platform::engine::Component {
     std::string tip;
     std::optional<std::vector<std::uint8_t>> jpeg, mask;
     std::int32_t width = 0, height = 0;  // of the frame the job read itself; 0 when it was given one
+    bool sessionEnded = false;           // the session went before the job read its frame: not delivered
   };
   // The job's own copies: the records and the three blocks it frees when it ends.
   struct MyJob {
@@ -122,7 +123,7 @@ class LODVPSPredetecionProvider : public platform::engine::Component {
     std::int32_t processMode = 0;
     std::vector<std::uint8_t> yuv, jpg, mask;
     // Set when the job reads the frame itself (then yuv and the blocks are empty until it does).
-    std::function<std::shared_ptr<VireSessionManager::ARCameraImageData>()> readFrame;
+    VireSessionManager::HDImageReadLater readFrame;
     void Execute(const LODVPSPredetectionAPI& api);
     // Reads the frame into yuv and sizes the blocks and the records' frame to it; false when none reads.
     bool ReadFrame(Result& result);

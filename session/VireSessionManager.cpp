@@ -5,6 +5,7 @@
 #include <exception>
 #include <fstream>
 #include <string>
+#include <utility>
 
 #include "foundation/AndroidBridge.h"
 #include "foundation/AndroidModelManager.h"
@@ -582,16 +583,15 @@ const char* UnavailableText(bool hd) {
 }  // namespace
 
 std::shared_ptr<VireSessionManager::ARCameraImageData> VireSessionManager::CopyOf(
-    std::unique_ptr<OrvaneARSDK::ARCameraImageBytes> image, bool hd) {
+    const OrvaneARSDK::ARCameraImageBytes* image, bool hd) {
   const char* unavailable = UnavailableText(hd);
-  if (!image || !image->IsAvailable()) {
+  if (image == nullptr || !image->IsAvailable()) {
     VireLog::LogError(unavailable);
     return nullptr;
   }
   std::optional<std::vector<std::uint8_t>> bytes = CopyYuv420(PlanesOf(*image));
   const std::int32_t width = image->Width();
   const std::int32_t height = image->Height();
-  image->Dispose();
   if (!bytes) {
     // A plane layout this copy cannot read counts as a frame that is not there.
     VireLog::LogError(std::string(unavailable) + ": unreadable plane layout " + std::to_string(width) + "x" +
@@ -620,16 +620,26 @@ std::shared_ptr<VireSessionManager::ARCameraImageData> VireSessionManager::Acqui
     VireLog::LogError(std::string(UnavailableText(hd)) + ": " + e.what());
     return nullptr;
   }
-  auto entry = CopyOf(std::move(image), hd);
+  auto entry = CopyOf(image.get(), hd);
+  if (image) image->Dispose();
   if (entry) cache.emplace(OrvaneARSDK::ARFrame::GetTimestampNs(), entry);
   return entry;
 }
 
-std::function<std::shared_ptr<VireSessionManager::ARCameraImageData>()>
-VireSessionManager::AcquireCameraHDImageBytesLater() {
+VireSessionManager::HDImageReadLater VireSessionManager::AcquireCameraHDImageBytesLater() {
   std::shared_ptr<ARCameraImageData> cached;
   if (!CanAcquire(ARCameraHDImageDataDic_, true, cached)) return nullptr;
-  if (cached) return [cached] { return cached; };
+  if (cached) {
+    // The cache drops an entry's bytes on the main thread when it trims: the reader gets its own copy,
+    // made now, rather than the cached entry.
+    if (!cached->bytes) return nullptr;
+    auto own = std::make_shared<ARCameraImageData>();
+    own->width = cached->width;
+    own->height = cached->height;
+    own->length_ = cached->length_;
+    own->bytes = cached->bytes;
+    return [own]() mutable { return HDImageRead{std::exchange(own, nullptr), false}; };
+  }
   std::shared_ptr<OrvaneARSDK::ARCameraImageRead> image;
   try {
     image = OrvaneARSDK::ARCameraImageRead::AcquireCameraHDImage();
@@ -637,7 +647,15 @@ VireSessionManager::AcquireCameraHDImageBytesLater() {
     VireLog::LogError(std::string(UnavailableText(true)) + ": " + e.what());
     return nullptr;
   }
-  return [image] { return CopyOf(image->Read(), true); };
+  return [image] {
+    HDImageRead read;
+    using Outcome = OrvaneARSDK::ARCameraImageRead::Outcome;
+    const Outcome outcome = image->Read(
+        [&read](const OrvaneARSDK::ARCameraImageBytes& planes) { read.frame = CopyOf(&planes, true); });
+    if (outcome == Outcome::NoImage) VireLog::LogError(UnavailableText(true));
+    read.sessionEnded = outcome == Outcome::SessionEnded;
+    return read;
+  };
 }
 
 void VireSessionManager::ReleaseCameraImageBytesDic(int maxCount) {

@@ -82,27 +82,51 @@ TEST_F(FrameCacheTest, AnHdImageReadLaterIsItsOwnFramesPictureOnAnyThread) {
 
   AppFrame();
   AppFrame();
-  std::shared_ptr<VireSessionManager::ARCameraImageData> read;
+  const std::size_t cachedBefore = Manager().ARCameraHDImageDataDic().size();
+  VireSessionManager::HDImageRead read;
   std::thread worker([&] { read = later(); });
   worker.join();
-  ASSERT_NE(read, nullptr);
-  ASSERT_TRUE(read->bytes);
-  EXPECT_EQ(read->width, 1440);
-  EXPECT_EQ(read->height, 1080);
-  EXPECT_EQ(read->length(), acquiredFrame.size());
-  EXPECT_TRUE(*read->bytes == acquiredFrame)
+  EXPECT_FALSE(read.sessionEnded);
+  ASSERT_NE(read.frame, nullptr);
+  ASSERT_TRUE(read.frame->bytes);
+  EXPECT_EQ(read.frame->width, 1440);
+  EXPECT_EQ(read.frame->height, 1080);
+  EXPECT_EQ(read.frame->length(), acquiredFrame.size());
+  EXPECT_TRUE(*read.frame->bytes == acquiredFrame)
       << "a read made two frames later on a worker gives the acquired frame's picture, as read at once";
   EXPECT_EQ(VxStandin_CountLiveHandles("Image"), imagesBefore) << "the read gives its engine image back";
   EXPECT_EQ(VxStandin_CountCallerFaults(), faultsBefore) << "the read keeps the engine's handle rules";
+  EXPECT_EQ(Manager().ARCameraHDImageDataDic().size(), cachedBefore) << "the reader's copy joins no cache";
+}
 
-  // A frame a consumer already read hands out that copy.
+// A frame a consumer already read on the main thread: the cache keeps that frame's one entry, and a later
+// read gets its own copy, which outlives the cache dropping the entry (the cache trims on the main thread
+// while a worker may still be copying).
+TEST_F(FrameCacheTest, ALaterReadOfACachedFrameOutlivesTheCachesTrim) {
+  StartApp(HostWith(""), kTilted);
+  RunFor(0.3);
+  AppFrame();
   auto cached = Manager().AcquireCameraHDImageBytes();
   ASSERT_NE(cached, nullptr);
-  auto again = Manager().AcquireCameraHDImageBytesLater();
-  ASSERT_TRUE(again);
-  EXPECT_EQ(again(), cached) << "the cached copy of the frame, not a second picture";
   ASSERT_TRUE(cached->bytes);
-  EXPECT_FALSE(*cached->bytes == acquiredFrame) << "the current frame carries its own frame-id mark";
+  const std::vector<std::uint8_t> picture = *cached->bytes;
+  const std::int64_t imagesBefore = VxStandin_CountLiveHandles("Image");
+  auto later = Manager().AcquireCameraHDImageBytesLater();
+  ASSERT_TRUE(later);
+  EXPECT_EQ(VxStandin_CountLiveHandles("Image"), imagesBefore)
+      << "a cached frame asks the engine for nothing";
+  EXPECT_EQ(Manager().AcquireCameraHDImageBytes(), cached) << "the frame keeps its one cached entry";
+  EXPECT_EQ(cached->intPtr(), cached->bytes->data()) << "whose unmanaged view is its bytes, held once";
+  for (int i = 0; i < VireSessionManager::kImageCacheSize + 2; ++i) {
+    AppFrame();
+    Manager().AcquireCameraHDImageBytes();
+  }
+  ASSERT_FALSE(cached->bytes) << "the trim dropped the entry";
+  const VireSessionManager::HDImageRead read = later();
+  ASSERT_NE(read.frame, nullptr);
+  ASSERT_TRUE(read.frame->bytes) << "the later read's copy is its own";
+  EXPECT_TRUE(*read.frame->bytes == picture) << "the cached frame's picture";
+  EXPECT_EQ(read.frame->length(), picture.size());
 }
 
 TEST_F(FrameCacheTest, NothingIsCachedWhileSlamIsNotTracking) {
