@@ -1,11 +1,13 @@
 #include "sdk/ARSessionManager.h"
 
 #include <stdexcept>
+#include <utility>
 
 #include "platform/engine/MainThreadCheck.h"
 #include "platform/engine/Permissions.h"
 #include "platform/render/Texture2D.h"
 #include "sdk/ARAnchor.h"
+#include "sdk/ARCameraImageRead.h"
 #include "sdk/ARCameraPermissionDeniedException.h"
 #include "sdk/ARDebug.h"
 #include "sdk/ARNotYetAvailableException.h"
@@ -28,7 +30,21 @@ ARSessionManager& ARSessionManager::Instance() {
   return *s_sessionManager;
 }
 
-ARSessionManager::~ARSessionManager() = default;
+ARSessionManager::~ARSessionManager() {
+  GiveBackPendingReads();
+}
+
+void ARSessionManager::AddPendingRead(const std::shared_ptr<OrvaneARSDK::ARCameraImageRead>& read) {
+  std::erase_if(m_pendingReads, [](const auto& pending) { return pending.expired(); });
+  m_pendingReads.push_back(read);
+}
+
+void ARSessionManager::GiveBackPendingReads() {
+  // A read's engine image (and the session it keeps alive) must not outlive the session.
+  for (const auto& pending : std::exchange(m_pendingReads, {})) {
+    if (auto read = pending.lock()) read->GiveBack();
+  }
+}
 
 bool ARSessionManager::IsCreated() const {
   return m_ndkSession != nullptr && m_sessionStatus != ARSessionStatus::STOPPED;
@@ -44,6 +60,7 @@ void ARSessionManager::CreateSession() {
   // The new session is complete before the previous one is let go; an engine error leaves everything as it
   // was.
   std::shared_ptr<NDKSession> session = NDKSession::Create();
+  GiveBackPendingReads();
   m_ndkSession = std::move(session);
   m_sessionStatus = ARSessionStatus::INIT;
 }
@@ -87,6 +104,7 @@ void ARSessionManager::Pause() {
 
 void ARSessionManager::Stop() {
   if (m_sessionStatus == ARSessionStatus::STOPPED) return;
+  GiveBackPendingReads();
   if (m_ndkSession) m_ndkSession->SessionAdapter().Stop();
   m_sessionStatus = ARSessionStatus::STOPPED;
   // Dropping the manager lets go of the native session; this object is gone after the reset.

@@ -21,6 +21,7 @@ namespace OrvaneARSDK {
 class ARConfigBase;
 class ARCameraConfig;
 class ARAnchor;
+class ARCameraImageRead;
 struct Pose;
 }  // namespace OrvaneARSDK
 
@@ -75,10 +76,16 @@ class ARSessionManager {
   std::shared_ptr<OrvaneARSDK::ARCameraConfig> GetCameraConfig();
   int32_t GetSupportedSemanticMode();
 
+  // An image read of the current session made later, maybe on another thread: given back (a read under way
+  // waited for) before the native session is let go, by Stop, a CreateSession that replaces it, or this
+  // manager's end.
+  void AddPendingRead(const std::shared_ptr<OrvaneARSDK::ARCameraImageRead>& read);
+
  private:
   ARSessionManager() = default;
   // Logs "<operation> when there is no session, ignore it" and answers false when no native session exists.
   bool RequireSession(const char* operation) const;
+  void GiveBackPendingReads();
 
   static std::unique_ptr<ARSessionManager> s_sessionManager;
 
@@ -86,6 +93,7 @@ class ARSessionManager {
   OrvaneARSDK::ARSessionStatus m_sessionStatus = OrvaneARSDK::ARSessionStatus::STOPPED;
   bool m_displayGeometrySet = false;
   std::shared_ptr<platform::render::Texture2D> m_backgroundTexture;
+  std::vector<std::weak_ptr<OrvaneARSDK::ARCameraImageRead>> m_pendingReads;
 };
 
 }  // namespace OrvaneARInternal

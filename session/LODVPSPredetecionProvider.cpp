@@ -136,19 +136,26 @@ bool LODVPSPredetecionProvider::StartCheckLODVPSPredetection(int mode, Handler h
 bool LODVPSPredetecionProvider::SetLODVPSPredetectionData() {
   const auto start = std::chrono::steady_clock::now();
   std::shared_ptr<VireSessionManager::ARCameraImageData> frame;
-  if (hdFrameSource)
+  VireSessionManager::HDImageReadLater readFrame;
+  if (hdFrameSource) {
     frame = hdFrameSource();
-  else if (VireSessionManager* manager = VireSessionManager::Instance())
-    frame = manager->AcquireCameraHDImageBytes();
+  } else if (VireSessionManager* manager = VireSessionManager::Instance()) {
+    // The engine makes the HD picture when it is read (tens of milliseconds): the job reads it on its worker,
+    // off the frame. Saving the log writes the frame's JPEG now, so that check reads it here.
+    if (SaveLODVPSPredetectorLog())
+      frame = manager->AcquireCameraHDImageBytes();
+    else
+      readFrame = manager->AcquireCameraHDImageBytesLater();
+  }
   const std::size_t frameBytes = frame ? static_cast<std::size_t>(frame->width) * frame->height * 3 / 2 : 0;
-  if (!frame || !frame->bytes || frame->width <= 0 || frame->height <= 0 ||
-      frame->bytes->size() < frameBytes) {
+  if (!readFrame && (!frame || !frame->bytes || frame->width <= 0 || frame->height <= 0 ||
+                     frame->bytes->size() < frameBytes)) {
     LODVPSPredetectorCallBack = nullptr;
     VireLog::Log("LODVPSPredetecionProvider SetLODVPSPredetectionData: no HD camera frame, no check");
     return false;
   }
-  img_width = frame->width;
-  img_height = frame->height;
+  img_width = frame ? frame->width : 0;
+  img_height = frame ? frame->height : 0;
   if (auto* data = Virelia::Trevane::TrevaneDataProvider::Instance()) {
     time_stamp = data->GetTimestamp();
     camera_intrinsics = data->GetCameraIntrinsics();
@@ -197,10 +204,13 @@ bool LODVPSPredetecionProvider::SetLODVPSPredetectionData() {
 
   // The job's own copies: the frame's bytes and the two output blocks.
   auto job = std::make_shared<MyJob>();
-  job->yuv.assign(frame->bytes->begin(), frame->bytes->begin() + static_cast<std::ptrdiff_t>(frameBytes));
-  const std::size_t block = static_cast<std::size_t>(img_width) * img_height;
-  job->jpg.assign(block, 0);
-  job->mask.assign(block, 0);
+  if (frame) {
+    job->yuv.assign(frame->bytes->begin(), frame->bytes->begin() + static_cast<std::ptrdiff_t>(frameBytes));
+    const std::size_t block = static_cast<std::size_t>(img_width) * img_height;
+    job->jpg.assign(block, 0);
+    job->mask.assign(block, 0);
+  }
+  job->readFrame = std::move(readFrame);
 
   // The thresholds of this check: the set the session manager stored at its creation.
   const QuorParam::Data& thresholds = QuorParam::quor_param;
@@ -308,10 +318,40 @@ bool LODVPSPredetecionProvider::SetLODVPSPredetectionData() {
   return true;
 }
 
+bool LODVPSPredetecionProvider::MyJob::ReadFrame(Result& result) {
+  VireSessionManager::HDImageRead read = readFrame();
+  readFrame = nullptr;  // gives the engine image back here, whatever the read answered
+  result.sessionEnded = read.sessionEnded;
+  const std::shared_ptr<VireSessionManager::ARCameraImageData>& frame = read.frame;
+  const std::size_t frameBytes = frame ? static_cast<std::size_t>(frame->width) * frame->height * 3 / 2 : 0;
+  if (!frame || !frame->bytes || frame->width <= 0 || frame->height <= 0 || frame->bytes->size() < frameBytes)
+    return false;
+  // The read's entry is the job's own: its bytes become the input, no second copy of the picture.
+  yuv = std::move(*frame->bytes);
+  frame->bytes.reset();
+  yuv.resize(frameBytes);
+  const std::size_t block = static_cast<std::size_t>(frame->width) * frame->height;
+  jpg.assign(block, 0);
+  mask.assign(block, 0);
+  inputPara.inputFrame = {yuv.data(), frame->width, frame->height, frame->width, 0};
+  outputPara.imgJpg = jpg.data();
+  outputPara.imgMask = mask.data();
+  result.width = frame->width;
+  result.height = frame->height;
+  return true;
+}
+
 void LODVPSPredetecionProvider::MyJob::Execute(const LODVPSPredetectionAPI& api) {
   Result result;
   result.check = check;
-  result.ret = api.LODVPSPredetecting(&inputPara, inputParaSize, &outputPara, outputParaSize, processMode);
+  if (readFrame && !ReadFrame(result)) {
+    // The engine's image of the check's frame could not be read (or its session ended first, and the
+    // check is dropped on delivery): nothing judged the frame.
+    result.ret = 0;
+    result.tip = std::string(kStartErrorPrefix) + "no HD camera frame";
+  } else {
+    result.ret = api.LODVPSPredetecting(&inputPara, inputParaSize, &outputPara, outputParaSize, processMode);
+  }
   if (result.ret == platform::native::kPredetectionPassed) {
     const std::int64_t block = static_cast<std::int64_t>(jpg.size());
     if (outputPara.imgJpgSize < 0 || outputPara.imgJpgSize > block || outputPara.maskSize < 0 ||
@@ -324,7 +364,7 @@ void LODVPSPredetecionProvider::MyJob::Execute(const LODVPSPredetectionAPI& api)
       result.jpeg.emplace(jpg.begin(), jpg.begin() + outputPara.imgJpgSize);
       result.mask.emplace(mask.begin(), mask.begin() + outputPara.maskSize);
     }
-  } else if (result.ret >= 0) {
+  } else if (result.ret >= 0 && result.tip.empty()) {
     result.tip = TipText(outputPara.quorErrorRet);
   }
   // The blocks go with the job record; the result is published under the class-wide lock.
@@ -369,8 +409,20 @@ void LODVPSPredetecionProvider::Deliver(Result result) {
   if (result.check != runningCheck_) return;  // a result of an earlier check that is no longer awaited
   runningCheck_ = 0;
   job_ = {};
+  if (result.sessionEnded) {
+    // The check's frame went with its session before the job read it: the check is cancelled, and its
+    // handler, which belongs to that session's request, is never called.
+    LODVPSPredetectorCallBack = nullptr;
+    VireSessionManager::SetVpsProdetectionProcessing(false);
+    VireLog::Log("LODVPSPredetection cancelled: the session ended before the check read its frame");
+    return;
+  }
   m_LODVPSPredetectorRet = result.ret;
   m_LODVPSErrorMsg = result.tip;
+  if (result.width > 0) {
+    img_width = result.width;
+    img_height = result.height;
+  }
   if (result.ret == platform::native::kPredetectionPassed) {
     VireSessionManager::outImgBytes = std::move(result.jpeg);
     VireSessionManager::outMaskBytes = std::move(result.mask);

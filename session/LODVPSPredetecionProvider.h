@@ -59,7 +59,9 @@ class LODVPSPredetecionProvider : public platform::engine::Component {
   static bool MyJobCompleted();
 
   // Where a check takes its HD frame and its SLAM points from: the session manager's HD cache and
-  // the current frame's point cloud unless replaced (tests replace them). Main thread.
+  // the current frame's point cloud unless replaced (tests replace them). Main thread. Without a
+  // replacement the check's job reads the HD frame (acquired with the check's frame) on its worker, since
+  // the engine makes that picture when it is read; a check that saves its log reads it at once.
   static inline FrameSource hdFrameSource;
   static inline PointSource pointSource;
 
@@ -108,6 +110,8 @@ class LODVPSPredetecionProvider : public platform::engine::Component {
     std::int32_t ret = 0;
     std::string tip;
     std::optional<std::vector<std::uint8_t>> jpeg, mask;
+    std::int32_t width = 0, height = 0;  // of the frame the job read itself; 0 when it was given one
+    bool sessionEnded = false;           // the session went before the job read its frame: not delivered
   };
   // The job's own copies: the records and the three blocks it frees when it ends.
   struct MyJob {
@@ -118,7 +122,11 @@ class LODVPSPredetecionProvider : public platform::engine::Component {
     LodVpsPreProOutput outputPara{};
     std::int32_t processMode = 0;
     std::vector<std::uint8_t> yuv, jpg, mask;
+    // Set when the job reads the frame itself (then yuv and the blocks are empty until it does).
+    VireSessionManager::HDImageReadLater readFrame;
     void Execute(const LODVPSPredetectionAPI& api);
+    // Reads the frame into yuv and sizes the blocks and the records' frame to it; false when none reads.
+    bool ReadFrame(Result& result);
   };
 
   // Gathers the inputs and schedules the job; false when no check runs (no HD frame).

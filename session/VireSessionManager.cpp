@@ -5,6 +5,7 @@
 #include <exception>
 #include <fstream>
 #include <string>
+#include <utility>
 
 #include "foundation/AndroidBridge.h"
 #include "foundation/AndroidModelManager.h"
@@ -29,6 +30,7 @@
 #include "recognition/RgbOcclusionChecker.h"
 #include "recognition/RgbOcclusionProvider.h"
 #include "sdk/ARCameraImageBytes.h"
+#include "sdk/ARCameraImageRead.h"
 #include "sdk/ARFrame.h"
 #include "sdk/ARPointCloud.h"
 #include "sdk/ARSession.h"
@@ -560,36 +562,36 @@ std::shared_ptr<VireSessionManager::ARCameraImageData> VireSessionManager::Acqui
   return Acquire(ARCameraHDImageDataDic_, true);
 }
 
-std::shared_ptr<VireSessionManager::ARCameraImageData> VireSessionManager::Acquire(ImageCache& cache,
-                                                                                   bool hd) {
+bool VireSessionManager::CanAcquire(const ImageCache& cache, bool hd,
+                                    std::shared_ptr<ARCameraImageData>& cached) const {
   if (SlamStatus() != SlamSessionStatus::Tracking) {
     VireLog::LogError(hd ? "VireSessionManager AcquireCameraHDImageBytes ARFrame.GetTrackingState() != "
                            "ARTrackable.TrackingState.TRACKING"
                          : "VireSessionManager AcquireCameraImageBytes ARFrame.GetTrackingState() != "
                            "ARTrackable.TrackingState.TRACKING");
-    return nullptr;
+    return false;
   }
   const std::int64_t key = OrvaneARSDK::ARFrame::GetTimestampNs();
-  if (auto found = cache.find(key); found != cache.end()) return found->second;
+  if (auto found = cache.find(key); found != cache.end()) cached = found->second;
+  return true;
+}
 
-  const char* unavailable = hd ? "image1440 is not Available" : "image640 is not Available";
-  std::unique_ptr<OrvaneARSDK::ARCameraImageBytes> image;
-  try {
-    image = hd ? OrvaneARSDK::ARFrame::AcquireCameraHDImageBytes()
-               : OrvaneARSDK::ARFrame::AcquireCameraImageBytes();
-  } catch (const std::exception& e) {
-    // An engine that refuses the image this frame (an SDK error) means there is no frame to hand out.
-    VireLog::LogError(std::string(unavailable) + ": " + e.what());
-    return nullptr;
-  }
-  if (!image || !image->IsAvailable()) {
+namespace {
+const char* UnavailableText(bool hd) {
+  return hd ? "image1440 is not Available" : "image640 is not Available";
+}
+}  // namespace
+
+std::shared_ptr<VireSessionManager::ARCameraImageData> VireSessionManager::CopyOf(
+    const OrvaneARSDK::ARCameraImageBytes* image, bool hd) {
+  const char* unavailable = UnavailableText(hd);
+  if (image == nullptr || !image->IsAvailable()) {
     VireLog::LogError(unavailable);
     return nullptr;
   }
   std::optional<std::vector<std::uint8_t>> bytes = CopyYuv420(PlanesOf(*image));
   const std::int32_t width = image->Width();
   const std::int32_t height = image->Height();
-  image->Dispose();
   if (!bytes) {
     // A plane layout this copy cannot read counts as a frame that is not there.
     VireLog::LogError(std::string(unavailable) + ": unreadable plane layout " + std::to_string(width) + "x" +
@@ -601,8 +603,59 @@ std::shared_ptr<VireSessionManager::ARCameraImageData> VireSessionManager::Acqui
   entry->height = height;
   entry->length_ = bytes->size();
   entry->bytes = std::move(bytes);
-  cache.emplace(key, entry);
   return entry;
+}
+
+std::shared_ptr<VireSessionManager::ARCameraImageData> VireSessionManager::Acquire(ImageCache& cache,
+                                                                                   bool hd) {
+  std::shared_ptr<ARCameraImageData> cached;
+  if (!CanAcquire(cache, hd, cached)) return nullptr;
+  if (cached) return cached;
+  std::unique_ptr<OrvaneARSDK::ARCameraImageBytes> image;
+  try {
+    image = hd ? OrvaneARSDK::ARFrame::AcquireCameraHDImageBytes()
+               : OrvaneARSDK::ARFrame::AcquireCameraImageBytes();
+  } catch (const std::exception& e) {
+    // An engine that refuses the image this frame (an SDK error) means there is no frame to hand out.
+    VireLog::LogError(std::string(UnavailableText(hd)) + ": " + e.what());
+    return nullptr;
+  }
+  auto entry = CopyOf(image.get(), hd);
+  if (image) image->Dispose();
+  if (entry) cache.emplace(OrvaneARSDK::ARFrame::GetTimestampNs(), entry);
+  return entry;
+}
+
+VireSessionManager::HDImageReadLater VireSessionManager::AcquireCameraHDImageBytesLater() {
+  std::shared_ptr<ARCameraImageData> cached;
+  if (!CanAcquire(ARCameraHDImageDataDic_, true, cached)) return nullptr;
+  if (cached) {
+    // The cache drops an entry's bytes on the main thread when it trims: the reader gets its own copy,
+    // made now, rather than the cached entry.
+    if (!cached->bytes) return nullptr;
+    auto own = std::make_shared<ARCameraImageData>();
+    own->width = cached->width;
+    own->height = cached->height;
+    own->length_ = cached->length_;
+    own->bytes = cached->bytes;
+    return [own]() mutable { return HDImageRead{std::exchange(own, nullptr), false}; };
+  }
+  std::shared_ptr<OrvaneARSDK::ARCameraImageRead> image;
+  try {
+    image = OrvaneARSDK::ARCameraImageRead::AcquireCameraHDImage();
+  } catch (const std::exception& e) {
+    VireLog::LogError(std::string(UnavailableText(true)) + ": " + e.what());
+    return nullptr;
+  }
+  return [image] {
+    HDImageRead read;
+    using Outcome = OrvaneARSDK::ARCameraImageRead::Outcome;
+    const Outcome outcome = image->Read(
+        [&read](const OrvaneARSDK::ARCameraImageBytes& planes) { read.frame = CopyOf(&planes, true); });
+    if (outcome == Outcome::NoImage) VireLog::LogError(UnavailableText(true));
+    read.sessionEnded = outcome == Outcome::SessionEnded;
+    return read;
+  };
 }
 
 void VireSessionManager::ReleaseCameraImageBytesDic(int maxCount) {

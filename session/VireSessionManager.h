@@ -166,6 +166,21 @@ class VireSessionManager : public platform::engine::Component {
   // --- Camera frames ---
   std::shared_ptr<ARCameraImageData> AcquireCameraImageBytes();
   std::shared_ptr<ARCameraImageData> AcquireCameraHDImageBytes();
+  // What a later HD read gives: the frame (the reader's own entry, in no cache; none when the image could
+  // not be read) or, when the session ended before the read, none and sessionEnded.
+  struct HDImageRead {
+    std::shared_ptr<ARCameraImageData> frame;
+    bool sessionEnded = false;
+  };
+  using HDImageReadLater = std::function<HDImageRead()>;
+  // The current frame's HD image for a reader off the main thread. Main thread; the returned call runs once,
+  // on any thread: a copy of the cached entry when a consumer of this frame read it already, else the
+  // engine's image of this frame, acquired now and read and copied when the call runs (so the engine makes
+  // the picture there, and it is this frame's however late the call runs). The session gives the engine
+  // image back when it ends before the call ran (waiting for a call under way). No call when there is no
+  // frame to hand out, and a call that answers no frame for an image that cannot be read, each with the log
+  // line AcquireCameraHDImageBytes writes. What the call copies does not join the cache.
+  HDImageReadLater AcquireCameraHDImageBytesLater();
   void ReleaseCameraImageBytesDic(int maxCount);
   const ImageCache& ARCameraImageDataDic() const { return ARCameraImageDataDic_; }
   const ImageCache& ARCameraHDImageDataDic() const { return ARCameraHDImageDataDic_; }
@@ -269,7 +284,12 @@ class VireSessionManager : public platform::engine::Component {
  private:
   platform::engine::Routine ReadyRoutine();
   platform::engine::Routine ReleaseAtEndOfFrame();
+  // The cached entry of the current frame, if any; false (with its log line) when no frame is handed out.
+  bool CanAcquire(const ImageCache& cache, bool hd, std::shared_ptr<ARCameraImageData>& cached) const;
   std::shared_ptr<ARCameraImageData> Acquire(ImageCache& cache, bool hd);
+  // The engine image's planes copied into an entry; none (with its log line) when it is missing or
+  // unreadable. Any thread.
+  static std::shared_ptr<ARCameraImageData> CopyOf(const OrvaneARSDK::ARCameraImageBytes* image, bool hd);
   void Notice(const std::string& text);
   void ShowWaiting();
   void HideWaiting();

@@ -4,6 +4,7 @@
 
 #include <cstring>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "AppSceneFixture.h"
@@ -56,11 +57,84 @@ TEST_F(FrameCacheTest, SixFramesLeaveTheFiveNewestAndTheOldestIsFreed) {
   EXPECT_EQ(Manager().ARCameraImageDataDic().size(), 1u);
 }
 
+// The HD read a localisation's pre-check hands to its worker: the engine makes the picture where it is read,
+// and it must be the picture of the frame it was acquired with, byte for byte, however many frames later and
+// on whichever thread it is read.
+TEST_F(FrameCacheTest, AnHdImageReadLaterIsItsOwnFramesPictureOnAnyThread) {
+  StartApp(HostWith(""), kTilted);
+  RunFor(0.3);
+  AppFrame();
+  std::vector<std::uint8_t> acquiredFrame(1440 * 1080 * 3 / 2);
+  ASSERT_EQ(
+      VxStandin_CopyLastCameraImage(1, acquiredFrame.data(), static_cast<std::int64_t>(acquiredFrame.size())),
+      static_cast<std::int64_t>(acquiredFrame.size()));
+  const std::int64_t imagesBefore = VxStandin_CountLiveHandles("Image");
+  const std::int64_t faultsBefore = VxStandin_CountCallerFaults();
+  auto later = Manager().AcquireCameraHDImageBytesLater();
+  ASSERT_TRUE(later) << "a tracking frame hands out an HD read";
+  EXPECT_EQ(VxStandin_CountLiveHandles("Image"), imagesBefore + 1)
+      << "the read holds its frame's engine image";
+  // Never read: the engine image goes back with the call.
+  auto unread = Manager().AcquireCameraHDImageBytesLater();
+  ASSERT_TRUE(unread);
+  unread = nullptr;
+  EXPECT_EQ(VxStandin_CountLiveHandles("Image"), imagesBefore + 1) << "a read never run gives its image back";
+
+  AppFrame();
+  AppFrame();
+  const std::size_t cachedBefore = Manager().ARCameraHDImageDataDic().size();
+  VireSessionManager::HDImageRead read;
+  std::thread worker([&] { read = later(); });
+  worker.join();
+  EXPECT_FALSE(read.sessionEnded);
+  ASSERT_NE(read.frame, nullptr);
+  ASSERT_TRUE(read.frame->bytes);
+  EXPECT_EQ(read.frame->width, 1440);
+  EXPECT_EQ(read.frame->height, 1080);
+  EXPECT_EQ(read.frame->length(), acquiredFrame.size());
+  EXPECT_TRUE(*read.frame->bytes == acquiredFrame)
+      << "a read made two frames later on a worker gives the acquired frame's picture, as read at once";
+  EXPECT_EQ(VxStandin_CountLiveHandles("Image"), imagesBefore) << "the read gives its engine image back";
+  EXPECT_EQ(VxStandin_CountCallerFaults(), faultsBefore) << "the read keeps the engine's handle rules";
+  EXPECT_EQ(Manager().ARCameraHDImageDataDic().size(), cachedBefore) << "the reader's copy joins no cache";
+}
+
+// A frame a consumer already read on the main thread: the cache keeps that frame's one entry, and a later
+// read gets its own copy, which outlives the cache dropping the entry (the cache trims on the main thread
+// while a worker may still be copying).
+TEST_F(FrameCacheTest, ALaterReadOfACachedFrameOutlivesTheCachesTrim) {
+  StartApp(HostWith(""), kTilted);
+  RunFor(0.3);
+  AppFrame();
+  auto cached = Manager().AcquireCameraHDImageBytes();
+  ASSERT_NE(cached, nullptr);
+  ASSERT_TRUE(cached->bytes);
+  const std::vector<std::uint8_t> picture = *cached->bytes;
+  const std::int64_t imagesBefore = VxStandin_CountLiveHandles("Image");
+  auto later = Manager().AcquireCameraHDImageBytesLater();
+  ASSERT_TRUE(later);
+  EXPECT_EQ(VxStandin_CountLiveHandles("Image"), imagesBefore)
+      << "a cached frame asks the engine for nothing";
+  EXPECT_EQ(Manager().AcquireCameraHDImageBytes(), cached) << "the frame keeps its one cached entry";
+  EXPECT_EQ(cached->intPtr(), cached->bytes->data()) << "whose unmanaged view is its bytes, held once";
+  for (int i = 0; i < VireSessionManager::kImageCacheSize + 2; ++i) {
+    AppFrame();
+    Manager().AcquireCameraHDImageBytes();
+  }
+  ASSERT_FALSE(cached->bytes) << "the trim dropped the entry";
+  const VireSessionManager::HDImageRead read = later();
+  ASSERT_NE(read.frame, nullptr);
+  ASSERT_TRUE(read.frame->bytes) << "the later read's copy is its own";
+  EXPECT_TRUE(*read.frame->bytes == picture) << "the cached frame's picture";
+  EXPECT_EQ(read.frame->length(), picture.size());
+}
+
 TEST_F(FrameCacheTest, NothingIsCachedWhileSlamIsNotTracking) {
   StartApp(HostWith(""), R"({"engine": {"tracking": [{"from": 0, "state": "STOPPED"}]}})");
   RunFor(0.3);
   EXPECT_EQ(Manager().AcquireCameraHDImageBytes(), nullptr);
   EXPECT_EQ(Manager().AcquireCameraImageBytes(), nullptr);
+  EXPECT_FALSE(Manager().AcquireCameraHDImageBytesLater()) << "no HD read to hand out either";
   EXPECT_TRUE(Manager().ARCameraHDImageDataDic().empty());
   EXPECT_TRUE(Manager().ARCameraImageDataDic().empty());
   EXPECT_TRUE(
