@@ -73,14 +73,6 @@ class CouplingWalk : public TrevaneFixture {
     for (int i = 0; i < frames; ++i)
       ASSERT_EQ(Update(), VXAR_SUCCESS);
   }
-  void EndSession() {
-    api().VxArFrame_destroy(frame_);
-    api().VxArSession_destroy(session_);
-    api().VxArConfig_destroy(config_);
-    frame_ = nullptr;
-    session_ = nullptr;
-    config_ = nullptr;
-  }
 };
 
 const char* kWalk = R"({"engine": {

@@ -61,12 +61,7 @@ TEST_F(DisplayTest, TheDisplayTransformCoversTheDisplayWithTheTurnedPicture) {
       EXPECT_NEAR(across / up, static_cast<double>(c.width) / c.height, 1e-4)
           << "the picture keeps its aspect on the display";
     }
-    api().VxArFrame_destroy(frame_);
-    frame_ = nullptr;
-    api().VxArSession_destroy(session_);
-    session_ = nullptr;
-    api().VxArConfig_destroy(config_);
-    config_ = nullptr;
+    EndSession();
   }
 }
 
@@ -132,12 +127,7 @@ class DisplayGeometryTest : public TrevaneFixture {
     ASSERT_EQ(Update(), VXAR_SUCCESS);
   }
   void End() {
-    api().VxArFrame_destroy(frame_);
-    frame_ = nullptr;
-    api().VxArSession_destroy(session_);
-    session_ = nullptr;
-    api().VxArConfig_destroy(config_);
-    config_ = nullptr;
+    EndSession();
     VxStandin_Reset();
   }
 

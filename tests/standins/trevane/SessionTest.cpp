@@ -133,12 +133,7 @@ TEST_F(SessionTest, HandleLedgerCountsFamiliesAndRefusesAndCountsStaleHandles) {
   EXPECT_EQ(VxStandin_CountCallerFaults(), 2);
   VxStandin_ClearCallerFaults();
 
-  api().VxArFrame_destroy(frame_);
-  frame_ = nullptr;
-  api().VxArSession_destroy(session_);
-  session_ = nullptr;
-  api().VxArConfig_destroy(config_);
-  config_ = nullptr;
+  EndSession();
   EXPECT_EQ(VxStandin_CountLiveHandles(nullptr), 0) << "the ledger is back to zero after destroy";
 }
 

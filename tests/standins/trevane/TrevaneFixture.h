@@ -122,6 +122,16 @@ class TrevaneFixture : public ::testing::Test {
     return state;
   }
 
+  // Destroys the frame, the session and the configuration (each may be null).
+  void EndSession() {
+    api().VxArFrame_destroy(frame_);
+    frame_ = nullptr;
+    api().VxArSession_destroy(session_);
+    session_ = nullptr;
+    api().VxArConfig_destroy(config_);
+    config_ = nullptr;
+  }
+
   VxArSession* session_ = nullptr;
   VxArConfig* config_ = nullptr;
   VxArFrame* frame_ = nullptr;
