@@ -11,6 +11,7 @@
 #include <libyuv/convert_argb.h>
 
 #include "bench/common/RatioGoal.h"
+#include "bench/platform/render/ScreenBlit.h"
 #include "platform/render/CpuShaders.h"
 #include "platform/render/Graphics.h"
 #include "platform/render/Material.h"
@@ -22,19 +23,11 @@ namespace {
 
 using platform::render::RenderTexture;
 
-constexpr int kWidth = 1080;
-constexpr int kHeight = 2340;
+constexpr int kWidth = vessa::bench::kScreenWidth;
+constexpr int kHeight = vessa::bench::kScreenHeight;
 
 void BM_BlitCopy(benchmark::State& state) {
-  auto source = std::make_shared<RenderTexture>(kWidth, kHeight);
-  source->pixels().Fill({0.2f, 0.4f, 0.6f, 1.0f});
-  auto dest = std::make_shared<RenderTexture>(kWidth, kHeight);
-  dest->Create();
-  for (auto _ : state) {
-    platform::render::Graphics::Blit(source.get(), dest.get());
-    benchmark::DoNotOptimize(dest->pixels().data());
-  }
-  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * kWidth * kHeight * 4);
+  vessa::bench::TimeScreenBlit(state, nullptr);
 }
 BENCHMARK(BM_BlitCopy)->Unit(benchmark::kMillisecond);
 

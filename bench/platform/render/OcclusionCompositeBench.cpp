@@ -6,27 +6,19 @@
 #include <memory>
 
 #include "bench/common/RatioGoal.h"
+#include "bench/platform/render/ScreenBlit.h"
 #include "platform/render/CpuShaders.h"
-#include "platform/render/Graphics.h"
 #include "platform/render/Material.h"
-#include "platform/render/RenderTexture.h"
 #include "platform/render/Texture2D.h"
 
 namespace {
 
-using platform::render::RenderTexture;
 using platform::render::Texture2D;
 using platform::render::TextureFormat;
 
-constexpr int kWidth = 1080;
-constexpr int kHeight = 2340;
 constexpr int kImageWidth = 640, kImageHeight = 480;
 
 void BM_OcclusionComposite(benchmark::State& state) {
-  auto source = std::make_shared<RenderTexture>(kWidth, kHeight);
-  source->pixels().Fill({0.2f, 0.4f, 0.6f, 1.0f});
-  auto dest = std::make_shared<RenderTexture>(kWidth, kHeight);
-  dest->Create();
   auto colour = std::make_shared<Texture2D>(1440, 1080, TextureFormat::RGBA32, false);
   colour->pixels().Fill({0.5f, 0.3f, 0.1f, 1.0f});
   colour->Apply(false);
@@ -50,11 +42,7 @@ void BM_OcclusionComposite(benchmark::State& state) {
   material.SetVector("_ColorTransition", {664.0f / 1080, 208.0f / 1080, 1, 0});
   material.SetVector("_Transition", {295.0f / 480, 92.5f / 480, 1, 0});
   material.SetFloat("_Angle", 90.0f * 0.017453292f);
-  for (auto _ : state) {
-    platform::render::Graphics::Blit(source.get(), dest.get(), material);
-    benchmark::DoNotOptimize(dest->pixels().data());
-  }
-  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * kWidth * kHeight * 4);
+  vessa::bench::TimeScreenBlit(state, &material);
 }
 BENCHMARK(BM_OcclusionComposite)->Unit(benchmark::kMillisecond);
 

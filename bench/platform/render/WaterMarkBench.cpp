@@ -6,27 +6,21 @@
 #include <memory>
 
 #include "bench/common/RatioGoal.h"
+#include "bench/platform/render/ScreenBlit.h"
 #include "platform/render/CpuShaders.h"
-#include "platform/render/Graphics.h"
 #include "platform/render/Material.h"
-#include "platform/render/RenderTexture.h"
 #include "platform/render/Texture2D.h"
 
 namespace {
 
-using platform::render::RenderTexture;
 using platform::render::Texture2D;
 using platform::render::TextureFormat;
 
-constexpr int kWidth = 1080;
-constexpr int kHeight = 2340;
+constexpr int kWidth = vessa::bench::kScreenWidth;
+constexpr int kHeight = vessa::bench::kScreenHeight;
 constexpr int kMarkWidth = 176, kMarkHeight = 24;
 
 void BM_WaterMark(benchmark::State& state) {
-  auto source = std::make_shared<RenderTexture>(kWidth, kHeight);
-  source->pixels().Fill({0.2f, 0.4f, 0.6f, 1.0f});
-  auto dest = std::make_shared<RenderTexture>(kWidth, kHeight);
-  dest->Create();
   // White letters on a clear ground with soft edges: every alpha from 0 to 1 occurs.
   auto mark = std::make_shared<Texture2D>(kMarkWidth, kMarkHeight, TextureFormat::RGBA32, false);
   for (int y = 0; y < kMarkHeight; ++y)
@@ -40,11 +34,7 @@ void BM_WaterMark(benchmark::State& state) {
   material.SetFloat("_BottomPosition", 0.032f);
   material.SetFloat("_RightPosition", 0.067f + kMarkWidth / static_cast<float>(kWidth));
   material.SetFloat("_TopPosition", 0.032f + kMarkHeight / static_cast<float>(kHeight));
-  for (auto _ : state) {
-    platform::render::Graphics::Blit(source.get(), dest.get(), material);
-    benchmark::DoNotOptimize(dest->pixels().data());
-  }
-  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * kWidth * kHeight * 4);
+  vessa::bench::TimeScreenBlit(state, &material);
 }
 BENCHMARK(BM_WaterMark)->Unit(benchmark::kMillisecond);
 
