@@ -156,6 +156,8 @@ void SimReport::Summary(const SimSummary& s) {
     out_ << fmt::format(
         "frame spread   p50 {:.4f} ms, p95 {:.4f} ms, p99 {:.4f} ms; longest: frame {} at {:.3f} s ({})\n",
         s.p50FrameMs, s.p95FrameMs, s.p99FrameMs, s.longestFrame, s.longestFrameTime, s.longestFrameCause);
+  for (const auto& f : s.longFrames)
+    out_ << fmt::format("long frame     {} at {:.3f} s: {:.1f} ms ({})\n", f.frame, f.at, f.ms, f.cause);
   if (s.readyTime)
     out_ << fmt::format("time to Ready  {:.3f} s (frame {})\n", *s.readyTime, *s.readyFrame);
   else
@@ -264,7 +266,11 @@ SimReport::Json SimReport::ToJson(const SimSummary& s) {
                       {"p99", s.p99FrameMs},
                       {"longestFrame", s.longestFrame},
                       {"longestAt", s.longestFrameTime},
-                      {"longestCause", s.longestFrameCause}};
+                      {"longestCause", s.longestFrameCause},
+                      {"longFrames", Json::array()}};
+  for (const auto& f : s.longFrames)
+    j["frameCostMs"]["longFrames"].push_back(
+        {{"frame", f.frame}, {"at", f.at}, {"ms", f.ms}, {"cause", f.cause}});
   Json ready;
   ready["reached"] = s.readyTime.has_value();
   ready["t"] = s.readyTime ? Json(*s.readyTime) : Json(nullptr);

@@ -115,6 +115,15 @@ struct SimSummary {
   std::int64_t longestFrame = 0;
   double longestFrameTime = 0;
   std::string longestFrameCause;
+  // Every frame over the 33 ms of a phone's frame, with its cause: the engine callback that took most
+  // of it (the engine times callbacks for the run).
+  struct LongFrame {
+    std::int64_t frame = 0;
+    double at = 0;  // scenario seconds
+    double ms = 0;
+    std::string cause;
+  };
+  std::vector<LongFrame> longFrames;
   std::optional<double> readyTime;             // scenario seconds of the first frame at Ready
   std::optional<std::int64_t> readyFrame;      // that frame
   std::optional<double> readyBefore;           // the scenario's bound, when it sets one

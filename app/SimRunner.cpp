@@ -79,6 +79,9 @@ namespace vessa::app {
 
 namespace {
 
+// A phone's frame at 30 frames a second: a frame over it is reported with its cause.
+constexpr double kPhoneFrameMs = 33.0;
+
 using Clock = std::chrono::steady_clock;
 using platform::engine::Permissions;
 
@@ -268,6 +271,7 @@ struct SimRunner::Visit {
   std::int64_t longestFrame = 0;
   double longestFrameTime = 0;
   std::string longestFrameCause;
+  std::vector<SimSummary::LongFrame> longFrames;
   bool foregroundReported = false;  // also: the AR scene was there
   bool everHadManager = false;
   VireSessionStatus lastStatus = VireSessionStatus::None;
@@ -453,6 +457,8 @@ bool SimRunner::BringUpWorld(Visit& visit) {
   engineOptions.frameTime = frameTime;
   if (options_.realtime) engineOptions.clockMode = platform::engine::ClockMode::Realtime;
   platform::engine::Engine& engine = visit.engine.emplace(engineOptions);
+  // Each long frame is reported with the callback that took most of it.
+  engine.SetCallbackTiming(true);
   // On real time the engine does not count the time its frames were stopped, as on the phone.
   if (options_.realtime)
     engine.clock().SetRealTimeSource([&visit] { return SteadySeconds() - visit.stoppedSeconds; });
@@ -556,14 +562,23 @@ void SimRunner::Frame(Visit& visit) {
   visit.iot.AfterFrame(engine, visit.Now());
   visit.busy += cost;
   visit.frameCosts.push_back(cost.count());
-  if (cost.count() > visit.maxFrameMs) {
-    visit.maxFrameMs = cost.count();
-    visit.longestFrame = engine.clock().frameCount();
-    visit.longestFrameTime = visit.Now();
-    visit.longestFrameCause =
-        QuorApi::m_VpsRequestCount != localisationsBefore
-            ? "a localisation request: the HD camera image and its JPEG"
-            : (visit.longestFrame <= 1 ? "the first frame: the scenes load" : "frame work");
+  const bool longFrame = cost.count() > kPhoneFrameMs;
+  if (longFrame || cost.count() > visit.maxFrameMs) {
+    const auto& engineCause = engine.lastFrameCause();
+    const std::string cause =
+        (QuorApi::m_VpsRequestCount != localisationsBefore
+             ? "a localisation request: the HD camera image and its JPEG; "
+             : (engine.clock().frameCount() <= 1 ? "the first frame: the scenes load; " : "")) +
+        (engineCause.what.empty() ? std::string("frame work")
+                                  : fmt::format("{} {:.1f} ms", engineCause.what, engineCause.milliseconds));
+    if (longFrame)
+      visit.longFrames.push_back({engine.clock().frameCount(), visit.Now(), cost.count(), cause});
+    if (cost.count() > visit.maxFrameMs) {
+      visit.maxFrameMs = cost.count();
+      visit.longestFrame = engine.clock().frameCount();
+      visit.longestFrameTime = visit.Now();
+      visit.longestFrameCause = cause;
+    }
   }
   visit.recognition.AfterFrame(visit.Now());
   visit.cloud.Route();
@@ -847,6 +862,7 @@ void SimRunner::GatherSummary(Visit& visit) {
   summary_.longestFrame = visit.longestFrame;
   summary_.longestFrameTime = visit.longestFrameTime;
   summary_.longestFrameCause = visit.longestFrameCause;
+  summary_.longFrames = visit.longFrames;
   if (summary_.longestFrameCause.empty()) {
     // A localisation request reaches the stand-in a frame or two after the frame that took its snapshot.
     const bool snapshot = std::any_of(

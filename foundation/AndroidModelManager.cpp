@@ -12,8 +12,10 @@
 #include "foundation/VireLog.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/EngineObject.h"
+#include "platform/engine/JobHandle.h"
 #include "platform/engine/Resources.h"
 #include "platform/engine/SceneObject.h"
+#include "platform/engine/WorkerPool.h"
 #include "platform/io/HttpClient.h"
 #include "platform/io/HttpRequest.h"
 #include "platform/io/HttpRequestOperation.h"
@@ -122,7 +124,15 @@ platform::engine::Routine AndroidModelManager::CopyRoutine() {
                         ec.message());
       continue;
     }
-    const std::string failure = WriteThenRename(target, result.body);
+    // The flushed write takes tens of milliseconds a model: on a worker, the routine waits a frame or two.
+    auto failed = std::make_shared<std::string>();
+    const platform::engine::JobHandle write = platform::engine::Engine::Current().workers().Schedule(
+        [target, bytes = result.body, failed] { *failed = WriteThenRename(target, bytes); });
+    auto written = [&write] { return write.IsCompleted(); };
+    co_await platform::engine::WaitUntil{written};
+    const std::string failure = write.outcome() == platform::engine::JobHandle::Outcome::Done
+                                    ? *failed
+                                    : "the write of " + target.string() + " did not run";
     if (!failure.empty()) {
       VireLog::LogError("CopyFileAsyncOnAndroid: " + failure);
       continue;

@@ -86,9 +86,30 @@ void AppendJson(const ordered_json& value, std::string& out) {
   }
 }
 
+// About the length of the compact text of `value`: exact for texts without escapes (a localisation's
+// Base64 image and mask, most of a body), a little over for numbers. The body is reserved once: grown by
+// doubling, a body of an HD image's Base64 would be copied and mapped afresh several times.
+std::size_t TextSize(const ordered_json& value) {
+  if (value.is_object()) {
+    std::size_t size = 2;
+    for (const auto& [key, member] : value.items())
+      size += key.size() + 4 + TextSize(member);
+    return size;
+  }
+  if (value.is_array()) {
+    std::size_t size = 2;
+    for (const ordered_json& element : value)
+      size += TextSize(element) + 1;
+    return size;
+  }
+  if (const auto* text = value.get_ptr<const std::string*>()) return text->size() + 2;
+  return 24;
+}
+
 // The compact JSON text of `value`, the same bytes as the serialiser writes.
 std::string DumpJson(const ordered_json& value) {
   std::string out;
+  out.reserve(TextSize(value));
   AppendJson(value, out);
   return out;
 }
@@ -344,10 +365,9 @@ void CloudServiceApi::Get(const std::string& relative_url, Callback callback, co
   UploadFunction(relative_url, std::move(callback), BuildBody(args), accessToken, deviceId, saveLog, "");
 }
 
-void CloudServiceApi::UploadFunction(const std::string& relative_url, Callback callback,
-                                     const std::string& body, const std::string& accessToken,
-                                     const std::string& deviceId, bool saveLog,
-                                     const std::string& sentSignature) {
+void CloudServiceApi::UploadFunction(const std::string& relative_url, Callback callback, std::string body,
+                                     const std::string& accessToken, const std::string& deviceId,
+                                     bool saveLog, const std::string& sentSignature) {
   const std::string url = DEFAULT_QUOR_URL() + relative_url;
   // Every line that shows a body or an answer goes through the mask, on every path: an answer may hold
   // a signature whatever its status, and also when it is cut off or no JSON.
@@ -357,7 +377,8 @@ void CloudServiceApi::UploadFunction(const std::string& relative_url, Callback c
   try {
     if (saveLog) logMasked("CloudServiceApi:: send url: " + url + " body: " + body);
 
-    platform::io::HttpRequest request = platform::io::HttpRequest::Post(url, body);
+    // The body is the request's from here (an HD image's Base64 is not copied again).
+    platform::io::HttpRequest request = platform::io::HttpRequest::Post(url, std::move(body));
     request.timeoutSeconds = requestTimeoutSeconds;
 
     RefreshHeaderValues();

@@ -174,7 +174,7 @@ class CloudServiceApi : public platform::engine::Component {
   void CheckSignatureAge(Service service);
   // Sends the request; `sentSignature` (the signature the body carries, or "") is masked in every line
   // logged for it, like the held ones.
-  void UploadFunction(const std::string& relative_url, Callback callback, const std::string& body,
+  void UploadFunction(const std::string& relative_url, Callback callback, std::string body,
                       const std::string& accessToken, const std::string& deviceId, bool saveLog,
                       const std::string& sentSignature);
   static void RefreshHeaderValues();

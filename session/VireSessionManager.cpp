@@ -506,22 +506,36 @@ VireSessionManager::Yuv420Planes VireSessionManager::PlanesOf(const OrvaneARSDK:
 }
 
 std::optional<std::vector<std::uint8_t>> VireSessionManager::CopyYuv420(const Yuv420Planes& image) {
+  std::vector<std::uint8_t> out;
+  if (!CopyYuv420Into(image, out)) return std::nullopt;
+  return out;
+}
+
+bool VireSessionManager::CopyYuv420Into(const Yuv420Planes& image, std::vector<std::uint8_t>& out) {
   const std::int32_t width = image.width;
   const std::int32_t height = image.height;
-  if (width <= 0 || height <= 0 || width % 2 != 0 || height % 2 != 0) return std::nullopt;
-  if (image.y == nullptr || image.u == nullptr || image.v == nullptr) return std::nullopt;
-  if (image.yRowStride < width) return std::nullopt;
   const int pixelStride = image.uvPixelStride;
-  if (pixelStride != 1 && pixelStride != 2) return std::nullopt;
   const std::int32_t chromaWidth = width / 2;
   const std::int32_t chromaRows = height / 2;
-  if (image.uvRowStride < (pixelStride == 2 ? width : chromaWidth)) return std::nullopt;
+  if (width <= 0 || height <= 0 || width % 2 != 0 || height % 2 != 0 || image.y == nullptr ||
+      image.u == nullptr || image.v == nullptr || image.yRowStride < width ||
+      (pixelStride != 1 && pixelStride != 2) ||
+      image.uvRowStride < (pixelStride == 2 ? width : chromaWidth)) {
+    out.clear();
+    return false;
+  }
 
   const std::size_t ySize = static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
-  std::vector<std::uint8_t> out(ySize + ySize / 2);
-  for (std::int32_t row = 0; row < height; ++row)
-    std::memcpy(out.data() + static_cast<std::size_t>(row) * width,
-                image.y + static_cast<std::ptrdiff_t>(row) * image.yRowStride, width);
+  // Every byte is written below: storage kept from an earlier frame is overwritten as it is, only a larger
+  // frame's tail is zeroed first.
+  out.resize(ySize + ySize / 2);
+  if (image.yRowStride == width) {
+    std::memcpy(out.data(), image.y, ySize);
+  } else {
+    for (std::int32_t row = 0; row < height; ++row)
+      std::memcpy(out.data() + static_cast<std::size_t>(row) * width,
+                  image.y + static_cast<std::ptrdiff_t>(row) * image.yRowStride, width);
+  }
   std::uint8_t* chroma = out.data() + ySize;
   if (pixelStride == 2) {
     // Interleaved chroma: the plane starts at whichever of U and V comes first, as the engine holds it.
@@ -551,7 +565,7 @@ std::optional<std::vector<std::uint8_t>> VireSessionManager::CopyYuv420(const Yu
       }
     }
   }
-  return out;
+  return true;
 }
 
 std::shared_ptr<VireSessionManager::ARCameraImageData> VireSessionManager::AcquireCameraImageBytes() {
@@ -620,9 +634,31 @@ std::shared_ptr<VireSessionManager::ARCameraImageData> VireSessionManager::Acqui
     VireLog::LogError(std::string(UnavailableText(hd)) + ": " + e.what());
     return nullptr;
   }
-  auto entry = CopyOf(image.get(), hd);
+  std::shared_ptr<ARCameraImageData> entry;
+  if (image == nullptr || !image->IsAvailable()) {
+    VireLog::LogError(UnavailableText(hd));
+  } else {
+    entry = KeepFrame(hd, OrvaneARSDK::ARFrame::GetTimestampNs(), PlanesOf(*image));
+  }
   if (image) image->Dispose();
-  if (entry) cache.emplace(OrvaneARSDK::ARFrame::GetTimestampNs(), entry);
+  return entry;
+}
+
+std::shared_ptr<VireSessionManager::ARCameraImageData> VireSessionManager::KeepFrame(
+    bool hd, std::int64_t timestamp, const Yuv420Planes& image) {
+  std::vector<std::uint8_t> bytes = std::exchange(hd ? spareHDImageBytes_ : spareImageBytes_, {});
+  if (!CopyYuv420Into(image, bytes)) {
+    // A plane layout this copy cannot read counts as a frame that is not there.
+    VireLog::LogError(std::string(UnavailableText(hd)) + ": unreadable plane layout " +
+                      std::to_string(image.width) + "x" + std::to_string(image.height));
+    return nullptr;
+  }
+  auto entry = std::make_shared<ARCameraImageData>();
+  entry->width = image.width;
+  entry->height = image.height;
+  entry->length_ = bytes.size();
+  entry->bytes = std::move(bytes);
+  (hd ? ARCameraHDImageDataDic_ : ARCameraImageDataDic_).emplace(timestamp, entry);
   return entry;
 }
 
@@ -659,11 +695,17 @@ VireSessionManager::HDImageReadLater VireSessionManager::AcquireCameraHDImageByt
 }
 
 void VireSessionManager::ReleaseCameraImageBytesDic(int maxCount) {
-  for (ImageCache* cache : {&ARCameraImageDataDic_, &ARCameraHDImageDataDic_}) {
-    if (static_cast<int>(cache->size()) <= maxCount) continue;
-    auto oldest = cache->begin();  // the smallest time stamp
-    oldest->second->bytes.reset();
-    cache->erase(oldest);
+  for (const bool hd : {false, true}) {
+    ImageCache& cache = hd ? ARCameraHDImageDataDic_ : ARCameraImageDataDic_;
+    if (static_cast<int>(cache.size()) <= maxCount) continue;
+    auto oldest = cache.begin();  // the smallest time stamp
+    ARCameraImageData& entry = *oldest->second;
+    // Held by the cache alone, its storage takes the next frame's copy; a consumer that still holds the
+    // entry sees its bytes gone, as always.
+    if (oldest->second.use_count() == 1 && entry.bytes)
+      (hd ? spareHDImageBytes_ : spareImageBytes_) = std::move(*entry.bytes);
+    entry.bytes.reset();
+    cache.erase(oldest);
   }
 }
 

@@ -197,6 +197,14 @@ class VireSessionManager : public platform::engine::Component {
   // reading them with their strides; none for a layout it cannot read (null planes, odd sizes, strides
   // shorter than a row, a chroma pixel stride other than 1 or 2).
   static std::optional<std::vector<std::uint8_t>> CopyYuv420(const Yuv420Planes& image);
+  // The same copy into `out`, whose storage is reused when it is large enough (no zeroing, no new pages);
+  // false (out left empty) for a layout CopyYuv420 refuses.
+  static bool CopyYuv420Into(const Yuv420Planes& image, std::vector<std::uint8_t>& out);
+  // The frame with time stamp `timestamp` (ns) of the normal or HD cache: the engine's planes copied into
+  // an entry of the cache, in the storage of an entry the end-of-frame trim freed when there is one (a
+  // picture a frame otherwise costs a fresh buffer of 2.3 MB: its zeroing and its page faults). What
+  // AcquireCameraImageBytes and AcquireCameraHDImageBytes do with a new frame's image. Main thread.
+  std::shared_ptr<ARCameraImageData> KeepFrame(bool hd, std::int64_t timestamp, const Yuv420Planes& image);
 
   // --- Localisation requests (main thread) ---
   static constexpr const char* kServiceNotAvailableText = "Vps service is not available";
@@ -307,6 +315,10 @@ class VireSessionManager : public platform::engine::Component {
   VireSessionStatus _sessionStatus = VireSessionStatus::None;
   ImageCache ARCameraImageDataDic_;
   ImageCache ARCameraHDImageDataDic_;
+  // The bytes of the last entry each cache's trim freed while nothing else held it: the next frame's copy
+  // goes there.
+  std::vector<std::uint8_t> spareImageBytes_;
+  std::vector<std::uint8_t> spareHDImageBytes_;
   int logHandlerId_ = 0;
   std::string logFolder_;  // persistent data folder, read at creation for the log writer
   static inline std::mutex logFileMutex_;

@@ -213,7 +213,8 @@ fs::path ResourceLoader::IndexPath() const {
 bool ResourceLoader::CheckFileExists(const std::string& folder, const std::string& name) {
   std::error_code ec;
   if (!fs::exists(folder, ec)) fs::create_directories(folder, ec);
-  return fs::exists(folder + "//" + name, ec);
+  // Through Files, which waits for a store of the file still being written in the background.
+  return platform::io::Files::IsRegularFile(folder + "//" + name);
 }
 
 void ResourceLoader::SweepTemporaryFiles() {
@@ -362,14 +363,21 @@ bool ResourceLoader::RemoveXML(const std::string& name) {
 }
 
 void ResourceLoader::SaveIndex() {
+  // Background writes (the index, bundles) that failed are reported here, on the main thread.
+  for (const std::string& message : indexWriteErrors_->Take())
+    StaticEventCall::AddUIDebugMsg(message);
   if (!indexDirty_ || !caches_info) return;
   indexDirty_ = false;
   const fs::path path = IndexPath();
   std::error_code ec;
   fs::create_directories(path.parent_path(), ec);
-  std::string error;
-  if (!platform::io::Files::WriteAtomically(path, caches_info->ToString(), &error))
-    StaticEventCall::AddUIDebugMsg("writeXML error:" + error);
+  // Written off the frame (the write is flushed to disk); a read of the index waits for it.
+  const std::string text = caches_info->ToString();
+  platform::io::Files::WriteAtomicallyInBackground(path, std::vector<std::uint8_t>(text.begin(), text.end()),
+                                                   [errors = indexWriteErrors_](const std::string& error) {
+                                                     if (!error.empty())
+                                                       errors->Add("writeXML error:" + error);
+                                                   });
 }
 
 bool ResourceLoader::CheckCache(CacheSaveType kind, const std::string& url, const std::string& expected) {
@@ -461,8 +469,8 @@ bool ResourceLoader::GetCache(CacheSaveType kind, const std::string& url, const 
 
 std::optional<fs::directory_entry> ResourceLoader::AddToCache(
     std::span<const std::uint8_t> bytes, const std::string& name, const std::string& folder,
-    const std::string& timestamp, const std::string& url, const std::string& width,
-    const std::string& height) {
+    const std::string& timestamp, const std::string& url, const std::string& width, const std::string& height,
+    bool inBackground) {
   (void)url;  // not recorded
   VireLog::Log("ResourceLoader AddToCache: save_name: " + name + " save_path: " + folder +
                " timestamp: " + timestamp);
@@ -470,7 +478,22 @@ std::optional<fs::directory_entry> ResourceLoader::AddToCache(
     VireLog::LogError("ResourceLoader AddToCache refused: \"" + name + "\" is no cache file name");
     return std::nullopt;
   }
-  auto entry = GlobalStatic::CreateFile(folder, name, bytes);
+  std::optional<fs::directory_entry> entry;
+  if (inBackground) {
+    // The flushed write of a bundle of megabytes takes a frame's time: it is written off the frame, and a
+    // read of the file (through Files) waits for it. A write that fails is reported as CreateFile reports
+    // it, and the file, missing, is downloaded again next time.
+    std::error_code ec;
+    fs::create_directories(folder, ec);
+    platform::io::Files::WriteAtomicallyInBackground(
+        folder + name, std::vector<std::uint8_t>(bytes.begin(), bytes.end()),
+        [errors = indexWriteErrors_, name](const std::string& error) {
+          if (!error.empty()) errors->Add("createFile error:" + error);
+        });
+    entry = fs::directory_entry(folder + name);
+  } else {
+    entry = GlobalStatic::CreateFile(folder, name, bytes);
+  }
   WriteXML(name, timestamp, std::to_string(bytes.size()), width, height);
   return entry;
 }
@@ -738,7 +761,7 @@ void ResourceLoader::FinishDownload(const WaitForLoadInfo& info, const std::stri
       // Only what loads is kept: an error page answered with 200 must not be served from the cache forever.
       if (bundle)
         AddToCache(BytesOf(result.body), CacheFileName(CacheSaveType::Bundle, info.url),
-                   GetSaveCachePath(CacheSaveType::Bundle), timestamp, info.url, "0", "0");
+                   GetSaveCachePath(CacheSaveType::Bundle), timestamp, info.url, "0", "0", true);
       else
         VireLog::Log("ResourceLoader download is no content bundle, not cached: " + fullUrl + " " + why);
       Complete(info, bundle);

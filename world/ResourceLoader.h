@@ -31,10 +31,12 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <span>
 #include <string>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "platform/engine/Component.h"
@@ -118,12 +120,11 @@ class ResourceLoader : public platform::engine::Component {
   // records, the file and its entry are deleted and the picture is downloaded instead.
   bool GetCache(CacheSaveType kind, const std::string& url, const ObjectCallback& callback);
   // Writes the file and its entry; refuses (none, nothing written) a name that is no cache file name.
-  std::optional<std::filesystem::directory_entry> AddToCache(std::span<const std::uint8_t> bytes,
-                                                             const std::string& name,
-                                                             const std::string& folder,
-                                                             const std::string& timestamp,
-                                                             const std::string& url, const std::string& width,
-                                                             const std::string& height);
+  // `inBackground` writes the file on the files' background writer (the entry at once).
+  std::optional<std::filesystem::directory_entry> AddToCache(
+      std::span<const std::uint8_t> bytes, const std::string& name, const std::string& folder,
+      const std::string& timestamp, const std::string& url, const std::string& width,
+      const std::string& height, bool inBackground = false);
   void WriteXML(const std::string& name, const std::string& timestamp, const std::string& size,
                 const std::string& width, const std::string& height);
   std::optional<std::string> ReadXML(const std::string& name, const std::string& attribute);
@@ -206,6 +207,20 @@ class ResourceLoader : public platform::engine::Component {
   // First index entry of each name (look-ups take the first match); rebuilt when the index is loaded.
   std::unordered_map<std::string, pugi::xml_node> itemsByName_;
   bool indexDirty_ = false;
+  // Failures of background writes, as reported (the writer thread adds, SaveIndex takes and reports).
+  struct WriteErrors {
+    void Add(std::string error) {
+      std::lock_guard lock(mutex);
+      errors.push_back(std::move(error));
+    }
+    std::vector<std::string> Take() {
+      std::lock_guard lock(mutex);
+      return std::exchange(errors, {});
+    }
+    std::mutex mutex;
+    std::vector<std::string> errors;
+  };
+  std::shared_ptr<WriteErrors> indexWriteErrors_ = std::make_shared<WriteErrors>();
   std::uint64_t downloadSerial_ = 0;
   int decodesInFlight_ = 0;                              // pictures being decoded (downloaded or cached)
   std::map<std::string, std::uint64_t> inFlightSerial_;  // full URL -> serial of the download in uwr_list

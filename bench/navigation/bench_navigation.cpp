@@ -4,8 +4,9 @@
 //    frame: the counter "ratio" is the step's mean time / 0.33 ms (below 1 is within the budget);
 //  - the grounding rays of a route change (118 rays straight down, at most 20 m, mask 0x20400) on the sample
 //    site's real-world meshes through Physics::Raycast, against the same rays through Embree: the counter
-//    "ratio" of the Embree benchmark is ours / Embree (below 1 is faster). Run the whole file (no filter) so
-//    both halves of the pair run; the site comes from the build (target vessa_site_data).
+//    "ratio" of the Embree benchmark is ours / Embree (below 1 is faster), and the ratio goal prints the
+//    same pair from the medians. Run the whole file (no filter) so both halves of the pair run; the site
+//    comes from the build (target vessa_site_data).
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -14,6 +15,7 @@
 #include <memory>
 #include <vector>
 
+#include "bench/common/RatioGoal.h"
 #include "navigation/NavigationManager.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/SceneObject.h"
@@ -149,7 +151,7 @@ void BM_GroundRaysOfARouteChange_SampleSite(benchmark::State& state) {
     object->transform().SetPosition(s.offsets[i]);
     object->AddComponent<platform::physics::MeshCollider>().SetSharedMesh(s.meshes[i]);
   }
-  platform::physics::Physics::SyncTransforms();  // builds the triangle trees outside the timing
+  platform::physics::Physics::WaitForShapeBuilds();  // builds the triangle trees outside the timing
   const auto origins = RouteChangeOrigins(s);
   std::size_t hits = 0;
   const auto start = std::chrono::steady_clock::now();
@@ -233,5 +235,9 @@ void BM_GroundRaysOfARouteChange_EmbreeReference(benchmark::State& state) {
 #endif
 }
 BENCHMARK(BM_GroundRaysOfARouteChange_EmbreeReference)->Unit(benchmark::kMicrosecond);
+
+VESSA_BENCH_RATIO("the grounding rays of a route change on the sample site's meshes against Embree",
+                  "BM_GroundRaysOfARouteChange_SampleSite", "BM_GroundRaysOfARouteChange_EmbreeReference",
+                  1.5);
 
 }  // namespace

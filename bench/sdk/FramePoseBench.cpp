@@ -1,7 +1,8 @@
-// Cost of one ARFrame::GetPose on a running session (gate, camera acquire and release, pose object and the
-// conversion of the engine's record), against the closed form of the conversion (position z negated,
-// rotation (-x, -y, z, w)) on the same engine record. The engine calls GetPose makes (the stand-in's handle
-// ledger) are timed alone too, and the goal leaves them out: on a phone they are the maker's engine.
+// Cost of one ARFrame::GetPose on a running session of the stand-in (gate, camera acquire and release, pose
+// object and the conversion of the engine's record), the engine calls GetPose makes (the stand-in's handle
+// ledger) alone, and the record's conversion against its closed form (position z negated, rotation
+// (-x, -y, z, w)). The pose read's goal is measured in bench_sdk_calls, against an engine whose calls return
+// at once: two benchmarks of about the same time cannot be subtracted from each other.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -131,8 +132,6 @@ void BM_ClosedFormConversion(benchmark::State& state) {
 }
 BENCHMARK(BM_ClosedFormConversion);
 
-VESSA_BENCH_RATIO_EXCLUDING("pose read, engine calls left out, against the closed form", "BM_ARFrameGetPose",
-                            "BM_GetPoseEngineCallsOnly", "BM_ClosedFormConversion", 2.0);
 VESSA_BENCH_RATIO("record conversion against the closed form", "BM_MatrixConversionOnly",
                   "BM_ClosedFormConversion", 2.0);
 

@@ -1,7 +1,7 @@
 // World selection and placement: one world check over 100 worlds whose content is made (the steady state
 // of the once-a-second check: placing, hiding, no downloads), in cloud and in local mode; and the
 // real-world set-up of a 1,000,000-triangle model (mesh colliders, layers, materials, the shadow copy)
-// until the physics world holds its colliders, as one mesh and as 100 parts.
+// until the physics world holds its colliders, as one mesh and as 100 parts (CPU time: the main thread's).
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -136,7 +136,9 @@ void RealWorldSetUp(benchmark::State& state) {
     }
     state.ResumeTiming();
     control->RealWorldSetUp(*model, world, true);
-    platform::physics::Physics::SyncTransforms();  // the colliders' triangle structures are built
+    // The colliders' triangle structures are built, on a worker for large meshes: the CPU time is the
+    // main thread's, what a frame pays, and the wall time includes the worker's build.
+    platform::physics::Physics::WaitForShapeBuilds();
     state.PauseTiming();
     engine.reset();
     state.ResumeTiming();

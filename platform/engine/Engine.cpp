@@ -165,6 +165,20 @@ void Engine::RunFrame() {
     return;
   }
   inFrame_ = true;
+  if (!callbackTiming_) {
+    RunFramePhases();
+  } else {
+    // Contexts of under 0.1 ms are no frame's cause worth a line.
+    CallbackTimer timer(0.1);
+    RunFramePhases();
+    lastFrameCause_ = {timer.longest(), timer.longestMs()};
+    if (lastFrameCause_.what.rfind("in frame ", 0) == 0)
+      lastFrameCause_.what = "the engine's own frame work, outside every callback";
+  }
+  inFrame_ = false;
+}
+
+void Engine::RunFramePhases() {
   // What is logged during the frame is traced to it ("in frame 12").
   LogContext frameContext("frame", this, &DescribeFrame);
   const std::int64_t frame = [&] {
@@ -216,7 +230,6 @@ void Engine::RunFrame() {
   RunHooks(FramePhase::AfterFrame);
   Compact();
   phaseIndex_ = 0;
-  inFrame_ = false;
 }
 
 void Engine::RunFrames(int frames) {
@@ -288,8 +301,11 @@ void Engine::RunLifecycleEvents() {
 }
 
 void Engine::SaveSettingsIfChanged() {
-  // Save logs its own failure; the values stay in memory for a later try.
-  if (settings_->dirty()) settings_->Save();
+  // On the settings' own thread: the frame does not wait for the disk (a flushed write takes tens of
+  // milliseconds). A failure is logged there and the values stay to retry.
+  if (!settings_->dirty()) return;
+  LogContext context("stored settings save");
+  settings_->SaveInBackground();
 }
 
 void Engine::RunStartPhase() {
@@ -738,6 +754,7 @@ Handle<SceneObject> Engine::Clone(const SceneObject& original, Transform* parent
     dst.transform().localPosition_ = srcT.localPosition_;
     dst.transform().localRotation_ = srcT.localRotation_;
     dst.transform().localScale_ = srcT.localScale_;
+    Transform::Moved();
     map.Add(&srcT, &dst.transform());
     copies.emplace_back(&srcT, &dst.transform());
     if (dstParent) dst.transform().Link(dstParent);
@@ -781,6 +798,7 @@ Handle<SceneObject> Engine::Clone(const SceneObject& original, Transform* parent
     } else {
       root.transform().localPosition_ = worldPosition;
       root.transform().localRotation_ = worldRotation;
+      Transform::Moved();
     }
     if (position) root.transform().SetPosition(*position);
     if (rotation) root.transform().SetRotation(*rotation);

@@ -11,7 +11,7 @@
 //    3. input: queued input events apply (Input::BeginFrame)
 //    4. hooks AfterInput
 //    5. app lifecycle events: OnApplicationPause / OnApplicationFocus / OnApplicationQuit; after a
-//       pause (true) or the quit, changed stored settings are saved
+//       pause (true) or the quit, changed stored settings are saved (written off the main thread)
 //    6. main-thread queue drained (completions from other threads: HTTP, host, workers)
 //    7. scene loads and unloads requested earlier (Awake/OnEnable of the new objects)
 //    8. Start of new components
@@ -96,6 +96,17 @@ class Engine {
   double frameTime() const { return frameTime_; }
   // The step of the frame being run (meaningful while inFrame()).
   int framePhaseIndex() const { return phaseIndex_; }
+
+  // Where a frame's time goes, for runs that report their long frames. While on, every frame is timed by
+  // callback (CallbackTimer) and lastFrameCause() names the callback with the most time of its own in the
+  // last frame, as a log trace names it ("VireSessionManager.Update on 'Trevane'"), or the engine's own
+  // work outside every callback. Off by default: it costs two clock reads a callback.
+  void SetCallbackTiming(bool on) { callbackTiming_ = on; }
+  struct FrameCause {
+    std::string what;  // empty when nothing took a measurable time
+    double milliseconds = 0;
+  };
+  const FrameCause& lastFrameCause() const { return lastFrameCause_; }
 
   // Extension point for the platform layers: fn runs at `phase` of every frame (FixedStep: every
   // fixed step). Answers an id for RemoveFrameHook. Hooks may be added and removed from inside hooks.
@@ -183,6 +194,7 @@ class Engine {
   static std::string DescribeFrame(const void* engine, const char* what);
   void SaveSettingsIfChanged();
 
+  void RunFramePhases();
   void RunHooks(FramePhase phase);
   void CompactHooks();
   void RunStartPhase();
@@ -250,6 +262,8 @@ class Engine {
   int phaseIndex_ = 0;
   bool inFrame_ = false;
   bool tearingDown_ = false;
+  bool callbackTiming_ = false;
+  FrameCause lastFrameCause_;
 };
 
 }  // namespace platform::engine

@@ -4,10 +4,14 @@
 // innermost first, one a line ("Spinner.Update on 'door'", "in frame 12"). Opening a context costs
 // two thread-local pointer writes; the text is only made when something is logged. Any thread; a
 // context belongs to the thread that opened it and is closed in reverse order (it is a scope), so it
-// is never a local of a routine held across a co_await.
+// is never a local of a routine held across a co_await. While a CallbackTimer is installed on the thread,
+// each context is also timed.
 #pragma once
 
+#include <cstdint>
 #include <string>
+
+#include "platform/engine/CallbackTimer.h"
 
 namespace platform::engine {
 
@@ -25,8 +29,16 @@ class LogContext {
   explicit LogContext(const char* what, const void* subject = nullptr, Describe describe = nullptr) noexcept
       : what_(what), subject_(subject), describe_(describe), outer_(detail::innermostLogContext) {
     detail::innermostLogContext = this;
+    if (CallbackTimer* timer = detail::callbackTimer) [[unlikely]] {
+      timer_ = timer;
+      startNs_ = CallbackTimer::Now();
+    }
   }
-  ~LogContext() { detail::innermostLogContext = outer_; }
+  ~LogContext() {
+    if (timer_) [[unlikely]]
+      CloseTimed();
+    detail::innermostLogContext = outer_;
+  }
   LogContext(const LogContext&) = delete;
   LogContext& operator=(const LogContext&) = delete;
 
@@ -36,11 +48,21 @@ class LogContext {
   // that nothing reads the dead object when a message is logged later in the same callback.
   static void Forget(const void* subject) noexcept;
 
+  // This context's own line of a trace (without the ones around it).
+  std::string Line() const;
+
  private:
+  void CloseTimed() noexcept;
+
   const char* what_;
   const void* subject_;
   Describe describe_;
   LogContext* outer_;
+  // Set while a CallbackTimer times this context: when it opened and how long the contexts opened
+  // inside it took (nanoseconds).
+  CallbackTimer* timer_ = nullptr;
+  std::int64_t startNs_ = 0;
+  std::int64_t innerNs_ = 0;
 };
 
 }  // namespace platform::engine

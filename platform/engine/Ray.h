@@ -13,13 +13,15 @@ struct Ray {
   Ray() = default;
   // direction is normalised (a near-zero direction becomes zero).
   Ray(const Vector3& origin, const Vector3& direction)
-      : origin_(origin), direction_(direction.normalized()) {}
+      : origin_(origin), direction_(UnitLength(direction) ? direction : direction.normalized()) {}
 
   const Vector3& origin() const { return origin_; }
   // Always unit length (or zero for a degenerate ray).
   const Vector3& direction() const { return direction_; }
   void SetOrigin(const Vector3& origin) { origin_ = origin; }
-  void SetDirection(const Vector3& direction) { direction_ = direction.normalized(); }
+  void SetDirection(const Vector3& direction) {
+    direction_ = UnitLength(direction) ? direction : direction.normalized();
+  }
 
   // Point distance metres along the ray.
   Vector3 GetPoint(float distance) const { return origin_ + direction_ * distance; }
@@ -28,6 +30,10 @@ struct Ray {
   std::string ToString(int decimals = 2) const;
 
  private:
+  // Exactly of length 1 already (the usual direction, such as down): normalising would give it back, and
+  // costs a square root and a division a ray.
+  static bool UnitLength(const Vector3& v) { return v.sqrMagnitude() == 1.0f; }
+
   Vector3 origin_;
   Vector3 direction_ = Vector3::forward();
 };

@@ -196,15 +196,7 @@ void StoredSettings::SetWriteFaultForTest(WriteFault fault) {
   fault_ = std::move(fault);
 }
 
-bool StoredSettings::Save() {
-  Locked lock(*this);
-  EnsureLoadedLocked();
-  auto fail = [this](const std::string& why) {
-    NoteLocked(true, "StoredSettings: save failed: " + why);
-    return false;
-  };
-  if (folder_.empty()) return fail("no data folder");
-
+std::string StoredSettings::TextLocked() const {
   nlohmann::ordered_json doc = nlohmann::ordered_json::object();
   for (const auto& [key, value] : values_) {
     if (const auto* s = std::get_if<std::string>(&value)) {
@@ -219,23 +211,26 @@ bool StoredSettings::Save() {
         doc[key] = {{"float", std::isnan(f) ? "nan" : (f > 0 ? "inf" : "-inf")}};
     }
   }
-  const std::string text = doc.dump(2) + "\n";
+  return doc.dump(2) + "\n";
+}
 
+std::string StoredSettings::WriteFile(const fs::path& folder, const std::string& text,
+                                      const WriteFault& fault) {
   std::error_code ec;
-  fs::create_directories(folder_, ec);
-  if (ec) return fail("cannot create folder " + folder_.string() + ": " + ec.message());
-  const fs::path target = folder_ / kFileName;
-  auto allowed = [&](WriteStage stage) { return !fault_ || fault_(stage); };
+  fs::create_directories(folder, ec);
+  if (ec) return "cannot create folder " + folder.string() + ": " + ec.message();
+  const fs::path target = folder / kFileName;
+  auto allowed = [&](WriteStage stage) { return !fault || fault(stage); };
 
   // The temporary file sits next to the target so that rename replaces it atomically.
-  std::string tmp = (folder_ / (std::string(kFileName) + ".tmp-XXXXXX")).string();
-  if (!allowed(WriteStage::CreateTemporary)) return fail("cannot create a temporary file (injected)");
+  std::string tmp = (folder / (std::string(kFileName) + ".tmp-XXXXXX")).string();
+  if (!allowed(WriteStage::CreateTemporary)) return "cannot create a temporary file (injected)";
   const int fd = mkstemp(tmp.data());
-  if (fd < 0) return fail(ErrnoText(("cannot create a temporary file in " + folder_.string()).c_str()));
+  if (fd < 0) return ErrnoText(("cannot create a temporary file in " + folder.string()).c_str());
   auto abandon = [&](const std::string& why) {
     ::close(fd);
     ::unlink(tmp.c_str());
-    return fail(why);
+    return why;
   };
 
   const bool writeAllowed = allowed(WriteStage::WriteContents);
@@ -255,25 +250,109 @@ bool StoredSettings::Save() {
   if (::fsync(fd) != 0) return abandon(ErrnoText("fsync"));
   ::fchmod(fd, 0644);
   if (::close(fd) != 0) {
+    const std::string why = ErrnoText("close");
     ::unlink(tmp.c_str());
-    return fail(ErrnoText("close"));
+    return why;
   }
   if (!allowed(WriteStage::Rename)) {
     ::unlink(tmp.c_str());
-    return fail("rename failed (injected)");
+    return "rename failed (injected)";
   }
   if (std::rename(tmp.c_str(), target.c_str()) != 0) {
     const std::string why = ErrnoText("rename");
     ::unlink(tmp.c_str());
-    return fail(why);
+    return why;
   }
   // Make the rename itself durable (best effort).
-  if (const int dirFd = ::open(folder_.c_str(), O_RDONLY | O_DIRECTORY); dirFd >= 0) {
+  if (const int dirFd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY); dirFd >= 0) {
     ::fsync(dirFd);
     ::close(dirFd);
   }
+  return {};
+}
+
+bool StoredSettings::Save() {
+  Locked lock(*this);
+  EnsureLoadedLocked();
+  if (folder_.empty()) {
+    NoteLocked(true, "StoredSettings: save failed: no data folder");
+    return false;
+  }
+  const std::uint64_t save = ++saves_;
+  std::string why;
+  {
+    std::lock_guard write(writeMutex_);
+    why = WriteFile(folder_, TextLocked(), fault_);
+    if (why.empty()) written_ = save;
+  }
+  if (!why.empty()) {
+    NoteLocked(true, "StoredSettings: save failed: " + why);
+    return false;
+  }
   dirty_ = false;
   return true;
+}
+
+void StoredSettings::SaveInBackground() {
+  Locked lock(*this);
+  EnsureLoadedLocked();
+  if (!dirty_) return;
+  if (folder_.empty()) {
+    NoteLocked(true, "StoredSettings: save failed: no data folder");
+    return;
+  }
+  Pending pending{folder_, TextLocked(), fault_, ++saves_};
+  dirty_ = false;
+  {
+    std::lock_guard queue(queueMutex_);
+    pending_ = std::move(pending);
+    if (!writer_.joinable()) writer_ = std::thread([this] { WriterLoop(); });
+  }
+  queueChanged_.notify_all();
+}
+
+void StoredSettings::WriterLoop() {
+  std::unique_lock queue(queueMutex_);
+  for (;;) {
+    queueChanged_.wait(queue, [this] { return pending_.has_value() || stopping_; });
+    if (!pending_) return;  // stopping with nothing left to write
+    Pending job = std::move(*pending_);
+    pending_.reset();
+    writing_ = true;
+    queue.unlock();
+    std::string why;
+    {
+      std::lock_guard write(writeMutex_);
+      // A later save (either kind) already wrote newer values: this one must not replace them.
+      if (job.save > written_) {
+        why = WriteFile(job.folder, job.text, job.fault);
+        if (why.empty()) written_ = job.save;
+      }
+    }
+    if (!why.empty()) {
+      Locked lock(*this);
+      // The values stay to retry, unless they changed and were saved again meanwhile.
+      if (saves_ == job.save) dirty_ = true;
+      NoteLocked(true, "StoredSettings: save failed: " + why);
+    }
+    queue.lock();
+    writing_ = false;
+    queueChanged_.notify_all();
+  }
+}
+
+void StoredSettings::Flush() {
+  std::unique_lock queue(queueMutex_);
+  queueChanged_.wait(queue, [this] { return !pending_ && !writing_; });
+}
+
+StoredSettings::~StoredSettings() {
+  {
+    std::lock_guard queue(queueMutex_);
+    stopping_ = true;
+  }
+  queueChanged_.notify_all();
+  if (writer_.joinable()) writer_.join();
 }
 
 }  // namespace platform::engine

@@ -3,12 +3,16 @@
 // write leaves the previous file as it was. Any thread (guarded).
 #pragma once
 
+#include <condition_variable>
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <variant>
 #include <vector>
 
@@ -28,6 +32,10 @@ class StoredSettings {
   // Keeps values in memory only until a folder is given. Problems (a failed save, an unreadable file)
   // are logged to `log` (EngineLog::Global() when null).
   StoredSettings() = default;
+  // Waits for a background save under way.
+  ~StoredSettings();
+  StoredSettings(const StoredSettings&) = delete;
+  StoredSettings& operator=(const StoredSettings&) = delete;
   explicit StoredSettings(std::filesystem::path folder, EngineLog* log = nullptr);
   // The folder is asked for on first use (e.g. the engine's persistent data folder, set late by --data).
   explicit StoredSettings(std::function<std::filesystem::path()> folderProvider, EngineLog* log = nullptr);
@@ -50,12 +58,24 @@ class StoredSettings {
   // Writes every value to the file. False (logged as an error) when there is no folder or the write
   // failed; the previous file is then untouched and the values stay in memory to retry.
   bool Save();
-  bool dirty() const;  // changed since the last load or successful save
+  // The same write of the values as they are now, when they changed, on a thread of the settings' own, so
+  // that the caller (a frame) does not wait for the disk: the file is the old one or the new one, never a
+  // part. A failure is logged and the values count as changed again (unless changed and saved since).
+  // Later saves of either kind are never overwritten by an earlier one.
+  void SaveInBackground();
+  // Waits until a background save asked for is written (or has failed).
+  void Flush();
+  bool dirty() const;  // changed since the last load or successful save (or background save started)
 
   void SetWriteFaultForTest(WriteFault fault);
 
  private:
   using Value = std::variant<std::string, int, float>;
+  // The file's text for the values; the write of a text into a folder ("" or the failure's reason).
+  std::string TextLocked() const;
+  static std::string WriteFile(const std::filesystem::path& folder, const std::string& text,
+                               const WriteFault& fault);
+  void WriterLoop();
   void EnsureLoadedLocked() const;
   void LoadLocked() const;
 
@@ -80,6 +100,25 @@ class StoredSettings {
   mutable bool dirty_ = false;
   WriteFault fault_;
   mutable std::vector<Note> notes_;
+
+  // Saves are numbered (under mutex_); the file holds the one numbered written_ (under writeMutex_, held
+  // for each write of the file).
+  std::uint64_t saves_ = 0;
+  std::mutex writeMutex_;
+  std::uint64_t written_ = 0;
+  // The background save: the latest values asked for, and the writer thread (under queueMutex_).
+  struct Pending {
+    std::filesystem::path folder;
+    std::string text;
+    WriteFault fault;
+    std::uint64_t save = 0;
+  };
+  std::mutex queueMutex_;
+  std::condition_variable queueChanged_;
+  std::optional<Pending> pending_;
+  bool writing_ = false;
+  bool stopping_ = false;
+  std::thread writer_;
 };
 
 }  // namespace platform::engine

@@ -18,19 +18,24 @@ Vector3 DivideScale(const Vector3& v, const Vector3& s) {
 }
 }  // namespace
 
-Transform::Transform() = default;
+Transform::Transform() {
+  Moved();
+}
 
 Transform::Transform(const Transform& other)
     : Component(other),
       localPosition_(other.localPosition_),
       localRotation_(other.localRotation_),
-      localScale_(other.localScale_) {}
+      localScale_(other.localScale_) {
+  Moved();
+}
 
 Transform::~Transform() = default;
 
 // --- Hierarchy --------------------------------------------------------------------------------------
 
 void Transform::Link(Transform* parent, int index) {
+  Moved();
   parent_ = parent;
   if (!parent) return;
   auto& siblings = parent->children_;
@@ -43,12 +48,14 @@ void Transform::Link(Transform* parent, int index) {
 
 void Transform::Unlink() {
   if (!parent_) return;
+  Moved();
   auto& siblings = parent_->children_;
   siblings.erase(std::remove(siblings.begin(), siblings.end(), this), siblings.end());
   parent_ = nullptr;
 }
 
 void Transform::TakeOver(Transform& old) {
+  Moved();
   localPosition_ = old.localPosition_;
   localRotation_ = old.localRotation_;
   localScale_ = old.localScale_;
@@ -80,6 +87,7 @@ void Transform::SetParent(Transform* parent, bool worldPositionStays) {
     SetPosition(worldPosition);
     SetRotation(worldRotation);
     localScale_ = parent ? DivideScale(worldScale, parent->lossyScale()) : worldScale;
+    Moved();
   }
   Engine::Current().RefreshActive(self);
 }
@@ -167,6 +175,7 @@ Vector3 Transform::position() const {
 
 void Transform::SetPosition(const Vector3& p) {
   localPosition_ = parent_ ? parent_->InverseTransformPoint(p) : p;
+  Moved();
 }
 
 Quaternion Transform::rotation() const {
@@ -175,6 +184,7 @@ Quaternion Transform::rotation() const {
 
 void Transform::SetRotation(const Quaternion& q) {
   localRotation_ = parent_ ? (Quaternion::Inverse(parent_->rotation()) * q).normalized() : q.normalized();
+  Moved();
 }
 
 void Transform::SetPositionAndRotation(const Vector3& p, const Quaternion& q) {

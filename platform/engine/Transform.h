@@ -4,6 +4,7 @@
 // in degrees, the engine's left-handed frame (x right, y up, z forward). Main thread only.
 #pragma once
 
+#include <cstdint>
 #include <string_view>
 #include <vector>
 
@@ -45,11 +46,20 @@ class Transform : public Component {
 
   // --- Local pose -----------------------------------------------------------------------------------
   const Vector3& localPosition() const { return localPosition_; }
-  void SetLocalPosition(const Vector3& p) { localPosition_ = p; }
+  void SetLocalPosition(const Vector3& p) {
+    localPosition_ = p;
+    Moved();
+  }
   const Quaternion& localRotation() const { return localRotation_; }
-  void SetLocalRotation(const Quaternion& q) { localRotation_ = q.normalized(); }
+  void SetLocalRotation(const Quaternion& q) {
+    localRotation_ = q.normalized();
+    Moved();
+  }
   const Vector3& localScale() const { return localScale_; }
-  void SetLocalScale(const Vector3& s) { localScale_ = s; }
+  void SetLocalScale(const Vector3& s) {
+    localScale_ = s;
+    Moved();
+  }
   Vector3 localEulerAngles() const { return localRotation_.eulerAngles(); }  // each in [0, 360)
   void SetLocalEulerAngles(const Vector3& degrees) { SetLocalRotation(Quaternion::Euler(degrees)); }
 
@@ -83,6 +93,12 @@ class Transform : public Component {
   void LookAt(const Vector3& worldTarget, const Vector3& worldUp = Vector3::up());
   void LookAt(const Transform& target, const Vector3& worldUp = Vector3::up());
 
+  // --- Change stamp ---------------------------------------------------------------------------------
+  // Grows whenever any transform's local pose or parent changes (or a transform is made): while it stands,
+  // no world pose anywhere has changed. Lets a reader of many poses (the physics world before a ray cast)
+  // skip reading them when nothing moved.
+  static std::uint64_t poseChanges() { return poseChanges_; }
+
   // --- Conversions ----------------------------------------------------------------------------------
   Matrix4x4 localToWorldMatrix() const;
   Matrix4x4 worldToLocalMatrix() const;
@@ -101,6 +117,8 @@ class Transform : public Component {
   void Unlink();
   // Takes over the hierarchy and pose of the transform it replaces.
   void TakeOver(Transform& old);
+  static void Moved() { ++poseChanges_; }
+  static inline std::uint64_t poseChanges_ = 0;  // main thread, as every transform
 
   Transform* parent_ = nullptr;
   std::vector<Transform*> children_;

@@ -1,10 +1,11 @@
 // File helpers: atomic write (a temporary file in the same folder, flushed, then renamed over the target, so
-// a reader sees the old or the new content, never a part), whole-file read, recursive delete, regular-file
-// test. Thread-safe (no shared state; two writers of one path race, the last rename wins).
+// a reader sees the old or the new content, never a part), also on a background writer, whole-file read,
+// recursive delete, regular-file test. Thread-safe (two writers of one path race, the last rename wins).
 #pragma once
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <span>
 #include <string>
@@ -21,6 +22,14 @@ class Files {
                               std::string* error = nullptr);
   static bool WriteAtomically(const std::filesystem::path& path, std::string_view text,
                               std::string* error = nullptr);
+  // The same write on the files' background writer (one thread, writes in the order asked), so that the
+  // caller (a frame) does not wait for the disk. Until it is done, ReadBytes, ReadText and IsRegularFile
+  // of that path, and RemoveAll of it or of a folder holding it, wait for it: a reader sees what was
+  // written last. `done`, when given, gets the outcome on the writer thread ("" or the reason).
+  static void WriteAtomicallyInBackground(std::filesystem::path path, std::vector<std::uint8_t> bytes,
+                                          std::function<void(const std::string& error)> done = {});
+  // Waits until every background write asked for so far is done.
+  static void FinishBackgroundWrites();
 
   // The whole content of a regular file, or none.
   static std::optional<std::vector<std::uint8_t>> ReadBytes(const std::filesystem::path& path);

@@ -1,5 +1,6 @@
 #include "platform/io/JpegCodec.h"
 
+#include <libyuv/planar_functions.h>
 #include <turbojpeg.h>
 
 #include <algorithm>
@@ -98,22 +99,15 @@ std::optional<std::vector<std::uint8_t>> JpegCodec::EncodeNv21(const Nv21Frame& 
   }
 
   // The encoder takes planar chroma: split the V,U pairs into a U plane and a V plane (a quarter of the frame
-  // each). Only whole pairs of the frame's own rows are read.
+  // each), with libyuv's vector split (a byte loop costs a millisecond on an HD frame). Only whole pairs of
+  // the frame's own rows are read.
   thread_local std::vector<std::uint8_t> chroma;
   const std::size_t planeSize =
       static_cast<std::size_t>(chromaWidth) * static_cast<std::size_t>(chromaHeight);
   chroma.resize(2 * planeSize);
   std::uint8_t* u = chroma.data();
   std::uint8_t* v = chroma.data() + planeSize;
-  for (int row = 0; row < chromaHeight; ++row) {
-    const std::uint8_t* in = frame.vu + static_cast<std::size_t>(row) * static_cast<std::size_t>(vuStride);
-    std::uint8_t* uRow = u + static_cast<std::size_t>(row) * static_cast<std::size_t>(chromaWidth);
-    std::uint8_t* vRow = v + static_cast<std::size_t>(row) * static_cast<std::size_t>(chromaWidth);
-    for (int x = 0; x < chromaWidth; ++x) {
-      vRow[x] = in[2 * x];
-      uRow[x] = in[2 * x + 1];
-    }
-  }
+  libyuv::SplitUVPlane(frame.vu, vuStride, v, chromaWidth, u, chromaWidth, chromaWidth, chromaHeight);
   const unsigned char* planes[3] = {luma, u, v};
   int strides[3] = {lumaStride, chromaWidth, chromaWidth};
   unsigned char* buffer = nullptr;

@@ -29,13 +29,14 @@ struct ColliderBody {
   btVector3 builtScale{0, 0, 0};
   std::uint64_t builtVersion = 0;
   std::uint64_t shapeGeneration = 0;  // grows on each rebuild
+  bool awaitingShape = false;         // no shape yet: it is being built off the main thread
   // The collider's own static object, used while no rigid body carries the collider.
   std::unique_ptr<btCollisionObject> object;
   bool inWorld = false;
   btCollisionShape* objectShape = nullptr;
   BodyOwner owner;
   // While the collider is a static mesh in the world: its ray-cast structure and the shape's scale.
-  const EmbreeMesh* rayMesh = nullptr;
+  std::shared_ptr<const EmbreeMesh> rayMesh;
   btVector3 rayScale{1, 1, 1};
 };
 

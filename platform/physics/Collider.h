@@ -45,6 +45,9 @@ class Collider : public platform::engine::Component {
   virtual std::shared_ptr<btCollisionShape> BuildShape(const platform::engine::Vector3& scale) = 0;
   // A number that changes whenever the shape settings change (rebuild needed).
   virtual std::uint64_t shapeVersion() const { return settingsVersion_; }
+  // True while BuildShape answers nullptr because the shape is being built off the main thread: the world
+  // asks again once it is told the build ended.
+  virtual bool ShapeBuilding() const { return false; }
   void MarkShapeChanged();
 
  private:

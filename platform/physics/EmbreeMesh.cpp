@@ -3,10 +3,9 @@
 #include <cstdio>
 
 namespace platform::physics {
-namespace {
 
-// One device for the process: it holds Embree's thread pool and settings.
-RTCDevice Device() {
+RTCDevice EmbreeMesh::Device() {
+  // One device for the process: it holds Embree's thread pool and settings.
   static RTCDevice device = [] {
     RTCDevice d = rtcNewDevice("threads=1");
     if (!d) std::fprintf(stderr, "physics: Embree device could not be created\n");
@@ -14,8 +13,6 @@ RTCDevice Device() {
   }();
   return device;
 }
-
-}  // namespace
 
 EmbreeMesh::EmbreeMesh(const std::vector<float>& positions, const std::vector<int>& indices)
     : positions_(positions), indices_(indices.begin(), indices.end()) {
@@ -52,10 +49,10 @@ void EmbreeMesh::FrontFacesOnly(const RTCFilterFunctionNArguments* args) {
   // Embree's geometric normal of a triangle points the way (v1 - v0) x (v2 - v0) does.
   for (unsigned i = 0; i < args->N; ++i) {
     if (args->valid[i] != -1) continue;
-    const float dot = RTCHitN_Ng_x(args->hit, args->N, i) * RTCRayN_dir_x(args->ray, args->N, i) +
-                      RTCHitN_Ng_y(args->hit, args->N, i) * RTCRayN_dir_y(args->ray, args->N, i) +
-                      RTCHitN_Ng_z(args->hit, args->N, i) * RTCRayN_dir_z(args->ray, args->N, i);
-    if (!(dot < 0.0f)) args->valid[i] = 0;
+    if (!FacesRay(RTCHitN_Ng_x(args->hit, args->N, i), RTCHitN_Ng_y(args->hit, args->N, i),
+                  RTCHitN_Ng_z(args->hit, args->N, i), RTCRayN_dir_x(args->ray, args->N, i),
+                  RTCRayN_dir_y(args->ray, args->N, i), RTCRayN_dir_z(args->ray, args->N, i)))
+      args->valid[i] = 0;
   }
 }
 
@@ -82,8 +79,9 @@ bool EmbreeMesh::Cast(const btVector3& origin, const btVector3& direction, float
   // No triangle at all means no front face either; a nearest triangle that faces the ray is the nearest
   // front face. The test is the filter's own.
   if (!cast(anySide_, rh)) return false;
-  const float dot = rh.hit.Ng_x * rh.ray.dir_x + rh.hit.Ng_y * rh.ray.dir_y + rh.hit.Ng_z * rh.ray.dir_z;
-  if (!(dot < 0.0f) && !cast(frontOnly_, rh)) return false;
+  if (!FacesRay(rh.hit.Ng_x, rh.hit.Ng_y, rh.hit.Ng_z, rh.ray.dir_x, rh.ray.dir_y, rh.ray.dir_z) &&
+      !cast(frontOnly_, rh))
+    return false;
   hit.distance = rh.ray.tfar;
   hit.triangle = static_cast<int>(rh.hit.primID);
   hit.normal = btVector3(rh.hit.Ng_x, rh.hit.Ng_y, rh.hit.Ng_z);

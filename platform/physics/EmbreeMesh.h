@@ -30,6 +30,19 @@ class EmbreeMesh {
   bool Cast(const btVector3& origin, const btVector3& direction, float maxDistance, Hit& hit) const;
 
   bool valid() const { return scene_ != nullptr; }
+  // The mesh's own scene and the copies its triangles are read from (x, y, z per vertex, one float of
+  // padding at the end; three indices per triangle), for a scene of several meshes (EmbreeStaticScene).
+  RTCScene scene() const { return scene_; }
+  const std::vector<float>& positions() const { return positions_; }
+  const std::vector<unsigned>& indices() const { return indices_; }
+
+  // The one Embree device of the process (nullptr when Embree could not start).
+  static RTCDevice Device();
+  // Whether a hit's geometric normal `ng` faces a ray along `direction` (both in the mesh's coordinates):
+  // the front-face test of Bullet's back-face filter.
+  static bool FacesRay(float ngx, float ngy, float ngz, float dx, float dy, float dz) {
+    return ngx * dx + ngy * dy + ngz * dz < 0.0f;
+  }
 
  private:
   static void FrontFacesOnly(const RTCFilterFunctionNArguments* args);

@@ -20,6 +20,10 @@ std::uint64_t MeshCollider::shapeVersion() const {
   return (Collider::shapeVersion() << 40) + (mesh_ ? mesh_->version() : 0);
 }
 
+bool MeshCollider::ShapeBuilding() const {
+  return mesh_ && MeshShapeBuilding(mesh_.get());
+}
+
 std::shared_ptr<btCollisionShape> MeshCollider::BuildShape(const platform::engine::Vector3& s) {
   return MeshShape(mesh_, btVector3(s.x, s.y, s.z));
 }

@@ -5,7 +5,7 @@
 namespace platform::physics {
 namespace {
 
-bool HitTriggers(QueryTriggerInteraction q) {
+bool HitTriggers(const PhysicsWorld& world, QueryTriggerInteraction q) {
   switch (q) {
     case QueryTriggerInteraction::Ignore:
       return false;
@@ -14,29 +14,37 @@ bool HitTriggers(QueryTriggerInteraction q) {
     case QueryTriggerInteraction::UseGlobal:
       break;
   }
-  return PhysicsWorld::Instance().queriesHitTriggers();
+  return world.queriesHitTriggers();
+}
+
+// Every single-hit cast, in one place (a ray cast costs a few hundred nanoseconds: calls count).
+inline bool Cast(const platform::engine::Ray& ray, RaycastHit* hit, float maxDistance, std::int32_t layerMask,
+                 QueryTriggerInteraction triggers) {
+  PhysicsWorld& world = PhysicsWorld::Instance();
+  return world.Raycast(ray, maxDistance, layerMask, HitTriggers(world, triggers), hit);
 }
 
 }  // namespace
 
 bool Physics::Raycast(const Vector3& origin, const Vector3& direction, RaycastHit& hit, float maxDistance,
                       std::int32_t layerMask, QueryTriggerInteraction triggers) {
-  return Raycast(Ray(origin, direction), hit, maxDistance, layerMask, triggers);
+  return Cast(Ray(origin, direction), &hit, maxDistance, layerMask, triggers);
 }
 
 bool Physics::Raycast(const Ray& ray, RaycastHit& hit, float maxDistance, std::int32_t layerMask,
                       QueryTriggerInteraction triggers) {
-  return PhysicsWorld::Instance().Raycast(ray, maxDistance, layerMask, HitTriggers(triggers), &hit);
+  return Cast(ray, &hit, maxDistance, layerMask, triggers);
 }
 
 bool Physics::Raycast(const Ray& ray, float maxDistance, std::int32_t layerMask,
                       QueryTriggerInteraction triggers) {
-  return PhysicsWorld::Instance().Raycast(ray, maxDistance, layerMask, HitTriggers(triggers), nullptr);
+  return Cast(ray, nullptr, maxDistance, layerMask, triggers);
 }
 
 std::vector<RaycastHit> Physics::RaycastAll(const Ray& ray, float maxDistance, std::int32_t layerMask,
                                             QueryTriggerInteraction triggers) {
-  return PhysicsWorld::Instance().RaycastAll(ray, maxDistance, layerMask, HitTriggers(triggers));
+  PhysicsWorld& world = PhysicsWorld::Instance();
+  return world.RaycastAll(ray, maxDistance, layerMask, HitTriggers(world, triggers));
 }
 
 std::vector<RaycastHit> Physics::RaycastAll(const Vector3& origin, const Vector3& direction,
@@ -59,6 +67,9 @@ void Physics::SetQueriesHitTriggers(bool hit) {
 }
 void Physics::SyncTransforms() {
   PhysicsWorld::Instance().Sync();
+}
+void Physics::WaitForShapeBuilds() {
+  PhysicsWorld::Instance().FinishBuilds();
 }
 void Physics::Simulate(float seconds) {
   PhysicsWorld::Instance().Step(seconds);

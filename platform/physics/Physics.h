@@ -54,6 +54,9 @@ class Physics {
   static void SetQueriesHitTriggers(bool hit);
   // Reads every collider's and kinematic body's transform now (queries and steps do this themselves).
   static void SyncTransforms();
+  // Waits until the collision structures being built off the main thread (large meshes) are there, and
+  // syncs the world with them: for a caller that must not go on without them (a loading step, a test).
+  static void WaitForShapeBuilds();
   // Steps the world by `seconds` (the FixedStep hook does this with the fixed delta time).
   static void Simulate(float seconds);
 };

@@ -13,10 +13,12 @@
 #include "platform/physics/BulletBodies.h"
 #include "platform/physics/Collider.h"
 #include "platform/physics/Collision.h"
+#include "platform/physics/EmbreeStaticScene.h"
 #include "platform/physics/MeshCollider.h"
 #include "platform/physics/PhysicsListener.h"
 #include "platform/physics/Rigidbody.h"
 #include "platform/physics/ShapeBuilders.h"
+#include "platform/render/Mesh.h"
 
 namespace platform::physics {
 
@@ -108,6 +110,17 @@ struct LayerRayCallback : btCollisionWorld::RayResultCallback {
   }
 };
 
+// The nearest hit of Bullet's ray test from..to (the colliders that are not static meshes); false when none.
+// Its own function, so that a cast that needs no Bullet test does not build the callback.
+bool CastBullet(btCollisionWorld& world, const btVector3& from, const btVector3& to, std::int32_t layerMask,
+                bool includeTriggers, const Collider* only, LayerRayCallback::Found& nearest) {
+  LayerRayCallback cb(from, to, layerMask, includeTriggers, only, false);
+  world.rayTest(from, to, cb);
+  if (cb.found.empty()) return false;
+  nearest = cb.found.front();
+  return true;
+}
+
 struct PairKey {
   const void* a;
   const void* b;
@@ -141,6 +154,8 @@ struct PhysicsWorld::Impl {
   // The colliders whose objects in the world are cast through Embree (after the last sync): when they are
   // all there is, Bullet's ray test is skipped.
   std::vector<Collider*> staticMeshes;
+  // The same colliders in one Embree scene, entry i being staticMeshes[i].
+  EmbreeStaticScene staticScene;
   // Each mesh collider with the shape version its shape was built from at the last sync: an edit of its
   // mesh changes that version without telling the world.
   std::vector<std::pair<const Collider*, std::uint64_t>> meshVersions;
@@ -269,7 +284,13 @@ void PhysicsWorld::Unregister(Rigidbody& body) {
 }
 
 void PhysicsWorld::SyncForQuery() {
-  // The components listed are all still registered while the change count stands (leaving counts).
+  // Nothing moved and no mesh was edited anywhere since the last look: nothing to read (the usual case
+  // between two rays of a frame, whatever the number of colliders).
+  const std::uint64_t poses = platform::engine::Transform::poseChanges();
+  const std::uint64_t meshEdits = platform::render::Mesh::edits();
+  if (changes_ == syncedChanges_ && poses == syncedPoses_ && meshEdits == syncedMeshEdits_) return;
+  // Something moved or changed somewhere: whether it is one of ours. The components listed are all still
+  // registered while the change count stands (leaving counts).
   const auto& placements = impl_->placements;
   const auto& meshes = impl_->meshVersions;
   const bool unchanged =
@@ -277,13 +298,27 @@ void PhysicsWorld::SyncForQuery() {
       std::none_of(placements.begin(), placements.end(), [](const auto& p) { return p.Moved(); }) &&
       std::all_of(meshes.begin(), meshes.end(),
                   [](const auto& m) { return m.first->shapeVersion() == m.second; });
-  if (!unchanged) Sync();
+  if (!unchanged) {
+    Sync();
+    return;
+  }
+  syncedPoses_ = poses;
+  syncedMeshEdits_ = meshEdits;
+}
+
+void PhysicsWorld::FinishBuilds() {
+  Sync();  // starts the builds of what changed
+  FinishMeshShapeBuilds();
+  Sync();  // takes them
+  impl_->staticScene.FinishFlat();
 }
 
 void PhysicsWorld::Sync() {
   auto& world = impl_->world;
   // Read first: nothing below moves a transform or changes a setting.
   syncedChanges_ = changes_;
+  syncedPoses_ = platform::engine::Transform::poseChanges();
+  syncedMeshEdits_ = platform::render::Mesh::edits();
   impl_->meshVersions.clear();
   impl_->placements.clear();
   for (const Collider* c : impl_->colliders)
@@ -297,13 +332,16 @@ void PhysicsWorld::Sync() {
     ColliderBody& b = *c->body_;
     const btVector3 scale = AbsScale(c->transform());
     const std::uint64_t version = c->shapeVersion();
-    if (!b.built || b.builtVersion != version || !(b.builtScale - scale).fuzzyZero()) {
+    if (!b.built || b.awaitingShape || b.builtVersion != version || !(b.builtScale - scale).fuzzyZero()) {
+      const bool hadShape = b.shape != nullptr;
       retired.push_back(std::move(b.shape));
       b.shape = c->BuildShape(FromBt(scale));
+      b.awaitingShape = !b.shape && c->ShapeBuilding();
       b.built = true;
       b.builtVersion = version;
       b.builtScale = scale;
-      ++b.shapeGeneration;
+      // Still waiting for a shape built elsewhere is no new shape (a body carrying it is not rebuilt).
+      if (hadShape || b.shape) ++b.shapeGeneration;
     }
     if (dynamic_cast<const MeshCollider*>(c)) impl_->meshVersions.emplace_back(c, version);
   }
@@ -367,9 +405,14 @@ void PhysicsWorld::Sync() {
   }
 
   impl_->staticMeshes.clear();
+  std::vector<EmbreeStaticScene::Entry> entries;
   for (Collider* c : impl_->colliders) {
-    if (c->body_->inWorld && c->body_->rayMesh) impl_->staticMeshes.push_back(c);
+    ColliderBody& b = *c->body_;
+    if (!b.inWorld || !b.rayMesh) continue;
+    impl_->staticMeshes.push_back(c);
+    entries.push_back({b.rayMesh, b.object->getWorldTransform(), b.rayScale});
   }
+  if (entries != impl_->staticScene.entries()) impl_->staticScene.Rebuild(std::move(entries));
 
   // Rigid bodies.
   for (Rigidbody* rb : impl_->bodies) {
@@ -653,6 +696,57 @@ bool PhysicsWorld::CastStaticMeshes(const RayQuery& q, StaticMeshHit& nearest,
   return any;
 }
 
+namespace {
+
+// The filter of a cast through the static meshes' scene: the query's layer mask and trigger choice.
+struct StaticMeshFilter {
+  const std::vector<Collider*>* meshes;
+  std::int32_t layerMask;
+  bool includeTriggers;
+
+  static bool Accept(const void* data, std::size_t entry) {
+    const auto& f = *static_cast<const StaticMeshFilter*>(data);
+    if (entry >= f.meshes->size()) return false;
+    const Collider& c = *(*f.meshes)[entry];
+    return (f.includeTriggers || !c.isTrigger()) && LayerPasses(c, f.layerMask);
+  }
+};
+
+}  // namespace
+
+bool PhysicsWorld::CastStaticMeshInstances(const RayQuery& q, StaticMeshHit& nearest) {
+  if (!(q.length > 0.0f)) return false;
+  const StaticMeshFilter filter{&impl_->staticMeshes, q.layerMask, q.includeTriggers};
+  EmbreeStaticScene::Hit hit;
+  if (!impl_->staticScene.Cast(q.from, (q.to - q.from) / q.length, q.length, &StaticMeshFilter::Accept,
+                               &filter, hit))
+    return false;
+  const ColliderBody& b = *impl_->staticMeshes[hit.entry]->body_;
+  nearest = {b.object.get(), hit.distance / q.length, hit.normal, hit.triangle};
+  return true;
+}
+
+bool PhysicsWorld::CastStaticWorld(const platform::engine::Ray& ray, float length, std::int32_t layerMask,
+                                   bool includeTriggers, RaycastHit* hit) {
+  if (!(length > 0.0f)) return false;
+  const StaticMeshFilter filter{&impl_->staticMeshes, layerMask, includeTriggers};
+  EmbreeStaticScene::Hit found;
+  if (!impl_->staticScene.Cast(ToBt(ray.origin()), ToBt(ray.direction()), length, &StaticMeshFilter::Accept,
+                               &filter, found))
+    return false;
+  if (hit) {
+    Collider* c = impl_->staticMeshes[found.entry];
+    const btVector3& normal = found.normal;
+    hit->distance = found.distance;
+    hit->point = ray.GetPoint(found.distance);
+    hit->normal = FromBt(normal.fuzzyZero() ? normal : normal.normalized());
+    hit->triangleIndex = found.triangle;
+    // A hit reused for ray after ray on the same mesh keeps its handle (no reference count traffic).
+    if (hit->collider.get() != c) hit->collider = Handle<Collider>(c);
+  }
+  return true;
+}
+
 bool PhysicsWorld::Raycast(const platform::engine::Ray& ray, float maxDistance, std::int32_t layerMask,
                            bool includeTriggers, RaycastHit* hit, const Collider* only) {
   if (ray.direction().sqrMagnitude() == 0.0f || !(maxDistance >= 0.0f)) return false;
@@ -668,18 +762,23 @@ bool PhysicsWorld::Raycast(const platform::engine::Ray& ray, float maxDistance, 
     const btVector3 centre = (mn + mx) * 0.5f;
     length = (centre - o).length() + ((mx - mn) * 0.5f).length() + 1.0f;
   }
+  if (!only && world.getNumCollisionObjects() == static_cast<int>(impl_->staticMeshes.size()))
+    return CastStaticWorld(ray, length, layerMask, includeTriggers, hit);
   const btVector3 from = ToBt(ray.origin());
   const btVector3 to = from + ToBt(ray.direction()) * length;
-  LayerRayCallback cb(from, to, layerMask, includeTriggers, only, false);
-  if (world.getNumCollisionObjects() > static_cast<int>(impl_->staticMeshes.size()))
-    world.rayTest(from, to, cb);
+  const RayQuery query{from, to, length, layerMask, includeTriggers, only};
+  // Bullet's ray test only when the world holds more than the static meshes (whose casts are Embree's).
+  LayerRayCallback::Found nearest{};
+  const bool bulletHit = world.getNumCollisionObjects() > static_cast<int>(impl_->staticMeshes.size()) &&
+                         CastBullet(world, from, to, layerMask, includeTriggers, only, nearest);
   StaticMeshHit m{};
-  const bool meshHit = CastStaticMeshes({from, to, length, layerMask, includeTriggers, only}, m, nullptr);
-  if (!meshHit && cb.found.empty()) return false;
+  // A cast at one collider tests that one; any other walks the scene of every static mesh at once.
+  const bool meshHit = only ? CastStaticMeshes(query, m, nullptr) : CastStaticMeshInstances(query, m);
+  if (!meshHit && !bulletHit) return false;
   if (hit) {
-    const bool fromMesh = meshHit && (cb.found.empty() || m.fraction < cb.found.front().fraction);
+    const bool fromMesh = meshHit && (!bulletHit || m.fraction < nearest.fraction);
     const LayerRayCallback::Found f =
-        fromMesh ? LayerRayCallback::Found{m.object, m.fraction, m.normal, m.triangle} : cb.found.front();
+        fromMesh ? LayerRayCallback::Found{m.object, m.fraction, m.normal, m.triangle} : nearest;
     hit->distance = f.fraction * length;
     hit->point = ray.GetPoint(hit->distance);
     hit->normal = FromBt(f.normal.fuzzyZero() ? f.normal : f.normal.normalized());

@@ -36,10 +36,14 @@ class PhysicsWorld {
   void Sync();
   // Sync, unless nothing a ray cast sees can have changed since the last one: no collider or body came or
   // went or changed its settings, none of their objects moved and no collider's mesh was edited. Queries
-  // call this.
+  // call this; it reads the colliders' poses only when some transform or mesh changed since the last call,
+  // so its cost is per change, not per ray.
   void SyncForQuery();
   // Something a query sees changed outside the transforms (settings of colliders and bodies).
   void MarkChanged() { ++changes_; }
+  // Waits for what is built off the main thread (large meshes' structures, the one scene of the static
+  // meshes) and syncs with it.
+  void FinishBuilds();
   // Sync, apply pending forces, one Bullet step of `seconds`, write dynamic poses back, send notifications.
   void Step(float seconds);
 
@@ -65,6 +69,12 @@ class PhysicsWorld {
   // The static mesh colliders' hits of a query, filtered like Bullet's: the nearest one into `nearest`, or,
   // given `all`, one per collider into it. False when none is hit.
   bool CastStaticMeshes(const RayQuery& query, StaticMeshHit& nearest, std::vector<StaticMeshHit>* all);
+  // The nearest of those hits through the scene of every static mesh (no single collider asked).
+  bool CastStaticMeshInstances(const RayQuery& query, StaticMeshHit& nearest);
+  // A whole ray cast when the world holds static meshes only (the usual scene: the real-world model and
+  // the ground), `length` metres long: one cast of their scene, the hit filled in.
+  bool CastStaticWorld(const platform::engine::Ray& ray, float length, std::int32_t layerMask,
+                       bool includeTriggers, RaycastHit* hit);
   struct Impl;
   std::unique_ptr<Impl> impl_;
   bool queriesHitTriggers_ = true;
@@ -72,6 +82,9 @@ class PhysicsWorld {
   // MarkChanged count, and what it was at the last sync.
   std::uint64_t changes_ = 1;
   std::uint64_t syncedChanges_ = 0;
+  // The transforms' and meshes' change stamps when the last query found nothing of ours changed.
+  std::uint64_t syncedPoses_ = 0;
+  std::uint64_t syncedMeshEdits_ = 0;
 };
 
 }  // namespace platform::physics

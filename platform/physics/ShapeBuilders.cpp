@@ -2,9 +2,16 @@
 
 #include <BulletCollision/CollisionShapes/btScaledBvhTriangleMeshShape.h>
 
+#include <atomic>
 #include <map>
 #include <utility>
 #include <vector>
+
+#include "platform/engine/Engine.h"
+#include "platform/engine/JobHandle.h"
+#include "platform/engine/MainThreadQueue.h"
+#include "platform/engine/WorkerPool.h"
+#include "platform/physics/PhysicsWorld.h"
 
 namespace platform::physics {
 namespace {
@@ -15,13 +22,13 @@ struct OwningCompound : btCompoundShape {
   OwningCompound() : btCompoundShape(false, 1) {}
 };
 
-// The triangle structure of one mesh version: copies of the positions and indices Bullet points into.
+// The triangle structure of one mesh version: copies of the positions and indices Bullet and Embree point
+// into, the Bullet tree and the Embree structure. Immutable once built (any thread may have built it).
 struct MeshData {
   std::vector<btScalar> positions;
   std::vector<int> indices;
   std::unique_ptr<btTriangleIndexVertexArray> array;
   std::unique_ptr<btBvhTriangleMeshShape> bvh;
-  // Built on the first ray cast that needs it.
   std::unique_ptr<EmbreeMesh> rays;
 };
 
@@ -43,7 +50,23 @@ std::map<const platform::render::Mesh*, CacheEntry>& Cache() {
   return cache;
 }
 
-std::shared_ptr<MeshData> Build(const platform::render::Mesh& mesh) {
+// A build on a worker: the worker fills `data` and then sets `ready`; the main thread reads `data` only
+// after seeing `ready`. A job that ends without it (cancelled by its engine's shutdown) is started again.
+struct PendingBuild {
+  std::weak_ptr<const platform::render::Mesh> mesh;
+  std::uint64_t version = 0;
+  platform::engine::JobHandle job;
+  std::shared_ptr<MeshData> data;
+  std::atomic<bool> ready{false};
+};
+
+std::map<const platform::render::Mesh*, std::shared_ptr<PendingBuild>>& Pending() {
+  static std::map<const platform::render::Mesh*, std::shared_ptr<PendingBuild>> pending;
+  return pending;
+}
+
+// The copies the structures are built from, made on the main thread (the mesh may change after).
+std::shared_ptr<MeshData> CopyOf(const platform::render::Mesh& mesh) {
   std::vector<int> indices = mesh.triangles();
   if (indices.size() < 3 || mesh.vertexCount() == 0) return nullptr;
   auto data = std::make_shared<MeshData>();
@@ -51,31 +74,58 @@ std::shared_ptr<MeshData> Build(const platform::render::Mesh& mesh) {
   data->positions.reserve(static_cast<std::size_t>(mesh.vertexCount()) * 3);
   for (const auto& v : mesh.vertices())
     data->positions.insert(data->positions.end(), {v.x, v.y, v.z});
+  return data;
+}
+
+// Builds the structures over the copies: the slow part, on whichever thread.
+void BuildStructures(MeshData& data) {
   btIndexedMesh part;
-  part.m_numTriangles = static_cast<int>(data->indices.size() / 3);
-  part.m_triangleIndexBase = reinterpret_cast<const unsigned char*>(data->indices.data());
+  part.m_numTriangles = static_cast<int>(data.indices.size() / 3);
+  part.m_triangleIndexBase = reinterpret_cast<const unsigned char*>(data.indices.data());
   part.m_triangleIndexStride = 3 * sizeof(int);
-  part.m_numVertices = mesh.vertexCount();
-  part.m_vertexBase = reinterpret_cast<const unsigned char*>(data->positions.data());
+  part.m_numVertices = static_cast<int>(data.positions.size() / 3);
+  part.m_vertexBase = reinterpret_cast<const unsigned char*>(data.positions.data());
   part.m_vertexStride = 3 * sizeof(btScalar);
   part.m_indexType = PHY_INTEGER;
   part.m_vertexType = PHY_FLOAT;
-  data->array = std::make_unique<btTriangleIndexVertexArray>();
-  data->array->addIndexedMesh(part, PHY_INTEGER);
-  data->bvh = std::make_unique<btBvhTriangleMeshShape>(data->array.get(), true, true);
+  data.array = std::make_unique<btTriangleIndexVertexArray>();
+  data.array->addIndexedMesh(part, PHY_INTEGER);
+  data.bvh = std::make_unique<btBvhTriangleMeshShape>(data.array.get(), true, true);
+  data.rays = std::make_unique<EmbreeMesh>(data.positions, data.indices);
+}
+
+std::shared_ptr<btCollisionShape> Scaled(std::shared_ptr<MeshData> data, const btVector3& scale) {
+  return std::shared_ptr<btCollisionShape>(new ScaledMesh(std::move(data), scale));
+}
+
+// A finished build of `mesh`'s current version, taken into the cache; none while it is still building or
+// when there is none (a build that ended without a result is forgotten, so the caller starts it again).
+std::shared_ptr<MeshData> TakeFinished(const std::shared_ptr<platform::render::Mesh>& mesh) {
+  auto& pending = Pending();
+  const auto it = pending.find(mesh.get());
+  if (it == pending.end()) return nullptr;
+  PendingBuild& build = *it->second;
+  if (build.mesh.expired() || build.version != mesh->version()) {
+    pending.erase(it);  // a build of an edited (or another, same-address) mesh: its result is of no use
+    return nullptr;
+  }
+  if (!build.ready.load(std::memory_order_acquire)) {
+    if (build.job.IsCompleted()) pending.erase(it);
+    return nullptr;
+  }
+  std::shared_ptr<MeshData> data = std::move(build.data);
+  pending.erase(it);
+  if (data) Cache()[mesh.get()] = {mesh, mesh->version(), data};
   return data;
 }
 
 }  // namespace
 
-const EmbreeMesh* RayMeshOf(const btCollisionShape* shape, btVector3& scale) {
+std::shared_ptr<const EmbreeMesh> RayMeshOf(const btCollisionShape* shape, btVector3& scale) {
   const auto* mesh = dynamic_cast<const ScaledMesh*>(shape);
-  if (!mesh) return nullptr;
-  MeshData& data = *mesh->data;
-  if (!data.rays) data.rays = std::make_unique<EmbreeMesh>(data.positions, data.indices);
-  if (!data.rays->valid()) return nullptr;
+  if (!mesh || !mesh->data->rays || !mesh->data->rays->valid()) return nullptr;
   scale = mesh->getLocalScaling();
-  return data.rays.get();
+  return std::shared_ptr<const EmbreeMesh>(mesh->data, mesh->data->rays.get());
 }
 
 std::shared_ptr<btCollisionShape> OffsetShape(std::unique_ptr<btConvexInternalShape> shape,
@@ -89,22 +139,57 @@ std::shared_ptr<btCollisionShape> OffsetShape(std::unique_ptr<btConvexInternalSh
   return compound;
 }
 
+bool MeshShapeBuilding(const platform::render::Mesh* mesh) {
+  const auto it = Pending().find(mesh);
+  return it != Pending().end() && it->second->version == mesh->version() && !it->second->mesh.expired() &&
+         !it->second->job.IsCompleted();
+}
+
+void FinishMeshShapeBuilds() {
+  if (Pending().empty()) return;
+  for (const auto& [mesh, build] : Pending())
+    build->job.Complete();
+  PhysicsWorld::Instance().MarkChanged();
+}
+
 std::shared_ptr<btCollisionShape> MeshShape(const std::shared_ptr<platform::render::Mesh>& mesh,
                                             const btVector3& scale) {
   if (!mesh) return nullptr;
   auto& cache = Cache();
   std::erase_if(cache, [](const auto& e) { return e.second.mesh.expired() || e.second.data.expired(); });
-  std::shared_ptr<MeshData> data;
-  const auto it = cache.find(mesh.get());
-  if (it != cache.end() && it->second.version == mesh->version() && !it->second.mesh.expired()) {
-    data = it->second.data.lock();
+  const auto cached = [&]() -> std::shared_ptr<MeshData> {
+    const auto it = cache.find(mesh.get());
+    if (it == cache.end() || it->second.version != mesh->version() || it->second.mesh.expired())
+      return nullptr;
+    return it->second.data.lock();
+  };
+  if (auto data = cached()) return Scaled(std::move(data), scale);
+  if (auto data = TakeFinished(mesh)) return Scaled(std::move(data), scale);
+  if (MeshShapeBuilding(mesh.get())) return nullptr;
+
+  std::shared_ptr<MeshData> data = CopyOf(*mesh);
+  if (!data) return nullptr;
+  platform::engine::Engine* engine = platform::engine::Engine::CurrentOrNull();
+  if (engine && data->indices.size() / 3 >= kMeshBuildOffMainThreadTriangles) {
+    auto build = std::make_shared<PendingBuild>();
+    build->mesh = mesh;
+    build->version = mesh->version();
+    platform::engine::MainThreadQueue* mainThread = &engine->mainThread();
+    build->job = engine->workers().Schedule([build = std::weak_ptr<PendingBuild>(build), data, mainThread] {
+      BuildStructures(*data);
+      if (auto b = build.lock()) {
+        b->data = data;
+        b->ready.store(true, std::memory_order_release);
+      }
+      // The world looks at its colliders again, on the main thread; the waiting collider then takes it.
+      mainThread->Post([] { PhysicsWorld::Instance().MarkChanged(); });
+    });
+    Pending()[mesh.get()] = std::move(build);
+    return nullptr;
   }
-  if (!data) {
-    data = Build(*mesh);
-    if (!data) return nullptr;
-    cache[mesh.get()] = {mesh, mesh->version(), data};
-  }
-  return std::shared_ptr<btCollisionShape>(new ScaledMesh(std::move(data), scale));
+  BuildStructures(*data);
+  cache[mesh.get()] = {mesh, mesh->version(), data};
+  return Scaled(std::move(data), scale);
 }
 
 }  // namespace platform::physics

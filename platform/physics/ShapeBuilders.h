@@ -3,6 +3,7 @@
 
 #include <btBulletCollisionCommon.h>
 
+#include <cstddef>
 #include <memory>
 
 #include "platform/engine/Vector3.h"
@@ -14,13 +15,25 @@ namespace platform::physics {
 // A convex shape placed at `offset` inside the collider (a compound only when the offset is not zero).
 std::shared_ptr<btCollisionShape> OffsetShape(std::unique_ptr<btConvexInternalShape> shape,
                                               const btVector3& offset);
+
+// Meshes of at least this many triangles have their collision structures built on a worker of the current
+// engine (when there is one): about 25 ms of building on the main thread, most of a phone's frame.
+constexpr std::size_t kMeshBuildOffMainThreadTriangles = 10000;
+
 // The triangles of `mesh` scaled by `scale`; nullptr for a mesh without triangles. The triangle structure
-// is built once per mesh version and shared.
+// and its ray-cast structure are built once per mesh version and shared. A large mesh's first call starts
+// their build on a worker and answers nullptr (the collider has no shape meanwhile, as if it had no mesh);
+// when the build ends, the world is told on the main thread (PhysicsWorld::MarkChanged) and the next call
+// answers the shape. Main thread.
 std::shared_ptr<btCollisionShape> MeshShape(const std::shared_ptr<platform::render::Mesh>& mesh,
                                             const btVector3& scale);
+// Whether the structures of `mesh`'s current version are being built on a worker.
+bool MeshShapeBuilding(const platform::render::Mesh* mesh);
+// Waits for every build under way; their shapes are there at the next MeshShape call. Main thread.
+void FinishMeshShapeBuilds();
 
-// The ray-cast structure of a shape made by MeshShape, and its scale; nullptr for other shapes (or a mesh
-// Embree cannot take). Built once per mesh version and shared like the triangle structure.
-const EmbreeMesh* RayMeshOf(const btCollisionShape* shape, btVector3& scale);
+// The ray-cast structure of a shape made by MeshShape (sharing the shape's ownership of it), and its scale;
+// nullptr for other shapes (or a mesh Embree cannot take).
+std::shared_ptr<const EmbreeMesh> RayMeshOf(const btCollisionShape* shape, btVector3& scale);
 
 }  // namespace platform::physics

@@ -17,7 +17,7 @@ void Mesh::SetVertices(std::vector<Vector3> vertices) {
     }
     tris = std::move(kept);
   }
-  ++version_;
+  Touch();
   RecalculateBounds();
 }
 
@@ -42,14 +42,14 @@ bool Mesh::SetTriangles(std::vector<int> triangles, int submesh) {
   }
   if (submesh >= subMeshCount()) submeshes_.resize(static_cast<std::size_t>(submesh) + 1);
   submeshes_[static_cast<std::size_t>(submesh)] = std::move(triangles);
-  ++version_;
+  Touch();
   RecalculateBounds();
   return true;
 }
 
 void Mesh::SetSubMeshCount(int count) {
   submeshes_.resize(static_cast<std::size_t>(std::max(count, 1)));
-  ++version_;
+  Touch();
 }
 
 void Mesh::RecalculateBounds() {
@@ -81,7 +81,7 @@ void Mesh::RecalculateNormals() {
   for (Vector3& n : sums)
     n = n.normalized();
   normals_ = std::move(sums);
-  ++version_;
+  Touch();
 }
 
 void Mesh::Clear() {
@@ -92,7 +92,7 @@ void Mesh::Clear() {
   tangents_.clear();
   colors_.clear();
   bounds_ = Bounds();
-  ++version_;
+  Touch();
 }
 
 }  // namespace platform::render

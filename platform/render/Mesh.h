@@ -4,6 +4,7 @@
 // bounds; normals are recalculated only on request. Main thread.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <span>
 #include <string>
@@ -48,22 +49,22 @@ class Mesh {
   const std::vector<Vector2>& uv() const { return uv_; }
   void SetUVs(std::vector<Vector2> uv) {
     uv_ = std::move(uv);
-    ++version_;
+    Touch();
   }
   const std::vector<Vector3>& normals() const { return normals_; }
   void SetNormals(std::vector<Vector3> normals) {
     normals_ = std::move(normals);
-    ++version_;
+    Touch();
   }
   const std::vector<Vector4>& tangents() const { return tangents_; }
   void SetTangents(std::vector<Vector4> tangents) {
     tangents_ = std::move(tangents);
-    ++version_;
+    Touch();
   }
   const std::vector<Color>& colors() const { return colors_; }
   void SetColors(std::vector<Color> colors) {
     colors_ = std::move(colors);
-    ++version_;
+    Touch();
   }
 
   const Bounds& bounds() const { return bounds_; }
@@ -84,8 +85,17 @@ class Mesh {
   bool isReadable() const { return readable_; }
   // Grows whenever positions, triangles or vertex attributes change (colliders rebuild on a new version).
   std::uint64_t version() const { return version_; }
+  // Grows whenever any mesh's version does: while it stands, no mesh has changed (the physics world skips
+  // checking each collider's mesh before a ray cast). Any thread.
+  static std::uint64_t edits() { return edits_.load(std::memory_order_relaxed); }
 
  private:
+  void Touch() {
+    ++version_;
+    edits_.fetch_add(1, std::memory_order_relaxed);
+  }
+  static inline std::atomic<std::uint64_t> edits_{0};
+
   std::vector<Vector3> vertices_;
   std::vector<std::vector<int>> submeshes_{std::vector<int>{}};
   std::vector<Vector2> uv_;

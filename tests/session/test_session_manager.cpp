@@ -57,6 +57,28 @@ TEST_F(FrameCacheTest, SixFramesLeaveTheFiveNewestAndTheOldestIsFreed) {
   EXPECT_EQ(Manager().ARCameraImageDataDic().size(), 1u);
 }
 
+TEST_F(FrameCacheTest, TheNextFrameIsCopiedIntoTheStorageTheTrimFreed) {
+  StartApp(HostWith(""), kTilted);
+  RunFor(0.3);
+  const std::uint8_t* firstStorage = nullptr;
+  for (int i = 0; i < 6; ++i) {
+    AppFrame();
+    auto entry = Manager().AcquireCameraHDImageBytes();
+    ASSERT_NE(entry, nullptr) << "a tracking frame has an HD image";
+    if (i == 0) firstStorage = entry->bytes->data();
+  }
+  AppFrame();  // its end of frame trims the first frame's entry, held by nobody but the cache
+  auto next = Manager().AcquireCameraHDImageBytes();
+  ASSERT_NE(next, nullptr);
+  ASSERT_TRUE(next->bytes);
+  EXPECT_EQ(next->bytes->data(), firstStorage)
+      << "a new frame's picture goes into the storage the trim freed, not into a new 2.3 MB buffer";
+  std::vector<std::uint8_t> native(1440 * 1080 * 3 / 2);
+  ASSERT_EQ(VxStandin_CopyLastCameraImage(1, native.data(), static_cast<std::int64_t>(native.size())),
+            static_cast<std::int64_t>(native.size()));
+  EXPECT_TRUE(*next->bytes == native) << "the reused storage holds this frame's picture, all of it";
+}
+
 // The HD read a localisation's pre-check hands to its worker: the engine makes the picture where it is read,
 // and it must be the picture of the frame it was acquired with, byte for byte, however many frames later and
 // on whichever thread it is read.

@@ -1,6 +1,7 @@
 // Ray casts against a 1,000,000-triangle static mesh collider (a bumpy 1000 x 500 m terrain, 1 m cells): rays
 // per second through Physics::Raycast on one core (the collider's transform read, the layer filter, Embree
-// with the front-face filter), and the same rays straight through Embree as the reference.
+// with the front-face filter), and the same rays straight through Embree as the reference. And a ray's cost
+// in a world of 1 and of 1,000 colliders it never meets, one of them moving.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -11,6 +12,8 @@
 #include "bench/common/RatioGoal.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/SceneObject.h"
+#include "platform/engine/Transform.h"
+#include "platform/physics/BoxCollider.h"
 #include "platform/physics/MeshCollider.h"
 #include "platform/physics/Physics.h"
 
@@ -83,7 +86,7 @@ void BM_RaycastMeshCollider(benchmark::State& state) {
   platform::engine::Engine engine;
   auto obj = platform::engine::SceneObject::Create("terrain");
   obj->AddComponent<platform::physics::MeshCollider>().SetSharedMesh(SharedTerrain());
-  platform::physics::Physics::SyncTransforms();  // builds the triangle tree outside the timing
+  platform::physics::Physics::WaitForShapeBuilds();  // builds the triangle tree outside the timing
   const RaySet rays = Rays(4096);
   std::size_t i = 0, hits = 0;
   for (auto _ : state) {
@@ -152,5 +155,37 @@ BENCHMARK(BM_RaycastEmbreeReference)->Unit(benchmark::kMicrosecond);
 
 VESSA_BENCH_RATIO("ray cast on the 1M-triangle static mesh against Embree", "BM_RaycastMeshCollider",
                   "BM_RaycastEmbreeReference", 1.5);
+
+// Rays straight down onto a 100 x 100 m ground mesh, with `state.range(0)` box colliders standing 1 km away
+// (a world of many objects the rays never meet). Nothing moves between the rays: what a ray costs itself.
+void BM_RayOnTheGroundAmongDistantBoxes(benchmark::State& state) {
+  platform::engine::Engine engine;
+  auto ground = std::make_shared<platform::render::Mesh>("ground");
+  ground->SetVertices({{0, 0, 0}, {0, 0, 100}, {100, 0, 100}, {100, 0, 0}});
+  ground->SetTriangles({0, 1, 2, 0, 2, 3});
+  platform::engine::SceneObject::Create("ground")
+      ->AddComponent<platform::physics::MeshCollider>()
+      .SetSharedMesh(ground);
+  std::vector<platform::engine::Handle<platform::engine::SceneObject>> boxes;
+  for (int i = 0; i < state.range(0); ++i) {
+    auto box = platform::engine::SceneObject::Create("box");
+    box->transform().SetPosition(Vector3(1000.0f + float(i % 40) * 3, 0, float(i / 40) * 3));
+    box->AddComponent<platform::physics::BoxCollider>();
+    boxes.push_back(box);
+  }
+  platform::physics::Physics::WaitForShapeBuilds();
+  std::size_t i = 0;
+  for (auto _ : state) {
+    platform::physics::RaycastHit hit;
+    const float x = float(i++ % 97) + 1.5f, z = float(i % 89) + 2.5f;
+    benchmark::DoNotOptimize(
+        platform::physics::Physics::Raycast(Vector3(x, 10, z), Vector3::down(), hit, 20));
+  }
+  state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()));
+}
+BENCHMARK(BM_RayOnTheGroundAmongDistantBoxes)->Arg(1)->Arg(1000)->Unit(benchmark::kMicrosecond);
+
+VESSA_BENCH_RATIO("a ray among 1,000 distant boxes against the same ray among 1 (the cost does not grow)",
+                  "BM_RayOnTheGroundAmongDistantBoxes/1000", "BM_RayOnTheGroundAmongDistantBoxes/1", 1.5);
 
 }  // namespace

@@ -1,7 +1,7 @@
 // A full-screen blit (1080 x 2340 RGBA) against memcpy of the same bytes, the same blit through a CPU shader
 // pass (the tint test shader) for the cost of a generic per-pixel pass, and the built-in camera background
-// drawing an HD NV21 camera picture (1440 x 1080) over the full screen, as every AR frame does, against
-// libyuv converting a screen-sized NV21 frame.
+// drawing an HD NV21 camera picture (1440 x 1080) over the full screen with the crop the app sets, as every
+// AR frame does, against libyuv converting a screen-sized NV21 frame.
 #include <benchmark/benchmark.h>
 
 #include <cstring>
@@ -66,9 +66,11 @@ void BM_CameraBackgroundNv21(benchmark::State& state) {
   camera->Apply();
   auto dest = std::make_shared<RenderTexture>(kWidth, kHeight);
   platform::render::Material background(platform::render::CpuShaders::kCameraBackground);
-  // Portrait view of the landscape camera: the picture turned a quarter.
-  background.SetVector("_UvTopLeftRight", {1, 1, 1, 0});
-  background.SetVector("_UvBottomLeftRight", {0, 1, 0, 0});
+  // What the app sets at 1080x2340 after Ready (the session's transformed display coordinates): the
+  // landscape picture turned a quarter for the portrait screen, its full width shown along the screen's
+  // height and the middle 61.5 % of its height across the screen's width.
+  background.SetVector("_UvLeftTopBottom", {1, 0.8077f, 0, 0.8077f});
+  background.SetVector("_UvRightTopBottom", {1, 0.1923f, 0, 0.1923f});
   for (auto _ : state) {
     platform::render::Graphics::Blit(camera.get(), dest.get(), background);
     benchmark::DoNotOptimize(dest->pixels().data());

@@ -3,11 +3,15 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <chrono>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <mutex>
 #include <string>
+#include <thread>
 
 #include "platform/engine/AppLifecycle.h"
 #include "platform/engine/Engine.h"
@@ -184,12 +188,65 @@ TEST_F(StoredSettingsTest, TheEngineSavesChangedSettingsWhenTheAppPausesAndQuits
 
   engine.lifecycle().SimulatePause(true);
   engine.RunFrame();
+  // The save is written off the frame, by the settings' own thread.
+  engine.settings().Flush();
   EXPECT_EQ(StoredSettings(dir).GetInt("level"), 4) << "going to the background saves what changed";
 
   engine.lifecycle().SimulatePause(false);
   engine.lifecycle().RequestQuit();
   engine.RunFrame();
+  EXPECT_FALSE(engine.settings().dirty()) << "the quit frame has started the save of what changed";
+  engine.settings().Flush();
   EXPECT_EQ(StoredSettings(dir).GetString("lastRun"), "clean")
       << "what OnApplicationQuit stores is saved after the quit callbacks";
-  EXPECT_FALSE(engine.settings().dirty());
+}
+
+TEST_F(StoredSettingsTest, ABackgroundSaveThatFailsKeepsTheValuesToRetry) {
+  int errors = 0;
+  EngineLog log;
+  log.Subscribe(
+      [&](const std::string&, const std::string&, LogType type) { errors += type == LogType::Error; });
+  StoredSettings s(dir, &log);
+  s.SetInt("level", 3);
+  s.SetWriteFaultForTest(
+      [](StoredSettings::WriteStage stage) { return stage != StoredSettings::WriteStage::Flush; });
+  s.SaveInBackground();
+  s.Flush();
+  EXPECT_EQ(errors, 1) << "a background save that fails is logged";
+  EXPECT_TRUE(s.dirty()) << "a failed background save keeps the change to retry";
+  EXPECT_FALSE(fs::exists(dir / StoredSettings::kFileName)) << "a failed save leaves no file";
+
+  s.SetWriteFaultForTest(nullptr);
+  s.SaveInBackground();
+  s.Flush();
+  EXPECT_FALSE(s.dirty());
+  EXPECT_EQ(StoredSettings(dir).GetInt("level"), 3) << "the retry writes the values";
+}
+
+TEST_F(StoredSettingsTest, ASaveMadeWhileABackgroundSaveWritesLandsAfterIt) {
+  StoredSettings s(dir);
+  // The background writer is held on its first write until the later save has been made.
+  std::mutex gate;
+  std::unique_lock hold(gate);
+  std::atomic<bool> writing{false};
+  s.SetWriteFaultForTest([&](StoredSettings::WriteStage stage) {
+    if (stage == StoredSettings::WriteStage::CreateTemporary && !writing.exchange(true)) {
+      std::lock_guard wait(gate);
+    }
+    return true;
+  });
+  s.SetInt("level", 1);
+  s.SaveInBackground();
+  while (!writing)
+    std::this_thread::yield();
+  // The background writer holds the file's write now; the synchronous save waits for it, then writes.
+  std::thread later([&] {
+    s.SetInt("level", 2);
+    EXPECT_TRUE(s.Save());
+  });
+  std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  hold.unlock();
+  later.join();
+  s.Flush();
+  EXPECT_EQ(StoredSettings(dir).GetInt("level"), 2) << "the file holds the latest save";
 }

@@ -1,0 +1,92 @@
+// Internal to the physics layer: the ray casts through every static mesh collider of the world at once. A
+// ray walks one tree to the nearest front face of any of them, instead of testing every collider's box and
+// casting each mesh it meets, so a cast costs about the same with 2 meshes or 2,000. The tree is
+//  - with one mesh, that mesh's own structure (the ray taken into its coordinates);
+//  - otherwise one scene of all their triangles in world coordinates, built once for the placement the
+//    world has (on a worker of the current engine, handed over at the first cast after it is done), and
+//    until then, or for a world too large to copy, a scene of instances of each mesh's own structure at
+//    its pose and scale (Embree's instances cost about 1.5 times a flat scene a ray).
+// The world's sync gives it the static meshes again whenever they, their poses or their scales change.
+// Hits answer as a cast of the one mesh would: the triangle, its front normal turned with the mesh's pose.
+// Main thread.
+#pragma once
+
+#include <embree3/rtcore.h>
+
+#include <cstddef>
+#include <memory>
+#include <vector>
+
+#include <LinearMath/btTransform.h>
+#include <LinearMath/btVector3.h>
+
+namespace platform::physics {
+
+class EmbreeMesh;
+
+class EmbreeStaticScene {
+ public:
+  EmbreeStaticScene();
+  ~EmbreeStaticScene();
+  EmbreeStaticScene(const EmbreeStaticScene&) = delete;
+  EmbreeStaticScene& operator=(const EmbreeStaticScene&) = delete;
+
+  // Worlds of more triangles than this keep the instances: a flat copy would double their structures.
+  static constexpr std::size_t kMaxFlatTriangles = 500000;
+
+  // One static mesh in the world: its structure (mesh coordinates, kept alive by the entry), and the pose
+  // and scale that place it.
+  struct Entry {
+    std::shared_ptr<const EmbreeMesh> mesh;
+    btTransform pose = btTransform::getIdentity();
+    btVector3 scale{1, 1, 1};
+    bool operator==(const Entry& o) const {
+      return mesh == o.mesh && pose.getOrigin() == o.pose.getOrigin() &&
+             pose.getBasis() == o.pose.getBasis() && scale == o.scale;
+    }
+  };
+  // Replaces the meshes with `entries` (their order gives the entry numbers of hits).
+  void Rebuild(std::vector<Entry> entries);
+  const std::vector<Entry>& entries() const { return entries_; }
+
+  struct Hit {
+    std::size_t entry = 0;
+    float distance = 0;  // along the ray, in units of `direction`
+    int triangle = -1;
+    // The triangle's front normal in the mesh's coordinates turned with the pose (what a cast of the one
+    // mesh answers), in world coordinates, not normalised.
+    btVector3 normal;
+  };
+  // Whether hits on entry `entry` count (the query's layer mask, triggers); `data` is the caller's.
+  using Accept = bool (*)(const void* data, std::size_t entry);
+  // The nearest front-facing triangle of an accepted entry hit by origin + t * direction with
+  // 0 <= t <= maxDistance (world coordinates).
+  bool Cast(const btVector3& origin, const btVector3& direction, float maxDistance, Accept accept,
+            const void* data, Hit& hit);
+
+  // Waits for the flat scene under way, which casts then use.
+  void FinishFlat();
+
+ private:
+  struct Flat;
+  struct FilterContext;
+  static void AcceptedFrontFacesOnly(const RTCFilterFunctionNArguments* args);
+  // One cast of `scene` (the first without filter, then, when the nearest does not count, with it);
+  // `entryOf` maps a hit to its entry, `localDirection` gives the ray in an entry's mesh coordinates.
+  template <class EntryOf, class Facing>
+  bool CastScene(RTCScene scene, const btVector3& origin, const btVector3& direction, float maxDistance,
+                 Accept accept, const void* data, EntryOf entryOf, Facing facing, RTCRayHit& rh) const;
+  void TakeFlatWhenReady();
+  // Starts the flat scene of entries_: on a worker of the current engine, or here without one.
+  void StartFlat();
+  // Whether entry i's scale is the same on every axis (its world triangle normals are then its mesh's,
+  // turned); kept with entries_.
+  std::vector<unsigned char> uniformScale_;
+
+  std::vector<Entry> entries_;
+  RTCScene instances_ = nullptr;       // instances of the entries' own scenes
+  std::shared_ptr<Flat> flat_;         // the flat scene of entries_, once built
+  std::shared_ptr<Flat> flatPending_;  // the one being built on a worker
+};
+
+}  // namespace platform::physics
