@@ -5,6 +5,7 @@
 #include "platform/native/TrevaneBindings.h"
 #include "sdk/ARPoseAdapter.h"
 #include "sdk/AdapterConstants.h"
+#include "sdk/NDKPoseData.h"
 #include "sdk/NDKSession.h"
 #include "sdk/ValueLegalityChecker.h"
 
@@ -27,18 +28,22 @@ ARTrackable::TrackingState ARCameraAdapter::GetTrackingState(const VxArCamera* c
 template <class Getter>
 Pose ARCameraAdapter::ReadPose(const VxArCamera* camera, Getter getter) {
   if (camera == nullptr) return Pose::identity();
-  ARPoseAdapter& poses = m_ndkSession.PoseAdapter();
-  VxArPose* pose = poses.Create();
-  Pose value;
+  // What the pose adapter's Create, GetPoseValue and Destroy do, made here: every camera pose of every frame
+  // is read this way, and its engine calls are the floor the read is measured against.
+  const TrevaneBindings& api = TrevaneBindings::Get();
+  VxArSession* session = m_ndkSession.SessionHandle();
+  VxArPose* pose = nullptr;
+  api.VxArPose_create(session, &NDKPoseData::kIdentityRaw, &pose);
+  platform::native::NDKPoseData raw = NDKPoseData::kIdentityRaw;
   try {
-    getter(m_ndkSession.SessionHandle(), camera, pose);
-    value = poses.GetPoseValue(pose);
+    getter(session, camera, pose);
+    api.VxArPose_getPoseRaw(session, pose, &raw);
   } catch (...) {
-    poses.Destroy(pose);
+    api.VxArPose_destroy(pose);
     throw;
   }
-  poses.Destroy(pose);
-  return value;
+  api.VxArPose_destroy(pose);
+  return NDKPoseData(raw).ToVessaPose();
 }
 
 Pose ARCameraAdapter::GetPose2(const VxArCamera* camera) {

@@ -4,6 +4,7 @@
 
 #include <stdexcept>
 
+#include "platform/native/TrevaneBindings.h"
 #include "sdk/ARAnchor.h"
 #include "sdk/ARAnchorManager.h"
 #include "sdk/ARCameraAdapter.h"
@@ -82,10 +83,16 @@ NDKSession* ARFrame::OpenSessionInCall() {
 
 Pose ARFrame::GetPose() {
   // Read for every camera pose of every frame: the session is borrowed, not shared (nothing in the call can
-  // end it), so the read pays no reference counting.
+  // end it), so the read pays no reference counting; the camera is acquired and released straight through
+  // the bindings (what the frame and camera adapters' calls do), so it pays little beyond its engine calls.
   NDKSession* session = OpenSessionInCall();
   if (session == nullptr) return Pose::identity();
-  return WithCamera(*session, [&](VxArCamera* camera) { return session->CameraAdapter().GetPose2(camera); });
+  const platform::native::TrevaneBindings& api = platform::native::TrevaneBindings::Get();
+  VxArCamera* camera = nullptr;
+  api.VxArFrame_acquireCamera(session->SessionHandle(), session->FrameHandle(), &camera);
+  if (camera == nullptr) return Pose::identity();
+  OrvaneARInternal::ScopedRelease release("camera", [&api, camera] { api.VxArCamera_release(camera); });
+  return session->CameraAdapter().GetPose2(camera);
 }
 
 Pose ARFrame::GetPose2() {

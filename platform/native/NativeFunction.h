@@ -23,20 +23,19 @@ class NativeFunction<R(Args...)> {
   // the object (string literals).
   constexpr NativeFunction(const char* library, const char* name) : library_(library), name_(name) {}
 
-  R operator()(Args... args) const { return Resolve()(args...); }
+  // Inline up to the call: a call made every frame (a pose read makes six) pays a load and a branch over
+  // the bare call through a pointer.
+  R operator()(Args... args) const {
+    Pointer fn = pointer_.load(std::memory_order_acquire);
+    if (fn == nullptr) [[unlikely]]
+      fn = Lookup();
+    return fn(args...);
+  }
 
   // The function's address, resolving it now; throws UnsupportedOperationError when missing.
   Pointer Resolve() const {
     Pointer fn = pointer_.load(std::memory_order_acquire);
-    if (fn != nullptr) return fn;
-    NativeLibrary& lib = NativeLibrary::Get(library_);
-    if (!lib.isOpen())
-      throw UnsupportedOperationError(name_, "cannot open " + lib.path() + ": " + lib.error());
-    void* address = lib.Symbol(name_);
-    if (address == nullptr) throw UnsupportedOperationError(name_, "not exported by " + lib.path());
-    fn = reinterpret_cast<Pointer>(address);
-    pointer_.store(fn, std::memory_order_release);
-    return fn;
+    return fn != nullptr ? fn : Lookup();
   }
 
   // True when the function can be called (resolves it if needed; never throws).
@@ -53,6 +52,18 @@ class NativeFunction<R(Args...)> {
   const char* library() const { return library_; }
 
  private:
+  // The first call's look-up, out of line.
+  [[gnu::noinline]] Pointer Lookup() const {
+    NativeLibrary& lib = NativeLibrary::Get(library_);
+    if (!lib.isOpen())
+      throw UnsupportedOperationError(name_, "cannot open " + lib.path() + ": " + lib.error());
+    void* address = lib.Symbol(name_);
+    if (address == nullptr) throw UnsupportedOperationError(name_, "not exported by " + lib.path());
+    Pointer fn = reinterpret_cast<Pointer>(address);
+    pointer_.store(fn, std::memory_order_release);
+    return fn;
+  }
+
   const char* library_;
   const char* name_;
   mutable std::atomic<Pointer> pointer_{nullptr};

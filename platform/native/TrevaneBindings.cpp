@@ -2,11 +2,6 @@
 
 namespace platform::native {
 
-const TrevaneBindings& TrevaneBindings::Get() {
-  static const TrevaneBindings* bindings = new TrevaneBindings();  // kept for the whole process
-  return *bindings;
-}
-
 const std::vector<TrevaneBindings::Entry>& TrevaneBindings::AllFunctions() {
   static const std::vector<Entry> entries = {
 #define VX_FUNCTION(library, ret, name, params) Entry{VX_LIBRARY_##library, #name},

@@ -15,8 +15,11 @@ typedef int32_t VxArStatus;
 
 class TrevaneBindings {
  public:
-  // The process-wide bindings.
-  static const TrevaneBindings& Get();
+  // The process-wide bindings (inline: every engine call of the SDK goes through here).
+  static const TrevaneBindings& Get() {
+    static const TrevaneBindings* bindings = new TrevaneBindings();  // kept for the whole process
+    return *bindings;
+  }
 
   // Name and library of every function of the list, in list order.
   struct Entry {
