@@ -98,6 +98,17 @@ platform::engine::Routine AndroidModelManager::CopyRoutine() {
     ~Running() { --count; }
   } running{runningCopies_};
 
+  // Every missing model is read at once; as each read is in, its flushed write (tens of milliseconds a
+  // model) runs on a worker. The routine then waits for the writes and reports them in list order.
+  struct Copy {
+    std::string path;
+    fs::path target;
+    std::shared_ptr<platform::io::HttpRequestOperation> read;
+    platform::engine::JobHandle write;
+    std::shared_ptr<std::string> failed;
+    bool writing = false;
+  };
+  std::vector<Copy> copies;
   auto& resources = platform::engine::Engine::Current().resources();
   const std::string from = resources.streamingAssetsUrl() + "/";
   const std::string to = resources.persistentDataPath().string() + "/";
@@ -106,38 +117,45 @@ platform::engine::Routine AndroidModelManager::CopyRoutine() {
     std::error_code ec;
     if (fs::exists(target, ec)) continue;  // only complete copies carry the model's name
     VireLog::Log("CopyFileAsyncOnAndroid: copying from " + from + path + " to " + to);
-
     platform::io::HttpRequest request = platform::io::HttpRequest::Get(from + path);
     request.allowFileScheme = true;
-    auto read = client().SendAsync(std::move(request));
-    co_await read;
-    const platform::io::HttpResult& result = read->result();
+    copies.push_back({path, target, client().SendAsync(std::move(request)), {}, nullptr});
+  }
+  for (Copy& copy : copies) {
+    co_await copy.read;
+    const platform::io::HttpResult& result = copy.read->result();
     if (!result.succeeded()) {
-      VireLog::LogError("CopyFileAsyncOnAndroid: cannot read " + from + path + ": " + result.error);
+      VireLog::LogError("CopyFileAsyncOnAndroid: cannot read " + from + copy.path + ": " + result.error);
       continue;  // nothing written: the next copy tries again
     }
     // Another copy routine may have written it while this one read.
-    if (fs::exists(target, ec)) continue;
-    fs::create_directories(target.parent_path(), ec);
+    std::error_code ec;
+    if (fs::exists(copy.target, ec)) continue;
+    fs::create_directories(copy.target.parent_path(), ec);
     if (ec) {
-      VireLog::LogError("CopyFileAsyncOnAndroid: cannot create " + target.parent_path().string() + ": " +
+      VireLog::LogError("CopyFileAsyncOnAndroid: cannot create " + copy.target.parent_path().string() + ": " +
                         ec.message());
       continue;
     }
-    // The flushed write takes tens of milliseconds a model: on a worker, the routine waits a frame or two.
-    auto failed = std::make_shared<std::string>();
-    const platform::engine::JobHandle write = platform::engine::Engine::Current().workers().Schedule(
-        [target, bytes = result.body, failed] { *failed = WriteThenRename(target, bytes); });
-    auto written = [&write] { return write.IsCompleted(); };
+    copy.failed = std::make_shared<std::string>();
+    copy.write = platform::engine::Engine::Current().workers().Schedule(
+        [target = copy.target, bytes = result.body, failed = copy.failed] {
+          *failed = WriteThenRename(target, bytes);
+        });
+    copy.writing = true;
+  }
+  for (const Copy& copy : copies) {
+    if (!copy.writing) continue;
+    auto written = [&copy] { return copy.write.IsCompleted(); };
     co_await platform::engine::WaitUntil{written};
-    const std::string failure = write.outcome() == platform::engine::JobHandle::Outcome::Done
-                                    ? *failed
-                                    : "the write of " + target.string() + " did not run";
+    const std::string failure = copy.write.outcome() == platform::engine::JobHandle::Outcome::Done
+                                    ? *copy.failed
+                                    : "the write of " + copy.target.string() + " did not run";
     if (!failure.empty()) {
       VireLog::LogError("CopyFileAsyncOnAndroid: " + failure);
       continue;
     }
-    VireLog::Log("CopyFileAsyncOnAndroid: file copy done: " + path);
+    VireLog::Log("CopyFileAsyncOnAndroid: file copy done: " + copy.path);
   }
 }
 

@@ -133,6 +133,10 @@ void EmbreeStaticScene::TakeFlatWhenReady() {
   }
 }
 
+void EmbreeStaticScene::TakeFinishedFlat() {
+  TakeFlatWhenReady();
+}
+
 void EmbreeStaticScene::FinishFlat() {
   if (!flatPending_) return;
   flatPending_->job.Complete();
@@ -211,7 +215,6 @@ bool EmbreeStaticScene::Cast(const btVector3& origin, const btVector3& direction
     hit = {0, found.distance, found.triangle, e.pose.getBasis() * found.normal};
     return true;
   }
-  if (flatPending_) TakeFlatWhenReady();
   RTCRayHit rh;
   if (flat_) {
     const auto entryOf = [](const RTCRayHit& r) { return static_cast<std::size_t>(r.hit.geomID); };

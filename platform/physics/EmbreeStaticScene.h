@@ -3,7 +3,8 @@
 // casting each mesh it meets, so a cast costs about the same with 2 meshes or 2,000. The tree is
 //  - with one mesh, that mesh's own structure (the ray taken into its coordinates);
 //  - otherwise one scene of all their triangles in world coordinates, built once for the placement the
-//    world has (on a worker of the current engine, handed over at the first cast after it is done), and
+//    world has (on a worker of the current engine, handed over at the start of the first frame after it
+//    is done, so which scene answers a cast never depends on how fast the worker was), and
 //    until then, or for a world too large to copy, a scene of instances of each mesh's own structure at
 //    its pose and scale (Embree's instances cost about 1.5 times a flat scene a ray).
 // The world's sync gives it the static meshes again whenever they, their poses or their scales change.
@@ -64,6 +65,8 @@ class EmbreeStaticScene {
   bool Cast(const btVector3& origin, const btVector3& direction, float maxDistance, Accept accept,
             const void* data, Hit& hit);
 
+  // At the start of a frame: the flat scene built since is taken, and casts use it from here on.
+  void TakeFinishedFlat();
   // Waits for the flat scene under way, which casts then use.
   void FinishFlat();
 

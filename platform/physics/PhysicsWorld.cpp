@@ -215,6 +215,8 @@ void PhysicsWorld::EnsureAttached() {
     if (a.first == engine) return;
   }
   auto alive = std::make_shared<int>(0);
+  engine->AddFrameHook(platform::engine::FramePhase::BeforeInput,
+                       [alive] { PhysicsWorld::Instance().TakeFinishedBuilds(); });
   engine->AddFrameHook(platform::engine::FramePhase::FixedStep,
                        [alive, engine] { PhysicsWorld::Instance().Step(engine->clock().fixedDeltaTime()); });
   attachments.emplace_back(engine, alive);
@@ -304,6 +306,11 @@ void PhysicsWorld::SyncForQuery() {
   }
   syncedPoses_ = poses;
   syncedMeshEdits_ = meshEdits;
+}
+
+void PhysicsWorld::TakeFinishedBuilds() {
+  TakeFinishedMeshShapeBuilds();
+  impl_->staticScene.TakeFinishedFlat();
 }
 
 void PhysicsWorld::FinishBuilds() {

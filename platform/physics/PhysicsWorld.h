@@ -44,6 +44,9 @@ class PhysicsWorld {
   // Waits for what is built off the main thread (large meshes' structures, the one scene of the static
   // meshes) and syncs with it.
   void FinishBuilds();
+  // At the start of each frame of an engine the world is attached to: what was built off the main thread
+  // and has ended since is handed over (never within a frame).
+  void TakeFinishedBuilds();
   // Sync, apply pending forces, one Bullet step of `seconds`, write dynamic poses back, send notifications.
   void Step(float seconds);
 

@@ -9,7 +9,6 @@
 
 #include "platform/engine/Engine.h"
 #include "platform/engine/JobHandle.h"
-#include "platform/engine/MainThreadQueue.h"
 #include "platform/engine/WorkerPool.h"
 #include "platform/physics/PhysicsWorld.h"
 
@@ -51,13 +50,15 @@ std::map<const platform::render::Mesh*, CacheEntry>& Cache() {
 }
 
 // A build on a worker: the worker fills `data` and then sets `ready`; the main thread reads `data` only
-// after seeing `ready`. A job that ends without it (cancelled by its engine's shutdown) is started again.
+// after seeing `ready`, and takes it only once it is handed over at a frame's start. A job that ends
+// without it (cancelled by its engine's shutdown) is started again.
 struct PendingBuild {
   std::weak_ptr<const platform::render::Mesh> mesh;
   std::uint64_t version = 0;
   platform::engine::JobHandle job;
   std::shared_ptr<MeshData> data;
   std::atomic<bool> ready{false};
+  bool handedOver = false;  // main thread
 };
 
 std::map<const platform::render::Mesh*, std::shared_ptr<PendingBuild>>& Pending() {
@@ -113,6 +114,7 @@ std::shared_ptr<MeshData> TakeFinished(const std::shared_ptr<platform::render::M
     if (build.job.IsCompleted()) pending.erase(it);
     return nullptr;
   }
+  if (!build.handedOver) return nullptr;  // ended during this frame: taken at the next one's start
   std::shared_ptr<MeshData> data = std::move(build.data);
   pending.erase(it);
   if (data) Cache()[mesh.get()] = {mesh, mesh->version(), data};
@@ -141,15 +143,31 @@ std::shared_ptr<btCollisionShape> OffsetShape(std::unique_ptr<btConvexInternalSh
 
 bool MeshShapeBuilding(const platform::render::Mesh* mesh) {
   const auto it = Pending().find(mesh);
-  return it != Pending().end() && it->second->version == mesh->version() && !it->second->mesh.expired() &&
-         !it->second->job.IsCompleted();
+  if (it == Pending().end()) return false;
+  const PendingBuild& build = *it->second;
+  // Running, or done and waiting for its handover (a job that ended without a result is no build).
+  return build.version == mesh->version() && !build.mesh.expired() &&
+         (build.ready.load(std::memory_order_acquire) || !build.job.IsCompleted());
+}
+
+void TakeFinishedMeshShapeBuilds() {
+  bool any = false;
+  for (const auto& [mesh, build] : Pending()) {
+    if (build->handedOver) continue;
+    // Ended unbuilt (its engine's workers shut down): the world looks again and starts it anew.
+    if (build->ready.load(std::memory_order_acquire) || build->job.IsCompleted()) {
+      build->handedOver = true;
+      any = true;
+    }
+  }
+  if (any) PhysicsWorld::Instance().MarkChanged();
 }
 
 void FinishMeshShapeBuilds() {
   if (Pending().empty()) return;
   for (const auto& [mesh, build] : Pending())
     build->job.Complete();
-  PhysicsWorld::Instance().MarkChanged();
+  TakeFinishedMeshShapeBuilds();
 }
 
 std::shared_ptr<btCollisionShape> MeshShape(const std::shared_ptr<platform::render::Mesh>& mesh,
@@ -174,15 +192,12 @@ std::shared_ptr<btCollisionShape> MeshShape(const std::shared_ptr<platform::rend
     auto build = std::make_shared<PendingBuild>();
     build->mesh = mesh;
     build->version = mesh->version();
-    platform::engine::MainThreadQueue* mainThread = &engine->mainThread();
-    build->job = engine->workers().Schedule([build = std::weak_ptr<PendingBuild>(build), data, mainThread] {
+    build->job = engine->workers().Schedule([build = std::weak_ptr<PendingBuild>(build), data] {
       BuildStructures(*data);
       if (auto b = build.lock()) {
         b->data = data;
         b->ready.store(true, std::memory_order_release);
       }
-      // The world looks at its colliders again, on the main thread; the waiting collider then takes it.
-      mainThread->Post([] { PhysicsWorld::Instance().MarkChanged(); });
     });
     Pending()[mesh.get()] = std::move(build);
     return nullptr;

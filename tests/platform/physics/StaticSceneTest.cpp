@@ -18,6 +18,7 @@
 #include "platform/engine/WorkerPool.h"
 #include "platform/physics/MeshCollider.h"
 #include "platform/physics/Physics.h"
+#include "platform/physics/ShapeBuilders.h"
 
 namespace platform::physics {
 namespace {
@@ -143,7 +144,7 @@ TEST_F(StaticSceneTest, ManyStaticMeshesHitAsEachAloneWould) {
 TEST(LargeMeshBuildTest, ALargeMeshIsBuiltOffTheFrameAndAnsweredAsNoneUntilThen) {
   Engine engine;
   auto mesh = Bumps(80);  // 12,800 triangles: built on a worker
-  ASSERT_GE(mesh->triangles().size() / 3, 10000u);
+  ASSERT_GE(mesh->triangles().size() / 3, kMeshBuildOffMainThreadTriangles);
   auto obj = SceneObject::Create("model");
   auto& collider = obj->AddComponent<MeshCollider>();
   // The one worker's queue is held, so the build cannot end before the first cast.
@@ -160,7 +161,7 @@ TEST(LargeMeshBuildTest, ALargeMeshIsBuiltOffTheFrameAndAnsweredAsNoneUntilThen)
   release.set_value();
   for (int frame = 0; frame < 2000 && !Physics::Raycast(above, Vector3::down(), hit, 50); ++frame) {
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    engine.RunFrame();  // drains what the worker posted when it was done
+    engine.RunFrame();  // a frame's start hands a finished build over
   }
   ASSERT_TRUE(Physics::Raycast(above, Vector3::down(), hit, 50))
       << "once built, the structure is handed over on the main thread and the collider is hit";
@@ -177,6 +178,29 @@ TEST(LargeMeshBuildTest, ALargeMeshIsBuiltOffTheFrameAndAnsweredAsNoneUntilThen)
   Physics::WaitForShapeBuilds();
   ASSERT_TRUE(Physics::Raycast(above, Vector3::down(), hit, 50));
   EXPECT_LT(hit.point.y, -4.0f) << "the edited mesh's structure answers after its build";
+}
+
+TEST(LargeMeshBuildTest, ABuildThatEndsWithinAFrameIsTakenAtTheNextFramesStart) {
+  Engine engine;
+  auto mesh = Bumps(30);  // 1,800 triangles, a building of the sample site's size: built on a worker
+  ASSERT_GE(mesh->triangles().size() / 3, kMeshBuildOffMainThreadTriangles);
+  auto obj = SceneObject::Create("building");
+  auto& collider = obj->AddComponent<MeshCollider>();
+  collider.SetSharedMesh(mesh);
+  const Vector3 above(15, 10, 15);
+  RaycastHit hit;
+  EXPECT_FALSE(Physics::Raycast(above, Vector3::down(), hit, 50)) << "the first query starts the build";
+  while (engine.workers().queued() > 0 || engine.workers().running() > 0)
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  // The collider moves, so the world looks at it again within this frame, with its build already done.
+  obj->transform().SetPosition({0, 0.25f, 0});
+  EXPECT_FALSE(Physics::Raycast(above, Vector3::down(), hit, 50))
+      << "a build that ended within a frame is not taken in it: the frame a collider appears at must not "
+         "depend on how fast the worker was";
+  engine.RunFrame();
+  ASSERT_TRUE(Physics::Raycast(above, Vector3::down(), hit, 50)) << "the next frame's start hands it over";
+  EXPECT_EQ(hit.collider.get(), &collider);
+  EXPECT_GE(hit.point.y, 0.24f) << "at the collider's new place";
 }
 
 }  // namespace
