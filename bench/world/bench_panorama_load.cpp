@@ -24,6 +24,7 @@
 #include "foundation/VireSwitch.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Resources.h"
+#include "platform/io/Files.h"
 #include "platform/io/ImageBuffer.h"
 #include "platform/io/JpegCodec.h"
 #include "platform/render/Texture2D.h"
@@ -149,6 +150,9 @@ double LongestFrameWhileLoading(standins::cloud::content::ContentServer& server,
   }
   const bool shown = PanoramaControl::isActive;
   vessa::app::AppStatics::ResetAll();
+  // The cache's index and pictures are written on the files' background writer: the folder goes once
+  // they are in (a removal racing a write throws).
+  platform::io::Files::FinishBackgroundWrites();
   std::filesystem::remove_all(data);
   return shown ? longest : -1.0;
 }
