@@ -227,7 +227,6 @@ TEST_F(StoredSettingsTest, ASaveMadeWhileABackgroundSaveWritesLandsAfterIt) {
   StoredSettings s(dir);
   // The background writer is held on its first write until the later save has been made.
   std::mutex gate;
-  std::unique_lock hold(gate);
   std::atomic<bool> writing{false};
   s.SetWriteFaultForTest([&](StoredSettings::WriteStage stage) {
     if (stage == StoredSettings::WriteStage::CreateTemporary && !writing.exchange(true)) {
@@ -235,6 +234,9 @@ TEST_F(StoredSettingsTest, ASaveMadeWhileABackgroundSaveWritesLandsAfterIt) {
     }
     return true;
   });
+  // Taken after the hook is set: the gate is never held while calling into the settings (the writer takes
+  // it under the settings' write lock).
+  std::unique_lock hold(gate);
   s.SetInt("level", 1);
   s.SaveInBackground();
   while (!writing)
