@@ -8,8 +8,8 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <future>
 #include <iterator>
-#include <mutex>
 #include <string>
 #include <thread>
 
@@ -226,17 +226,15 @@ TEST_F(StoredSettingsTest, ABackgroundSaveThatFailsKeepsTheValuesToRetry) {
 TEST_F(StoredSettingsTest, ASaveMadeWhileABackgroundSaveWritesLandsAfterIt) {
   StoredSettings s(dir);
   // The background writer is held on its first write until the later save has been made.
-  std::mutex gate;
+  // A promise, not a mutex: the main thread calls into the settings while the writer is held, and a lock
+  // held across those calls would order itself against the settings' own locks.
+  std::promise<void> release;
+  std::shared_future<void> released = release.get_future().share();
   std::atomic<bool> writing{false};
   s.SetWriteFaultForTest([&](StoredSettings::WriteStage stage) {
-    if (stage == StoredSettings::WriteStage::CreateTemporary && !writing.exchange(true)) {
-      std::lock_guard wait(gate);
-    }
+    if (stage == StoredSettings::WriteStage::CreateTemporary && !writing.exchange(true)) released.wait();
     return true;
   });
-  // Taken after the hook is set: the gate is never held while calling into the settings (the writer takes
-  // it under the settings' write lock).
-  std::unique_lock hold(gate);
   s.SetInt("level", 1);
   s.SaveInBackground();
   while (!writing)
@@ -247,7 +245,7 @@ TEST_F(StoredSettingsTest, ASaveMadeWhileABackgroundSaveWritesLandsAfterIt) {
     EXPECT_TRUE(s.Save());
   });
   std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  hold.unlock();
+  release.set_value();
   later.join();
   s.Flush();
   EXPECT_EQ(StoredSettings(dir).GetInt("level"), 2) << "the file holds the latest save";
