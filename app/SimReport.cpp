@@ -151,7 +151,10 @@ void SimReport::Summary(const SimSummary& s) {
                       s.cloudEmbedded ? "embedded stand-in" : "outside service");
   out_ << fmt::format("frames         {} in {:.3f} s {}\n", s.frames, s.seconds,
                       s.realtime ? "real time" : "simulated");
-  out_ << fmt::format("frame cost     mean {:.4f} ms, max {:.4f} ms\n", s.meanFrameMs, s.maxFrameMs);
+  out_ << fmt::format(
+      "frame cost     mean {:.4f} ms, max {:.4f} ms (the system's; the tracking stand-in's own work "
+      "on the main thread apart: mean {:.4f} ms, max {:.4f} ms)\n",
+      s.meanFrameMs, s.maxFrameMs, s.standInFrameMs.mean, s.standInFrameMs.max);
   if (s.frames > 0)
     out_ << fmt::format(
         "frame spread   p50 {:.4f} ms, p95 {:.4f} ms, p99 {:.4f} ms; longest: frame {} at {:.3f} s ({})\n",
@@ -265,6 +268,9 @@ SimReport::Json SimReport::ToJson(const SimSummary& s) {
                       {"longestFrame", s.longestFrame},
                       {"longestAt", s.longestFrameTime},
                       {"longestCause", s.longestFrameCause}};
+  // The tracking stand-in's own work on the main thread, which the costs above leave out.
+  j["frameCostMs"]["standIn"] = {
+      {"mean", s.standInFrameMs.mean}, {"p50", s.standInFrameMs.p50}, {"max", s.standInFrameMs.max}};
   Json ready;
   ready["reached"] = s.readyTime.has_value();
   ready["t"] = s.readyTime ? Json(*s.readyTime) : Json(nullptr);

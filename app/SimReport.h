@@ -112,6 +112,11 @@ struct SimSummary {
   // The spread of the frames' cost, and the longest frame: its number, time and what it did beyond the
   // usual ("a localisation request": it read the HD camera image and made its JPEG).
   double p50FrameMs = 0, p95FrameMs = 0, p99FrameMs = 0;
+  // What the tracking stand-in's own work took on the main thread per frame (its pictures drawn on first
+  // read, its frame production, the camera texture waited for), which the frame costs above leave out.
+  struct {
+    double mean = 0, p50 = 0, max = 0;
+  } standInFrameMs;
   std::int64_t longestFrame = 0;
   double longestFrameTime = 0;
   std::string longestFrameCause;

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <memory>
 #include <mutex>
+#include <numeric>
 #include <optional>
 #include <ostream>
 #include <sstream>
@@ -49,6 +50,7 @@
 #include "platform/engine/Screen.h"
 #include "platform/engine/WorkerPool.h"
 #include "platform/io/HttpClient.h"
+#include "platform/render/ExternalTextureRegistry.h"
 #include "sdk/ARSession.h"
 #include "sdk/ARSessionAdapter.h"
 #include "sdk/AndroidPermissionsRequest.h"
@@ -264,7 +266,8 @@ struct SimRunner::Visit {
   Clock::time_point start;
   std::chrono::duration<double, std::milli> busy{0};  // frame work, without the real-time pacing
   double maxFrameMs = 0;
-  std::vector<double> frameCosts;  // ms, per frame
+  std::vector<double> frameCosts;    // ms, per frame: the system's own work
+  std::vector<double> standInCosts;  // ms, per frame: the tracking stand-in's own work on the main thread
   std::int64_t longestFrame = 0;
   double longestFrameTime = 0;
   std::string longestFrameCause;
@@ -540,17 +543,29 @@ void SimRunner::Step(Visit& visit) {
   Progress(visit, StatusText(haveManager));
 }
 
+// Seconds the main thread has spent in the tracking stand-in's own work (VxStandin_GetCallingThreadSeconds)
+// and waiting for its camera texture.
+double SimRunner::StandInSeconds() {
+  return VxStandin_GetCallingThreadSeconds() +
+         platform::render::ExternalTextureRegistry::ThreadPromiseWaitSeconds();
+}
+
 void SimRunner::Frame(Visit& visit) {
   platform::engine::Engine& engine = *visit.engine;
   SyncHost(visit);
   if (visit.wallClock)
     visit.wallClock->clock().SetScenarioSeconds(visit.Now() + (options_.realtime ? 0.0 : visit.frameTime));
   const auto frameStart = Clock::now();
+  const double standInBefore = StandInSeconds();
   const int localisationsBefore = QuorApi::m_VpsRequestCount;
   engine.RunFrame();
   visit.content->AfterFrame(engine, visit.Now());
   visit.media.AfterFrame(visit.Now());
-  const std::chrono::duration<double, std::milli> cost = Clock::now() - frameStart;
+  // The frame's cost is the system's: the tracking stand-in's own work on this thread (its pictures drawn on
+  // first read, its frame production, the camera texture waited for) is counted apart.
+  const std::chrono::duration<double, std::milli> standIn{(StandInSeconds() - standInBefore) * 1000.0};
+  const std::chrono::duration<double, std::milli> cost = Clock::now() - frameStart - standIn;
+  visit.standInCosts.push_back(standIn.count());
   visit.behaviours.AfterFrame(engine, visit.Now());
   visit.occlusion.AfterFrame(visit.Now());
   visit.iot.AfterFrame(engine, visit.Now());
@@ -843,6 +858,12 @@ void SimRunner::GatherSummary(Visit& visit) {
     summary_.p50FrameMs = at(0.50);
     summary_.p95FrameMs = at(0.95);
     summary_.p99FrameMs = at(0.99);
+    std::vector<double> standIn = visit.standInCosts;
+    std::sort(standIn.begin(), standIn.end());
+    summary_.standInFrameMs.mean =
+        std::accumulate(standIn.begin(), standIn.end(), 0.0) / static_cast<double>(standIn.size());
+    summary_.standInFrameMs.p50 = standIn[standIn.size() / 2];
+    summary_.standInFrameMs.max = standIn.back();
   }
   summary_.longestFrame = visit.longestFrame;
   summary_.longestFrameTime = visit.longestFrameTime;

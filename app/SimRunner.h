@@ -59,6 +59,7 @@ class SimRunner {
   // One frame and what the run notes after it (the first foreground, the session status, measurements).
   void Step(Visit& visit);
   void Frame(Visit& visit);
+  static double StandInSeconds();
   void Pace(Visit& visit);
   void Settle(Visit& visit);
   void SyncHost(Visit& visit);

@@ -102,6 +102,8 @@ set(VESSA_ALLOWED_EDGES
   "ui -> navigation"
   "ui -> platform/media"
   "standins/trevane -> platform/native"
+  # The engine streams its camera picture into the app's camera texture: the process's shared GPU memory.
+  "standins/trevane -> platform/render"
   "standins/vision -> platform/native"
   "standins/host -> platform/host"
   "standins/host -> platform/io"

@@ -33,6 +33,7 @@
 #include "recognition/RecognitionClock.h"
 #include "recognition/SUInteractiveManager.h"
 #include "sdk/ARAnchor.h"
+#include "sdk/ARFrame.h"
 #include "session/VireSessionManager.h"
 #include "standins/trevane/scenario/ObjectClassColour.h"
 #include "standins/trevane/scenario/ObjectDatabaseFormat.h"
@@ -48,7 +49,9 @@ constexpr int kClasses2D = 30;
 
 // The phone stands 1.5 m above the ground looking north at a drum (class 3, database object 1) 6 m away
 // `objects` lets a test put others beside it), turns east at 10-10.5 s (out of view, in range) and walks
-// 30 m south at 14-15 s (out of range).
+// 30 m south at 14-15 s (out of range). The engine's recognition estimates carry no error here, so that the
+// system's chain from the recognised pose to the effect is checked exactly (the engine's error model is the
+// stand-in's own test).
 std::string Scene(const std::string& objects =
                       R"({"name": "drum", "position": [500000, 4000006, 0.75], "size": [1, 1, 1.5],
                           "class2D": 3, "index3D": 1, "range": 12})",
@@ -60,7 +63,8 @@ std::string Scene(const std::string& objects =
                    {"t": 10.5, "position": [500000, 4000000, 1.5], "yawDeg": 90},
                    {"t": 14, "position": [500000, 4000000, 1.5], "yawDeg": 90},
                    {"t": 15, "position": [500000, 3999970, 1.5], "yawDeg": 90}],
-    "drift": {"positionPerMetre": 0, "yawDegPerMetre": 0},)" +
+    "drift": {"positionPerMetre": 0, "yawDegPerMetre": 0},
+    "recognition": {"positionErrorPerMetre": 0, "yawErrorDegPerMetre": 0},)" +
          trackables + R"(
     "scene": {"groundZ": 0, "recognisables": [)" +
          objects + R"(]}}})";
@@ -135,6 +139,10 @@ class RecognitionStack : public session_test::SessionFixture {
     AddProvider();
     OpenSession();
     Frame();
+    // The background camera, held as the background renderer holds it (at the tracked pose): the 2D
+    // detector turns its boxes onto the screen by this camera's roll about its view axis.
+    const OrvaneARSDK::Pose pose = OrvaneARSDK::ARFrame::GetPose();
+    SceneObject::Create("ARCamera")->transform().SetPositionAndRotation(pose.position, pose.rotation);
     manager_ = &SceneObject::Create("VireSessionManager")->AddComponent<VireSessionManager>();
     manager_->setSessionStatus(VireSessionStatus::Tracking);
     VireSessionManager::session_enabled = true;

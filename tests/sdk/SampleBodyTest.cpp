@@ -335,8 +335,9 @@ TEST_F(SampleBodyTest, WorldBodySampleKeepsSeventeenLogosOnPlanes) {
   EXPECT_EQ(Views().size(), 1u) << "the new body got its view";
   std::shared_ptr<ARAnchor> first;
   for (int tap = 1; tap <= 18; ++tap) {
-    // 165 picture rows below the centre, shown 495 screen pixels right of it on the portrait display.
-    Tap(1035, 960 + 10 * tap);
+    // 165 picture pixels below the centre, shown 495 screen pixels below it on the portrait display (the
+    // display turns the landscape sensor's picture upright).
+    Tap(540 + 10 * tap, 465);
     Frame();
     Frame();
     ASSERT_EQ(controller.anchors().size(), size_t(std::min(tap, 17))) << "tap " << tap;

@@ -224,16 +224,17 @@ TEST_F(TrackablesTest, HitTestsAreSortedByDistanceWithPlaneAndPointKinds) {
   EXPECT_TRUE(wall->IsHitOnFrontFace());
   EXPECT_NEAR(wall->HitPose().position.z, 5, 1e-4) << "the hit lies on the wall, ahead in the system's +z";
 
-  // The portrait display shows the picture turned and covering it, 3 screen pixels a picture pixel: its top
-  // shows the picture's right, its left the picture's top. The caller's y grows downwards: 500 pixels above
-  // the centre is 166.7 picture columns right of it, where the wall lies 5/3 m right of the axis.
-  const auto right = ARFrame::HitTest(540, 460);
+  // The portrait display shows the landscape sensor's picture turned upright and covering it, 3 screen pixels
+  // a picture pixel: 500 pixels right of the centre is 166.7 picture pixels right of it, where the wall lies
+  // 5/3 m right of the axis.
+  const auto right = ARFrame::HitTest(1040, 960);
   ASSERT_FALSE(right.empty());
   EXPECT_NEAR(right[0]->HitPose().position.x, 5.0 / 3, 1e-3)
-      << "y grows downwards: above is the picture's right";
+      << "the display's right shows the camera's right";
   EXPECT_NEAR(right[0]->HitPose().position.z, 5, 1e-4);
-  // 300 pixels left of the centre is 100 picture rows above it: the raised point.
-  const auto raised = ARFrame::HitTest(240, 960);
+  // The caller's y grows downwards: 300 pixels above the centre is 100 picture pixels above it, the raised
+  // point.
+  const auto raised = ARFrame::HitTest(540, 660);
   ASSERT_FALSE(raised.empty());
   EXPECT_NEAR(raised[0]->Distance(), std::hypot(0.5, 2.5), 1e-4);
   EXPECT_NEAR(raised[0]->HitPose().position.y, 0.5, 1e-4);

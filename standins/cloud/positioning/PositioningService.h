@@ -1,8 +1,9 @@
 // The cloud positioning stand-in. It answers a localisation request with the scenario's ground-truth UTM
 // camera pose at the request's frame time (the frame time stamp in ns the request carries, "imgDetail"
-// "timestamp"), through two doors: the "QUOR" handler of the business service's signed transfer
-// (TransferHandler, installed with BusinessService::SetTransferHandler) and a direct multipart/form-data
-// service on its own loopback port (StartDirect). Noise, latency, refusals and malformed answers can be set.
+// "timestamp"): the camera that took the picture, held as the tracking engine's sensor was for that frame,
+// through two doors: the "QUOR" handler of the business service's signed transfer (TransferHandler, installed
+// with BusinessService::SetTransferHandler) and a direct multipart/form-data service on its own loopback port
+// (StartDirect). Noise, latency, refusals and malformed answers can be set.
 //
 // What it checks: on the transfer door the JSON Content-Type and an Authorization header (the business
 // service checks their values and the signature), the payload's shape (the groups and their member types,

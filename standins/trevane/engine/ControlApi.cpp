@@ -5,6 +5,7 @@
 #include <string>
 
 #include "standins/trevane/VxStandin.h"
+#include "standins/trevane/engine/CallerTime.h"
 #include "standins/trevane/engine/EngineState.h"
 #include "standins/trevane/engine/NdkObjects.h"
 #include "standins/trevane/engine/VideoSource.h"
@@ -140,7 +141,16 @@ int32_t VxStandin_GetLastFrameTruth(VxStandinFrameTruth* out) {
 void VxStandin_GroundTruthAt(int64_t timestampNs, double outPosition[3], double outRotationXyzw[4]) {
   const auto scenario = EngineState::Get().scenario();
   const double t = static_cast<double>(timestampNs - scenario->startTimestampNs) / 1e9;
-  CopyPose(scenario->GroundTruth(t), outPosition, outRotationXyzw);
+  const double turn = EngineState::Get().SensorTurnAt(timestampNs).value_or(0.0);
+  CopyPose(scenario->GroundTruth(t) * Rigid{Quat::AxisAngle({0, 0, 1}, Radians(turn)), {}}, outPosition,
+           outRotationXyzw);
+}
+
+int32_t VxStandin_SensorTurnAt(int64_t timestampNs, double* outDegrees) {
+  const auto turn = EngineState::Get().SensorTurnAt(timestampNs);
+  if (!turn) return -1;
+  if (outDegrees != nullptr) *outDegrees = *turn;
+  return 0;
 }
 
 void VxStandin_GetSlamOrigin(double outPosition[3], double outRotationXyzw[4]) {
@@ -157,6 +167,10 @@ int64_t VxStandin_CopyLastCameraImage(int32_t hd, uint8_t* out, int64_t capacity
   if (image.PlaneData(0, &luma, nullptr) != 0) return -1;
   std::memcpy(out, luma, static_cast<size_t>(size));  // Y and the V/U block are one buffer
   return size;
+}
+
+double VxStandin_GetCallingThreadSeconds(void) {
+  return CallerTime::Seconds();
 }
 
 int64_t VxStandin_GetNotifyEventCount(void) {

@@ -66,6 +66,10 @@ class EngineState {
   int64_t EntitySize(int32_t type) const;
 
   void RecordFrame(std::shared_ptr<const FrameData> frame, const VxStandinFrameTruth& truth);
+  // How the sensor of the recent frame with this time stamp was turned from the upright camera (degrees about
+  // its optical axis); none for a time stamp of no frame among the last kRecentFrames.
+  std::optional<double> SensorTurnAt(int64_t timestampNs) const;
+  static constexpr size_t kRecentFrames = 4096;
   bool LastFrameTruth(VxStandinFrameTruth* out) const;
   std::shared_ptr<const FrameData> lastFrame() const;
 
@@ -92,6 +96,7 @@ class EngineState {
   std::map<int32_t, int64_t> entitySizes_;
   std::optional<VxStandinFrameTruth> lastTruth_;
   std::shared_ptr<const FrameData> lastFrame_;
+  std::deque<std::pair<int64_t, double>> recentTurns_;  // time stamp, sensor turn; oldest first
   int64_t notifyEvents_ = 0;
 };
 

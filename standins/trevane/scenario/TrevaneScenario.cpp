@@ -207,6 +207,26 @@ std::shared_ptr<const TrevaneScenario> TrevaneScenario::Parse(const std::string&
           s->distortion[i] = d[i].get<double>();
       }
     }
+    if (engine.contains("depthIntrinsics")) {
+      const json& k = engine.at("depthIntrinsics");
+      const char* names[4] = {"fx", "fy", "cx", "cy"};
+      for (size_t i = 0; i < 4; ++i)
+        ReadIf(k, names[i], s->depthIntrinsics[i]);
+      if (!(s->depthIntrinsics[0] > 0 && s->depthIntrinsics[1] > 0))
+        throw std::runtime_error("engine: \"depthIntrinsics\" needs positive \"fx\" and \"fy\"");
+    }
+    if (engine.contains("recognition")) {
+      const json& r = engine.at("recognition");
+      RecognitionModel& m = s->recognition;
+      ReadIf(r, "minVisibleShare", m.minVisibleShare);
+      ReadIf(r, "positionErrorPerMetre", m.positionErrorPerMetre);
+      ReadIf(r, "yawErrorDegPerMetre", m.yawErrorDegPerMetre);
+      ReadIf(r, "seed", m.seed);
+      if (!(m.minVisibleShare > 0 && m.minVisibleShare <= 1))
+        throw std::runtime_error("engine: \"recognition.minVisibleShare\" must be above 0 and at most 1");
+      if (!(m.positionErrorPerMetre >= 0) || !(m.yawErrorDegPerMetre >= 0))
+        throw std::runtime_error("engine: \"recognition\" errors must be 0 or more");
+    }
     ReadIf(engine, "onlineIntrinsicsEveryFrames", s->onlineIntrinsicsEveryFrames);
     ReadIf(engine, "capabilities", s->capabilities);
     ReadIf(engine, "mappingState", s->mappingState);
