@@ -142,7 +142,8 @@ void EnableDepthMapAndBlit::OnRenderImage(RenderTexture& source, RenderTexture& 
     // The camera's own target is left alone: the render step already writes this step's destination into
     // the camera's final picture, and a target this component did not make is not its to destroy.
   } else {
-    Graphics::Blit(&source, &destination);
+    // The picture passes through unchanged: left unwritten, the destination keeps the source's picture (the
+    // camera hands it on), so nothing is copied.
     if (capture) {
       CheckRenderCache();
       Graphics::Blit(&source, renderCache.get());

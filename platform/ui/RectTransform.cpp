@@ -10,21 +10,18 @@ namespace platform::ui {
 
 using engine::Transform;
 
-namespace {
-
-// Applies the layout to every RectTransform below `t` (plain transforms in between are walked
-// through; their RectTransform children lay out against a zero rectangle).
-void ApplyBelow(Transform& t) {
+// Applies the layout to every RectTransform below `t`, whose own local rectangle is `rect` (plain transforms
+// in between are walked through; their RectTransform children lay out against a zero rectangle). Top down:
+// each rectangle is worked out once, from its parent's, with the same arithmetic as ParentRect.
+void RectTransform::ApplyBelow(Transform& t, const Rect& rect) {
   for (Transform* child : t.children()) {
     if (auto* rt = dynamic_cast<RectTransform*>(child)) {
-      rt->ApplyLayout();
+      ApplyBelow(*rt, rt->ApplySelfIn(rect));
     } else {
-      ApplyBelow(*child);
+      ApplyBelow(*child, Rect());
     }
   }
 }
-
-}  // namespace
 
 RectTransform* RectTransform::Of(const engine::SceneObject& object) {
   return dynamic_cast<RectTransform*>(&object.transform());
@@ -122,17 +119,21 @@ RectTransform::Rect RectTransform::rect() const {
 }
 
 void RectTransform::ApplySelf() {
+  ApplySelfIn(ParentRect());
+}
+
+RectTransform::Rect RectTransform::ApplySelfIn(const Rect& parentRect) {
   if (Canvas* canvas = gameObject().GetComponent<Canvas>(); canvas && canvas->drivesRootRect()) {
     canvas->DriveRootRect(*this);
-    return;
+  } else {
+    const Vector2 p = PivotPositionIn(parentRect, anchorMin_, anchorMax_, pivot_, anchoredPosition_);
+    SetLocalPosition({p.x, p.y, localPosition().z});
   }
-  const Vector2 p = PivotPositionIn(ParentRect(), anchorMin_, anchorMax_, pivot_, anchoredPosition_);
-  SetLocalPosition({p.x, p.y, localPosition().z});
+  return LocalRectIn(parentRect.size(), anchorMin_, anchorMax_, sizeDelta_, pivot_);
 }
 
 void RectTransform::ApplyLayout() {
-  ApplySelf();
-  ApplyBelow(*this);
+  ApplyBelow(*this, ApplySelfIn(ParentRect()));
 }
 
 void RectTransform::RefreshChain() const {

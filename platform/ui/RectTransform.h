@@ -91,6 +91,9 @@ class RectTransform : public engine::Transform {
   Rect ParentRect() const;
   // Sets this object's local position from the layout (or lets a root canvas drive it).
   void ApplySelf();
+  // The same with the parent's local rectangle given; answers this object's local rectangle.
+  Rect ApplySelfIn(const Rect& parentRect);
+  static void ApplyBelow(engine::Transform& t, const Rect& rect);
 
   Vector2 anchorMin_{0.5f, 0.5f};
   Vector2 anchorMax_{0.5f, 0.5f};
