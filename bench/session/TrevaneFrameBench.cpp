@@ -46,11 +46,22 @@ nlohmann::json SampleVisit() {
   return nlohmann::json::parse(in);
 }
 
-// The sample visit's site, filmed by a phone standing at the visit's start.
-std::string StillSampleSite() {
+// The sample visit's site, filmed by a phone standing at the visit's start; `turning`, the phone looks slowly
+// left and right (3 degrees a second), so that every frame's picture is a new one.
+std::string SampleSite(bool turning) {
   nlohmann::json visit = SampleVisit();
   nlohmann::json& trajectory = visit["engine"]["trajectory"];
-  trajectory = nlohmann::json::array({trajectory[0]});
+  const nlohmann::json start = trajectory[0];
+  trajectory = nlohmann::json::array({start});
+  if (turning) {
+    const double yaw = start.value("yawDeg", 0.0);
+    for (int key = 1; key <= 2000; ++key) {
+      nlohmann::json k = start;
+      k["t"] = 4.0 * key;
+      k["yawDeg"] = yaw + (key % 2 == 1 ? 6.0 : -6.0);
+      trajectory.push_back(k);
+    }
+  }
   visit["engine"].erase("trackingLoss");
   visit["engine"].erase("reasons");
   return visit.dump();
@@ -65,10 +76,10 @@ std::string ScanningHost() {
 
 class TrackingApp {
  public:
-  TrackingApp(int screenWidth, int screenHeight) {
+  TrackingApp(int screenWidth, int screenHeight, bool turning) {
     VxStandin_Reset();
     vessa::app::AppStatics::ResetAll();
-    const std::string site = StillSampleSite();
+    const std::string site = SampleSite(turning);
     if (VxStandin_LoadScenarioJson(site.c_str()) != 0) throw std::runtime_error(VxStandin_LastError());
     // The cloud as the main job runs it: the business, positioning and content stand-ins serving the sample
     // site, reached through the addresses of the system's configuration.
@@ -140,7 +151,7 @@ class TrackingApp {
 // The system's frame: the host stand-in's own step (on the phone the host runs on its own threads) and the
 // routing of the cloud stand-ins' addresses are left out of the timing.
 void BM_TrevaneSceneFrameAtTracking(benchmark::State& state) {
-  TrackingApp app(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
+  TrackingApp app(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)), state.range(2) != 0);
   for (auto _ : state) {
     state.PauseTiming();
     app.HostStep();
@@ -151,19 +162,29 @@ void BM_TrevaneSceneFrameAtTracking(benchmark::State& state) {
     state.ResumeTiming();
   }
 }
-// The sample visit's screen and a phone's.
+// The sample visit's screen and a phone's, with the phone still (0) or turning (1).
 BENCHMARK(BM_TrevaneSceneFrameAtTracking)
-    ->Args({180, 320})
-    ->Args({1080, 2340})
+    ->Args({180, 320, 0})
+    ->Args({1080, 2340, 0})
+    ->Args({180, 320, 1})
+    ->Args({1080, 2340, 1})
     ->Unit(benchmark::kMillisecond);
 
 VESSA_BENCH_BUDGET(
     "a whole frame at Tracking with the camera picture at the sample visit's 180x320 screen, "
     "against a 33 ms frame",
-    "BM_TrevaneSceneFrameAtTracking/180/320", 0.033, 0.01);
+    "BM_TrevaneSceneFrameAtTracking/180/320/0", 0.033, 0.01);
 VESSA_BENCH_BUDGET(
     "a whole frame at Tracking with the camera picture at a 1080x2340 screen, against a 33 ms "
     "frame",
-    "BM_TrevaneSceneFrameAtTracking/1080/2340", 0.033, 0.15);
+    "BM_TrevaneSceneFrameAtTracking/1080/2340/0", 0.033, 0.15);
+VESSA_BENCH_BUDGET(
+    "a whole frame at Tracking with a new camera picture every frame (the phone turning) at the sample "
+    "visit's 180x320 screen, against a 33 ms frame",
+    "BM_TrevaneSceneFrameAtTracking/180/320/1", 0.033, 0.01);
+VESSA_BENCH_BUDGET(
+    "a whole frame at Tracking with a new camera picture every frame (the phone turning) at a 1080x2340 "
+    "screen, against a 33 ms frame",
+    "BM_TrevaneSceneFrameAtTracking/1080/2340/1", 0.033, 0.15);
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <libyuv/convert.h>
 #include <libyuv/convert_argb.h>
+#include <libyuv/rotate.h>
 
 #include <algorithm>
 #include <cstring>
@@ -27,21 +28,22 @@ struct Visible {
   int pw = 0, ph = 0;                // the picture's size
   int c0 = 0, c1 = 0;                // picture columns [c0, c1), both even
   int r0 = 0, r1 = 0;                // picture rows [r0, r1), both even
+  int turn = 0;                      // 0 as it is, 1 a quarter clockwise, -1 a quarter the other way
   std::vector<std::uint8_t> source;  // the picture's Y rows, then V/U rows, of the part
-  std::vector<std::uint8_t> rgba;    // the part, converted as it lies: c1 - c0 pixels per row
-  int draws = 0;                     // targets drawn from the part so far
+  std::vector<std::uint8_t> rgba;    // the part, converted and turned: rowPixels per row
+  int rowPixels = 0;
+  int draws = 0;  // targets drawn from the part so far
   // The target drawn from the part, for the tables and the turn it was drawn with (empty when none is kept).
   std::vector<std::uint8_t> screen;
   std::vector<int> screenRows, screenColumns;
-  bool screenTurned = false;
 };
 
 struct Scratch {
   Visible visible;
-  std::vector<int> columns;  // per target column: the part's column (straight) or row (turned) it shows
-  std::vector<int> rows;     // per target row: the part's row (straight) or column (turned) it shows
-  std::vector<int> firsts;   // the target rows that show another part line than the row before
-  std::vector<const std::uint8_t*> lines;  // turned: per target column, the part row it reads
+  std::vector<std::uint8_t> planes;  // the turned part as I420
+  std::vector<int> columns;          // per target column: the position in a row of the kept part
+  std::vector<int> rows;             // per target row: the row of the kept part
+  std::vector<int> firsts;           // the target rows that show another part row than the row before
 };
 
 Scratch& ThreadScratch() {
@@ -63,8 +65,10 @@ void CopyPart(const std::uint8_t* nv21, int pw, int ph, int c0, int c1, int r0, 
     std::memcpy(q, vu + static_cast<std::size_t>(r) * pw + c0, width);
 }
 
-bool SamePart(const Visible& v, const std::uint8_t* nv21, int pw, int ph, int c0, int c1, int r0, int r1) {
-  if (v.rgba.empty() || v.pw != pw || v.ph != ph || v.c0 != c0 || v.c1 != c1 || v.r0 != r0 || v.r1 != r1)
+bool SamePart(const Visible& v, const std::uint8_t* nv21, int pw, int ph, int c0, int c1, int r0, int r1,
+              int turn) {
+  if (v.rgba.empty() || v.pw != pw || v.ph != ph || v.c0 != c0 || v.c1 != c1 || v.r0 != r0 || v.r1 != r1 ||
+      v.turn != turn)
     return false;
   const std::size_t width = static_cast<std::size_t>(c1 - c0);
   const std::uint8_t* q = v.source.data();
@@ -76,14 +80,16 @@ bool SamePart(const Visible& v, const std::uint8_t* nv21, int pw, int ph, int c0
   return true;
 }
 
-// Converts the part [c0, c1) x [r0, r1) of the picture (even bounds) to RGBA as it lies, into `v`.
-void Convert(const std::uint8_t* nv21, int pw, int ph, int c0, int c1, int r0, int r1, Visible& v) {
+// Converts the part [c0, c1) x [r0, r1) of the picture (even bounds) to RGBA, turned by `turn`, into `v`.
+void Convert(const std::uint8_t* nv21, int pw, int ph, int c0, int c1, int r0, int r1, int turn,
+             std::vector<std::uint8_t>& planes, Visible& v) {
   v.pw = pw;
   v.ph = ph;
   v.c0 = c0;
   v.c1 = c1;
   v.r0 = r0;
   v.r1 = r1;
+  v.turn = turn;
   v.draws = 0;
   v.screen.clear();
   CopyPart(nv21, pw, ph, c0, c1, r0, r1, v.source);
@@ -91,52 +97,53 @@ void Convert(const std::uint8_t* nv21, int pw, int ph, int c0, int c1, int r0, i
   const std::uint8_t* y = nv21 + static_cast<std::size_t>(r0) * pw + c0;
   const std::uint8_t* vu =
       nv21 + static_cast<std::size_t>(pw) * ph + static_cast<std::size_t>(r0 / 2) * pw + c0;
-  // NV21 read as NV12 with the matrix of swapped chroma gives R, G, B, A in memory.
-  v.rgba.resize(static_cast<std::size_t>(width) * height * 4);
-  libyuv::NV12ToARGBMatrix(y, pw, vu, pw, v.rgba.data(), width * 4, &libyuv::kYvuJPEGConstants, width,
-                           height);
+  if (turn == 0) {
+    // NV21 read as NV12 with the matrix of swapped chroma gives R, G, B, A in memory.
+    v.rowPixels = width;
+    v.rgba.resize(static_cast<std::size_t>(width) * height * 4);
+    libyuv::NV12ToARGBMatrix(y, pw, vu, pw, v.rgba.data(), width * 4, &libyuv::kYvuJPEGConstants, width,
+                             height);
+    return;
+  }
+  // Turned in YUV, where it is a third of the bytes, then converted, so that the target's rows read the
+  // part's rows in order. NV21 interleaves V before U: read as NV12, its "U" plane is V.
+  const int tw = height, th = width;  // the turned part
+  const std::size_t lumaBytes = static_cast<std::size_t>(tw) * th;
+  const std::size_t chromaBytes = static_cast<std::size_t>(tw / 2) * (th / 2);
+  planes.resize(lumaBytes + 2 * chromaBytes);
+  std::uint8_t* ty = planes.data();
+  std::uint8_t* tu = ty + lumaBytes;
+  std::uint8_t* tv = tu + chromaBytes;
+  const int chromaStride = tw / 2;
+  libyuv::NV12ToI420Rotate(y, pw, vu, pw, ty, tw, tv, chromaStride, tu, chromaStride, width, height,
+                           turn > 0 ? libyuv::kRotate90 : libyuv::kRotate270);
+  v.rowPixels = tw;
+  v.rgba.resize(static_cast<std::size_t>(tw) * th * 4);
+  libyuv::J420ToABGR(ty, tw, tu, chromaStride, tv, chromaStride, v.rgba.data(), tw * 4, tw, th);
 }
 
-// Draws the `w` x `h` target from the part. Straight, target row y shows part row rows[y] at part columns
-// columns[x]; turned, it shows part column rows[y] at part rows columns[x]. A target row that shows the
-// same part line as the row before is a copy of it. The other rows are gathered: straight, each from one
-// part row (one copy when the columns run on); turned, each down one part column, without turning the part
-// first (a turn would write and read the part once more).
-void Render(const Visible& v, bool turned, const std::vector<int>& rows, const std::vector<int>& columns,
-            std::vector<int>& firsts, std::vector<const std::uint8_t*>& lines, std::uint8_t* out, int w,
-            int h) {
+// Draws the `w` x `h` target from the kept part: target row y shows part row rows[y] at columns[x]. A target
+// row that shows the same part row as the row before is a copy of it; the others are one copy when the
+// columns run on, else gathered pixel by pixel.
+void Render(const Visible& v, const std::vector<int>& rows, const std::vector<int>& columns,
+            std::vector<int>& firsts, std::uint8_t* out, int w, int h) {
   const std::size_t rowBytes = static_cast<std::size_t>(w) * 4;
-  const std::size_t partRowPixels = static_cast<std::size_t>(v.c1 - v.c0);
-  const std::uint8_t* part = v.rgba.data();
+  const std::size_t partRowBytes = static_cast<std::size_t>(v.rowPixels) * 4;
   firsts.clear();
   for (int y = 0; y < h; ++y)
     if (y == 0 || rows[y] != rows[y - 1]) firsts.push_back(y);
-  if (!turned) {
-    bool run = true;
-    for (std::size_t x = 1; x < columns.size() && run; ++x)
-      run = columns[x] == columns[0] + static_cast<int>(x);
-    for (const int y : firsts) {
-      const std::uint8_t* row = part + static_cast<std::size_t>(rows[y]) * partRowPixels * 4;
-      std::uint8_t* target = out + static_cast<std::size_t>(y) * rowBytes;
-      if (run) {
-        std::memcpy(target, row + static_cast<std::size_t>(columns[0]) * 4, rowBytes);
-        continue;
-      }
-      for (int x = 0; x < w; ++x)
-        std::memcpy(target + 4 * x, row + static_cast<std::size_t>(columns[x]) * 4, 4);
+  bool run = true;
+  for (std::size_t x = 1; x < columns.size() && run; ++x)
+    run = columns[x] == columns[0] + static_cast<int>(x);
+  for (const int y : firsts) {
+    const std::uint8_t* row = v.rgba.data() + static_cast<std::size_t>(rows[y]) * partRowBytes;
+    std::uint8_t* target = out + static_cast<std::size_t>(y) * rowBytes;
+    if (run) {
+      std::memcpy(target, row + static_cast<std::size_t>(columns[0]) * 4, rowBytes);
+      continue;
     }
-  } else {
-    // Target rows in order, each read down a part column: the part's rows that the first of a run of target
-    // rows brings into the cache serve the next ones, whose columns lie beside it.
-    lines.resize(static_cast<std::size_t>(w));
     for (int x = 0; x < w; ++x)
-      lines[x] = part + static_cast<std::size_t>(columns[x]) * partRowPixels * 4;
-    for (const int y : firsts) {
-      std::uint8_t* target = out + static_cast<std::size_t>(y) * rowBytes;
-      const std::size_t offset = static_cast<std::size_t>(rows[y]) * 4;
-      for (int x = 0; x < w; ++x)
-        std::memcpy(target + 4 * x, lines[x] + offset, 4);
-    }
+      std::memcpy(target + 4 * x, row + static_cast<std::size_t>(columns[x]) * 4, 4);
   }
   for (int y = 1; y < h; ++y)
     if (rows[y] == rows[y - 1])
@@ -147,26 +154,24 @@ void Render(const Visible& v, bool turned, const std::vector<int>& rows, const s
 // Draws the target from the part: the kept target when it was drawn with the same tables; the second time
 // a part is drawn the target is kept (a picture drawn twice is likely to be drawn again: the phone stands
 // still), the first time it is not (a moving phone's pictures are each drawn once).
-void DrawPart(Visible& v, bool turned, const std::vector<int>& rows, const std::vector<int>& columns,
-              std::vector<int>& firsts, std::vector<const std::uint8_t*>& lines, std::uint8_t* out, int w,
-              int h) {
+void DrawPart(Visible& v, const std::vector<int>& rows, const std::vector<int>& columns,
+              std::vector<int>& firsts, std::uint8_t* out, int w, int h) {
   const std::size_t bytes = static_cast<std::size_t>(w) * h * 4;
-  const bool kept = !v.screen.empty() && v.screen.size() == bytes && v.screenTurned == turned &&
-                    v.screenRows == rows && v.screenColumns == columns;
+  const bool kept =
+      !v.screen.empty() && v.screen.size() == bytes && v.screenRows == rows && v.screenColumns == columns;
   ++v.draws;
   if (kept) {
     std::memcpy(out, v.screen.data(), bytes);
     return;
   }
   if (v.draws < 2) {
-    Render(v, turned, rows, columns, firsts, lines, out, w, h);
+    Render(v, rows, columns, firsts, out, w, h);
     return;
   }
   v.screen.resize(bytes);
   v.screenRows = rows;
   v.screenColumns = columns;
-  v.screenTurned = turned;
-  Render(v, turned, rows, columns, firsts, lines, v.screen.data(), w, h);
+  Render(v, rows, columns, firsts, v.screen.data(), w, h);
   std::memcpy(out, v.screen.data(), bytes);
 }
 
@@ -204,12 +209,13 @@ bool Nv21Background::Draw(const std::uint8_t* nv21, int pw, int ph, Uv tl, Uv tr
     }
     const auto [c0, c1] = Span(s.columns);
     const auto [r0, r1] = Span(s.rows);
-    if (!SamePart(s.visible, nv21, pw, ph, c0, c1, r0, r1)) Convert(nv21, pw, ph, c0, c1, r0, r1, s.visible);
+    if (!SamePart(s.visible, nv21, pw, ph, c0, c1, r0, r1, 0))
+      Convert(nv21, pw, ph, c0, c1, r0, r1, 0, s.planes, s.visible);
     for (int& c : s.columns)
       c -= c0;
     for (int& r : s.rows)
       r -= r0;
-    DrawPart(s.visible, false, s.rows, s.columns, s.firsts, s.lines, out, w, h);
+    DrawPart(s.visible, s.rows, s.columns, s.firsts, out, w, h);
     return true;
   }
   // Turned: the target row reads a picture column, and the target column a picture row, as the general path
@@ -224,12 +230,18 @@ bool Nv21Background::Draw(const std::uint8_t* nv21, int pw, int ph, Uv tl, Uv tr
   }
   const auto [c0, c1] = Span(s.rows);     // picture columns shown
   const auto [r0, r1] = Span(s.columns);  // picture rows shown
-  if (!SamePart(s.visible, nv21, pw, ph, c0, c1, r0, r1)) Convert(nv21, pw, ph, c0, c1, r0, r1, s.visible);
-  for (int& c : s.columns)
-    c -= r0;
-  for (int& r : s.rows)
-    r -= c0;
-  DrawPart(s.visible, true, s.rows, s.columns, s.firsts, s.lines, out, w, h);
+  // Turned a quarter clockwise, picture column c is row c - c0 of the turned part read from the bottom up;
+  // turned the other way, it is row c1 - 1 - c read from the top down. The turn that makes the target row
+  // read its row forwards is taken, so that rows copy as runs.
+  const bool clockwise = w > 1 && s.columns[1] < s.columns[0];
+  const int turn = clockwise ? 1 : -1;
+  if (!SamePart(s.visible, nv21, pw, ph, c0, c1, r0, r1, turn))
+    Convert(nv21, pw, ph, c0, c1, r0, r1, turn, s.planes, s.visible);
+  for (int x = 0; x < w; ++x)
+    s.columns[x] = clockwise ? r1 - 1 - s.columns[x] : s.columns[x] - r0;
+  for (int row = 0; row < h; ++row)
+    s.rows[row] = clockwise ? s.rows[row] - c0 : c1 - 1 - s.rows[row];
+  DrawPart(s.visible, s.rows, s.columns, s.firsts, out, w, h);
   return true;
 }
 
