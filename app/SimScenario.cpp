@@ -9,6 +9,8 @@
 
 #include <fmt/format.h>
 
+#include "platform/engine/JsonDepth.h"
+
 namespace vessa::app {
 
 namespace {
@@ -172,12 +174,25 @@ SimScenario SimScenario::FromText(const std::string& text, const std::string& or
   SimScenario s;
   s.origin = origin;
   s.text = text;
+  const std::string notJson = origin + ": not JSON (a scenario is one JSON object): ";
+  if (const auto at = platform::engine::JsonDepth::TooDeepAt(text)) {
+    throw std::runtime_error(notJson + "nested deeper than " +
+                             std::to_string(platform::engine::JsonDepth::kMax) + " levels at " +
+                             Place(text, *at + 1));
+  }
   try {
     s.document = Json::parse(text);
   } catch (const Json::parse_error& e) {
     // The library's text would quote the bytes read (of a binary file, say): the place is enough.
-    throw std::runtime_error(origin + ": not JSON (a scenario is one JSON object): cannot be read at " +
-                             Place(text, e.byte));
+    throw std::runtime_error(notJson + "cannot be read at " + Place(text, e.byte));
+  } catch (const Json::out_of_range& e) {
+    // A number past the range of a double ("1e400"): the library names the number it could not hold.
+    const std::string what = e.what();
+    const auto open = what.find('\'');
+    const auto close = open == std::string::npos ? open : what.find('\'', open + 1);
+    const std::string number =
+        close == std::string::npos ? std::string() : what.substr(open, close - open + 1);
+    throw std::runtime_error(origin + ": the number " + number + " is too large to read");
   }
   if (!s.document.is_object()) throw std::runtime_error(origin + ": expected a JSON object");
   const Json& d = s.document;

@@ -15,6 +15,7 @@
 #include "platform/engine/Handle.h"
 #include "platform/engine/SceneObject.h"
 #include "platform/engine/Transform.h"
+#include "platform/io/Json.h"
 #include "platform/io/NumberText.h"
 #include "platform/render/TextMesh.h"
 #include "world/ResourceManager.h"
@@ -217,7 +218,7 @@ std::string TextOf(const Json& value) {
 void IotControl::DealIotInfo(const std::string& text) {
   VireLog::Log("iot msg receive: " + text);
   try {
-    const Json reply = Json::parse(text);
+    const Json reply = platform::io::Json::Parse(text);
     if (!reply.is_object() || !reply.contains("type")) return;
     const std::string type = TextOf(reply.at("type"));
     if (type == "officebuilding") {

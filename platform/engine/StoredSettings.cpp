@@ -11,11 +11,13 @@
 #include <fstream>
 #include <iterator>
 #include <limits>
+#include <stdexcept>
 #include <system_error>
 
 #include <nlohmann/json.hpp>
 
 #include "platform/engine/EngineLog.h"
+#include "platform/engine/JsonDepth.h"
 
 namespace fs = std::filesystem;
 
@@ -91,6 +93,7 @@ void StoredSettings::LoadLocked() const {
   const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   nlohmann::ordered_json doc;
   try {
+    if (const auto refusal = JsonDepth::Refusal(text)) throw std::runtime_error(*refusal);
     doc = nlohmann::ordered_json::parse(text);
   } catch (const std::exception& e) {
     NoteLocked(false, "StoredSettings: ignoring unreadable " + file.string() + ": " + e.what());

@@ -5,6 +5,7 @@
 namespace platform::io {
 
 ordered_json Json::Parse(std::string_view text) {
+  if (const auto refusal = engine::JsonDepth::Refusal(text)) throw JsonError("JSON parse error: " + *refusal);
   try {
     return ordered_json::parse(text.begin(), text.end());
   } catch (const ordered_json::exception& e) {
@@ -13,6 +14,7 @@ ordered_json Json::Parse(std::string_view text) {
 }
 
 std::optional<ordered_json> Json::TryParse(std::string_view text) {
+  if (engine::JsonDepth::Refusal(text)) return std::nullopt;
   ordered_json value = ordered_json::parse(text.begin(), text.end(), nullptr, false);
   if (value.is_discarded()) return std::nullopt;
   return value;

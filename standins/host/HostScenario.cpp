@@ -8,6 +8,7 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "platform/io/Json.h"
 #include "standins/host/CommandDriver.h"
 
 namespace standins::host {
@@ -378,8 +379,8 @@ HostScenario HostScenario::FromJson(const Json& document) {
 HostScenario HostScenario::FromText(const std::string& text) {
   Json doc;
   try {
-    doc = Json::parse(text);
-  } catch (const nlohmann::json::exception& e) {
+    doc = platform::io::Json::Parse(text);
+  } catch (const platform::io::JsonError& e) {
     throw std::runtime_error(std::string("scenario: not valid JSON: ") + e.what());
   }
   return FromJson(doc);

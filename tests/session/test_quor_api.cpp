@@ -350,7 +350,7 @@ TEST_F(QuorApiTest, CloudAnswerThatIsNoJsonFailsThroughTheHandler) {
   EXPECT_EQ(answer->status, LocalizationStatus::Fail);
   EXPECT_FALSE(answer->information.has_value())
       << "the parser's error text is no information of the service and must not reach the user's notice";
-  EXPECT_TRUE(Logged("QuorApi transfer answer is not JSON: [json.exception.parse_error"))
+  EXPECT_TRUE(Logged("QuorApi transfer answer is not JSON: JSON parse error: [json.exception.parse_error"))
       << "the parse error is kept in the log";
   EXPECT_EQ(answer->ResultText, "<html>gateway</html>") << "the raw answer is kept";
   EXPECT_FALSE(api_->IsInUploadingStatus());

@@ -130,6 +130,12 @@ TEST_F(StoredSettingsTest, NoFolderOrBadFileAreHandled) {
   EXPECT_FALSE(memoryOnly.Save()) << "without a data folder Save reports failure, not success";
   EXPECT_EQ(errors, 1) << "a failed save is logged as an error";
 
+  // A damaged file nested thousands of levels deep would overflow the stack once read; it is unreadable.
+  {
+    std::ofstream(dir / StoredSettings::kFileName)
+        << R"({"b": 1, "deep": )" << std::string(20'000, '[') << std::string(20'000, ']') << "}";
+  }
+  EXPECT_FALSE(StoredSettings(dir).HasKey("b")) << "a file nested past the JSON depth limit reads as empty";
   { std::ofstream(dir / StoredSettings::kFileName) << "{ not json"; }
   StoredSettings broken(dir);
   EXPECT_FALSE(broken.HasKey("a")) << "an unreadable file reads as empty";

@@ -82,6 +82,51 @@ TEST(Json, ParseErrorsAreExceptionsWithAMessage) {
   EXPECT_FALSE(Json::TryParse("[1,"));
 }
 
+// Nested brackets are cheap to send and costly to hold: a tree this deep overflows the stack when it is
+// copied or written out. Every reader goes through Parse/TryParse, so the limit there protects them all.
+std::string Nested(int levels, std::string_view open = "[", std::string_view close = "]") {
+  std::string text = R"({"a":)";
+  for (int i = 0; i < levels; ++i)
+    text += open;
+  text += "0";
+  for (int i = 0; i < levels; ++i)
+    text += close;
+  return text + R"(,"b":1})";
+}
+
+TEST(Json, TextsNestedDeeperThanTheLimitAreParseErrors) {
+  // The object around the brackets is one level of its own.
+  const std::string deepest = Nested(Json::kMaxDepth - 1);
+  const ordered_json kept = Json::Parse(deepest);
+  const ordered_json copy = kept;  // copies and dumps recurse once per level
+  EXPECT_EQ(Json::Dump(copy), deepest) << "a text at the depth limit must read, copy and write back whole";
+  EXPECT_TRUE(Json::TryParse(deepest));
+
+  struct Case {
+    const char* what;
+    std::string text;
+  };
+  const Case cases[] = {
+      {"one level over", Nested(Json::kMaxDepth)},
+      {"arrays of 40 KB", Nested(20'000)},
+      {"objects", Nested(Json::kMaxDepth, R"({"k":)", "}")},
+      {"unclosed", std::string(100'000, '[')},
+  };
+  for (const auto& c : cases) {
+    EXPECT_FALSE(Json::TryParse(c.text)) << c.what << ": a text nested past the limit must not read";
+    try {
+      Json::Parse(c.text);
+      ADD_FAILURE() << c.what << ": a text nested past the limit must throw";
+    } catch (const JsonError& e) {
+      EXPECT_NE(std::string(e.what()).find("JSON parse error"), std::string::npos) << e.what();
+      EXPECT_NE(std::string(e.what()).find("nested deeper than 256"), std::string::npos) << e.what();
+    }
+  }
+  // Brackets inside strings (escaped quotes included) are text, not nesting.
+  const std::string quoted = R"({"s":")" + std::string(10'000, '[') + R"(\"[[[[", "t": "\\"})";
+  EXPECT_EQ(Json::Parse(quoted)["t"], "\\") << "brackets in a string must not count as nesting";
+}
+
 TEST(Json, FillsRecordFieldsByNameAndKeepsDefaultsForMissingKeys) {
   Config config = JsonFields<Config>::Read(std::string_view(R"({
     "QuorServices": [{"name": "a", "url": "http://a", "placelimit": true, "vpsType": "x"},
