@@ -543,6 +543,44 @@ TEST_F(CloudServiceApiTest, NoKindOfAnswerPutsASignatureIntoTheLog) {
   CloudServiceApi::signatureNavi.clear();
 }
 
+// What the mask leaves of a line: every held signature, the one sent, and every value found after a
+// "signature" key, wherever each occurs in the line; overlapping ones go as one stretch.
+TEST_F(CloudServiceApiTest, MaskCoversEveryKnownValueWhereverItOccurs) {
+  struct Case {
+    const char* name;
+    std::string held;
+    std::string sent;
+    std::string line;
+    std::string masked;
+  };
+  const Case cases[] = {
+      {"held signature twice", "Q1sig", "", "a Q1sig b Q1sig", "a ****** b ******"},
+      {"sent signature", "", "S2", "xS2yS2", "x******y******"},
+      {"overlapping held and sent", "abcd", "cdef", "xxabcdefyy", "xx******yy"},
+      {"one inside the other", "bc", "abcd", "abcd bc", "****** ******"},
+      {"found after a key, then quoted elsewhere", "", "", R"({"signature":"F3x","retMsg":"bad F3x"})",
+       R"({"signature":"******","retMsg":"bad ******"})"},
+      {"a value that starts like another", "", "aab", "aaab aab", "a****** ******"},
+  };
+  for (const auto& c : cases) {
+    CloudServiceApi::signatureQuor = c.held;
+    EXPECT_EQ(CloudServiceApi::RedactSignature(c.line, c.sent), c.masked) << c.name;
+  }
+  CloudServiceApi::signatureQuor.clear();
+
+  // Many different values found in one answer, each also named further on: none of them survives.
+  std::string line = "{";
+  for (int i = 0; i < 2000; ++i)
+    line += "\"signature\":\"v" + std::to_string(i) + "w\",";
+  for (int i = 0; i < 2000; ++i)
+    line += " v" + std::to_string(i) + "w";
+  const std::string masked = CloudServiceApi::RedactSignature(line + "}");
+  for (int i = 0; i < 2000; i += 199)
+    EXPECT_EQ(masked.find("v" + std::to_string(i) + "w"), std::string::npos)
+        << "a value found after a key is masked wherever it occurs, also among thousands";
+  EXPECT_EQ(masked.find('v'), std::string::npos) << "no value survives the mask";
+}
+
 TEST_F(CloudServiceApiTest, HostHeaderValueWithALineBreakIsNotSent) {
   auto cls = HostClass::Create("com.orvane.ostaro.app.InjectingEnvironment");
   cls->defineMethod("getRequestId", {}, HostType::Text(),
