@@ -543,6 +543,54 @@ TEST_F(CloudServiceApiTest, NoKindOfAnswerPutsASignatureIntoTheLog) {
   CloudServiceApi::signatureNavi.clear();
 }
 
+// An outside service keeps connections alive, and may close one after reading a request without answering
+// it. libcurl would then send the request again on a new connection, so one tap could draw twice: every
+// request of the business client reaches the service at most once, and a dropped one ends once, as the
+// network failure it is.
+TEST_F(CloudServiceApiTest, ARequestDroppedOnAKeptAliveConnectionReachesTheServiceOnceAndFailsOnce) {
+  StartHost();
+  service_.kit().KeepConnections(true);
+  using Send = std::function<void(CloudServiceApi::Callback)>;
+  struct Case {
+    const char* name;
+    const char* path;
+    Send send;
+  };
+  const Case cases[] = {
+      {"lottery draw", CloudServiceApi::kLotteryDrawPath,
+       [this](CloudServiceApi::Callback cb) {
+         api_->Get(CloudServiceApi::kLotteryDrawPath, cb, {{"lotteryId", std::string("L1")}},
+                   "Bearer user-token", "device-9", true);
+       }},
+      {"participation", CloudServiceApi::kActivityInvolvePath,
+       [this](CloudServiceApi::Callback cb) {
+         api_->Get(CloudServiceApi::kActivityInvolvePath, cb, {{"serviceVersion", std::string("v1.0.0")}},
+                   "Bearer user-token", "", true);
+       }},
+      {"localisation transfer", CloudServiceApi::kTransferPath,
+       [this](CloudServiceApi::Callback cb) {
+         api_->GetVpsInfo(Json{{"image", "aGVsbG8="}}, cb);
+       }},
+      {"signature", CloudServiceApi::kSignaturePath,
+       [this](CloudServiceApi::Callback cb) {
+         api_->GetSignature(CloudServiceApi::SignatureType::Navi, [cb](bool ok) { cb(ok, ""); });
+       }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    // A first request leaves a kept-alive connection for the next one (and a signature for the transfer).
+    ASSERT_EQ(FetchSignature(CloudServiceApi::SignatureType::Vps), true);
+    service_.kit().ClearRequests();
+    service_.kit().InjectFailure(c.path, KitFailure{.dropConnection = true});
+    const Answer answer = Call(c.send);
+    EXPECT_FALSE(answer.ok) << "a request the service dropped is a failure";
+    if (std::string(c.path) != CloudServiceApi::kSignaturePath)
+      EXPECT_NE(answer.text.find(" network error: "), std::string::npos) << answer.text;
+    EXPECT_EQ(RequestsTo(c.path).size(), 1u) << "a dropped request must reach the service only once";
+    service_.kit().ClearFailures();
+  }
+}
+
 // What the mask leaves of a line: every held signature, the one sent, and every value found after a
 // "signature" key, wherever each occurs in the line; overlapping ones go as one stretch.
 TEST_F(CloudServiceApiTest, MaskCoversEveryKnownValueWhereverItOccurs) {
