@@ -584,8 +584,9 @@ TEST_F(CloudServiceApiTest, ARequestDroppedOnAKeptAliveConnectionReachesTheServi
     service_.kit().InjectFailure(c.path, KitFailure{.dropConnection = true});
     const Answer answer = Call(c.send);
     EXPECT_FALSE(answer.ok) << "a request the service dropped is a failure";
-    if (std::string(c.path) != CloudServiceApi::kSignaturePath)
+    if (std::string(c.path) != CloudServiceApi::kSignaturePath) {
       EXPECT_NE(answer.text.find(" network error: "), std::string::npos) << answer.text;
+    }
     EXPECT_EQ(RequestsTo(c.path).size(), 1u) << "a dropped request must reach the service only once";
     service_.kit().ClearFailures();
   }
