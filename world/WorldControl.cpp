@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cctype>
 #include <charconv>
+#include <cmath>
+#include <limits>
 #include <stdexcept>
 
 #include "foundation/GlobalStatic.h"
@@ -56,6 +58,9 @@ std::string TextAt(const ordered_json& object, const char* key) {
   return TextOf(Member(object, key), key);
 }
 
+// A coordinate or offset of a description (degrees, metres): a finite number that a float holds, since the
+// offsets place content in single precision. The text "inf" or "nan" is refused like any other non-number:
+// a cover box of infinities would contain every position.
 double DoubleOf(const ordered_json& value, const char* what) {
   const std::string text = TextOf(value, what);
   std::string_view digits = text;
@@ -64,6 +69,8 @@ double DoubleOf(const ordered_json& value, const char* what) {
   const auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), number);
   if (digits.empty() || ec != std::errc() || end != digits.data() + digits.size())
     throw std::runtime_error(std::string(what) + " is not a number: " + text);
+  if (!std::isfinite(number) || std::abs(number) > std::numeric_limits<float>::max())
+    throw std::runtime_error(std::string(what) + " is not a finite number: " + text);
   return number;
 }
 
