@@ -210,6 +210,11 @@ TEST(FrameDataWriterTest, TextsOutsidePrintableAsciiAreWrittenAsFourDigitEscapes
       {"\x7f", "\"\\u007f\"", "DEL too"},
       {"\xC3\xA9\xE5\xAE\x9A", "\"\\u00e9\\u5b9a\"", "non-ASCII text by its UTF-16 unit"},
       {"\xF0\x9F\x98\x80", "\"\\ud83d\\ude00\"", "beyond the basic plane: a surrogate pair"},
+      // The plane boundary from both sides, and the last code point.
+      {"\xEF\xBF\xBF", "\"\\uffff\"", "U+FFFF, the last of the basic plane, is one escape"},
+      {"\xF0\x90\x80\x80", "\"\\ud800\\udc00\"", "U+10000, the first beyond it, is a surrogate pair"},
+      {"\xF4\x8F\xBF\xBF", "\"\\udbff\\udfff\"", "U+10FFFF, the last code point, is a surrogate pair"},
+      {"\xF4\x90\x80\x80", "\"\\ufffd\\ufffd\\ufffd\\ufffd\"", "past U+10FFFF is not text"},
       {"\xC3", "\"\\ufffd\"", "a sequence cut off at the end"},
       {"\xFF"
        "a\xE5\xAE",
