@@ -105,14 +105,20 @@ void StoredSettings::LoadLocked() const {
   }
   for (auto it = doc.begin(); it != doc.end(); ++it) {
     const auto& v = it.value();
+    // A number its type cannot hold (an int past 32 bits, a float past its range) is left out, as a value of
+    // another type is.
     if (v.is_string()) {
       values_[it.key()] = v.get<std::string>();
+    } else if (v.is_number_unsigned()) {
+      if (v.get<uint64_t>() <= static_cast<uint64_t>(std::numeric_limits<int>::max()))
+        values_[it.key()] = static_cast<int>(v.get<uint64_t>());
     } else if (v.is_number_integer()) {
       const auto n = v.get<int64_t>();
       if (n >= std::numeric_limits<int>::min() && n <= std::numeric_limits<int>::max())
         values_[it.key()] = static_cast<int>(n);
     } else if (v.is_number_float()) {
-      values_[it.key()] = static_cast<float>(v.get<double>());
+      if (std::abs(v.get<double>()) <= std::numeric_limits<float>::max())
+        values_[it.key()] = static_cast<float>(v.get<double>());
     } else if (v.is_object() && v.contains("float") && v["float"].is_string()) {
       // Non-finite floats (JSON has no literal for them).
       values_[it.key()] = std::strtof(v["float"].get<std::string>().c_str(), nullptr);
