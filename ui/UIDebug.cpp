@@ -666,6 +666,7 @@ void UIDebug::SaveFrameData() {
   const auto& start = PreferenceManager::m_StartSaveFrameTime;
   if (!start || m_SaveFrameDataList.empty()) {
     VireLog::Log("UIDebug SaveFrameData: no frame was captured, no file written");
+    m_FrameDataOutcome = {FrameDataOutcome::Kind::NothingCaptured, "", ""};
     return;
   }
   // One version for every frame: the one the host reports now.
@@ -675,10 +676,13 @@ void UIDebug::SaveFrameData() {
   } catch (const std::exception& e) {
     VireLog::LogError(std::string("UIDebug SaveFrameData: no indoor-location version: ") + e.what());
   }
+  const std::string file = GlobalStatic::m_LogPath() + FrameFileName(*start) + ".txt";
   try {
     GlobalStatic::SaveLog(FrameDataText(lbsVersion), FrameFileName(*start));
+    m_FrameDataOutcome = {FrameDataOutcome::Kind::Written, file, ""};
   } catch (const std::exception& e) {
     VireLog::LogError(std::string("UIDebug SaveFrameData error: ") + e.what());
+    m_FrameDataOutcome = {FrameDataOutcome::Kind::Failed, file, e.what()};
   }
 }
 

@@ -175,6 +175,53 @@ TEST_F(FrameDataTest, DestroyingTheOverlayWritesTheFileWhenThereWasNoQuit) {
   EXPECT_EQ(nlohmann::json::parse(ReadFile(FrameFile()))["data"].size(), 2u);
 }
 
+// What the save did is kept for the run's report: the file written, no frame to write, or a file that could
+// not be written and why (here its name is taken by a folder, as an earlier run's file would take it).
+TEST_F(FrameDataTest, TheSaveRecordsWhetherItWroteCapturedNothingOrFailed) {
+  using Kind = UIDebug::FrameDataOutcome::Kind;
+  EXPECT_EQ(UIDebug::m_FrameDataOutcome.kind, Kind::NotSaved) << "nothing is reported before the save";
+  PreferenceManager::m_SaveFrameData = true;
+  struct Case {
+    const char* what;
+    int frames;
+    bool blocked;  // the file's name is a folder
+    Kind kind;
+  };
+  const Case cases[] = {
+      {"frames stored", 2, false, Kind::Written},
+      {"no frame stored", 0, false, Kind::NothingCaptured},
+      {"the file cannot be written", 1, true, Kind::Failed},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    PreferenceManager::m_StartSaveFrameTime.reset();
+    UIDebug::m_FrameDataOutcome = {};
+    UIDebug& overlay = *UIDebug::Instance();
+    overlay.m_SavedFrameData = false;
+    overlay.m_SaveFrameDataList.clear();
+    for (int i = 0; i < c.frames; ++i)
+      AddFrame(overlay, 10 + i, 1.0f);
+    std::error_code ec;
+    fs::remove_all(LogFolder(), ec);
+    if (c.blocked) fs::create_directories(FrameFile());
+    overlay.SaveFrameData();
+    const auto& outcome = UIDebug::m_FrameDataOutcome;
+    EXPECT_EQ(outcome.kind, c.kind);
+    if (c.kind == Kind::NothingCaptured) {
+      EXPECT_EQ(outcome.file, "");
+      continue;
+    }
+    EXPECT_EQ(fs::path(outcome.file), FrameFile()) << "the outcome names the capture file";
+    if (c.kind == Kind::Written) {
+      EXPECT_TRUE(fs::is_regular_file(outcome.file));
+      EXPECT_EQ(outcome.why, "");
+    } else {
+      EXPECT_FALSE(outcome.why.empty()) << "a failure says why";
+      EXPECT_TRUE(fs::is_directory(FrameFile())) << "what held the name is left as it was";
+    }
+  }
+}
+
 TEST_F(FrameDataTest, EveryFrameTakesItsFloorFromTheOneVersionReadAtWriting) {
   PreferenceManager::m_SaveFrameData = true;
   UIDebug& overlay = *UIDebug::Instance();
