@@ -19,11 +19,11 @@ SimCloud::~SimCloud() {
 
 void SimCloud::Start(const std::string& outsideBusinessUrl, const std::string& apiKey,
                      const std::string& accessToken, const std::string& contentRoot,
-                     const std::string& scenarioText, const SimPositioning& positioning) {
+                     const std::string& scenarioText, const SimPositioning& positioning, int contentPort) {
   std::filesystem::path root;
   if (!contentRoot.empty() && std::filesystem::is_directory(contentRoot)) root = contentRoot;
   content_ = std::make_unique<standins::cloud::content::ContentServer>(root);
-  content_->Start();
+  content_->Start(contentPort);
   contentUrl_ = content_->contentUrl();
   if (outsideBusinessUrl.empty()) {
     standins::cloud::business::BusinessServiceOptions options;
@@ -61,6 +61,14 @@ void SimCloud::Start(const std::string& outsideBusinessUrl, const std::string& a
     positioning_->StartDirect();
     positioningUrl_ = positioning_->directUrl();
   }
+}
+
+std::map<std::string, int> SimCloud::ContentRequests() const {
+  std::map<std::string, int> counts;
+  if (!content_) return counts;
+  for (const auto& request : content_->kit().requests())
+    ++counts[request.path.empty() || request.path.front() != '/' ? request.path : request.path.substr(1)];
+  return counts;
 }
 
 void SimCloud::Stop() {

@@ -183,7 +183,10 @@ void SimReport::Summary(const SimSummary& s) {
   }
   if (s.frameCapture)
     out_ << "frame data     "
-         << (s.frameDataFile.empty() ? std::string("captured nothing, no file written") : s.frameDataFile)
+         << (!s.frameDataFile.empty()            ? s.frameDataFile
+             : s.frameDataOutcome == "failed"    ? "not written: " + s.frameDataError
+             : s.frameDataOutcome == "not saved" ? std::string("not saved, no file written")
+                                                 : std::string("captured nothing, no file written"))
          << "\n";
   if (s.autoScans)
     out_ << fmt::format("auto scans     {}\n", *s.autoScans);
@@ -197,6 +200,14 @@ void SimReport::Summary(const SimSummary& s) {
   out_ << s.capture.Text();
   out_ << fmt::format("localisations  {} request{} received by the positioning stand-in\n",
                       s.localisationRequests, s.localisationRequests == 1 ? "" : "s");
+  {
+    int requests = 0;
+    for (const auto& [path, n] : s.contentRequests)
+      requests += n;
+    out_ << fmt::format("downloads      {} request{} received by the content stand-in, for {} path{}\n",
+                        requests, requests == 1 ? "" : "s", s.contentRequests.size(),
+                        s.contentRequests.size() == 1 ? "" : "s");
+  }
   out_ << fmt::format("session status {} at the end, {} change{}\n",
                       s.finalStatus.empty() ? "none (no session manager)" : s.finalStatus,
                       s.statusChanges.size(), s.statusChanges.size() == 1 ? "" : "s");
@@ -305,7 +316,9 @@ SimReport::Json SimReport::ToJson(const SimSummary& s) {
   }
   if (s.frameCapture)
     j["frameData"] = {{"capture", true},
-                      {"file", s.frameDataFile.empty() ? Json(nullptr) : Json(s.frameDataFile)}};
+                      {"outcome", s.frameDataOutcome},
+                      {"file", s.frameDataFile.empty() ? Json(nullptr) : Json(s.frameDataFile)},
+                      {"error", s.frameDataError.empty() ? Json(nullptr) : Json(s.frameDataError)}};
   j["autoScans"] = s.autoScans ? Json(*s.autoScans) : Json(nullptr);
   if (s.yawRelocalisations)
     j["yawRelocalisations"] = {{"count", s.yawRelocalisations->requests.size()},
@@ -314,6 +327,7 @@ SimReport::Json SimReport::ToJson(const SimSummary& s) {
   else
     j["yawRelocalisations"] = nullptr;
   j["localisationRequests"] = s.localisationRequests;
+  j["contentRequests"] = s.contentRequests;
   {
     Json list = Json::array();
     for (const auto& l : s.localisations)

@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <iosfwd>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -126,12 +127,17 @@ struct SimSummary {
   std::optional<SimQuit> quit;                 // none: the visit played its whole duration
   bool coupling = true;                        // the coupling switch of the run (--no-coupling: off)
   std::vector<SimCouplingRecord> couplingRecords;
-  bool frameCapture = false;     // --frame-data: the frame-data capture of the run
-  std::string frameDataFile;     // the capture file written at quit ("" when none was written)
+  bool frameCapture = false;  // --frame-data: the frame-data capture of the run
+  std::string frameDataFile;  // the capture file written at quit ("" when none was written)
+  // What the save at quit did: "written", "nothing captured", "failed" (frameDataError says why, naming the
+  // file) or "not saved" (no debug overlay saved it).
+  std::string frameDataOutcome;
+  std::string frameDataError;
   std::optional<int> autoScans;  // automatic scans started (none: no automatic-scan component in the scene)
   // None: neither the yaw judge nor the coupling component in the scene.
   std::optional<SimYawRelocalisations> yawRelocalisations;
   int localisationRequests = 0;  // requests the positioning stand-in received (0 with an outside service)
+  std::map<std::string, int> contentRequests;  // requests the content stand-in received, by path
   std::vector<SimLocalisation> localisations;  // those requests, when they came
   // The virtual-world camera against ground truth, at every frame in which it was shown at Tracking.
   SimErrorStats alignment;

@@ -434,7 +434,7 @@ bool SimRunner::BringUpWorld(Visit& visit) {
       haveSite ? siteRoot : std::filesystem::path(VESSA_SOURCE_DIR) / "assets/sim/content";
   try {
     cloud.Start(options_.cloudUrl, visit.hostScenario.apiKey, visit.hostScenario.account.token,
-                contentRoot.string(), scenario.text, scenario.positioning);
+                contentRoot.string(), scenario.text, scenario.positioning, options_.contentPort);
     if (haveSite && cloud.embedded())
       cloud.business()->ServeSite(siteRoot / "resources.json", cloud.contentUrl());
     if (haveSite && cloud.embedded() && std::filesystem::exists(siteRoot / "pois.json"))
@@ -779,11 +779,16 @@ void SimRunner::EndVisit(Visit& visit) {
   // The host ends the app: the quit arrives with one more frame (OnApplicationQuit, settings saved).
   if (!lifecycle.quitRequested()) lifecycle.SimulateQuit();
   Frame(visit);
-  // The capture file the quit frame wrote.
-  if (options_.frameData && PreferenceManager::m_StartSaveFrameTime) {
-    const std::filesystem::path file =
-        GlobalStatic::m_LogPath() + UIDebug::FrameFileName(*PreferenceManager::m_StartSaveFrameTime) + ".txt";
-    if (std::filesystem::exists(file)) summary_.frameDataFile = file.string();
+  // What the quit frame's save of the capture did (a file of the same name may be an earlier run's).
+  if (options_.frameData) {
+    using Kind = UIDebug::FrameDataOutcome::Kind;
+    const UIDebug::FrameDataOutcome& saved = UIDebug::m_FrameDataOutcome;
+    summary_.frameDataOutcome = saved.kind == Kind::Written           ? "written"
+                                : saved.kind == Kind::NothingCaptured ? "nothing captured"
+                                : saved.kind == Kind::Failed          ? "failed"
+                                                                      : "not saved";
+    if (saved.kind == Kind::Written) summary_.frameDataFile = saved.file;
+    if (saved.kind == Kind::Failed) summary_.frameDataError = saved.file + ": " + saved.why;
   }
 }
 
@@ -828,6 +833,7 @@ void SimRunner::GatherSummary(Visit& visit) {
   summary_.slamDrift = visit.drift.stats();
   if (auto* positioning = visit.cloud.positioning())
     summary_.localisationRequests = static_cast<int>(positioning->receivedCount());
+  summary_.contentRequests = visit.cloud.ContentRequests();
   summary_.frames = visit.engine->clock().frameCount();
   summary_.seconds = visit.Now();
   summary_.meanFrameMs =
@@ -941,6 +947,8 @@ void SimRunner::CheckExpectations(Visit& visit) {
     failures.push_back(fmt::format("the app quits by itself by {:.3f} s: it did not", *scenario.quitBefore));
   }
   if (!visit.hostSettled) failures.push_back("the host threads settle at every frame");
+  if (summary_.frameDataOutcome == "failed")
+    failures.push_back("the frame-data file is written: " + summary_.frameDataError);
   if (visit.lifecycle().exitCode() != 0)
     failures.push_back(fmt::format("the app quit with status {}", visit.lifecycle().exitCode()));
   summary_.hostThreadFailures = visit.host->HostThreadErrors();

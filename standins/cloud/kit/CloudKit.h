@@ -35,9 +35,9 @@ class CloudKit {
   CloudKit(const CloudKit&) = delete;
   CloudKit& operator=(const CloudKit&) = delete;
 
-  // Binds 127.0.0.1 on a free port and starts serving; throws std::runtime_error when it cannot bind. After
-  // Stop it may start again (on a new port). Owner's thread, like Stop.
-  void Start();
+  // Binds 127.0.0.1 on `port` (0: a free one) and starts serving; throws std::runtime_error when it cannot
+  // bind. After Stop it may start again (on a new free port unless one is given). Owner's thread, like Stop.
+  void Start(int port = 0);
   // Stops serving and wakes delayed answers and handlers waiting in WaitInHandler (they give up), so it
   // returns without waiting out a scripted delay. Idempotent; the destructor stops too. Recorded
   // requests, handlers and the last port stay.
