@@ -127,6 +127,46 @@ TEST(Json, TextsNestedDeeperThanTheLimitAreParseErrors) {
   EXPECT_EQ(Json::Parse(quoted)["t"], "\\") << "brackets in a string must not count as nesting";
 }
 
+// The reader builds what the library's own reader builds, key order and repeated keys included (first place,
+// last value), for small objects and for objects large enough to have their keys indexed.
+TEST(Json, ReadsAsTheLibraryReadsKeyOrderAndRepeatedKeysIncluded) {
+  std::string wide = "{";
+  for (int i = 0; i < 40; ++i)
+    wide += "\"k" + std::to_string(i % 25) + "\":" + std::to_string(i) + ",";
+  wide += "\"last\":{\"k0\":[1,{\"k0\":2,\"k0\":3}]}}";
+  const std::string texts[] = {
+      "null",
+      "[]",
+      "{}",
+      R"({"b":1,"a":2,"b":3})",
+      R"([{"x":[1,2,{"y":null}]},true,false,-1,18446744073709551615,1.5e-3,"\u00e9\ud83d\ude00"])",
+      R"({"a":{"a":{"a":1},"a":2}})",
+      wide,
+  };
+  for (const std::string& text : texts) {
+    const ordered_json ours = Json::Parse(text);
+    const ordered_json library = ordered_json::parse(text);
+    EXPECT_EQ(ours, library) << text;
+    EXPECT_EQ(Json::Dump(ours), Json::Dump(library)) << "the same members in the same order: " << text;
+    EXPECT_EQ(Json::TryParse(text), library) << text;
+  }
+  for (const char* broken : {"{\"a\":", "[1,]", "{\"a\" 1}", "1 2", "\"\\x\"", "[1e400]"}) {
+    std::string library;
+    try {
+      [[maybe_unused]] const ordered_json value = ordered_json::parse(broken);
+    } catch (const ordered_json::exception& e) {
+      library = e.what();
+    }
+    try {
+      (void)Json::Parse(broken);
+      ADD_FAILURE() << "must be refused: " << broken;
+    } catch (const JsonError& e) {
+      EXPECT_EQ(std::string(e.what()), "JSON parse error: " + library) << "the library's own text";
+    }
+    EXPECT_FALSE(Json::TryParse(broken)) << broken;
+  }
+}
+
 TEST(Json, FillsRecordFieldsByNameAndKeepsDefaultsForMissingKeys) {
   Config config = JsonFields<Config>::Read(std::string_view(R"({
     "QuorServices": [{"name": "a", "url": "http://a", "placelimit": true, "vpsType": "x"},
