@@ -91,10 +91,12 @@ void StoredSettings::LoadLocked() const {
   if (!fs::exists(file, ec)) return;
   std::ifstream in(file, std::ios::binary);
   const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  nlohmann::ordered_json doc;
+  // Read into the library's sorted object: the values go into a sorted table anyway, and its ordered object
+  // would take time in the square of the members to read a large file.
+  nlohmann::json doc;
   try {
     if (const auto refusal = JsonDepth::Refusal(text)) throw std::runtime_error(*refusal);
-    doc = nlohmann::ordered_json::parse(text);
+    doc = nlohmann::json::parse(text);
   } catch (const std::exception& e) {
     NoteLocked(false, "StoredSettings: ignoring unreadable " + file.string() + ": " + e.what());
     return;
