@@ -216,7 +216,9 @@ bool StoredSettings::Save() {
   };
   if (folder_.empty()) return fail("no data folder");
 
-  nlohmann::ordered_json doc = nlohmann::ordered_json::object();
+  // The values are sorted by key, as the library's sorted object keeps them (its ordered object would take
+  // time in the square of their number to build).
+  nlohmann::json doc = nlohmann::json::object();
   for (const auto& [key, value] : values_) {
     if (const auto* s = std::get_if<std::string>(&value)) {
       doc[key] = *s;
