@@ -209,8 +209,13 @@ class ResourceManager : public platform::engine::Component {
 
   platform::io::HttpClient& client();
 
- private:
+  // Reads the answer to the request of "AssetBundles/manifest.xml" (local mode): the timestamp of each
+  // entry's path into abTimeStampDic, the first entry of a path winning (its "lodLow" spelling also under
+  // "lodlow"); a failed request shows the manifest error. Public so that the manifest's fuzz target reads
+  // answers as the request's completion does. Main thread.
   void ReadManifest(bool success, const std::string& text);
+
+ private:
   static platform::engine::Handle<platform::engine::SceneObject> MakeRoot(const char* name);
 
   std::unique_ptr<platform::io::HttpClient> client_;
