@@ -542,6 +542,10 @@ bool ResourceManager::IsloadingResource() const {
   return m_ResourceLoader && m_ResourceLoader->IsloadingResource();
 }
 
+bool ResourceManager::IsLoading(const std::string& url) const {
+  return m_ResourceLoader && m_ResourceLoader->IsLoading(url);
+}
+
 void ResourceManager::StopDownLoad(const std::string& url) {
   m_ResourceLoader->StopDownLoad(url);
 }

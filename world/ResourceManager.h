@@ -158,6 +158,8 @@ class ResourceManager : public platform::engine::Component {
   void CloneTemplate(platform::engine::SceneObject* origin,
                      std::function<void(platform::engine::SceneObject*)> callback);
   bool IsloadingResource() const;
+  // A load of `url` (picture or audio) is queued or downloading: its answer may still come.
+  bool IsLoading(const std::string& url) const;
   void StopDownLoad(const std::string& url);
   void StopAllDownLoad();
   // Deletes the cached files and the index file.
