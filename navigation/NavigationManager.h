@@ -236,7 +236,8 @@ class NavigationManager : public platform::engine::Component {
   void FinishNavigation();
   // Builds the per-point tables of the route in m_PosList and m_dataList (remaining length, straight runs),
   // so that a progress report costs the same on any route length. Show calls it; whoever sets the two lists
-  // otherwise calls it after them (a route of another length is walked point by point until then).
+  // otherwise calls it after them (lists of another length are indexed when first read, but a new route of
+  // the same length would be read with the old tables).
   void IndexRoute();
   NaviInfo CalculateStraightDistance(int startIndex, const Vector3& cur) const;
   std::string CalculateDirection(const NaviInfo& info) const;

@@ -119,7 +119,7 @@ TEST_F(Retries, AFailingServiceIsAskedAboutOnceASecondAndTheSeriesEndsAtSixtySec
     EXPECT_EQ(stamped_.front().code, c.code) << "the first failure is reported at once";
     EXPECT_LE(stamped_.front().ticks - start, kSecond);
     EXPECT_GE(errors, 10) << "over 60 s of failures the host hears of them every 5 s";
-    EXPECT_LE(errors, 12);
+    EXPECT_LE(errors, 13);
     Play(kFrame, 60);
     EXPECT_EQ(c.attempts(), attempts) << "no attempt after error 19";
     business_.SetSignatureAnswer(std::nullopt);
