@@ -970,10 +970,13 @@ int NavigationManager::GetNearestForwardPosition(float curX, float /*curY*/, flo
       add(k + 1);
     }
   }
+  // The lines of this choice are written every frame: formatted only while the navigation log is on.
+  const bool logging = VireLog::m_navigationLogSwitch && VireLog::m_UseLog;
   if (candidates.empty()) {
     const int answer = GetNearestForwardPositionOld(curX, 0.0f, curZ);
-    VireLog::NavigationLog("no candidates! cur_position: " + Position(cur) +
-                           ", start_index: " + std::to_string(answer));
+    if (logging)
+      VireLog::NavigationLog("no candidates! cur_position: " + Position(cur) +
+                             ", start_index: " + std::to_string(answer));
     return answer;
   }
   // The candidate whose leg lies nearest: a point far ahead at the end of the leg the user walks along
@@ -987,9 +990,10 @@ int NavigationManager::GetNearestForwardPosition(float curX, float /*curY*/, flo
       best = candidate;
     }
   }
-  VireLog::NavigationLog("cur_position: " + Position(cur) +
-                         ", minDist: " + platform::io::NumberText::Format(minDist) +
-                         ", start_index: " + std::to_string(best));
+  if (logging)
+    VireLog::NavigationLog("cur_position: " + Position(cur) +
+                           ", minDist: " + platform::io::NumberText::Format(minDist) +
+                           ", start_index: " + std::to_string(best));
   return best;
 }
 
