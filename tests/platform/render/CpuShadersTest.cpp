@@ -500,6 +500,18 @@ TEST_F(CpuShadersTest, PanoramicSkyShowsThePartOfThePictureTheCameraFaces) {
   camera->transform().SetRotation(platform::engine::Quaternion::identity());
   engine.RunFrame();
   EXPECT_NEAR(target->pixels().Read(4, 4)[0], 2 / 8.0f, 0.01f) << "\"_Rotation\" turns the picture (degrees)";
+
+  // A phone-sized screen, where the picture position is interpolated between exact points: looking behind,
+  // the picture's two edges meet in the middle of the screen, each on its own side of the seam.
+  sky->SetFloat("_Rotation", 0.0f);
+  auto large = std::make_shared<RenderTexture>(1024, 1024);
+  cam.SetTargetTexture(large);
+  camera->transform().SetRotation(platform::engine::Quaternion::Euler({0, 180, 0}));
+  engine.RunFrame();
+  for (int x : {0, 300, 505, 510})
+    EXPECT_NEAR(large->pixels().Read(x, 512)[0], 7 / 8.0f, 0.01f) << "left of the seam, x " << x;
+  for (int x : {514, 519, 700, 1023})
+    EXPECT_NEAR(large->pixels().Read(x, 512)[0], 0.0f, 0.01f) << "right of the seam, x " << x;
 }
 
 TEST_F(CpuShadersTest, PassReadingItsMainTextureOntoItselfSeesThePictureAsItWas) {
