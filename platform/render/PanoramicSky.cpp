@@ -78,10 +78,9 @@ void PanoramicSky::Pass(const ShaderPassArgs& args) {
   const float exposure = FloatOr(args, "_Exposure", 1.0f);
 
   // The picture coordinates of a direction change smoothly across the screen: they are computed exactly on a
-  // grid of kCell pixels and interpolated in between (a fraction of a picture pixel for any usual field of
-  // view; the wrap of u behind the viewer is unwrapped before interpolating). An exact pass per pixel costs
-  // five frames' time on a phone-sized screen.
-  // A cell spans about a degree or less on a phone-sized screen; small pictures are computed pixel by pixel.
+  // grid of kCell pixels and interpolated in between (the wrap of u behind the viewer unwrapped first). A
+  // cell spans about a degree or less on a phone-sized screen, which keeps the error within a picture pixel;
+  // small screens are computed pixel by pixel. An exact pass per pixel costs five frames' time on a phone.
   const int kCell = std::clamp(std::min(out.width(), out.height()) / 128, 1, 8);
   constexpr float kInvTwoPi = 0.5f / std::numbers::pi_v<float>;
   constexpr float kInvPi = 1.0f / std::numbers::pi_v<float>;
@@ -125,8 +124,8 @@ void PanoramicSky::Pass(const ShaderPassArgs& args) {
     const int py = std::min(ph - 1, std::max(0, static_cast<int>(v * fph)));
     return static_cast<std::uint32_t>(py) * static_cast<std::uint32_t>(pw) + static_cast<std::uint32_t>(px);
   };
-  // Inside a cell the picture position steps evenly: in fixed point, with u a turn ahead so that it stays
-  // positive, and wrapped by subtracting whole turns.
+  // Inside a cell the picture position steps evenly: in fixed point, with u (within -0.5..1.5) a turn ahead
+  // so that it stays positive, and wrapped by subtracting whole turns.
   constexpr int kFraction = 12;
   const auto locateCell = [pw, ph, fpw, fph](std::uint32_t* at, int count, float u, float v, float du,
                                              float dv) {
@@ -195,9 +194,11 @@ void PanoramicSky::Pass(const ShaderPassArgs& args) {
         const Uv a = line[static_cast<std::size_t>(i)], b = line[static_cast<std::size_t>(i) + 1];
         const float cell = static_cast<float>(std::max(1, x1 - x0));
         const float du = (Nearest(a.u, b.u) - a.u) / cell, dv = (b.v - a.v) / cell;
+        // From a start within 0..1, the cell's positions stay within half a turn of it.
+        const float startU = a.u - std::floor(a.u);
         // Each cell covers its left grid column up to its right one; the last covers its right one too.
         const int xEnd = i + 2 == columns ? x1 + 1 : x1;
-        locateCell(texels.data() + x0, xEnd - x0, a.u, a.v, du, dv);
+        locateCell(texels.data() + x0, xEnd - x0, startU, a.v, du, dv);
       }
     }
     drawRow(y);
