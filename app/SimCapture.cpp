@@ -1,6 +1,7 @@
 #include "app/SimCapture.h"
 
 #include <algorithm>
+#include <cmath>
 #include <fstream>
 #include <iterator>
 #include <system_error>
@@ -22,6 +23,22 @@ bool IsUnder(const std::filesystem::path& file, const std::filesystem::path& fol
   if (ec) return false;
   const auto [end, _] = std::mismatch(d.begin(), d.end(), f.begin(), f.end());
   return end == d.end();
+}
+
+// What a photo shows at a glance: its mean colour.
+std::array<int, 3> MeanColour(const platform::render::PixelBuffer& picture) {
+  std::array<double, 3> sum{};
+  for (int y = 0; y < picture.height(); ++y)
+    for (int x = 0; x < picture.width(); ++x) {
+      const platform::render::Rgba p = picture.Read(x, y);
+      for (int c = 0; c < 3; ++c)
+        sum[c] += p[c];
+    }
+  const double n = std::max(1.0, static_cast<double>(picture.width()) * picture.height());
+  std::array<int, 3> mean{};
+  for (int c = 0; c < 3; ++c)
+    mean[c] = static_cast<int>(std::lround(sum[c] / n * 255.0));
+  return mean;
 }
 
 }  // namespace
@@ -74,6 +91,7 @@ SimCaptureSummary SimCapture::Finish(const std::filesystem::path& dataFolder) co
     if (const auto picture = platform::render::ImageCodec::Decode(bytes)) {
       photo.width = picture->width();
       photo.height = picture->height();
+      photo.colour = MeanColour(*picture);
     }
   }
   return out;
@@ -88,6 +106,7 @@ nlohmann::ordered_json SimCaptureSummary::ToJson() const {
                          {"bytes", p.bytes ? Json(*p.bytes) : Json(nullptr)},
                          {"width", p.width},
                          {"height", p.height},
+                         {"colour", p.colour},
                          {"underDataFolder", p.underDataFolder}});
   Json recordingList = Json::array();
   for (const SimRecording& r : recordings)
@@ -107,8 +126,8 @@ std::string SimCaptureSummary::Text() const {
   std::string out;
   for (const SimPhoto& p : photos) {
     if (p.bytes)
-      out += fmt::format("photo          {} at {:.3f} s, {} bytes, {} x {}\n", p.path, p.t, *p.bytes, p.width,
-                         p.height);
+      out += fmt::format("photo          {} at {:.3f} s, {} bytes, {} x {}, mean colour {} {} {}\n", p.path,
+                         p.t, *p.bytes, p.width, p.height, p.colour[0], p.colour[1], p.colour[2]);
     else
       out += fmt::format("photo          {} at {:.3f} s, no such file\n", p.path, p.t);
   }

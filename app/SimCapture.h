@@ -1,11 +1,13 @@
 // What the host received of photos and recordings during a visit, for vessa-sim's summary: each photo the
-// system reported done ("taskComplete" of task 0) with its file's size and picture size as found on disk,
-// each recording ("startRecord" to "stopRecord") with the frames it sent ("sendTexture") and the texture ids
-// they named, and how often the host was told to set up its side of the recording ("setupOpenGL").
+// system reported done ("taskComplete" of task 0) with its file's size, picture size and mean colour as found
+// on disk, each recording ("startRecord" to "stopRecord") with the frames it sent ("sendTexture") and the
+// texture ids they named, and how often the host was told to set up its side of the recording
+// ("setupOpenGL").
 //
 // Main thread (fed with the messages the main job takes after each frame).
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <filesystem>
 #include <optional>
@@ -26,6 +28,7 @@ struct SimPhoto {
   std::optional<std::uintmax_t> bytes;  // the file's size (none: there is no such file)
   int width = 0;                        // the JPEG's picture size (0: not a JPEG that decodes)
   int height = 0;
+  std::array<int, 3> colour{};   // the picture's mean red, green and blue (0..255) as decoded
   bool underDataFolder = false;  // the file lies under the run's data folder
 };
 

@@ -1,11 +1,13 @@
 // The main job's account of photos and recordings, from the host messages as they arrive: a photo's file is
-// looked at on disk (its size, its picture size, whether it lies under the data folder; a missing file is
-// said to be missing), a recording counts the frames sent between its start and its stop and the texture ids
-// they named, frames sent outside a recording are counted apart, and every "setupOpenGL" is counted.
+// looked at on disk (its size, its picture size and mean colour, whether it lies under the data folder; a
+// missing file is said to be missing), a recording counts the frames sent between its start and its stop and
+// the texture ids they named, frames sent outside a recording are counted apart, and every "setupOpenGL" is
+// counted.
 #include <gtest/gtest.h>
 
 #include <unistd.h>
 
+#include <array>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -50,6 +52,7 @@ TEST_F(CaptureSummaryTest, PhotosAndRecordingsAsTheHostReceivedThem) {
   const fs::path inside = data / "photos" / "a.jpg";
   {
     platform::render::PixelBuffer picture(8, 6, platform::render::TextureFormat::RGB24);
+    picture.Fill({0.8f, 0.4f, 0.2f, 1.0f});
     const std::vector<std::uint8_t> jpeg = platform::render::ImageCodec::EncodeJpeg(picture);
     std::ofstream(inside, std::ios::binary).write(reinterpret_cast<const char*>(jpeg.data()), jpeg.size());
   }
@@ -79,6 +82,9 @@ TEST_F(CaptureSummaryTest, PhotosAndRecordingsAsTheHostReceivedThem) {
   EXPECT_EQ(s.photos[0].width, 8);
   EXPECT_EQ(s.photos[0].height, 6);
   EXPECT_TRUE(s.photos[0].underDataFolder);
+  for (int c = 0; c < 3; ++c)
+    EXPECT_NEAR(s.photos[0].colour[c], (std::array<int, 3>{204, 102, 51})[c], 3)
+        << "the photo's mean colour, channel " << c << " (what it shows, JPEG aside)";
   EXPECT_TRUE(s.photos[1].bytes.has_value());
   EXPECT_EQ(s.photos[1].width, 0) << "a file that is not a JPEG has no picture size";
   EXPECT_FALSE(s.photos[1].underDataFolder);
@@ -93,6 +99,7 @@ TEST_F(CaptureSummaryTest, PhotosAndRecordingsAsTheHostReceivedThem) {
 
   const std::string text = s.Text();
   EXPECT_NE(text.find("photo          " + inside.string() + " at 1.100 s, "), std::string::npos) << text;
+  EXPECT_NE(text.find("8 x 6, mean colour "), std::string::npos) << text;
   EXPECT_NE(text.find("no such file"), std::string::npos) << text;
   EXPECT_NE(text.find("recording      1.000 s to 1.300 s, 180 x 320, 3 frames, texture id 4, 5"),
             std::string::npos)

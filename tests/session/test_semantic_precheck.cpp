@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <thread>
@@ -184,6 +185,75 @@ TEST_F(SemanticPrecheckTest, RunnerRotationBufferSizeAndOneModel) {
   EXPECT_TRUE(runner->RunFlag());
   runner->StopSegModel();
   EXPECT_FALSE(runner->RunFlag());
+}
+
+// The enumerations of the model parameter record have the library's names and values, and the model is
+// created with the named values.
+TEST(SegmentationParameters, TheEnumerationsHaveTheirValuesAndFillTheModelRecord) {
+  using namespace platform::native;
+  const auto v = [](auto e) { return static_cast<int32_t>(e); };
+  using F = AiModelDescription_Frequency;
+  using D = AiModelDescription_DeviceType;
+  using W = AiModelDescription_Framework;
+  using M = AiModelDescription_ModelType;
+  using I = AiTensorImage_Format;
+  using T = NEXU_DataType;
+  const std::pair<int32_t, int32_t> values[] = {
+      {v(F::AiModelDescription_Frequency_LOW), 1},
+      {v(F::AiModelDescription_Frequency_MEDIUM), 2},
+      {v(F::AiModelDescription_Frequency_HIGH), 3},
+      {v(D::AiModelDescription_DeviceType_NPU), 0},
+      {v(D::AiModelDescription_DeviceType_IPU), 1},
+      {v(D::AiModelDescription_DeviceType_MLU), 2},
+      {v(D::AiModelDescription_DeviceType_CPU), 3},
+      {v(W::NEXU_FRAMEWORK_NONE), 0},
+      {v(W::NEXU_FRAMEWORK_TENSORFLOW), 1},
+      {v(W::NEXU_FRAMEWORK_KALDI), 2},
+      {v(W::NEXU_FRAMEWORK_CAFFE), 3},
+      {v(W::NEXU_FRAMEWORK_TENSORFLOW_8BIT), 4},
+      {v(W::NEXU_FRAMEWORK_CAFFE_8BIT), 5},
+      {v(M::NEXU_MODELTYPE_ONLINE), 0},
+      {v(M::NEXU_MODELTYPE_OFFLINE), 1},
+      {v(I::AiTensorImage_YUV420SP_U8), 0},
+      {v(I::AiTensorImage_XRGB8888_U8), 1},
+      {v(I::AiTensorImage_YUV400_U8), 2},
+      {v(I::AiTensorImage_ARGB8888_U8), 3},
+      {v(I::AiTensorImage_YUYV_U8), 4},
+      {v(I::AiTensorImage_YUV422SP_U8), 5},
+      {v(I::AiTensorImage_AYUV444_U8), 6},
+      {v(I::AiTensorImage_RGB888_U8), 7},
+      {v(I::AiTensorImage_BGR888_U8), 8},
+      {v(I::AiTensorImage_YUV444SP_U8), 9},
+      {v(I::AiTensorImage_YVU444SP_U8), 10},
+      {v(I::AiTensorImage_INVALID), 255},
+      {v(T::NEXU_DATATYPE_UINT8), 0},
+      {v(T::NEXU_DATATYPE_FLOAT32), 1},
+      {v(T::NEXU_DATATYPE_FLOAT16), 2},
+      {v(T::NEXU_DATATYPE_INT32), 3},
+      {v(T::NEXU_DATATYPE_INT8), 4},
+      {v(T::NEXU_DATATYPE_INT16), 5},
+      {v(T::NEXU_DATATYPE_BOOL), 6},
+      {v(T::NEXU_DATATYPE_INT64), 7},
+      {v(T::NEXU_DATATYPE_UINT32), 8},
+      {v(T::NEXU_DATATYPE_DOUBLE), 9},
+  };
+  for (std::size_t i = 0; i < std::size(values); ++i)
+    EXPECT_EQ(values[i].first, values[i].second) << "enumerator " << i << " of the table keeps its value";
+  static_assert(sizeof(F) == 4 && sizeof(D) == 4 && sizeof(W) == 4 && sizeof(M) == 4 && sizeof(I) == 4 &&
+                sizeof(T) == 4);
+
+  const VxSlamDdkModelPara para = VxSegPluginProvider::ModelPara();
+  EXPECT_EQ(para.modelDescriptionFrequency, v(F::AiModelDescription_Frequency_LOW));
+  EXPECT_EQ(para.modelDescriptionFramework, v(W::NEXU_FRAMEWORK_CAFFE));
+  EXPECT_EQ(para.modelDescriptionModelType, v(M::NEXU_MODELTYPE_ONLINE));
+  EXPECT_EQ(para.modelDescriptionDeviceType, v(D::AiModelDescription_DeviceType_NPU));
+  EXPECT_EQ(para.tensorImageFormat, v(I::AiTensorImage_YUV420SP_U8));
+  EXPECT_EQ(para.isAIPP, 0);
+  // The record as the library reads it: six little-endian 32-bit fields.
+  std::uint8_t bytes[sizeof para];
+  std::memcpy(bytes, &para, sizeof para);
+  const std::uint8_t expected[24] = {1, 0, 0, 0, 3, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+  EXPECT_EQ(std::memcmp(bytes, expected, sizeof expected), 0) << "low, Caffe, online, NPU, YUV420SP, no AIPP";
 }
 
 // Model files copied after the first run: the run without them fails and leaves the model uncreated, so a
