@@ -57,7 +57,7 @@ set(VESSA_ALLOWED_EDGES
   "session -> platform/render"
   "session -> platform/ui"
   "session -> sdk"
-  # The plane and point-cloud debug views put the SDK's sample visualisers on what the engine tracks.
+  # The debug views put the SDK's sample visualisers on what the engine tracks; the app's reset resets them.
   "session -> sdk/samples"
   "session -> foundation"
   # The session manager asks for the point-of-interest list and loads it into the navigation tables.
