@@ -23,8 +23,7 @@ void BackGroundRenderSwitch::Start() {
 }
 
 void BackGroundRenderSwitch::Update() {
-  const VireSessionManager* manager = VireSessionManager::Instance();
-  const bool tracking = manager != nullptr && manager->SessionStatus() == VireSessionStatus::Tracking;
+  const bool tracking = VireSessionManager::IsTracking();
   const bool needsImage =
       TakePhoto::DoScreenShot() || TestRecord::DoRecord() || PreferenceManager::checkRgbOcclusionConfig;
   platform::render::Camera* chosen = tracking && needsImage ? vireCam.get() : bgCam.get();

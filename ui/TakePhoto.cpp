@@ -23,11 +23,6 @@ namespace {
 using platform::render::RenderTexture;
 using Virelia::Utility::VireliaUtil;
 
-bool Tracking() {
-  const VireSessionManager* manager = VireSessionManager::Instance();
-  return manager != nullptr && manager->SessionStatus() == VireSessionStatus::Tracking;
-}
-
 std::int64_t FrameCount() {
   return platform::engine::Engine::Current().clock().frameCount();
 }
@@ -115,7 +110,7 @@ void TakePhoto::Mark(const RenderTexturePtr& source) {
 
 void TakePhoto::DoScreenSotByBgVireCame(const RenderTexturePtr& picture) {
   VireLog::Log("DoScreenSotByBgVireCame ");
-  if (!doScreenShot || !Tracking() || FrameCount() <= frameIndex) return;
+  if (!doScreenShot || !VireSessionManager::IsTracking() || FrameCount() <= frameIndex) return;
   EnsureTarget();
   doScreenShot = false;
   Mark(picture);
@@ -123,7 +118,7 @@ void TakePhoto::DoScreenSotByBgVireCame(const RenderTexturePtr& picture) {
 }
 
 void TakePhoto::Update() {
-  if (!doScreenShot || Tracking() || FrameCount() <= frameIndex) return;
+  if (!doScreenShot || VireSessionManager::IsTracking() || FrameCount() <= frameIndex) return;
   if (!bgCam) {
     // The request waits for a camera (or for Tracking, where the post-process serves it).
     if (!missingCameraLogged_) {

@@ -18,11 +18,6 @@ namespace {
 using platform::render::RenderTexture;
 using Virelia::Utility::VireliaUtil;
 
-bool Tracking() {
-  const VireSessionManager* manager = VireSessionManager::Instance();
-  return manager != nullptr && manager->SessionStatus() == VireSessionStatus::Tracking;
-}
-
 }  // namespace
 
 void TestRecord::StartRecord(int width, int height) {
@@ -76,7 +71,7 @@ void TestRecord::Start() {
 void TestRecord::Update() {
   VireliaUtil::PreWarmShareRenderTexture();
   if (doRecord) {
-    if (Tracking()) return;  // the capture handler sends this frame
+    if (VireSessionManager::IsTracking()) return;  // the capture handler sends this frame
     if (!bgCam) {
       if (!missingCameraLogged_) {
         VireLog::LogError("TestRecord: no background camera \"" + bgCamName + "\"");
@@ -104,7 +99,7 @@ void TestRecord::Update() {
 }
 
 void TestRecord::OnPostProcess(const RenderTexturePtr& picture) {
-  if (!doRecord || !Tracking()) return;
+  if (!doRecord || !VireSessionManager::IsTracking()) return;
   EnsureTarget();
   Mark(picture);
   SendFrame();

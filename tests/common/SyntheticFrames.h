@@ -1,24 +1,56 @@
-// Frames of the tracking stand-in's synthetic scene for the vision tests: a facade in front of the
-// camera, a crowd, a row of trees, a flat grey frame, a dark frame. NV21, 640 x 480.
+// NV21 frames of the tracking stand-in's synthetic scene for the tests and benchmarks of the vision
+// libraries and of the checks that use them: any scene seen by a camera 1.6 m above the ground looking north
+// (+y), tilted up or down; the usual shots of a 640 x 480 camera (a facade, a crowd, a row of trees, the
+// ground); frames of one flat colour.
 #pragma once
 
+#include <cmath>
 #include <cstdint>
 #include <vector>
 
 #include "standins/trevane/scenario/SyntheticScene.h"
 
-namespace standin::vision::test {
+namespace vessa::test {
 
 inline constexpr int kWidth = 640;
 inline constexpr int kHeight = 480;
 
+// The camera: its picture size (pixels), its focal length (pixels, the same on both axes, the principal
+// point in the middle) and its tilt above the horizon (degrees, negative looks down).
+struct ShotCamera {
+  int width = kWidth;
+  int height = kHeight;
+  double focal = 500;
+  double tiltDegrees = 12;
+};
+
+// `scene` as the camera at (0, 0, 1.6) sees it, frame id 1.
+inline std::vector<uint8_t> RenderNv21(const standin::trevane::SyntheticScene& scene,
+                                       const ShotCamera& shot = {}) {
+  using namespace standin::trevane;
+  SyntheticScene::Camera camera;
+  const double tilt = Radians(shot.tiltDegrees);
+  // Camera axes x right, y down, z forward; world z is up.
+  const Vec3 forward{0, std::cos(tilt), std::sin(tilt)};
+  const Vec3 right{1, 0, 0};
+  const Vec3 down = forward.Cross(right);
+  camera.utmPose = {Quat::FromAxes(right, down, forward), {0, 0, 1.6}};
+  camera.fx = camera.fy = shot.focal;
+  camera.cx = shot.width / 2.0;
+  camera.cy = shot.height / 2.0;
+  camera.width = shot.width;
+  camera.height = shot.height;
+  std::vector<uint8_t> nv21(static_cast<size_t>(shot.width) * shot.height * 3 / 2);
+  scene.RenderNv21(camera, 1, nv21.data());
+  return nv21;
+}
+
 enum class Shot { Facade, Crowd, Trees, Ground };
 
-// A camera 1.6 m above the ground looking north (+y) at a 40 m high facade 35 m away; a crowd of
-// people or a row of trees 3 m in front of it when asked for; Ground looks steeply down.
+// A 40 m high facade 35 m away; a crowd of people 1.2 m or a row of trees 4 m in front of the camera when
+// asked for; Ground looks steeply down (60 degrees) at the same scene.
 inline std::vector<uint8_t> RenderShot(Shot shot) {
-  using namespace standin::trevane;
-  SyntheticScene scene;
+  standin::trevane::SyntheticScene scene;
   scene.buildings.push_back({-80, 35, 80, 35, 40});
   if (shot == Shot::Crowd)
     for (int i = -6; i <= 6; ++i)
@@ -26,24 +58,10 @@ inline std::vector<uint8_t> RenderShot(Shot shot) {
   if (shot == Shot::Trees)
     for (int i = -4; i <= 4; ++i)
       scene.trees.push_back({i * 1.2, 4, 0.8, 8});
-  SyntheticScene::Camera camera;
-  const double tilt = shot == Shot::Ground ? Radians(-60) : Radians(12);
-  // Camera axes x right, y down, z forward; world z is up.
-  const Vec3 forward{0, std::cos(tilt), std::sin(tilt)};
-  const Vec3 right{1, 0, 0};
-  const Vec3 down = forward.Cross(right);
-  camera.utmPose = {Quat::FromAxes(right, down, forward), {0, 0, 1.6}};
-  camera.fx = camera.fy = 500;
-  camera.cx = kWidth / 2.0;
-  camera.cy = kHeight / 2.0;
-  camera.width = kWidth;
-  camera.height = kHeight;
-  std::vector<uint8_t> nv21(static_cast<size_t>(kWidth) * kHeight * 3 / 2);
-  scene.RenderNv21(camera, 1, nv21.data());
-  return nv21;
+  return RenderNv21(scene, {.tiltDegrees = shot == Shot::Ground ? -60.0 : 12.0});
 }
 
-// A frame of one flat colour.
+// A 640 x 480 frame of one flat colour.
 inline std::vector<uint8_t> FlatFrame(uint8_t y, uint8_t u = 128, uint8_t v = 128) {
   std::vector<uint8_t> nv21(static_cast<size_t>(kWidth) * kHeight * 3 / 2, y);
   for (size_t i = static_cast<size_t>(kWidth) * kHeight; i < nv21.size(); i += 2) {
@@ -53,4 +71,4 @@ inline std::vector<uint8_t> FlatFrame(uint8_t y, uint8_t u = 128, uint8_t v = 12
   return nv21;
 }
 
-}  // namespace standin::vision::test
+}  // namespace vessa::test
