@@ -17,7 +17,7 @@ struct ResetOwner {
   std::string file;                  // its source, repository-relative
   std::vector<std::string> folders;  // the folders whose classes it resets (sdk/samples/scenes, sdk/samples
                                      // and sdk are folders of their own)
-  std::vector<std::string> calls;  // the owners it resets through
+  std::vector<std::string> calls;    // the owners it resets through
 };
 
 struct ResetExemption {

@@ -46,8 +46,8 @@ TEST(StatusNames, EachValueByItsNameAndAnyOtherByItsNumber) {
       {static_cast<VireSessionStatus>(7), "7"},
   };
   for (const auto& c : session)
-    EXPECT_EQ(ToString(c.status), c.name)
-        << "the session status " << static_cast<std::int32_t>(c.status) << " prints as its name, or its number";
+    EXPECT_EQ(ToString(c.status), c.name) << "the session status " << static_cast<std::int32_t>(c.status)
+                                          << " prints as its name, or its number";
 }
 
 }  // namespace
