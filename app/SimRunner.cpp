@@ -19,7 +19,6 @@
 
 #include <fmt/format.h>
 
-#include "app/AppStatics.h"
 #include "app/SimActivity.h"
 #include "app/SimAlignment.h"
 #include "app/SimBehaviours.h"
@@ -53,6 +52,7 @@
 #include "sdk/ARSessionAdapter.h"
 #include "sdk/AndroidPermissionsRequest.h"
 #include "session/AngleYawJudger.h"
+#include "session/AppStatics.h"
 #include "session/AutoVpsScanCom.h"
 #include "session/LODVPSPredetecionProvider.h"
 #include "session/QUORSemanticProvider.h"

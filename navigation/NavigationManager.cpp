@@ -831,7 +831,7 @@ void NavigationManager::Update() {
   // Without a session there is no tracking state to follow by: the route waits as it is.
   VireSessionManager* session = VireSessionManager::Instance();
   if (session == nullptr) return;
-  const bool tracking = session->SessionStatus() == VireSessionStatus::Tracking;
+  const bool tracking = VireSessionManager::IsTracking();
   Vector3 cur;
   if (auto* provider = Virelia::Trevane::TrevaneDataProvider::Instance())
     cur = provider->GetCameraPose().position;

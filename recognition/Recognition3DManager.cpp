@@ -48,12 +48,11 @@ void Recognition3DManager::resetWaitClock() {
 
 bool Recognition3DManager::checkStatus() const {
   TrevaneDataProvider* provider = TrevaneDataProvider::Instance();
-  VireSessionManager* session = VireSessionManager::Instance();
   const QuorApi* quor = VireSessionManager::m_QuorApi;
   return PreferenceManager::m_allin3DSwitch() && provider != nullptr &&
          provider->GetStatus() == SlamSessionStatus::Tracking &&
          (quor == nullptr || !quor->IsInUploadingStatus()) && VireSessionManager::session_enabled.load() &&
-         session != nullptr && session->SessionStatus() == VireSessionStatus::Tracking;
+         VireSessionManager::IsTracking();
 }
 
 void Recognition3DManager::Update() {

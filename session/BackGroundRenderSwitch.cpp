@@ -24,8 +24,7 @@ void BackGroundRenderSwitch::Start() {
 }
 
 void BackGroundRenderSwitch::Update() {
-  const VireSessionManager* manager = VireSessionManager::Instance();
-  const bool tracking = manager != nullptr && manager->SessionStatus() == VireSessionStatus::Tracking;
+  const bool tracking = VireSessionManager::IsTracking();
   const bool needsImage =
       TakePhoto::DoScreenShot() || TestRecord::DoRecord() || PreferenceManager::checkRgbOcclusionConfig;
   // While a panorama is shown the virtual-world camera is off and the panorama covers the screen: the camera

@@ -19,8 +19,7 @@ bool CaptureSteps::HookServes() {
     const platform::engine::SceneObject* camera = viewer ? viewer->m_Camera.get() : nullptr;
     return camera != nullptr && camera->activeInHierarchy() && camera->GetComponent<CaptureHook>() != nullptr;
   }
-  const VireSessionManager* manager = VireSessionManager::Instance();
-  return manager != nullptr && manager->SessionStatus() == VireSessionStatus::Tracking;
+  return VireSessionManager::IsTracking();
 }
 
 void CaptureSteps::FindCamera(platform::engine::Handle<platform::render::Camera>& camera,

@@ -13,7 +13,6 @@
 #include <string>
 #include <vector>
 
-#include "app/AppStatics.h"
 #include "app/SimContent.h"
 #include "app/SimSvg.h"
 #include "foundation/StaticEventCall.h"
@@ -25,6 +24,7 @@
 #include "platform/render/Mesh.h"
 #include "platform/render/MeshFilter.h"
 #include "platform/ui/RectTransform.h"
+#include "session/AppStatics.h"
 #include "tools/projection/UtmProjection.h"
 #include "world/ClickMethodControl.h"
 #include "world/ResourceManager.h"
@@ -224,8 +224,8 @@ vessa::app::SimTapPlan Tap(double t, double x = 0.5, double y = 0.5, std::string
 
 class VisitContent : public ::testing::Test {
  protected:
-  void SetUp() override { vessa::app::AppStatics::ResetAll(); }
-  void TearDown() override { vessa::app::AppStatics::ResetAll(); }
+  void SetUp() override { AppStatics::ResetAll(); }
+  void TearDown() override { AppStatics::ResetAll(); }
   platform::engine::Engine engine_;
 };
 

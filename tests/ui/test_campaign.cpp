@@ -387,6 +387,15 @@ TEST_F(CampaignTest, DrawsCarryTheHostsInstallationIdOrARandomOne) {
   const int random = std::stoi(Requests(kDraw)[1].header("deviceId").value_or("0"));
   EXPECT_GE(random, RedPackageService::kRandomDeviceIdMin);
   EXPECT_LE(random, RedPackageService::kRandomDeviceIdMax);
+
+  // A new app run draws the same stand-in id again: the generator is the app's, seeded at every reset, so
+  // two identical visits repeat exactly.
+  RedPackageService::ResetStatics();
+  RedPackageService::Draw("1", [](bool, const std::string&) {});
+  Frame();
+  ASSERT_EQ(Requests(kDraw).size(), 3u);
+  EXPECT_EQ(Requests(kDraw)[2].header("deviceId").value_or(""), std::to_string(random))
+      << "the stand-in device id must not depend on the device: a reset draws the same one";
 }
 
 TEST_F(CampaignTest, TheTestSwitchMakesATappableStartCubeInFrontOfTheCamera) {

@@ -256,7 +256,7 @@ TEST_F(IotControlTest, ARedirectDoesNotCarryTheTokenElsewhere) {
 }
 
 TEST(IotRequestUrl, OnlyUnderTheBaseAddressOverHttpsOrHttpToLoopback) {
-  vessa::app::AppStatics::ResetAll();
+  AppStatics::ResetAll();
   const auto with = [](const std::string& base) {
     auto config = std::make_shared<ResourceManager::GameConfig>();
     config->IotServiceUrl = base;
@@ -300,7 +300,7 @@ TEST(IotRequestUrl, OnlyUnderTheBaseAddressOverHttpsOrHttpToLoopback) {
       EXPECT_FALSE(why.empty()) << "a refusal says why";
     }
   }
-  vessa::app::AppStatics::ResetAll();
+  AppStatics::ResetAll();
 }
 
 // A process locale whose decimal point is a comma changes neither how readings are read nor how they are

@@ -10,12 +10,13 @@
 #include "platform/native/abi/SegmentationAbi.h"
 #include "standins/trevane/scenario/SyntheticScene.h"
 #include "standins/vision/common/SceneImage.h"
-#include "tests/standins/vision/VisionScenes.h"
+#include "tests/common/SyntheticFrames.h"
 
 namespace standin::vision::test {
 namespace {
 
 using namespace platform::native;
+using namespace vessa::test;
 
 const NativeFunction<decltype(SegSyncCreate)> Create(kSegmentationLibrary, "SegSyncCreate");
 const NativeFunction<decltype(SegSyncProcess)> SegRun(kSegmentationLibrary, "SegSyncProcess");
