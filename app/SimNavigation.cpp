@@ -160,7 +160,7 @@ void SimNavigation::Sent(const SimMoment& now, const SimExchange& e) {
   r.to = Place(request, "to");
   requests_.push_back(std::move(r));
   routeIds_.push_back(e.id);
-  noted_.push_back({now.t, Noted::Kind::Request, 0});
+  frameTraffic_.push_back({now.t, Noted::Kind::Request, 0});
 }
 
 void SimNavigation::ReadAnswer(const SimExchange& e, bool cloud, SimRouteRequest& r) {
@@ -211,13 +211,13 @@ void SimNavigation::HostMessage(const SimMoment& now, const standins::host::Host
     try {
       const int code = m.args[0].asInt();
       errors_.push_back({code, m.time, now.frame});
-      noted_.push_back({m.time, Noted::Kind::Error, code});
+      frameMessages_.push_back({m.time, Noted::Kind::Error, code});
     } catch (const std::exception&) {
       // A code that is not an int stays in the messages only.
     }
   }
-  if (m.method == "navigationInterrupt") noted_.push_back({m.time, Noted::Kind::Interrupt, 0});
-  if (m.method == "navigationComplete") noted_.push_back({m.time, Noted::Kind::Complete, 0});
+  if (m.method == "navigationInterrupt") frameMessages_.push_back({m.time, Noted::Kind::Interrupt, 0});
+  if (m.method == "navigationComplete") frameMessages_.push_back({m.time, Noted::Kind::Complete, 0});
   if (m.method == "navigateMessage") {
     ++progressMessages_;
     // Of a run of progress messages the first and the latest are kept.
@@ -230,14 +230,54 @@ void SimNavigation::HostMessage(const SimMoment& now, const standins::host::Host
   messages_.push_back(std::move(message));
 }
 
+void SimNavigation::NoteCommand(const Command& command) {
+  seen_ = true;
+  frameCommands_.push_back(
+      {command.t, command.start ? Noted::Kind::Start : Noted::Kind::End, static_cast<int>(commands_.size())});
+  commands_.push_back(command);
+}
+
+void SimNavigation::EndFrame() {
+  for (auto* part : {&frameCommands_, &frameSeries_, &frameTraffic_, &frameMessages_, &frameDrawn_}) {
+    noted_.insert(noted_.end(), part->begin(), part->end());
+    part->clear();
+  }
+}
+
 void SimNavigation::Frame(const SimMoment& now) {
+  // The navigation commands the host delivered before this frame.
+  const auto delivered = now.host.DeliveredCommands();
+  for (; commandsSeen_ < delivered.size(); ++commandsSeen_) {
+    const auto& d = delivered[commandsSeen_];
+    if (!d.error.empty() || (d.method != "startNavigation" && d.method != "endNavigation")) continue;
+    Command c;
+    c.t = d.deliveredAt;
+    c.start = d.method == "startNavigation";
+    if (c.start && d.args.size() >= 4) {
+      try {
+        c.destination =
+            std::array<double, 3>{d.args[0].asDouble(), d.args[1].asDouble(), d.args[2].asDouble()};
+        c.title = d.args[3].asText();
+      } catch (const std::exception&) {
+        // Arguments of another type than declared are refused by the host before delivery.
+      }
+    }
+    NoteCommand(c);
+  }
+  ObserveManager(now);
+  EndFrame();
+}
+
+void SimNavigation::ObserveManager(const SimMoment& now) {
   const bool usableAnswer = std::exchange(usableAnswerThisFrame_, false);
-  // Found, never made: the manager is the system's to create.
-  const auto* manager = platform::engine::EngineObject::FindObjectOfType<NavigationManager>(true);
+  // Found, never made: the manager is the system's to create (on the first navigation).
+  const bool look = seen_ || now.t + 1e-9 >= nextLook_;
+  if (look && !seen_) nextLook_ = now.t + 1.0;
+  const NavigationManager* manager = manager_.get(look);
   if (manager == nullptr) return;
   sawManager_ = true;
   if (manager->m_Series > series_) {
-    noted_.push_back({now.t, Noted::Kind::Series, static_cast<int>(manager->m_Series - series_)});
+    frameSeries_.push_back({now.t, Noted::Kind::Series, static_cast<int>(manager->m_Series - series_)});
     series_ = manager->m_Series;
     seen_ = true;
   }
@@ -253,7 +293,7 @@ void SimNavigation::Frame(const SimMoment& now) {
     // A route the system laid out anew: other points, or the same ones from a new answer.
     if (routes_.empty() || routes_.back().points != points || usableAnswer) {
       routes_.push_back({now.t, std::move(points), std::nullopt});
-      noted_.push_back({now.t, Noted::Kind::Route, 0});
+      frameDrawn_.push_back({now.t, Noted::Kind::Route, 0});
     }
   }
   if (!routes_.empty() && manager->m_EndTargetObj && manager->m_EndTargetObj->activeInHierarchy())
@@ -272,37 +312,18 @@ void SimNavigation::Frame(const SimMoment& now) {
       state = State::Stalled;
   }
   if (state != state_) {
-    noted_.push_back({now.t, Noted::Kind::State, static_cast<int>(state)});
+    frameDrawn_.push_back({now.t, Noted::Kind::State, static_cast<int>(state)});
     state_ = state;
   }
 }
 
-void SimNavigation::Finish(const SimMoment& now) {
-  std::vector<Command> commands;
-  for (const auto& d : now.host.DeliveredCommands()) {
-    if (!d.error.empty() || (d.method != "startNavigation" && d.method != "endNavigation")) continue;
-    Command c;
-    c.t = d.deliveredAt;
-    c.start = d.method == "startNavigation";
-    if (c.start && d.args.size() >= 4) {
-      try {
-        c.destination =
-            std::array<double, 3>{d.args[0].asDouble(), d.args[1].asDouble(), d.args[2].asDouble()};
-        c.title = d.args[3].asText();
-      } catch (const std::exception&) {
-        // Arguments of another type than declared are refused by the host before delivery.
-      }
-    }
-    commands.push_back(std::move(c));
-  }
-  Gather(std::move(commands));
+void SimNavigation::Finish(const SimMoment& /*now*/) {
+  EndFrame();
+  Gather();
 }
 
-void SimNavigation::Gather(std::vector<Command> commands) {
+void SimNavigation::Gather() {
   rows_.clear();
-  if (!commands.empty()) seen_ = true;
-  std::stable_sort(commands.begin(), commands.end(),
-                   [](const Command& a, const Command& b) { return a.t < b.t; });
   constexpr std::size_t kNone = static_cast<std::size_t>(-1);
   std::size_t current = kNone;  // the navigation the events belong to
   std::size_t pending = kNone;  // a start not yet taken or refused
@@ -362,20 +383,22 @@ void SimNavigation::Gather(std::vector<Command> commands) {
       case Kind::Complete:
         if (current != kNone) row.outcome = "arrived";
         break;
+      case Kind::Start:
+      case Kind::End:
       case Kind::State:
         break;
     }
   };
-  std::size_t next = 0;
-  for (const Command& c : commands) {
-    // The host's time of a command and of the messages and frames after it: a command comes before what
-    // the same instant brings.
-    while (next < noted_.size() && noted_[next].t < c.t - 1e-9)
-      apply(noted_[next++]);
+  for (const Noted& n : noted_) {
+    if (n.kind != Noted::Kind::Start && n.kind != Noted::Kind::End) {
+      apply(n);
+      continue;
+    }
     if (pending != kNone) {
       rows_[pending].outcome = "not started";
       pending = kNone;
     }
+    const Command& c = commands_[static_cast<std::size_t>(n.value)];
     if (c.start) {
       pending = open(c.t, true);
       rows_[pending].title = c.title;
@@ -386,8 +409,6 @@ void SimNavigation::Gather(std::vector<Command> commands) {
       rows_[current].outcome = std::string("ended by the host (") + StateText(lastState) + ")";
     current = kNone;
   }
-  while (next < noted_.size())
-    apply(noted_[next++]);
   if (current != kNone && rows_[current].outcome.empty()) rows_[current].outcome = StateText(FinalState());
   for (auto& row : rows_)
     if (row.outcome.empty()) row.outcome = "not started";

@@ -21,7 +21,10 @@
 #include <string>
 #include <vector>
 
+#include "app/SimFound.h"
 #include "app/SimObserver.h"
+
+class NavigationManager;
 
 namespace vessa::app {
 
@@ -90,16 +93,21 @@ class SimNavigation : public SimObserver {
   const std::vector<SimDrawnRoute>& routes() const { return routes_; }
   const std::vector<SimNavigationError>& errors() const { return errors_; }
 
-  // The commands the host delivered, as the rows are cut by them (Finish reads them from the host; exposed
+  // A navigation command the host delivered, which cuts the rows (Frame takes them from the host; exposed
   // for tests that play a navigation without a host).
   struct Command {
-    double t = 0;
+    double t = 0;       // scenario seconds the host delivered it
     bool start = true;  // startNavigation; false: endNavigation
     std::string title;
     std::optional<std::array<double, 3>> destination;
   };
-  // Cuts the rows from the commands and what was noted (Finish does this with the host's commands).
-  void Gather(std::vector<Command> commands);
+  // What the frames brought, in the order the system met it within a frame: the commands delivered before
+  // it, the request series it opened, the requests it sent and answers it took, the messages it sent, the
+  // route it drew (Frame does this after each frame; exposed for tests).
+  void NoteCommand(const Command& command);
+  void EndFrame();
+  // Cuts the rows from what was noted (Finish does this).
+  void Gather();
 
  private:
   enum class State { Idle, Requesting, Following, Stalled };
@@ -107,13 +115,25 @@ class SimNavigation : public SimObserver {
   // The state at the end: as the last frame found the manager; without one, waiting while a request is in
   // flight.
   State FinalState() const;
+  // The navigation manager after a frame: the series it opened, the route it shows, its state.
+  void ObserveManager(const SimMoment& now);
   // Reads one answer of a route request into `request`.
   static void ReadAnswer(const SimExchange& exchange, bool cloud, SimRouteRequest& request);
 
   struct Noted {
     double t = 0;
-    enum class Kind { Request, Series, Route, Error, Interrupt, Complete, State } kind = Kind::Request;
-    int value = 0;  // error code, series count, state
+    enum class Kind {
+      Start,
+      End,
+      Request,
+      Series,
+      Route,
+      Error,
+      Interrupt,
+      Complete,
+      State
+    } kind = Kind::Request;
+    int value = 0;  // error code, series count, state, command index
   };
 
   std::string routeServer_;              // the system's configured route server, as last seen
@@ -124,6 +144,10 @@ class SimNavigation : public SimObserver {
   std::vector<SimNavigationMessage> messages_;
   int progressMessages_ = 0;
   std::vector<Noted> noted_;
+  // Of the frame now being observed: its commands (delivered before it), series, requests and messages.
+  std::vector<Noted> frameCommands_, frameSeries_, frameTraffic_, frameMessages_, frameDrawn_;
+  std::vector<Command> commands_;
+  std::size_t commandsSeen_ = 0;
   bool usableAnswerThisFrame_ = false;
   bool seen_ = false;  // anything of navigation happened
   std::uint64_t series_ = 0;
@@ -131,6 +155,9 @@ class SimNavigation : public SimObserver {
   bool sawManager_ = false;  // the navigation manager was there after some frame
   std::vector<SimNavigationRow> rows_;
   std::string outcome_;
+  // The manager, looked for once a second until there is navigation to watch.
+  SimFound<NavigationManager> manager_;
+  double nextLook_ = 0;
 };
 
 }  // namespace vessa::app

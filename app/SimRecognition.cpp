@@ -112,7 +112,7 @@ SimRecognition SimRecognition::Read(const Json& document, const std::string& ori
 
 void SimRecognition::AfterFrame(double t) {
   // Found, not made: the runner must not create the orchestrator before the system does.
-  auto* manager = platform::engine::EngineObject::FindObjectOfType<DetectManager>(true);
+  auto* manager = detector_.get();
   if (manager == nullptr) return;
   seen_ = true;
   if (folder_.empty()) folder_ = DetectManager::ROOT_DIR();
@@ -213,8 +213,7 @@ void SimRecognition::AfterFrameRecognition(double t) {
   }
   if (holds && held_) heldSeconds_ += dt;
   // A timer request that fell due while coupling is held back is skipped (the timer waits until it lets go).
-  const auto* coupling =
-      platform::engine::EngineObject::FindObjectOfType<Virelia::Trevane::TrevaneCoupling>(true);
+  const auto* coupling = coupling_.get();
   const bool due = holds && coupling != nullptr && coupling->m_CouplingTimer <= 0;
   if (due && !dueWhileHeld_) ++requestsSkipped_;
   dueWhileHeld_ = due;

@@ -34,7 +34,13 @@
 
 #include <nlohmann/json.hpp>
 
+#include "app/SimFound.h"
 #include "app/SimObserver.h"
+
+class DetectManager;
+namespace Virelia::Trevane {
+class TrevaneCoupling;
+}
 
 namespace vessa::app {
 
@@ -142,6 +148,8 @@ class SimRecognition : public SimObserver {
   int requestsSkipped_ = 0;  // coupling timer requests that fell due while held back
   int recordsWhileHeld_ = 0;
   int recordsOutside_ = 0;
+  SimFound<DetectManager> detector_;
+  SimFound<Virelia::Trevane::TrevaneCoupling> coupling_;
 };
 
 }  // namespace vessa::app

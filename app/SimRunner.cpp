@@ -257,7 +257,7 @@ struct SimRunner::Visit {
   // The phone's local clock on the visit's time.
   std::optional<SimWallClock::Scope> wallClock;
   // The business-service client the visit's clock was given to (a new app run makes a new one).
-  const CloudServiceApi* clockGiven = nullptr;
+  platform::engine::Handle<CloudServiceApi> clockGiven;
 
   // What the run measures after each frame: the virtual-world camera against ground truth while it is
   // shown at Tracking, the engine's drift, the coupling records it accepted and the path once a second.
@@ -562,8 +562,9 @@ void SimRunner::Observe(Visit& visit, bool frameRan) {
 // The client is the system's to make; it is given the clock after the frame that made it, before any
 // signature it fetches can have come back.
 void SimRunner::GiveClock(Visit& visit) {
+  if (visit.clockGiven) return;
   auto* api = platform::engine::EngineObject::FindObjectOfType<CloudServiceApi>(true);
-  if (api == nullptr || api == visit.clockGiven) return;
+  if (api == nullptr) return;
   api->SetMonotonicClock([&visit] { return visit.Now(); });
   visit.clockGiven = api;
 }

@@ -287,15 +287,43 @@ Plan MakePlan(const SimSvgInput& input) {
 }  // namespace
 
 double SimSvg::TextWidth(const std::string& text) {
-  double width = 0;
+  // Advance widths of a wide sans-serif face (DejaVu Sans, in 1/2048 em), so that labels the layout keeps
+  // apart stay apart in whichever sans-serif face draws them.
+  static constexpr int kLower[26] = {1255, 1300, 1126, 1300, 1260, 721,  1300, 1298, 569,
+                                     569,  1186, 569,  1995, 1298, 1253, 1300, 1300, 842,
+                                     1067, 803,  1298, 1212, 1675, 1212, 1212, 1075};
+  static constexpr int kUpper[26] = {1401, 1405, 1430, 1577, 1294, 1178, 1587, 1540, 604,
+                                     604,  1343, 1141, 1767, 1532, 1612, 1235, 1612, 1423,
+                                     1300, 1251, 1499, 1401, 2025, 1403, 1251, 1403};
+  constexpr double kEm = 11.0 / 2048.0;  // pixels per unit at the drawing's font size
+  double units = 0;
   for (std::size_t i = 0; i < text.size();) {
     const auto c = static_cast<unsigned char>(text[i]);
-    // One code point: an ASCII letter about 6.6 pixels at 11 px, a wide (CJK) one about a whole em.
     const std::size_t n = c < 0x80 ? 1 : c < 0xE0 ? 2 : c < 0xF0 ? 3 : 4;
-    width += n == 1 ? 6.6 : (n >= 3 ? 11.5 : 7.5);
+    if (n >= 3) {
+      units += 2048;  // a wide (CJK) letter takes a whole em
+    } else if (n == 2) {
+      units += 1400;
+    } else if (c >= 'a' && c <= 'z') {
+      units += kLower[c - 'a'];
+    } else if (c >= 'A' && c <= 'Z') {
+      units += kUpper[c - 'A'];
+    } else if (c >= '0' && c <= '9') {
+      units += 1303;
+    } else if (c == ' ' || c == '.' || c == ',') {
+      units += 651;
+    } else if (c == ':' || c == ';' || c == '/' || c == '|' || c == '!' || c == '\'' || c == 'i') {
+      units += 690;
+    } else if (c == '(' || c == ')' || c == '[' || c == ']' || c == '-') {
+      units += 799;
+    } else if (c == '>' || c == '<' || c == '=' || c == '+' || c == '~') {
+      units += 1716;
+    } else {
+      units += 1300;
+    }
     i += n;
   }
-  return width;
+  return units * kEm * 1.05;
 }
 
 SimSvgLayout SimSvg::Layout(const SimSvgInput& input) {

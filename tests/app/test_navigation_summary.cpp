@@ -83,16 +83,26 @@ class NavigationSummary : public ::testing::Test {
 
 TEST_F(NavigationSummary, IsNullWithoutANavigationAndReportsWhatTheSystemSentAndWasTold) {
   SimNavigation none;
-  none.Gather({});
+  none.Gather();
   EXPECT_TRUE(none.ToJson().is_null()) << "no route asked: null, not an empty record";
   EXPECT_EQ(none.Text(), "") << "no navigation line without a route";
 
+  // Frame by frame: the host's start before the frame that sends the request, ...
+  nav_.NoteCommand(Start(9.0, "Hall door", 3456816.0));
   Transfer(9.033, 3456770.0, 3456816.0, Route(3));
+  nav_.EndFrame();
   Message(18.1, "fireNavigationError", {HostValue::Int(8)});
-  for (int i = 0; i < 600; ++i)
+  nav_.EndFrame();
+  for (int i = 0; i < 600; ++i) {
     Message(20.0 + i / 30.0, "navigateMessage", {HostValue::Text("{}")});
+    nav_.EndFrame();
+  }
   Message(35.0, "navigationComplete");
-  nav_.Gather({Start(9.0, "Hall door", 3456816.0), {42.0, false, "", std::nullopt}});
+  nav_.EndFrame();
+  // ... and its end after the arrival.
+  nav_.NoteCommand({42.0, false, "", std::nullopt});
+  nav_.EndFrame();
+  nav_.Gather();
 
   const Json j = nav_.ToJson();
   EXPECT_EQ(j["outcome"], "arrived");
@@ -128,14 +138,18 @@ TEST_F(NavigationSummary, IsNullWithoutANavigationAndReportsWhatTheSystemSentAnd
 
 TEST_F(NavigationSummary, EachNavigationOfAVisitHasItsOwnOutcome) {
   // A destination outside the site: the answer ends the first navigation with error 6.
+  nav_.NoteCommand(Start(9.0, "Far away", 3457000.0));
   Transfer(9.033, 3456770.0, 3457000.0, Json{{"result", "2"}, {"path", Json::array()}});
   Message(9.066, "fireNavigationError", {HostValue::Int(6)});
+  nav_.EndFrame();
   // The second goes on; a third start meanwhile is refused at once, and the second keeps waiting.
+  nav_.NoteCommand(Start(12.0, "Hall door", 3456816.0));
   Transfer(12.033, 3456770.0, 3456816.0, Json());
+  nav_.EndFrame();
+  nav_.NoteCommand(Start(13.0, "Gate", 3456780.0));
   Message(13.0, "fireNavigationError", {HostValue::Int(18)});
-  // A start while the session is not tracking never asks.
-  nav_.Gather({Start(9.0, "Far away", 3457000.0), Start(12.0, "Hall door", 3456816.0),
-               Start(13.0, "Gate", 3456780.0)});
+  nav_.EndFrame();
+  nav_.Gather();
   const Json rows = nav_.ToJson()["navigations"];
   ASSERT_EQ(rows.size(), 3u) << rows.dump(2);
   EXPECT_EQ(rows[0]["outcome"], "ended by error 6");
@@ -146,13 +160,16 @@ TEST_F(NavigationSummary, EachNavigationOfAVisitHasItsOwnOutcome) {
   EXPECT_EQ(nav_.ToJson()["outcome"], "waiting for a route")
       << "the visit's outcome is its last navigation that was not refused";
 
+  // A start while the session is not tracking never asks.
   SimNavigation refused;
   standins::host::HostMessage m;
   m.time = 3.05;
   m.method = "fireNavigationError";
   m.args = {HostValue::Int(12)};
+  refused.NoteCommand(Start(3.0, "Hall door", 3456816.0));
   refused.HostMessage(At(3.05), m);
-  refused.Gather({Start(3.0, "Hall door", 3456816.0)});
+  refused.EndFrame();
+  refused.Gather();
   EXPECT_EQ(refused.ToJson()["navigations"][0]["outcome"],
             "refused (error 12: the session was not tracking)");
 }

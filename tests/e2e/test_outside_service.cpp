@@ -18,6 +18,7 @@
 #include <nlohmann/json.hpp>
 
 #include "standins/cloud/business/BusinessService.h"
+#include "standins/cloud/content/ContentServer.h"
 #include "standins/cloud/kit/KitFailure.h"
 #include "standins/cloud/positioning/PositioningService.h"
 #include "standins/cloud/route/RouteService.h"
@@ -28,6 +29,7 @@ namespace {
 using Json = nlohmann::ordered_json;
 using standins::cloud::business::BusinessService;
 using standins::cloud::business::BusinessServiceOptions;
+using standins::cloud::content::ContentServer;
 using standins::cloud::kit::KitFailure;
 using standins::cloud::positioning::PositioningService;
 using standins::cloud::route::RouteService;
@@ -167,6 +169,12 @@ TEST(OutsideService, ANavigationVisitReportsTheRequestsTheServiceReceived) {
   business.Start();
   positioning.Attach(business);
   route.Attach(business);
+  // The outside service lists the sample site's content, served from a content server of its own.
+  const std::filesystem::path site = std::filesystem::path(VESSA_BINARY_DIR) / "site";
+  ContentServer content(site);
+  content.Start();
+  business.ServeSite(site / "resources.json", content.contentUrl());
+  business.ServePois(site / "pois.json", content.contentUrl());
 
   SimScratch scratch;
   const auto file = scratch.dir() / "scenario.json";
@@ -174,6 +182,7 @@ TEST(OutsideService, ANavigationVisitReportsTheRequestsTheServiceReceived) {
   const SimVisit v =
       SimVisit::Play(scratch.dir(), {"--scenario", file.string(), "--cloud-url", business.baseUrl()});
   business.Stop();
+  content.Stop();
   ASSERT_EQ(v.run.status, 0) << v.run.output;
   const Json& n = v.summary["navigation"];
   ASSERT_TRUE(n.is_object()) << v.run.output;
