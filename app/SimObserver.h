@@ -9,8 +9,8 @@
 //
 // Main thread. The calls come in this order: Begin once the app's world is up (before the first frame);
 // per frame (and per stopped frame of a pause, without Frame) the exchanges the system sent and answers it
-// took during it, the host messages taken after it, then Frame; Finish at the end of the visit, before the
-// app's quit frame takes the scene down; then Check, ToJson and Text.
+// took during it, the host messages taken after it, then Frame; Finish once the visit has ended, after the
+// app's quit frame (its scene is still there); then Check, ToJson and Text.
 #pragma once
 
 #include <cstdint>
@@ -61,7 +61,7 @@ class SimObserver {
   // A request the system sent during the frame, and (in a later frame) the outcome it took.
   virtual void Sent(const SimMoment& /*now*/, const SimExchange& /*exchange*/) {}
   virtual void Answered(const SimMoment& /*now*/, const SimExchange& /*exchange*/) {}
-  // The end of the visit, with the scene still there.
+  // The end of the visit: after the quit frame, with the scene still there.
   virtual void Finish(const SimMoment& /*now*/) {}
 
   // A fault of the scenario found while playing it ("visit.json: sim.taps[2].ui: ..."); the visit stops

@@ -764,13 +764,14 @@ void SimRunner::EndVisit(Visit& visit) {
     summary_.autoScans = scans->m_ScanCount;
   summary_.finalStatus = visit.everHadManager ? ToString(visit.lastStatus) : "";
   summary_.yawRelocalisations = GatherYawRelocalisations();
+  // The host ends the app: the quit arrives with one more frame (OnApplicationQuit, settings saved).
+  if (!lifecycle.quitRequested()) lifecycle.SimulateQuit();
+  Frame(visit);
+  // The observers have seen the quit frame; the scene is still there (it goes with the engine).
   const SimMoment now = visit.Moment();
   for (auto& observer : visit.observers)
     observer->Finish(now);
   ScenarioFault(visit);
-  // The host ends the app: the quit arrives with one more frame (OnApplicationQuit, settings saved).
-  if (!lifecycle.quitRequested()) lifecycle.SimulateQuit();
-  Frame(visit);
   // The capture file the quit frame wrote.
   if (options_.frameData && PreferenceManager::m_StartSaveFrameTime) {
     const std::filesystem::path file =

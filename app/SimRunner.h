@@ -74,8 +74,8 @@ class SimRunner {
   // Measurement after each frame: the virtual-world camera against ground truth, the engine's drift, the
   // path and the coupling records.
   void Measure(Visit& visit, bool tracking);
-  // The end of the visit: the app's own quit noted, the scene's counts read, the observers finished, the
-  // host's quit with one more frame.
+  // The end of the visit: the app's own quit noted, the scene's counts read, the host's quit with one more
+  // frame, the observers finished.
   void EndVisit(Visit& visit);
   // The summary's totals, then the visit's expectations checked against it.
   void GatherSummary(Visit& visit);
