@@ -14,7 +14,8 @@
 // a progress line; at the end it delivers the app's quit, prints the summary, writes it as JSON to --out and
 // answers the exit status: 0 when the visit's expectations hold, 1 when one does not (an app that quits by
 // itself without the scenario expecting it, a visit whose AR scene or session manager never came, count as
-// such), 2 when the run cannot start (a scenario that cannot be read, an --out that cannot be written).
+// such), 2 when the run cannot start (a scenario that cannot be read, an --out that cannot be written) or
+// the scenario turns out not to be playable (a tap on a UI element the app does not have).
 //
 // Main thread. Only one runner at a time (the host stand-in and the engine stand-in are process-wide).
 #pragma once
