@@ -75,7 +75,9 @@ TEST_F(RecognitionVisit, TwoDFindsTheDrumAndHandsOverToThreeD) {
     EXPECT_EQ(spans[i]["id"], 0);
     ASSERT_TRUE(spans[i]["until"].is_number()) << "the visit ends reset: every recognition ended";
     EXPECT_GT(spans[i]["until"].get<double>(), spans[i]["t"].get<double>());
-    if (i > 0) EXPECT_GE(spans[i]["t"].get<double>(), spans[i - 1]["until"].get<double>());
+    if (i > 0) {
+      EXPECT_GE(spans[i]["t"].get<double>(), spans[i - 1]["until"].get<double>());
+    }
   }
 }
 
