@@ -53,6 +53,11 @@ void SimCapture::Seen(const standins::host::HostMessage& m) {
       photo.path = m.args[1].asText();
       seen_.photos.push_back(std::move(photo));
     } else if (m.method == "startRecord" && m.args.size() >= 2) {
+      // A start while one runs restarts the one running: the host has one recording at a time.
+      if (!seen_.recordings.empty() && !seen_.recordings.back().end) {
+        seen_.recordings.back().startedAgain.push_back(m.time);
+        return;
+      }
       SimRecording recording;
       recording.start = m.time;
       recording.width = m.args[0].asInt();
@@ -115,7 +120,8 @@ nlohmann::ordered_json SimCaptureSummary::ToJson() const {
                              {"width", r.width},
                              {"height", r.height},
                              {"frames", r.frames},
-                             {"textureIds", r.textureIds}});
+                             {"textureIds", r.textureIds},
+                             {"startedAgain", r.startedAgain}});
   return Json{{"setupOpenGL", setupOpenGL},
               {"photos", std::move(photoList)},
               {"recordings", std::move(recordingList)},
@@ -135,9 +141,13 @@ std::string SimCaptureSummary::Text() const {
     std::string ids;
     for (std::int32_t id : r.textureIds)
       ids += fmt::format("{}{}", ids.empty() ? "" : ", ", id);
-    out += fmt::format("recording      {:.3f} s to {}, {} x {}, {} frame{}, texture id {}\n", r.start,
+    std::string again;
+    for (double t : r.startedAgain)
+      again += fmt::format("{}{:.3f}", again.empty() ? "" : ", ", t);
+    out += fmt::format("recording      {:.3f} s to {}, {} x {}, {} frame{}, texture id {}{}\n", r.start,
                        r.end ? fmt::format("{:.3f} s", *r.end) : std::string("the end"), r.width, r.height,
-                       r.frames, r.frames == 1 ? "" : "s", ids.empty() ? "none" : ids);
+                       r.frames, r.frames == 1 ? "" : "s", ids.empty() ? "none" : ids,
+                       again.empty() ? "" : "; started again at " + again + " s");
   }
   return out;
 }

@@ -13,6 +13,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "app/SimScenario.h"
 
@@ -58,9 +59,10 @@ class SimCloud {
   // std::runtime_error when a server cannot bind.
   // With `scenarioText` (the visit's file) the positioning stand-in starts too, answering from its
   // "engine" trajectory as `positioning` says (noise, latency, the first answers malformed or refused).
+  // The route stand-in answers its first route requests as `routeAnswers` says, one each, in order.
   void Start(const std::string& outsideBusinessUrl, const std::string& apiKey, const std::string& accessToken,
              const std::string& contentRoot, const std::string& scenarioText = "",
-             const SimPositioning& positioning = {});
+             const SimPositioning& positioning = {}, const std::vector<SimRouteAnswer>& routeAnswers = {});
   void Stop();
 
   std::string businessUrl() const { return businessUrl_; }  // no trailing slash

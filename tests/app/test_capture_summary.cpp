@@ -1,8 +1,8 @@
 // The main job's account of photos and recordings, from the host messages as they arrive: a photo's file is
 // looked at on disk (its size, its picture size and mean colour, whether it lies under the data folder; a
 // missing file is said to be missing), a recording counts the frames sent between its start and its stop and
-// the texture ids they named, frames sent outside a recording are counted apart, and every "setupOpenGL" is
-// counted.
+// the texture ids they named (a start while it runs starts it again: one recording, not two overlapping
+// ones), frames sent outside a recording are counted apart, and every "setupOpenGL" is counted.
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -65,6 +65,8 @@ TEST_F(CaptureSummaryTest, PhotosAndRecordingsAsTheHostReceivedThem) {
         Message(0.6, "sendTexture", {HostValue::Int(9)}),  // before any recording
         Message(1.0, "startRecord", {HostValue::Int(180), HostValue::Int(320)}),
         Message(1.0, "sendTexture", {HostValue::Int(4)}),
+        // The system starts the one recording again: still one recording.
+        Message(1.05, "startRecord", {HostValue::Int(180), HostValue::Int(320)}),
         Message(1.1, "taskComplete", {HostValue::Int(0), HostValue::Text(inside.string())}),
         Message(1.1, "sendTexture", {HostValue::Int(4)}), Message(1.2, "sendTexture", {HostValue::Int(5)}),
         Message(1.3, "stopRecord"), Message(1.4, "sendTexture", {HostValue::Int(5)}),  // after the stop
@@ -90,7 +92,8 @@ TEST_F(CaptureSummaryTest, PhotosAndRecordingsAsTheHostReceivedThem) {
   EXPECT_FALSE(s.photos[1].underDataFolder);
   EXPECT_FALSE(s.photos[2].bytes.has_value()) << "a reported photo with no file is shown as missing";
 
-  ASSERT_EQ(s.recordings.size(), 2u);
+  ASSERT_EQ(s.recordings.size(), 2u) << "a recording started again while it runs is one recording, not two";
+  EXPECT_EQ(s.recordings[0].startedAgain, (std::vector<double>{1.05}));
   EXPECT_EQ(s.recordings[0].frames, 3);
   EXPECT_EQ(s.recordings[0].textureIds, (std::vector<std::int32_t>{4, 5})) << "every id named, in order";
   EXPECT_EQ(s.recordings[0].end, 1.3);
@@ -101,8 +104,10 @@ TEST_F(CaptureSummaryTest, PhotosAndRecordingsAsTheHostReceivedThem) {
   EXPECT_NE(text.find("photo          " + inside.string() + " at 1.100 s, "), std::string::npos) << text;
   EXPECT_NE(text.find("8 x 6, mean colour "), std::string::npos) << text;
   EXPECT_NE(text.find("no such file"), std::string::npos) << text;
-  EXPECT_NE(text.find("recording      1.000 s to 1.300 s, 180 x 320, 3 frames, texture id 4, 5"),
-            std::string::npos)
+  EXPECT_NE(
+      text.find("recording      1.000 s to 1.300 s, 180 x 320, 3 frames, texture id 4, 5; started again "
+                "at 1.050 s"),
+      std::string::npos)
       << text;
   EXPECT_NE(text.find("recording      5.000 s to the end"), std::string::npos) << text;
   const auto json = s.ToJson();
