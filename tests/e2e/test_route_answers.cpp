@@ -67,7 +67,7 @@ class RouteAnswers : public ::testing::Test {
         {"hostMessages", Json::array({{{"method", "fireNavigationError"}, {"args", {5}}, {"count", 1}},
                                       {{"method", "fireNavigationError"}, {"args", {6}}, {"count", 2}},
                                       {{"method", "fireNavigationError"}, {"args", {7}}, {"count", 1}},
-                                      {{"method", "navigationInterrupt"}, {"count", 1}},
+                                      {{"method", "navigationInterrupt"}, {"count", 2}},
                                       {{"method", "fireNavigationError"}, {"args", {16}}, {"count", 1}},
                                       {{"method", "fireNavigationError"}, {"args", {18}}, {"count", 1}}})}};
     played_ = new Played{SimVisit::PlayScenario(scratch_->dir() / "answers", s), {}, {}};
@@ -97,7 +97,7 @@ TEST_F(RouteAnswers, EachAnswerGivesItsNavigationItsOutcome) {
                   {"too near", "ended by error 7"},
                   {"empty path", "ended by the host (stalled: no usable route)"},
                   {"minus one", "ended by the host (stalled: no usable route)"},
-                  {"malformed", "ended by the host (stalled: no usable route)"},
+                  {"malformed", "interrupted"},
                   {"no path", "interrupted"},
                   {"failures, then a route", "ended by the host (following the route)"},
                   {"while following", "refused (error 18: a navigation was active)"}};
@@ -107,8 +107,7 @@ TEST_F(RouteAnswers, EachAnswerGivesItsNavigationItsOutcome) {
     EXPECT_EQ(rows[i]["outcome"], expected[i].outcome) << "navigation " << i << ": " << rows[i].dump();
   }
   EXPECT_GE(rows[8]["routeRequests"].get<int>(), 3)
-      << "a network and an HTTP failure, each followed at once by the next attempt, then the route (and the "
-         "re-plan after the tracking loss)";
+      << "a network and an HTTP failure, each followed a second later by the next attempt, then the route";
   EXPECT_GE(rows[8]["routes"].get<int>(), 1) << "the delayed route is drawn";
   EXPECT_EQ(v.summary["navigation"]["outcome"], "ended by the host (following the route)")
       << "the visit's outcome is its last navigation's that was not refused";
