@@ -112,7 +112,7 @@ void SimCommandLine::PrintUsage(std::ostream& out) {
       << ")\n"
          "  --realtime       run on real time instead of as fast as it can (1/30 s frames)\n"
          "  --data DIR       persistent data folder (default: a fresh temporary folder)\n"
-         "  --out DIR        write the summary as DIR/summary.json\n"
+         "  --out DIR        write the summary as DIR/summary.json and the visit's drawing as DIR/visit.svg\n"
          "  --cloud-url URL  use the business service at URL instead of the embedded stand-in\n"
          "  --log            print the engine log to stderr\n"
          "  --no-coupling    switch SLAM-VPS coupling off (to compare a run without it)\n"

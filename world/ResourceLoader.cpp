@@ -551,6 +551,12 @@ bool ResourceLoader::IsloadingResource() const {
   return !uwr_list.empty() || !wfl_dic.empty() || !wfc_list.empty() || decodesInFlight_ > 0;
 }
 
+bool ResourceLoader::IsLoading(const std::string& url) const {
+  if (uwr_list.count(url) > 0) return true;
+  const std::vector<std::string> queued = wfl_dic.Urls();
+  return std::find(queued.begin(), queued.end(), url) != queued.end();
+}
+
 void ResourceLoader::DecodePicture(std::string path, std::shared_ptr<const std::string> bytes,
                                    std::string storeAs,
                                    std::function<void(std::shared_ptr<Texture2D>, const std::string&)> done) {

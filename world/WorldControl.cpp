@@ -24,6 +24,7 @@
 #include "platform/render/StaticBatching.h"
 #include "recognition/DetectManager.h"
 #include "recognition/RgbOcclusionChecker.h"
+#include "session/VireConversion.h"
 #include "ui/RedPackageService.h"
 #include "world/DangerAreaChecker.h"
 #include "world/DigitalContentTypes.h"
@@ -406,14 +407,15 @@ void AppendCurrent(const std::shared_ptr<WorldControl::WorldInfo>& world) {
   if (std::find(current.begin(), current.end(), world) == current.end()) current.push_back(world);
 }
 
-// Scene position of a world's origin, in single precision as the site offset is stored. The scene frame
+// Scene position of a world's origin (at height 0), through the one UTM-to-scene conversion: the scene frame
 // counts from the site origin towards the west and the south (scene x = site easting - easting, z = site
 // northing - northing, as the camera is placed), so the world origin lands at (site - world).
 Vector3 PlacementOf(const std::vector<double>& utmOffset) {
   if (utmOffset.size() < 2)
     throw std::runtime_error("utmOffset has " + std::to_string(utmOffset.size()) + " values, 2 needed");
-  const auto& site = ResourceManager::m_PositionOffset.offset;
-  return Vector3(site.x - static_cast<float>(utmOffset[0]), 0.0f, site.y - static_cast<float>(utmOffset[1]));
+  const Vector3d scene = Virelia::Utility::VireConversion::UtmToScene(
+      Vector3d(utmOffset[0], utmOffset[1], 0.0), ResourceManager::m_PositionOffset.offset);
+  return Vector3(static_cast<float>(scene.x), 0.0f, static_cast<float>(scene.z));
 }
 
 void ActivateSiteOffset(const std::vector<double>& utmOffset) {

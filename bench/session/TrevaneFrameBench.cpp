@@ -8,7 +8,6 @@
 #include <memory>
 #include <stdexcept>
 
-#include "app/AppStatics.h"
 #include "bench/common/RatioGoal.h"
 #include "foundation/APITest.h"
 #include "foundation/AndroidBridge.h"
@@ -19,6 +18,7 @@
 #include "platform/engine/SceneManager.h"
 #include "platform/engine/Screen.h"
 #include "sdk/ARSession.h"
+#include "session/AppStatics.h"
 #include "session/TrevaneScenes.h"
 #include "session/VireSessionManager.h"
 #include "standins/host/HostApp.h"
@@ -36,7 +36,7 @@ class ReadyApp {
  public:
   explicit ReadyApp(int screenWidth = 0, int screenHeight = 0) {
     VxStandin_Reset();
-    vessa::app::AppStatics::ResetAll();
+    AppStatics::ResetAll();
     if (VxStandin_LoadScenarioJson(kEngine) != 0) throw std::runtime_error(VxStandin_LastError());
     host_ = std::make_unique<standins::host::HostApp>(
         standins::host::HostScenario::FromText(kHost),

@@ -328,6 +328,12 @@ void ReadHost(const Json& host, HostScenario& s) {
       if (!a->is_array()) Fail(cp + ".args", "expected an array");
       c.args = *a;
     }
+    // The arguments against the method's declared types, named by their place in the file.
+    try {
+      CommandDriver::ConvertArgs(c.method, c.args, cp);
+    } catch (const std::runtime_error& e) {
+      throw std::runtime_error(std::string("scenario ") + e.what());
+    }
     s.commands.push_back(std::move(c));
   }
   SortByTime(s.commands);

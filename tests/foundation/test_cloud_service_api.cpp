@@ -12,7 +12,6 @@
 #include <thread>
 #include <vector>
 
-#include "app/AppStatics.h"
 #include "foundation/AndroidBridge.h"
 #include "foundation/CloudServiceApi.h"
 #include "foundation/VireLog.h"
@@ -25,6 +24,7 @@
 #include "platform/host/HostError.h"
 #include "platform/host/HostObject.h"
 #include "platform/io/Json.h"
+#include "session/AppStatics.h"
 #include "standins/cloud/business/BusinessService.h"
 #include "standins/host/HostApp.h"
 #include "world/ResourceManager.h"
@@ -67,7 +67,7 @@ struct Answer {
 class CloudServiceApiTest : public ::testing::Test {
  public:
   void SetUp() override {
-    vessa::app::AppStatics::ResetAll();
+    AppStatics::ResetAll();
     service_.Start();
     other_.Start();
     auto config = std::make_shared<ResourceManager::GameConfig>();
@@ -86,7 +86,7 @@ class CloudServiceApiTest : public ::testing::Test {
   void TearDown() override {
     EngineLog::Global().Unsubscribe(logId_);
     if (host_) host_->Stop();
-    vessa::app::AppStatics::ResetAll();
+    AppStatics::ResetAll();
   }
 
   // The header values and signatures as the app starts with them, between the cases of one test.

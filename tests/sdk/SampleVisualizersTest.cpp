@@ -52,11 +52,6 @@ constexpr float kFloorTapX = 1035, kFloorTapY = 960;
 
 class SampleVisualizersTest : public SampleSceneFixture {
  protected:
-  void SetUp() override {
-    SampleSceneFixture::SetUp();
-    TrackedPlaneVisualizer::s_planeCount = 0;
-  }
-
   void StartSession() {
     BringTo(ARSessionStatus::RUNNING);
     const auto& screen = engine_->screen();

@@ -177,6 +177,12 @@ bool CloudKit::Serve(const KitRequest& request, KitResponse& response) {
     CloudKit* const outer = std::exchange(t_serving, this);
     try {
       response = handler(request);
+    } catch (const KitFault& fault) {
+      t_serving = outer;
+      if (fault.failure.dropConnection) return false;
+      response = KitResponse::Text(fault.failure.emptyBody ? "" : fault.failure.body,
+                                   fault.failure.status != 0 ? fault.failure.status : 500);
+      return true;
     } catch (const std::exception& e) {
       response = KitResponse::Text(std::string("handler failed: ") + e.what(), 500);
     }

@@ -1,8 +1,8 @@
 // The harness every cloud stand-in is built on: an HTTP server on 127.0.0.1 (ephemeral port, cpp-httplib)
 // that records every request (method, target, headers in order, body), answers from scripted handlers and
-// injects failures (status, delay, dropped connection, empty body). One request per connection
-// ("Connection: close"), so each connection's bytes belong to exactly one request, unless connections are
-// kept alive (KeepConnections), as an outside service keeps them.
+// injects failures (status, delay, dropped connection, empty body), also from inside a handler (KitFault).
+// One request per connection ("Connection: close"), so each connection's bytes belong to exactly one
+// request, unless connections are kept alive (KeepConnections), as an outside service keeps them.
 // Threads: configure and read from any thread; handlers run on the server's threads.
 #pragma once
 

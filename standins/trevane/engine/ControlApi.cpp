@@ -7,6 +7,7 @@
 #include "standins/trevane/VxStandin.h"
 #include "standins/trevane/engine/EngineState.h"
 #include "standins/trevane/engine/NdkObjects.h"
+#include "standins/trevane/engine/NotifyQueue.h"
 #include "standins/trevane/engine/VideoSource.h"
 
 #include <cstring>
@@ -68,6 +69,7 @@ const char* VxStandin_LastError(void) {
 
 void VxStandin_Reset(void) {
   EngineState::Get().Reset();
+  VxStandin_HoldNotifyEvents(0);
   EngineState::Get().ledger().ClearFaults();
   EngineState::Get().ledger().Purge();
   standin::trevane::video::Reset();
@@ -161,6 +163,20 @@ int64_t VxStandin_CopyLastCameraImage(int32_t hd, uint8_t* out, int64_t capacity
 
 int64_t VxStandin_GetNotifyEventCount(void) {
   return EngineState::Get().notifyEventCount();
+}
+
+int64_t VxStandin_GetPendingNotifyEventCount(void) {
+  return EngineState::Get().pendingNotify();
+}
+
+void VxStandin_HoldNotifyEvents(int32_t hold) {
+  EngineState::Get().HoldNotify(hold != 0);
+  standin::trevane::NotifyQueue::WakeAll();
+}
+
+void VxStandin_ReleaseNotifyEvents(void) {
+  EngineState::Get().ReleaseNotify();
+  standin::trevane::NotifyQueue::WakeAll();
 }
 
 }  // extern "C"
