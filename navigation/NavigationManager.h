@@ -180,6 +180,8 @@ class NavigationManager : public platform::engine::Component {
   // with error 19 instead.
   void SendHttpRequestToCloud(RouteAttempt attempt);
   void SendHttpRequestToLocal(RouteAttempt attempt);
+  // True while a failed attempt waits out its pause before it is sent again.
+  bool IsRetryWaiting() const { return pendingRetry_.has_value(); }
   // The answer of one cloud attempt (the "NAVI" transfer's ok flag and text) and of one local attempt (the
   // route server's text, or a failure text). A failure with "network error" or "http error" applies the
   // error rule of 16 or 17 and tries again after the pause; a cloud failure with neither phrase ends the
