@@ -89,8 +89,8 @@ std::vector<Recon3DObject>& Recognition3DAPI::GetTrackables() {
   return Recon3DResults;
 }
 
-platform::engine::Routine Recognition3DAPI::SetDatabaseFromSdcardAsync(Recognition3DAPI* api,
-                                                                       std::string fileName) {
+platform::engine::Routine Recognition3DAPI::SetDatabaseFromSdcardAsync(
+    Recognition3DAPI* api, std::string fileName, std::function<void(const std::string&)> failed) {
   if (api == nullptr) co_return;
   const std::string path = DetectManager::ROOT_DIR() + fileName;
   platform::io::HttpRequest request = platform::io::HttpRequest::Get(FileAddress(path));
@@ -99,18 +99,18 @@ platform::engine::Routine Recognition3DAPI::SetDatabaseFromSdcardAsync(Recogniti
   co_await read;
   const platform::io::HttpResult& result = read->result();
   try {
-    if (!result.succeeded()) {
-      VireLog::LogError("Recognition3DAPI cannot read the 3D database " + path + ": " + result.error);
-      // What could not be read is no buffer: the session refuses it.
-      OrvaneARSDK::ARSession::LoadEntityData(nullptr,
-                                             OrvaneARSDK::ARSession::AREntityType::ENTITY_3DTRACKING);
+    if (result.succeeded()) {
+      const std::vector<std::uint8_t> bytes(result.body.begin(), result.body.end());
+      OrvaneARSDK::ARSession::LoadEntityData(&bytes, OrvaneARSDK::ARSession::AREntityType::ENTITY_3DTRACKING);
+      API_READY = true;
+      VireLog::Log("Recognition3DAPI loaded the 3D database " + path);
       co_return;
     }
-    const std::vector<std::uint8_t> bytes(result.body.begin(), result.body.end());
-    OrvaneARSDK::ARSession::LoadEntityData(&bytes, OrvaneARSDK::ARSession::AREntityType::ENTITY_3DTRACKING);
-    API_READY = true;
-    VireLog::Log("Recognition3DAPI loaded the 3D database " + path);
+    VireLog::LogError("Recognition3DAPI cannot read the 3D database " + path + ": " + result.error);
+    // What could not be read is no buffer: the session refuses it.
+    OrvaneARSDK::ARSession::LoadEntityData(nullptr, OrvaneARSDK::ARSession::AREntityType::ENTITY_3DTRACKING);
   } catch (const std::exception& e) {
     VireLog::LogError(std::string("Recognition3DAPI SetDatabaseFromSdcardAsync error: ") + e.what());
   }
+  if (failed) failed(fileName);
 }

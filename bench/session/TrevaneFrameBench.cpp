@@ -18,7 +18,6 @@
 
 #include <nlohmann/json.hpp>
 
-#include "app/AppStatics.h"
 #include "app/SimCloud.h"
 #include "bench/common/RatioGoal.h"
 #include "foundation/APITest.h"
@@ -32,6 +31,7 @@
 #include "platform/engine/WorkerPool.h"
 #include "platform/io/HttpClient.h"
 #include "sdk/ARSession.h"
+#include "session/AppStatics.h"
 #include "session/TrevaneScenes.h"
 #include "session/VireSessionManager.h"
 #include "standins/cloud/business/BusinessService.h"
@@ -78,7 +78,7 @@ class TrackingApp {
  public:
   TrackingApp(int screenWidth, int screenHeight, bool turning) {
     VxStandin_Reset();
-    vessa::app::AppStatics::ResetAll();
+    AppStatics::ResetAll();
     const std::string site = SampleSite(turning);
     if (VxStandin_LoadScenarioJson(site.c_str()) != 0) throw std::runtime_error(VxStandin_LastError());
     // The cloud as the main job runs it: the business, positioning and content stand-ins serving the sample

@@ -9,9 +9,11 @@
 #include <iterator>
 #include <map>
 #include <sstream>
+#include <stdexcept>
 #include <system_error>
 
 #include "platform/engine/EngineLog.h"
+#include "platform/engine/JsonDepth.h"
 
 namespace fs = std::filesystem;
 
@@ -196,6 +198,7 @@ std::optional<nlohmann::ordered_json> Resources::LoadJson(std::string_view path)
   auto text = ReadFile<std::string>(*file);
   if (!text) return std::nullopt;
   try {
+    if (const auto refusal = JsonDepth::Refusal(*text)) throw std::runtime_error(*refusal);
     return nlohmann::ordered_json::parse(*text);
   } catch (const std::exception& e) {
     log_->LogError("Resources: cannot parse JSON resource \"" + std::string(path) + "\" (" + file->string() +

@@ -11,9 +11,11 @@
 #include "platform/engine/Transform.h"
 #include "platform/render/CameraBackgroundDrawer.h"
 #include "platform/render/Graphics.h"
+#include "platform/render/PanoramicSky.h"
 #include "platform/render/RenderSettings.h"
 #include "platform/render/RenderSystem.h"
 #include "platform/render/Renderer.h"
+#include "platform/render/ShaderRegistry.h"
 
 namespace platform::render {
 
@@ -187,6 +189,20 @@ void HandOver(RenderTexture& from, RenderTexture& to) {
 
 }  // namespace
 
+void Camera::SetSkyView() const {
+  // The directions to the viewport's corners at unit depth; a sky pass interpolates each pixel's between
+  // them.
+  const Vector3 eye = transform().position();
+  auto& globals = ShaderRegistry::Instance().globals();
+  const auto corner = [&](const char* name, float u, float v) {
+    const Vector3 d = ViewportToWorldPoint({u, v, 1.0f}) - eye;
+    globals.SetVector(name, {d.x, d.y, d.z, 0.0f});
+  };
+  corner(PanoramicSky::kRayBottomLeft, 0.0f, 0.0f);
+  corner(PanoramicSky::kRayBottomRight, 1.0f, 0.0f);
+  corner(PanoramicSky::kRayTopLeft, 0.0f, 1.0f);
+}
+
 void Camera::Render() {
   Engine* engine = Engine::CurrentOrNull();
   const std::int64_t frame = engine ? engine->clock().frameCount() : 0;
@@ -228,6 +244,7 @@ void Camera::Render() {
         // colour.
         if (const std::shared_ptr<Material> sky = RenderSettings::skybox();
             sky && sky->shader() && sky->shader()->hasCpuPass()) {
+          SetSkyView();
           Graphics::Blit(sky->mainTexture().get(), target, *sky);
         } else {
           target->pixels().Fill(ToRgba(backgroundColor));

@@ -106,6 +106,17 @@ int64_t VxStandin_CopyLastCameraImage(int32_t hd, uint8_t* out, int64_t capacity
 double VxStandin_GetCallingThreadSeconds(void);
 // Number of notify events delivered to registered callbacks so far.
 int64_t VxStandin_GetNotifyEventCount(void);
+// Notify events queued and not yet delivered: those a frame raised wait on the notify thread until the
+// registered callback has returned. A simulated run waits for 0 between frames, so an event's effect
+// lands in the frame after the one that raised it on any machine. Any thread.
+int64_t VxStandin_GetPendingNotifyEventCount(void);
+// Holds the delivery of notify events (non-zero) or lets them go as they come (0, the default, and after
+// VxStandin_Reset). While held, the notify thread delivers an event only once VxStandin_ReleaseNotifyEvents
+// has released it: a simulated run holds them and releases them between frames, so an event raised during
+// a frame always reaches the app after that frame and before the next, whatever the machine's load.
+void VxStandin_HoldNotifyEvents(int32_t hold);
+// Releases every notify event queued so far (while held); later ones wait for the next release.
+void VxStandin_ReleaseNotifyEvents(void);
 // The video source (VxArVideoSource_*): the player's state, the last accepted path and the calls refused
 // (a path buffer without its NUL, a call on no player or a released one, a resume with a config or session
 // that is not live). VxStandin_GetVideoSource returns the path's length in bytes (the copy in out->path is

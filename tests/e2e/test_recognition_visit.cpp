@@ -67,6 +67,18 @@ TEST_F(RecognitionVisit, TwoDFindsTheDrumAndHandsOverToThreeD) {
   ASSERT_FALSE(R()["recognised3D"].empty());
   EXPECT_EQ(R()["recognised3D"][0]["id"], 0) << "the drum is 3D id 0 (the database's object 1)";
   EXPECT_GT(R()["recognised3D"][0]["t"].get<double>(), d["first"].get<double>());
+  // Each recognition is listed with its span: the drum, let go while the walk turns away from it, is
+  // recognised again on the way back, and let go for good when the region is left.
+  const Json& spans = R()["recognised3D"];
+  ASSERT_GE(spans.size(), 2u) << "a recognition after a letting go is listed again: " << spans.dump();
+  for (std::size_t i = 0; i < spans.size(); ++i) {
+    EXPECT_EQ(spans[i]["id"], 0);
+    ASSERT_TRUE(spans[i]["until"].is_number()) << "the visit ends reset: every recognition ended";
+    EXPECT_GT(spans[i]["until"].get<double>(), spans[i]["t"].get<double>());
+    if (i > 0) {
+      EXPECT_GE(spans[i]["t"].get<double>(), spans[i - 1]["until"].get<double>());
+    }
+  }
 }
 
 TEST_F(RecognitionVisit, TheDrumsEffectAppearsAtTheDrum) {

@@ -49,7 +49,7 @@ class SampleBodyTest : public SampleSceneFixture {
  protected:
   void SetUp() override {
     SampleSceneFixture::SetUp();
-    ResetStatics();
+    ResetShaderGlobals();
     camera_ = SceneObject::Create("Main Camera");
     camera_->SetTag("MainCamera");
     camera_->AddComponent<platform::render::Camera>();
@@ -57,12 +57,10 @@ class SampleBodyTest : public SampleSceneFixture {
   }
   void TearDown() override {
     SampleSceneFixture::TearDown();
-    ResetStatics();
+    ResetShaderGlobals();
   }
-  static void ResetStatics() {
-    BodyMaskHelper::ResetStatics();
-    Common::SessionComponent::ResetStatics();
-    Common::TrackedPlaneVisualizer::s_planeCount = 0;
+  // The samples' own state is reset by the fixture; the shader globals the body mask sets are the engine's.
+  static void ResetShaderGlobals() {
     Shader::SetGlobalFloat("_UseBodyMask", -1);
     Shader::SetGlobalTexture("_BodyMaskTex", nullptr);
   }

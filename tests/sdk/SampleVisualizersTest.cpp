@@ -51,11 +51,6 @@ constexpr float kFloorTapX = 540, kFloorTapY = 465;
 
 class SampleVisualizersTest : public SampleSceneFixture {
  protected:
-  void SetUp() override {
-    SampleSceneFixture::SetUp();
-    TrackedPlaneVisualizer::s_planeCount = 0;
-  }
-
   void StartSession() {
     BringTo(ARSessionStatus::RUNNING);
     const auto& screen = engine_->screen();

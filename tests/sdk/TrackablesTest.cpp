@@ -21,6 +21,7 @@
 #include "sdk/ARPoint.h"
 #include "sdk/ARPointCloudHitResult.h"
 #include "sdk/NDKSession.h"
+#include "tests/common/EngineScenarios.h"
 #include "tests/sdk/SdkFixture.h"
 
 namespace sdk_test {
@@ -33,11 +34,7 @@ using Planes = std::vector<std::shared_ptr<ARPlane>>;
 // drift. Ground plane A appears at frame 3, grows by 0.1 m a frame and is subsumed at frame 10 by plane B
 // (700 polygon vertices), which appears then; vertical plane C 5 m ahead faces the phone from frame 0;
 // points on the optical axis 2 m (from frame 5) and 8 m ahead, and one 2.5 m ahead and 0.5 m up.
-const char* kScenario = R"({
-  "engine": {
-    "slamOrigin": {"position": [500000, 4000000, 11.5], "yawDeg": 0},
-    "trajectory": [{"t": 0, "position": [500000, 4000000, 11.5], "yawDeg": 0, "pitchDeg": 0}],
-    "drift": {"positionPerMetre": 0, "yawDegPerMetre": 0},
+const std::string kScenario = vessa::test::StillPhoneScenario(R"(
     "trackables": {
       "planes": [
         {"appearFrame": 3, "subsumedFrame": 10, "subsumedBy": 1, "center": [0, -1.4, -2],
@@ -50,9 +47,7 @@ const char* kScenario = R"({
         {"appearFrame": 0, "position": [0, 0, -8]},
         {"appearFrame": 0, "position": [0, 0.5, -2.5]}
       ]
-    }
-  }
-})";
+    })");
 
 class TrackablesTest : public SdkFixture {
  protected:

@@ -8,6 +8,7 @@
 #include "standins/trevane/engine/CallerTime.h"
 #include "standins/trevane/engine/EngineState.h"
 #include "standins/trevane/engine/NdkObjects.h"
+#include "standins/trevane/engine/NotifyQueue.h"
 #include "standins/trevane/engine/VideoSource.h"
 
 #include <cstring>
@@ -69,6 +70,7 @@ const char* VxStandin_LastError(void) {
 
 void VxStandin_Reset(void) {
   EngineState::Get().Reset();
+  VxStandin_HoldNotifyEvents(0);
   EngineState::Get().ledger().ClearFaults();
   EngineState::Get().ledger().Purge();
   standin::trevane::video::Reset();
@@ -175,6 +177,20 @@ double VxStandin_GetCallingThreadSeconds(void) {
 
 int64_t VxStandin_GetNotifyEventCount(void) {
   return EngineState::Get().notifyEventCount();
+}
+
+int64_t VxStandin_GetPendingNotifyEventCount(void) {
+  return EngineState::Get().pendingNotify();
+}
+
+void VxStandin_HoldNotifyEvents(int32_t hold) {
+  EngineState::Get().HoldNotify(hold != 0);
+  standin::trevane::NotifyQueue::WakeAll();
+}
+
+void VxStandin_ReleaseNotifyEvents(void) {
+  EngineState::Get().ReleaseNotify();
+  standin::trevane::NotifyQueue::WakeAll();
 }
 
 }  // extern "C"

@@ -4,6 +4,7 @@
 // Thread-safe singleton (main, render and notify threads all reach it).
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <deque>
 #include <map>
@@ -75,6 +76,17 @@ class EngineState {
 
   void CountNotifyEvent();
   int64_t notifyEventCount() const;
+  // Notify events queued and not yet delivered (or dropped), over every session's queue.
+  void AddPendingNotify(int64_t delta) { pendingNotify_.fetch_add(delta); }
+  int64_t pendingNotify() const { return pendingNotify_.load(); }
+  // The order of notify events over every queue, and the hold on their delivery: while held, an event is
+  // delivered only once released (its number at most the last released). Any thread, lock-free.
+  uint64_t NextNotifySequence() { return notifySequence_.fetch_add(1) + 1; }
+  bool MayDeliverNotify(uint64_t sequence) const {
+    return !holdNotify_.load() || sequence <= releasedNotify_.load();
+  }
+  void HoldNotify(bool hold) { holdNotify_.store(hold); }
+  void ReleaseNotify() { releasedNotify_.store(notifySequence_.load()); }
 
  private:
   EngineState();
@@ -98,6 +110,10 @@ class EngineState {
   std::shared_ptr<const FrameData> lastFrame_;
   std::deque<std::pair<int64_t, double>> recentTurns_;  // time stamp, sensor turn; oldest first
   int64_t notifyEvents_ = 0;
+  std::atomic<int64_t> pendingNotify_{0};
+  std::atomic<uint64_t> notifySequence_{0};
+  std::atomic<uint64_t> releasedNotify_{0};
+  std::atomic<bool> holdNotify_{false};
 };
 
 }  // namespace standin::trevane

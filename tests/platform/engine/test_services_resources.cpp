@@ -106,6 +106,10 @@ TEST_F(ResourcesTest, LoadsTextBytesAndOrderedJson) {
   EXPECT_FALSE(res.LoadJson("Broken/bad").has_value()) << "unparsable JSON gives no value";
   ASSERT_EQ(errors.size(), 1u) << "unparsable JSON is logged as an error";
   EXPECT_NE(errors[0].find("Broken/bad"), std::string::npos) << "the error names the resource";
+  Write("Broken/deep.json", std::string(20'000, '[') + std::string(20'000, ']'));
+  EXPECT_FALSE(res.LoadJson("Broken/deep").has_value()) << "JSON nested past the depth limit gives no value";
+  ASSERT_EQ(errors.size(), 2u);
+  EXPECT_NE(errors[1].find("nested deeper than 256 levels"), std::string::npos) << errors[1];
   EXPECT_FALSE(res.LoadText("Config/missing").has_value());
 }
 

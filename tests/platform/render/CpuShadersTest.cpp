@@ -11,7 +11,9 @@
 #include <vector>
 
 #include "platform/engine/Engine.h"
+#include "platform/engine/Quaternion.h"
 #include "platform/engine/SceneObject.h"
+#include "platform/engine/Transform.h"
 #include "platform/render/Camera.h"
 #include "platform/render/CameraBackgroundDrawer.h"
 #include "platform/render/CpuShaders.h"
@@ -450,6 +452,66 @@ TEST_F(CpuShadersTest, SkyMaterialFillsASkyboxCamera) {
   cam.clearFlags = CameraClearFlags::SolidColor;
   engine.RunFrame();
   EXPECT_EQ(target->pixels().Read(0, 0)[1], 0.0f) << "a solid-colour camera ignores the sky";
+}
+
+// The panoramic sky maps one equirectangular picture around the viewer: a Skybox camera shows the part of the
+// picture it looks at, by its rotation.
+TEST_F(CpuShadersTest, PanoramicSkyShowsThePartOfThePictureTheCameraFaces) {
+  Engine engine;
+  // 8 columns of longitude, each its own red; the top row (the zenith) and the bottom row (the nadir) green.
+  auto picture = std::make_shared<Texture2D>(8, 4, TextureFormat::RGB24, false);
+  for (int y = 0; y < 4; ++y)
+    for (int x = 0; x < 8; ++x)
+      picture->SetPixel(x, y,
+                        y == 3   ? Color(0, 1, 0, 1)
+                        : y == 0 ? Color(0, 0.5f, 0, 1)
+                                 : Color(x / 8.0f, 0, 1, 1));
+  picture->Apply();
+  auto sky = std::make_shared<Material>(Shader::Find("Skybox/Panoramic"));
+  ASSERT_TRUE(sky->shader() && sky->shader()->hasCpuPass()) << "the panoramic sky is a built-in pass";
+  sky->SetMainTexture(picture);
+  RenderSettings::SetSkybox(sky);
+  auto camera = SceneObject::Create("cam");
+  Camera& cam = camera->AddComponent<Camera>();
+  auto target = std::make_shared<RenderTexture>(9, 9);
+  cam.SetTargetTexture(target);
+  struct Case {
+    const char* facing;
+    platform::engine::Vector3 euler;  // degrees
+    Color centre;                     // the picture's pixel at the middle of the screen
+  };
+  const Case cases[] = {
+      {"ahead (+z): the picture's middle column", {0, 0, 0}, Color(4 / 8.0f, 0, 1, 1)},
+      {"right (+x): a quarter turn on", {0, 90, 0}, Color(6 / 8.0f, 0, 1, 1)},
+      {"left (-x)", {0, -90, 0}, Color(2 / 8.0f, 0, 1, 1)},
+      {"up: the top row", {-89, 0, 0}, Color(0, 1, 0, 1)},
+      {"down: the bottom row", {89, 0, 0}, Color(0, 0.5f, 0, 1)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.facing);
+    camera->transform().SetRotation(platform::engine::Quaternion::Euler(c.euler));
+    engine.RunFrame();
+    const Rgba p = target->pixels().Read(4, 4);
+    EXPECT_NEAR(p[0], c.centre.r, 0.01f);
+    EXPECT_NEAR(p[1], c.centre.g, 0.01f);
+    EXPECT_NEAR(p[2], c.centre.b, 0.01f);
+  }
+  sky->SetFloat("_Rotation", 90.0f);
+  camera->transform().SetRotation(platform::engine::Quaternion::identity());
+  engine.RunFrame();
+  EXPECT_NEAR(target->pixels().Read(4, 4)[0], 2 / 8.0f, 0.01f) << "\"_Rotation\" turns the picture (degrees)";
+
+  // A phone-sized screen, where the picture position is interpolated between exact points: looking behind,
+  // the picture's two edges meet in the middle of the screen, each on its own side of the seam.
+  sky->SetFloat("_Rotation", 0.0f);
+  auto large = std::make_shared<RenderTexture>(1024, 1024);
+  cam.SetTargetTexture(large);
+  camera->transform().SetRotation(platform::engine::Quaternion::Euler({0, 180, 0}));
+  engine.RunFrame();
+  for (int x : {0, 300, 505, 510})
+    EXPECT_NEAR(large->pixels().Read(x, 512)[0], 7 / 8.0f, 0.01f) << "left of the seam, x " << x;
+  for (int x : {514, 519, 700, 1023})
+    EXPECT_NEAR(large->pixels().Read(x, 512)[0], 0.0f, 0.01f) << "right of the seam, x " << x;
 }
 
 TEST_F(CpuShadersTest, PassReadingItsMainTextureOntoItselfSeesThePictureAsItWas) {

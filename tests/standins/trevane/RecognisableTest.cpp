@@ -56,29 +56,9 @@ class RecognisableTest : public TrevaneFixture {
     api().VxArConfig_setEnableItem(session_, config_, on ? kEnableItemObjectRecognition : kEnableItemDepth);
     ASSERT_EQ(api().VxArSession_configure(session_, config_), 0);
   }
+  // The objects the session lists (updated: those updated in the current frame).
   std::vector<VxArTrackable*> List(bool updated) {
-    VxArTrackableList* list = nullptr;
-    api().VxArTrackableList_create(session_, &list);
-    if (updated)
-      api().VxArFrame_getUpdatedTrackables(session_, frame_, kTrackableObject, list);
-    else
-      api().VxArSession_getAllTrackables(session_, kTrackableObject, list);
-    int32_t size = 0;
-    api().VxArTrackableList_getSize(session_, list, &size);
-    std::vector<VxArTrackable*> out;
-    for (int32_t i = 0; i < size; ++i) {
-      VxArTrackable* t = nullptr;
-      api().VxArTrackableList_acquireItem(session_, list, i, &t);
-      out.push_back(t);
-      api().VxArTrackable_release(t);
-    }
-    api().VxArTrackableList_destroy(list);
-    return out;
-  }
-  int32_t State(const VxArTrackable* t) {
-    int32_t state = -1;
-    api().VxArTrackable_getTrackingState(session_, t, &state);
-    return state;
+    return updated ? Updated(kTrackableObject) : All(kTrackableObject);
   }
   NDKPoseData Centre(const VxArTrackable* t) {
     const NDKPoseData identity{0, 0, 0, 1, 0, 0, 0};
@@ -105,28 +85,21 @@ class RecognisableTest : public TrevaneFixture {
 TEST_F(RecognisableTest, OnlyAWellFormedObjectDatabaseIsLoaded) {
   Start(kEnableItemObjectRecognition);
   const std::vector<uint8_t> valid = WriteObjectDatabase({{1, "drum"}, {2, "bell"}});
-  auto patched = [&](size_t at, uint8_t value) {
-    std::vector<uint8_t> b = valid;
-    b[at] = value;
-    return b;
-  };
-  auto withTail = valid;
-  withTail.push_back(0);
   const struct {
     const char* name;
     std::vector<uint8_t> bytes;
   } bad[] = {
       {"any bytes", std::vector<uint8_t>(64, 7)},
-      {"wrong magic", patched(0, 'W')},
-      {"version 2", patched(4, 2)},
+      {"wrong magic", WithByte(valid, 0, 'W')},
+      {"version 2", WithByte(valid, 4, 2)},
       {"no entries", WriteObjectDatabase({})},
-      {"more entries than bytes", patched(8, 3)},
+      {"more entries than bytes", WithByte(valid, 8, 3)},
       {"index 0", WriteObjectDatabase({{0, "drum"}})},
       {"an index twice", WriteObjectDatabase({{1, "drum"}, {1, "bell"}})},
       {"a name twice", WriteObjectDatabase({{1, "drum"}, {2, "drum"}})},
       {"an empty name", WriteObjectDatabase({{1, ""}})},
-      {"a name longer than the bytes", patched(16, 200)},
-      {"bytes after the last entry", withTail},
+      {"a name longer than the bytes", WithByte(valid, 16, 200)},
+      {"bytes after the last entry", WithTail(valid)},
   };
   for (const auto& c : bad)
     EXPECT_EQ(LoadDatabase(c.bytes), VXAR_ERROR_INVALID_ARGUMENT) << c.name;

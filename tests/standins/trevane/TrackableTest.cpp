@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/common/EngineScenarios.h"
 #include "tests/standins/trevane/TrevaneFixture.h"
 
 namespace standin::trevane::test {
@@ -20,11 +21,7 @@ using namespace platform::native;
 // appears at frame 3, grows by 0.1 m a frame and is subsumed at frame 10 by plane B, which appears then; a
 // vertical plane C 5 m ahead faces the phone; points lie on the optical axis 2 m and 8 m ahead, one off it,
 // and one 2.5 m ahead and 0.5 m up.
-const char* kTrackableScenario = R"({
-  "engine": {
-    "slamOrigin": {"position": [500000, 4000000, 11.5], "yawDeg": 0},
-    "trajectory": [{"t": 0, "position": [500000, 4000000, 11.5], "yawDeg": 0, "pitchDeg": 0}],
-    "drift": {"positionPerMetre": 0, "yawDegPerMetre": 0},
+const std::string kTrackableScenario = vessa::test::StillPhoneScenario(R"(
     "trackables": {
       "planes": [
         {"appearFrame": 3, "subsumedFrame": 10, "subsumedBy": 1, "center": [0, -1.4, -2],
@@ -38,9 +35,7 @@ const char* kTrackableScenario = R"({
         {"appearFrame": 0, "position": [1, 0, -3]},
         {"appearFrame": 0, "position": [0, 0.5, -2.5]}
       ]
-    }
-  }
-})";
+    })");
 
 class TrackableTest : public TrevaneFixture {
  protected:
@@ -51,44 +46,11 @@ class TrackableTest : public TrevaneFixture {
     api().VxArSession_setDisplayGeometry(session_, 0, 1080, 1920);
   }
 
-  // Every trackable of a list, each acquired reference given back (the handles stay valid: the session
-  // holds them).
-  std::vector<VxArTrackable*> Drain(VxArTrackableList* list) {
-    int32_t size = 0;
-    api().VxArTrackableList_getSize(session_, list, &size);
-    std::vector<VxArTrackable*> out;
-    for (int32_t i = 0; i < size; ++i) {
-      VxArTrackable* t = nullptr;
-      api().VxArTrackableList_acquireItem(session_, list, i, &t);
-      out.push_back(t);
-      api().VxArTrackable_release(t);
-    }
-    api().VxArTrackableList_destroy(list);
-    return out;
-  }
-  std::vector<VxArTrackable*> All(int32_t filter) {
-    VxArTrackableList* list = nullptr;
-    api().VxArTrackableList_create(session_, &list);
-    api().VxArSession_getAllTrackables(session_, filter, list);
-    return Drain(list);
-  }
-  std::vector<VxArTrackable*> Updated(int32_t filter) {
-    VxArTrackableList* list = nullptr;
-    api().VxArTrackableList_create(session_, &list);
-    api().VxArFrame_getUpdatedTrackables(session_, frame_, filter, list);
-    return Drain(list);
-  }
   float ExtentX(VxArTrackable* plane) {
     float x = -1;
     api().VxArPlane_getExtentX(session_, plane, &x);
     return x;
   }
-  int32_t State(VxArTrackable* t) {
-    int32_t state = -1;
-    api().VxArTrackable_getTrackingState(session_, t, &state);
-    return state;
-  }
-
   struct Hit {
     float distance;
     int32_t type;
