@@ -162,7 +162,11 @@ TEST(OutsideService, AFastRunGivesTheHostErrorsAndTrackingOfTheRealTimeRun) {
 TEST(OutsideService, ANavigationVisitReportsTheRequestsTheServiceReceived) {
   std::ifstream in(std::string(VESSA_SOURCE_DIR) + "/assets/sim/navigation-visit.json");
   const Json scenario = Json::parse(in);
-  PositioningService positioning(PositioningService::ScenarioFromJson(scenario.dump()));
+  // This service runs in the test's process, apart from the phone's engine: it is told that the visit
+  // holds the phone in portrait.
+  standins::cloud::positioning::PositioningOptions held;
+  held.sensorTurnDegreesApart = -90.0;
+  PositioningService positioning(PositioningService::ScenarioFromJson(scenario.dump()), held);
   RouteService route;
   BusinessService business(BusinessServiceOptions{scenario["host"]["apiKey"].get<std::string>(),
                                                   {scenario["host"]["account"]["token"].get<std::string>()}});

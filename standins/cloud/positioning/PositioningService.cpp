@@ -301,9 +301,9 @@ PositioningService::Json PositioningService::AnswerFor(std::int64_t timestampNs)
 PositioningService::Json PositioningService::PoseAnswer(std::int64_t timestampNs, bool noisy) {
   const double t = static_cast<double>(timestampNs - scenario_->startTimestampNs) / 1e9;
   // The camera that took the request's picture: the phone's, as the engine's sensor was held for that frame
-  // (turned a quarter in portrait); a frame the engine never made has the trajectory's camera as it is.
+  // (turned a quarter in portrait); a frame the engine here never made has the turn the service was told.
   double turn = 0;
-  if (VxStandin_SensorTurnAt(timestampNs, &turn) != 0) turn = 0;
+  if (VxStandin_SensorTurnAt(timestampNs, &turn) != 0) turn = options_.sensorTurnDegreesApart;
   Rigid pose =
       scenario_->GroundTruth(t) * Rigid{Quat::AxisAngle(Vec3{0, 0, 1}, standin::trevane::Radians(turn)), {}};
   if (noisy && options_.positionNoiseMetres > 0.0) {

@@ -41,6 +41,10 @@ struct PositioningOptions {
   std::uint32_t seed = 1;
   double latencySeconds = 0.0;  // real time before each answer (cut short when the stand-in stops)
   float confidence = 0.9f;
+  // The sensor's turn in the phone (degrees about the optical axis) for a frame the engine in this process
+  // does not know: a service run apart from the phone's process cannot ask the engine how its sensor was
+  // held, so it is told (-90: a portrait phone).
+  double sensorTurnDegreesApart = 0.0;
 };
 
 class PositioningService {
