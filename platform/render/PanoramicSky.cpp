@@ -49,63 +49,136 @@ float Nearest(float from, float to) {
   return to;
 }
 
-float Lerp(float a, float b, float t) {
-  return a + (b - a) * t;
-}
-
 std::uint8_t Scaled(std::uint8_t channel, float factor) {
   const float v = channel * factor + 0.5f;
   return v >= 255.0f ? 255 : static_cast<std::uint8_t>(v);
 }
 
-// Fixed-point picture positions: kFraction bits of a picture pixel.
-constexpr int kFraction = 12;
+// Picture positions in fixed point: kFraction bits of a picture pixel, in 64 bits, so that three turns of
+// any picture fit with a fraction fine enough to step across a screen row without drifting.
+constexpr int kFraction = 32;
+using Fixed = std::int64_t;
 
-// What a cell of screen pixels reads from: the picture, its size in pixels and a whole turn of u in fixed
-// point.
+Fixed ToFixed(double pixels) {
+  return static_cast<Fixed>(std::floor(pixels * static_cast<double>(Fixed{1} << kFraction)));
+}
+
+// What a cell of screen pixels reads from: the picture, its last row and a whole turn of u in fixed point.
 struct PictureFrame {
   const std::uint8_t* pixels;
-  std::int32_t width;
-  std::int32_t lastRow;
-  std::int32_t turn;
+  std::size_t rowBytes;
+  Fixed lastRow;
+  Fixed turn;
 };
 
-// The picture column of fixed-point u: u lies within -0.5..2.5 turns ahead of the picture's left edge
-// (a start within one turn and a cell within half a turn of it), brought into the first turn.
-inline std::int32_t Column(std::int32_t u, std::int32_t turn) {
+// The picture column of fixed-point u: u lies within 0.5..2.5 turns ahead of the picture's left edge (a
+// start a turn ahead and a cell within half a turn of it), brought into the first turn.
+inline std::size_t Column(Fixed u, Fixed turn) {
   u -= u >= turn ? turn : 0;
   u -= u >= turn ? turn : 0;
-  return std::max(0, u) >> kFraction;
+  return static_cast<std::size_t>(std::max<Fixed>(0, u) >> kFraction);
 }
 
-inline std::int32_t Row(std::int32_t v, std::int32_t lastRow) {
-  return std::min(lastRow, std::max(0, v >> kFraction));
+inline std::size_t Row(Fixed v, Fixed lastRow) {
+  return static_cast<std::size_t>(std::min(lastRow, std::max<Fixed>(0, v >> kFraction)));
 }
 
-// Draws `count` screen pixels from `to` on, the k-th from the picture pixel at fixed-point (u + k du,
-// v + k dv). `copy(to, from)` writes one screen pixel from the picture pixel at `from`; `Bytes` is the
-// picture's pixel size. Everything is passed by value so that the loop keeps it in registers: the byte
-// stores could otherwise alias whatever it reads through references.
+// Where a cell starts and how it steps from one screen pixel to the next, in fixed-point picture pixels.
+struct Steps {
+  Fixed u, v, du, dv;
+};
+
+// Draws `count` screen pixels from `to` on, the k-th from the picture pixel at (u + k du, v + k dv).
+// `copy(to, from)` writes one screen pixel from the picture pixel at `from`; `Bytes` is the picture's pixel
+// size. Everything is passed by value so that the loop keeps it in registers: the byte stores could
+// otherwise alias whatever it reads through references.
 template <std::size_t Bytes, class Copy>
-inline void DrawCell(std::uint8_t* to, int count, std::int32_t u, std::int32_t v, std::int32_t du,
-                     std::int32_t dv, PictureFrame picture, Copy copy) {
-  const std::size_t rowBytes = static_cast<std::size_t>(picture.width) * Bytes;
-  const std::int32_t firstRow = Row(v, picture.lastRow);
-  // v steps evenly, so a cell whose ends lie on one picture row lies on it throughout (the usual case:
-  // a cell spans a picture pixel or less).
-  if (firstRow == Row(v + dv * (count - 1), picture.lastRow)) {
-    const std::uint8_t* const row = picture.pixels + static_cast<std::size_t>(firstRow) * rowBytes;
-    for (int k = 0; k < count; ++k, to += 4, u += du)
-      copy(to, row + static_cast<std::size_t>(Column(u, picture.turn)) * Bytes);
+inline void DrawCell(std::uint8_t* to, int count, Steps at, PictureFrame picture, Copy copy) {
+  const std::size_t firstRow = Row(at.v, picture.lastRow);
+  const Fixed lastU = at.u + at.du * (count - 1);
+  Fixed u = at.u;
+  // u and v step evenly, so a cell whose ends lie on one picture row and within one turn of u lies so
+  // throughout: the usual case (a cell spans a picture pixel or a few), which needs no wrap nor clamp.
+  if (firstRow == Row(at.v + at.dv * (count - 1), picture.lastRow)) {
+    const std::uint8_t* const row = picture.pixels + firstRow * picture.rowBytes;
+    if (std::min(u, lastU) >= picture.turn && std::max(u, lastU) < 2 * picture.turn) {
+      for (u -= picture.turn; count > 0; --count, to += 4, u += at.du)
+        copy(to, row + static_cast<std::size_t>(u >> kFraction) * Bytes);
+      return;
+    }
+    for (int k = 0; k < count; ++k, to += 4, u += at.du)
+      copy(to, row + Column(u, picture.turn) * Bytes);
     return;
   }
-  for (int k = 0; k < count; ++k, to += 4, u += du, v += dv)
-    copy(to, picture.pixels + static_cast<std::size_t>(Row(v, picture.lastRow)) * rowBytes +
-                 static_cast<std::size_t>(Column(u, picture.turn)) * Bytes);
+  Fixed v = at.v;
+  for (int k = 0; k < count; ++k, to += 4, u += at.du, v += at.dv)
+    copy(to, picture.pixels + Row(v, picture.lastRow) * picture.rowBytes + Column(u, picture.turn) * Bytes);
 }
 
 // Alpha of an RGBA32 pixel read as one 32-bit word.
 constexpr std::uint32_t kOpaque = std::endian::native == std::endian::little ? 0xFF000000u : 0x000000FFu;
+
+// An RGBA32 picture pixel as it is, made opaque.
+struct CopyOpaque {
+  void operator()(std::uint8_t* to, const std::uint8_t* from) const {
+    std::uint32_t pixel;
+    std::memcpy(&pixel, from, 4);
+    pixel |= kOpaque;
+    std::memcpy(to, &pixel, 4);
+  }
+};
+
+// An RGBA32 or RGB24 picture pixel through the exposure's table of channel values, made opaque.
+struct CopyExposed {
+  const std::uint8_t* table;
+  void operator()(std::uint8_t* to, const std::uint8_t* from) const {
+    const std::uint8_t pixel[4] = {table[from[0]], table[from[1]], table[from[2]], 255};
+    std::memcpy(to, pixel, 4);
+  }
+};
+
+// How a screen row splits into cells between grid columns.
+struct RowPlan {
+  int width;      // screen pixels
+  int columns;    // grid columns: at 0, cell, 2 cell, ... and on the last pixel
+  int cell;       // grid spacing, a power of two
+  int cellShift;  // its logarithm
+  Fixed turn;
+  Fixed halfTurn;
+};
+
+// Calls `draw(x0, count, steps)` for each cell of a screen row, from the picture positions of the grid
+// columns on that row (u unwrapped down the band, within -0.5..1.5 turns).
+template <class Draw>
+inline void ForEachCell(RowPlan plan, const Fixed* lineU, const Fixed* lineV, Draw draw) {
+  // u of a cell's left column brought within the first turn and then a turn ahead, so that it stays
+  // positive across the cell.
+  const auto start = [turn = plan.turn](Fixed u) {
+    if (u < 0) u += turn;
+    if (u >= turn) u -= turn;
+    return u + turn;
+  };
+  if (plan.columns == 1) {
+    draw(0, 1, Steps{start(lineU[0]), lineV[0], 0, 0});
+    return;
+  }
+  // A whole cell's step is a shift; the last, narrower one of a row divides.
+  const auto perPixel = [plan](Fixed span, int width) {
+    return width == plan.cell ? span >> plan.cellShift : span / width;
+  };
+  for (int i = 0; i + 1 < plan.columns; ++i) {
+    const int x0 = i * plan.cell, x1 = std::min(x0 + plan.cell, plan.width - 1);
+    const Fixed leftU = lineU[i], leftV = lineV[i];
+    // The right column's u within half a turn of the left one's (u wraps behind the viewer).
+    Fixed acrossU = lineU[i + 1] - leftU;
+    if (acrossU > plan.halfTurn) acrossU -= plan.turn;
+    if (acrossU < -plan.halfTurn) acrossU += plan.turn;
+    // Each cell covers its left grid column up to its right one; the last covers its right one too.
+    const int xEnd = i + 2 == plan.columns ? x1 + 1 : x1;
+    draw(x0, xEnd - x0,
+         Steps{start(leftU), leftV, perPixel(acrossU, x1 - x0), perPixel(lineV[i + 1] - leftV, x1 - x0)});
+  }
+}
 
 }  // namespace
 
@@ -128,10 +201,13 @@ void PanoramicSky::Pass(const ShaderPassArgs& args) {
   const float exposure = FloatOr(args, "_Exposure", 1.0f);
 
   // The picture coordinates of a direction change smoothly across the screen: they are computed exactly on a
-  // grid of kCell pixels and interpolated in between (the wrap of u behind the viewer unwrapped first). A
-  // cell spans about a degree or less on a phone-sized screen, which keeps the error within a picture pixel;
+  // grid of kCell pixels and interpolated in between (the wrap of u behind the viewer unwrapped first), by
+  // integer steps: down each grid column from one screen row to the next, then across each cell. A cell
+  // spans about a degree or less on a phone-sized screen, which keeps the error within a picture pixel;
   // small screens are computed pixel by pixel. An exact pass per pixel costs five frames' time on a phone.
-  const int kCell = std::clamp(std::min(out.width(), out.height()) / 128, 1, 8);
+  // kCell is a power of two, so that a cell's step is a shift.
+  const int kCell = static_cast<int>(
+      std::bit_floor(static_cast<unsigned>(std::clamp(std::min(out.width(), out.height()) / 128, 1, 8))));
   constexpr float kInvTwoPi = 0.5f / std::numbers::pi_v<float>;
   constexpr float kInvPi = 1.0f / std::numbers::pi_v<float>;
   const int w = out.width(), h = out.height();
@@ -148,131 +224,83 @@ void PanoramicSky::Pass(const ShaderPassArgs& args) {
     const float v = 0.5f + std::asin(std::fmax(-1.0f, std::fmin(1.0f, d.y / length))) * kInvPi;
     return Uv{u, v};
   };
-  std::vector<Uv> above(static_cast<std::size_t>(columns)), below(above.size()), line(above.size());
+  std::vector<Uv> above(static_cast<std::size_t>(columns)), below(above.size());
   const auto fillGrid = [&](std::vector<Uv>& grid, int j) {
     for (int i = 0; i < columns; ++i)
       grid[static_cast<std::size_t>(i)] = exact(gridX(i), gridY(j));
   };
 
   const int pw = picture->width(), ph = picture->height();
-  const float fpw = static_cast<float>(pw), fph = static_cast<float>(ph);
   const bool fast = out.format() == TextureFormat::RGBA32 &&
                     (picture->format() == TextureFormat::RGBA32 || picture->format() == TextureFormat::RGB24);
   std::array<std::uint8_t, 256> scaled{};
   for (int c = 0; c < 256; ++c)
     scaled[static_cast<std::size_t>(c)] = Scaled(static_cast<std::uint8_t>(c), exposure);
-  // 32 bits hold three turns of a picture up to 170,000 pixels wide with the fraction.
-  const PictureFrame frame{picture->data(), pw, ph - 1, pw << kFraction};
-  // Inside a cell the picture position steps evenly: in fixed point, with u (within -0.5..1.5) a turn ahead
-  // so that it stays positive, and wrapped by subtracting whole turns.
-  struct Steps {
-    std::int32_t u, v, du, dv;
+  const Fixed turnFixed = Fixed{pw} << kFraction, halfTurn = turnFixed / 2;
+  const PictureFrame frame{picture->data(), picture->rowBytes(), Fixed{ph - 1}, turnFixed};
+
+  // The picture position of every grid column on the current screen row, stepped down the band between two
+  // grid rows (u unwrapped from the band's top), and the step from one row to the next.
+  const std::size_t count = static_cast<std::size_t>(columns);
+  std::vector<Fixed> lineU(count), lineV(count), downU(count), downV(count);
+  const auto startBand = [&](int j) {
+    const double height = std::max(1, gridY(std::min(j + 1, rows - 1)) - gridY(j));
+    for (std::size_t i = 0; i < count; ++i) {
+      const Uv a = above[i], b = below[i];
+      lineU[i] = ToFixed(static_cast<double>(a.u) * pw);
+      lineV[i] = ToFixed(static_cast<double>(a.v) * ph);
+      downU[i] = ToFixed((static_cast<double>(Nearest(a.u, b.u)) - a.u) * pw / height);
+      downV[i] = ToFixed((static_cast<double>(b.v) - a.v) * ph / height);
+    }
   };
-  const auto steps = [fpw, fph](float u, float v, float du, float dv) {
-    constexpr float kOne = static_cast<float>(1 << kFraction);
-    return Steps{static_cast<std::int32_t>((u + 1.0f) * fpw * kOne),
-                 static_cast<std::int32_t>(v * fph * kOne), static_cast<std::int32_t>(du * fpw * kOne),
-                 static_cast<std::int32_t>(dv * fph * kOne)};
-  };
-  // A screen only one pixel wide has no cells: its single column is located directly.
-  const auto locate = [pw, ph, fpw, fph](float u, float v) {
-    if (u < 0.0f) u += 1.0f;
-    if (u >= 1.0f) u -= 1.0f;
-    const int px = std::min(pw - 1, std::max(0, static_cast<int>(u * fpw)));
-    const int py = std::min(ph - 1, std::max(0, static_cast<int>(v * fph)));
-    return static_cast<std::uint32_t>(py) * static_cast<std::uint32_t>(pw) + static_cast<std::uint32_t>(px);
-  };
-  // One cell of a row: screen pixels x0 .. xEnd - 1 from the picture position `at` on.
-  const auto drawCell = [&](int y, int x0, int count, const Steps& at) {
-    std::uint8_t* const to = out.data() + (static_cast<std::size_t>(y) * w + x0) * 4;
-    if (picture->format() == TextureFormat::RGBA32) {
-      if (exposure == 1.0f) {
-        DrawCell<4>(to, count, at.u, at.v, at.du, at.dv, frame, [](std::uint8_t* q, const std::uint8_t* p) {
-          std::uint32_t pixel;
-          std::memcpy(&pixel, p, 4);
-          pixel |= kOpaque;
-          std::memcpy(q, &pixel, 4);
-        });
-        return;
+
+  const RowPlan plan{w, columns, kCell, std::countr_zero(static_cast<unsigned>(kCell)), turnFixed, halfTurn};
+  const bool exposed = exposure != 1.0f || picture->format() != TextureFormat::RGBA32;
+  // Other formats go through the pixel reader and writer.
+  const auto drawSlowly = [&](int y) {
+    ForEachCell(plan, lineU.data(), lineV.data(), [&](int x0, int n, Steps at) {
+      for (int k = 0; k < n; ++k, at.u += at.du, at.v += at.dv) {
+        const Rgba c = picture->Read(static_cast<int>(Column(at.u, frame.turn)),
+                                     static_cast<int>(Row(at.v, frame.lastRow)));
+        out.Write(x0 + k, y, {c[0] * exposure, c[1] * exposure, c[2] * exposure, 1.0f});
       }
-      DrawCell<4>(to, count, at.u, at.v, at.du, at.dv, frame,
-                  [table = scaled.data()](std::uint8_t* q, const std::uint8_t* p) {
-                    const std::uint8_t pixel[4] = {table[p[0]], table[p[1]], table[p[2]], 255};
-                    std::memcpy(q, pixel, 4);
-                  });
-      return;
-    }
-    DrawCell<3>(to, count, at.u, at.v, at.du, at.dv, frame,
-                [table = scaled.data()](std::uint8_t* q, const std::uint8_t* p) {
-                  const std::uint8_t pixel[4] = {table[p[0]], table[p[1]], table[p[2]], 255};
-                  std::memcpy(q, pixel, 4);
-                });
+    });
   };
-  // Other formats go through the pixel reader and writer, one picture pixel at a time.
-  const auto drawSlowly = [&](int y, int x0, int count, Steps at) {
-    for (int k = 0; k < count; ++k, at.u += at.du, at.v += at.dv) {
-      const Rgba c = picture->Read(Column(at.u, frame.turn), Row(at.v, frame.lastRow));
-      out.Write(x0 + k, y, {c[0] * exposure, c[1] * exposure, c[2] * exposure, 1.0f});
-    }
-  };
-  const auto drawTexel = [&](int y, std::uint32_t at) {
-    const Rgba c = picture->Read(static_cast<int>(at % pw), static_cast<int>(at / pw));
+  // The row's cells with the picture's pixel size and copy fixed, so that a cell's loop is all there is.
+  const auto drawRow = [&](int y) {
+    std::uint8_t* const row = out.data() + static_cast<std::size_t>(y) * w * 4;
     if (!fast) {
-      out.Write(0, y, {c[0] * exposure, c[1] * exposure, c[2] * exposure, 1.0f});
-      return;
+      drawSlowly(y);
+    } else if (!exposed) {
+      ForEachCell(plan, lineU.data(), lineV.data(), [row, frame](int x0, int n, const Steps& at) {
+        DrawCell<4>(row + static_cast<std::size_t>(x0) * 4, n, at, frame, CopyOpaque{});
+      });
+    } else if (picture->format() == TextureFormat::RGBA32) {
+      ForEachCell(plan, lineU.data(), lineV.data(), [row, frame, &scaled](int x0, int n, const Steps& at) {
+        DrawCell<4>(row + static_cast<std::size_t>(x0) * 4, n, at, frame, CopyExposed{scaled.data()});
+      });
+    } else {
+      ForEachCell(plan, lineU.data(), lineV.data(), [row, frame, &scaled](int x0, int n, const Steps& at) {
+        DrawCell<3>(row + static_cast<std::size_t>(x0) * 4, n, at, frame, CopyExposed{scaled.data()});
+      });
     }
-    // The fast formats read back exactly; the exposure table rounds as the cells do.
-    const std::size_t bytes = BytesPerPixel(picture->format());
-    const std::uint8_t* p = picture->data() + static_cast<std::size_t>(at) * bytes;
-    const std::uint8_t pixel[4] = {scaled[p[0]], scaled[p[1]], scaled[p[2]], 255};
-    std::memcpy(out.data() + static_cast<std::size_t>(y) * w * 4, pixel, 4);
   };
 
-  // A whole cell's steps are a multiplication by its inverse width when that is exact (a power of two: the
-  // cells of a phone-sized screen), the same numbers as the division.
-  const float inverseCell = 1.0f / static_cast<float>(kCell);
-  const bool exactInverse = (kCell & (kCell - 1)) == 0;
-
-  int j = 0;  // the grid row at or below y
+  int j = 0;  // the band of grid rows j, j + 1 that y lies in
   fillGrid(above, 0);
   fillGrid(below, std::min(1, rows - 1));
+  startBand(0);
   for (int y = 0; y < h; ++y) {
-    while (j + 1 < rows - 1 && y > gridY(j + 1)) {
+    if (j + 1 < rows - 1 && y >= gridY(j + 1)) {
       ++j;
       std::swap(above, below);
       fillGrid(below, j + 1);
+      startBand(j);
     }
-    const int y0 = gridY(j), y1 = gridY(std::min(j + 1, rows - 1));
-    const float t = y1 > y0 ? static_cast<float>(y - y0) / static_cast<float>(y1 - y0) : 0.0f;
-    for (std::size_t i = 0; i < line.size(); ++i)
-      line[i] = {Lerp(above[i].u, Nearest(above[i].u, below[i].u), t), Lerp(above[i].v, below[i].v, t)};
-    if (columns == 1) {
-      drawTexel(y, locate(line[0].u, line[0].v));
-      continue;
-    }
-    for (int i = 0; i + 1 < columns; ++i) {
-      const int x0 = gridX(i), x1 = gridX(i + 1);
-      const Uv a = line[static_cast<std::size_t>(i)], b = line[static_cast<std::size_t>(i) + 1];
-      const float toU = Nearest(a.u, b.u) - a.u, toV = b.v - a.v;
-      float du, dv;
-      if (x1 - x0 == kCell && exactInverse) {
-        du = toU * inverseCell;
-        dv = toV * inverseCell;
-      } else {
-        const float cell = static_cast<float>(std::max(1, x1 - x0));
-        du = toU / cell;
-        dv = toV / cell;
-      }
-      // From a start within 0..1, the cell's positions stay within half a turn of it (a.u lies within
-      // -0.5..1.5: this is a.u - floor(a.u)).
-      const float startU = a.u < 0.0f ? a.u + 1.0f : a.u >= 1.0f ? a.u - 1.0f : a.u;
-      // Each cell covers its left grid column up to its right one; the last covers its right one too.
-      const int xEnd = i + 2 == columns ? x1 + 1 : x1;
-      const Steps at = steps(startU, a.v, du, dv);
-      if (fast)
-        drawCell(y, x0, xEnd - x0, at);
-      else
-        drawSlowly(y, x0, xEnd - x0, at);
+    drawRow(y);
+    for (std::size_t i = 0; i < count; ++i) {
+      lineU[i] += downU[i];
+      lineV[i] += downV[i];
     }
   }
 }
