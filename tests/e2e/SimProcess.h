@@ -24,11 +24,8 @@ struct SimProcess {
   bool started = false;  // false when the process could not be started at all
   double seconds = 0;    // real seconds from the start to the end of the process (to catch a run that hangs)
 
-  // Runs in the test's working folder, or in `folder` when one is given (for arguments relative to it).
-  static SimProcess Run(const std::vector<std::string>& args, const std::filesystem::path& folder = {}) {
-    std::string command;
-    if (!folder.empty()) command = "cd '" + folder.string() + "' && ";
-    command += std::string("'") + VESSA_SIM_BINARY + "'";
+  static SimProcess Run(const std::vector<std::string>& args) {
+    std::string command = std::string("'") + VESSA_SIM_BINARY + "'";
     for (const auto& a : args)
       command += " '" + a + "'";
     command += " 2>&1";

@@ -138,8 +138,12 @@ TEST(RecognitionVisitUnknownObject, AnObjectTheDatabaseDoesNotNameIsNotRecognise
 TEST(RecognitionVisitRelativeDataFolder, TheDatabaseDownloadedIntoARelativeDataFolderIsRecognisedFrom) {
   SimScratch scratch;
   ASSERT_FALSE(scratch.dir().empty());
+  // vessa-sim starts in the scratch folder (it inherits this process's folder; this suite runs alone in it).
+  const std::filesystem::path started = std::filesystem::current_path();
+  std::filesystem::current_path(scratch.dir());
   const SimProcess run =
-      SimProcess::Run({"--scenario", ScenarioPath(), "--out", "out", "--data", "rel/data"}, scratch.dir());
+      SimProcess::Run({"--scenario", ScenarioPath(), "--out", "out", "--data", "rel/data"});
+  std::filesystem::current_path(started);
   ASSERT_TRUE(run.started) << "vessa-sim must start";
   EXPECT_EQ(run.status, 0) << "a relative data folder must not change the recognition visit's outcome:\n"
                            << run.output;
