@@ -355,6 +355,9 @@ bool SimRunner::PrepareFolders(Visit& visit) {
       visit.dataDir = visit.temporary->path();
     } else {
       std::filesystem::create_directories(visit.dataDir);
+      // A user's relative folder is taken from where vessa-sim started; the phone's folders (data, shared
+      // storage below it) are absolute, and the system joins them into paths and file addresses.
+      visit.dataDir = std::filesystem::absolute(visit.dataDir).lexically_normal();
     }
   } catch (const std::exception& e) {
     return CannotStart(visit,

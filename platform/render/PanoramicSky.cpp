@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -48,13 +49,135 @@ float Nearest(float from, float to) {
   return to;
 }
 
-float Lerp(float a, float b, float t) {
-  return a + (b - a) * t;
-}
-
 std::uint8_t Scaled(std::uint8_t channel, float factor) {
   const float v = channel * factor + 0.5f;
   return v >= 255.0f ? 255 : static_cast<std::uint8_t>(v);
+}
+
+// Picture positions in fixed point: kFraction bits of a picture pixel, in 64 bits, so that three turns of
+// any picture fit with a fraction fine enough to step across a screen row without drifting.
+constexpr int kFraction = 32;
+using Fixed = std::int64_t;
+
+Fixed ToFixed(double pixels) {
+  return static_cast<Fixed>(std::floor(pixels * static_cast<double>(Fixed{1} << kFraction)));
+}
+
+// What a cell of screen pixels reads from: the picture, its last row and a whole turn of u in fixed point.
+struct PictureFrame {
+  const std::uint8_t* pixels;
+  std::size_t rowBytes;
+  Fixed lastRow;
+  Fixed turn;
+};
+
+// The picture column of fixed-point u: u lies within 0.5..2.5 turns ahead of the picture's left edge (a
+// start a turn ahead and a cell within half a turn of it), brought into the first turn.
+inline std::size_t Column(Fixed u, Fixed turn) {
+  u -= u >= turn ? turn : 0;
+  u -= u >= turn ? turn : 0;
+  return static_cast<std::size_t>(std::max<Fixed>(0, u) >> kFraction);
+}
+
+inline std::size_t Row(Fixed v, Fixed lastRow) {
+  return static_cast<std::size_t>(std::min(lastRow, std::max<Fixed>(0, v >> kFraction)));
+}
+
+// Where a cell starts and how it steps from one screen pixel to the next, in fixed-point picture pixels.
+struct Steps {
+  Fixed u, v, du, dv;
+};
+
+// Draws `count` screen pixels from `to` on, the k-th from the picture pixel at (u + k du, v + k dv).
+// `copy(to, from)` writes one screen pixel from the picture pixel at `from`; `Bytes` is the picture's pixel
+// size. Everything is passed by value so that the loop keeps it in registers: the byte stores could
+// otherwise alias whatever it reads through references.
+template <std::size_t Bytes, class Copy>
+inline void DrawCell(std::uint8_t* to, int count, Steps at, PictureFrame picture, Copy copy) {
+  const std::size_t firstRow = Row(at.v, picture.lastRow);
+  const Fixed lastU = at.u + at.du * (count - 1);
+  Fixed u = at.u;
+  // u and v step evenly, so a cell whose ends lie on one picture row and within one turn of u lies so
+  // throughout: the usual case (a cell spans a picture pixel or a few), which needs no wrap nor clamp.
+  if (firstRow == Row(at.v + at.dv * (count - 1), picture.lastRow)) {
+    const std::uint8_t* const row = picture.pixels + firstRow * picture.rowBytes;
+    if (std::min(u, lastU) >= picture.turn && std::max(u, lastU) < 2 * picture.turn) {
+      for (u -= picture.turn; count > 0; --count, to += 4, u += at.du)
+        copy(to, row + static_cast<std::size_t>(u >> kFraction) * Bytes);
+      return;
+    }
+    for (int k = 0; k < count; ++k, to += 4, u += at.du)
+      copy(to, row + Column(u, picture.turn) * Bytes);
+    return;
+  }
+  Fixed v = at.v;
+  for (int k = 0; k < count; ++k, to += 4, u += at.du, v += at.dv)
+    copy(to, picture.pixels + Row(v, picture.lastRow) * picture.rowBytes + Column(u, picture.turn) * Bytes);
+}
+
+// Alpha of an RGBA32 pixel read as one 32-bit word.
+constexpr std::uint32_t kOpaque = std::endian::native == std::endian::little ? 0xFF000000u : 0x000000FFu;
+
+// An RGBA32 picture pixel as it is, made opaque.
+struct CopyOpaque {
+  void operator()(std::uint8_t* to, const std::uint8_t* from) const {
+    std::uint32_t pixel;
+    std::memcpy(&pixel, from, 4);
+    pixel |= kOpaque;
+    std::memcpy(to, &pixel, 4);
+  }
+};
+
+// An RGBA32 or RGB24 picture pixel through the exposure's table of channel values, made opaque.
+struct CopyExposed {
+  const std::uint8_t* table;
+  void operator()(std::uint8_t* to, const std::uint8_t* from) const {
+    const std::uint8_t pixel[4] = {table[from[0]], table[from[1]], table[from[2]], 255};
+    std::memcpy(to, pixel, 4);
+  }
+};
+
+// How a screen row splits into cells between grid columns.
+struct RowPlan {
+  int width;      // screen pixels
+  int columns;    // grid columns: at 0, cell, 2 cell, ... and on the last pixel
+  int cell;       // grid spacing, a power of two
+  int cellShift;  // its logarithm
+  Fixed turn;
+  Fixed halfTurn;
+};
+
+// Calls `draw(x0, count, steps)` for each cell of a screen row, from the picture positions of the grid
+// columns on that row (u unwrapped down the band, within -0.5..1.5 turns).
+template <class Draw>
+inline void ForEachCell(RowPlan plan, const Fixed* lineU, const Fixed* lineV, Draw draw) {
+  // u of a cell's left column brought within the first turn and then a turn ahead, so that it stays
+  // positive across the cell.
+  const auto start = [turn = plan.turn](Fixed u) {
+    if (u < 0) u += turn;
+    if (u >= turn) u -= turn;
+    return u + turn;
+  };
+  if (plan.columns == 1) {
+    draw(0, 1, Steps{start(lineU[0]), lineV[0], 0, 0});
+    return;
+  }
+  // A whole cell's step is a shift; the last, narrower one of a row divides.
+  const auto perPixel = [plan](Fixed span, int width) {
+    return width == plan.cell ? span >> plan.cellShift : span / width;
+  };
+  for (int i = 0; i + 1 < plan.columns; ++i) {
+    const int x0 = i * plan.cell, x1 = std::min(x0 + plan.cell, plan.width - 1);
+    const Fixed leftU = lineU[i], leftV = lineV[i];
+    // The right column's u within half a turn of the left one's (u wraps behind the viewer).
+    Fixed acrossU = lineU[i + 1] - leftU;
+    if (acrossU > plan.halfTurn) acrossU -= plan.turn;
+    if (acrossU < -plan.halfTurn) acrossU += plan.turn;
+    // Each cell covers its left grid column up to its right one; the last covers its right one too.
+    const int xEnd = i + 2 == plan.columns ? x1 + 1 : x1;
+    draw(x0, xEnd - x0,
+         Steps{start(leftU), leftV, perPixel(acrossU, x1 - x0), perPixel(lineV[i + 1] - leftV, x1 - x0)});
+  }
 }
 
 }  // namespace
@@ -78,10 +201,13 @@ void PanoramicSky::Pass(const ShaderPassArgs& args) {
   const float exposure = FloatOr(args, "_Exposure", 1.0f);
 
   // The picture coordinates of a direction change smoothly across the screen: they are computed exactly on a
-  // grid of kCell pixels and interpolated in between (the wrap of u behind the viewer unwrapped first). A
-  // cell spans about a degree or less on a phone-sized screen, which keeps the error within a picture pixel;
+  // grid of kCell pixels and interpolated in between (the wrap of u behind the viewer unwrapped first), by
+  // integer steps: down each grid column from one screen row to the next, then across each cell. A cell
+  // spans about a degree or less on a phone-sized screen, which keeps the error within a picture pixel;
   // small screens are computed pixel by pixel. An exact pass per pixel costs five frames' time on a phone.
-  const int kCell = std::clamp(std::min(out.width(), out.height()) / 128, 1, 8);
+  // kCell is a power of two, so that a cell's step is a shift.
+  const int kCell = static_cast<int>(
+      std::bit_floor(static_cast<unsigned>(std::clamp(std::min(out.width(), out.height()) / 128, 1, 8))));
   constexpr float kInvTwoPi = 0.5f / std::numbers::pi_v<float>;
   constexpr float kInvPi = 1.0f / std::numbers::pi_v<float>;
   const int w = out.width(), h = out.height();
@@ -98,110 +224,84 @@ void PanoramicSky::Pass(const ShaderPassArgs& args) {
     const float v = 0.5f + std::asin(std::fmax(-1.0f, std::fmin(1.0f, d.y / length))) * kInvPi;
     return Uv{u, v};
   };
-  std::vector<Uv> above(static_cast<std::size_t>(columns)), below(above.size()), line(above.size());
+  std::vector<Uv> above(static_cast<std::size_t>(columns)), below(above.size());
   const auto fillGrid = [&](std::vector<Uv>& grid, int j) {
     for (int i = 0; i < columns; ++i)
       grid[static_cast<std::size_t>(i)] = exact(gridX(i), gridY(j));
   };
 
   const int pw = picture->width(), ph = picture->height();
-  const float fpw = static_cast<float>(pw), fph = static_cast<float>(ph);
   const bool fast = out.format() == TextureFormat::RGBA32 &&
                     (picture->format() == TextureFormat::RGBA32 || picture->format() == TextureFormat::RGB24);
-  const std::size_t step = BytesPerPixel(picture->format());
-  const std::uint8_t* const source = picture->data();
-  std::uint8_t* const target = out.data();
   std::array<std::uint8_t, 256> scaled{};
   for (int c = 0; c < 256; ++c)
     scaled[static_cast<std::size_t>(c)] = Scaled(static_cast<std::uint8_t>(c), exposure);
-  // Each row in two passes: the picture pixel of every screen pixel (arithmetic only), then the copy. Kept
-  // apart, the first pass holds everything in registers: byte stores could alias whatever it reads.
-  std::vector<std::uint32_t> texels(static_cast<std::size_t>(w));
-  const auto locate = [pw, ph, fpw, fph](float u, float v) {
-    if (u < 0.0f) u += 1.0f;
-    if (u >= 1.0f) u -= 1.0f;
-    const int px = std::min(pw - 1, std::max(0, static_cast<int>(u * fpw)));
-    const int py = std::min(ph - 1, std::max(0, static_cast<int>(v * fph)));
-    return static_cast<std::uint32_t>(py) * static_cast<std::uint32_t>(pw) + static_cast<std::uint32_t>(px);
-  };
-  // Inside a cell the picture position steps evenly: in fixed point, with u (within -0.5..1.5) a turn ahead
-  // so that it stays positive, and wrapped by subtracting whole turns.
-  constexpr int kFraction = 12;
-  const auto locateCell = [pw, ph, fpw, fph](std::uint32_t* at, int count, float u, float v, float du,
-                                             float dv) {
-    // 32 bits hold three turns of a picture up to 170,000 pixels wide with the fraction.
-    constexpr float kOne = static_cast<float>(1 << kFraction);
-    const std::int32_t turn = pw << kFraction;
-    std::int32_t fu = static_cast<std::int32_t>((u + 1.0f) * fpw * kOne);
-    std::int32_t fv = static_cast<std::int32_t>(v * fph * kOne);
-    const std::int32_t stepU = static_cast<std::int32_t>(du * fpw * kOne);
-    const std::int32_t stepV = static_cast<std::int32_t>(dv * fph * kOne);
-    const std::int32_t lastRow = ph - 1;
-    for (int k = 0; k < count; ++k) {
-      std::int32_t x = fu + stepU * k;
-      x -= x >= turn ? turn : 0;
-      x -= x >= turn ? turn : 0;
-      x = std::max(0, x);
-      const std::int32_t y = std::min(lastRow, std::max(0, (fv + stepV * k) >> kFraction));
-      at[k] = static_cast<std::uint32_t>(y * pw + (x >> kFraction));
-    }
-  };
-  const auto drawRow = [&](int y) {
-    if (!fast) {
-      for (int x = 0; x < w; ++x) {
-        const std::uint32_t at = texels[static_cast<std::size_t>(x)];
-        const Rgba c = picture->Read(static_cast<int>(at % pw), static_cast<int>(at / pw));
-        out.Write(x, y, {c[0] * exposure, c[1] * exposure, c[2] * exposure, 1.0f});
-      }
-      return;
-    }
-    const std::uint8_t* const from = source;
-    const std::uint32_t* const at = texels.data();
-    std::uint8_t* q = target + static_cast<std::size_t>(y) * w * 4;
-    if (exposure == 1.0f) {
-      for (int x = 0; x < w; ++x, q += 4) {
-        const std::uint8_t* p = from + static_cast<std::size_t>(at[x]) * step;
-        const std::uint8_t pixel[4] = {p[0], p[1], p[2], 255};
-        std::memcpy(q, pixel, 4);
-      }
-    } else {
-      for (int x = 0; x < w; ++x, q += 4) {
-        const std::uint8_t* p = from + static_cast<std::size_t>(at[x]) * step;
-        const std::uint8_t pixel[4] = {scaled[p[0]], scaled[p[1]], scaled[p[2]], 255};
-        std::memcpy(q, pixel, 4);
-      }
+  const Fixed turnFixed = Fixed{pw} << kFraction, halfTurn = turnFixed / 2;
+  const PictureFrame frame{picture->data(), picture->rowBytes(), Fixed{ph - 1}, turnFixed};
+
+  // The picture position of every grid column on the current screen row, stepped down the band between two
+  // grid rows (u unwrapped from the band's top), and the step from one row to the next.
+  const std::size_t count = static_cast<std::size_t>(columns);
+  std::vector<Fixed> lineU(count), lineV(count), downU(count), downV(count);
+  const auto startBand = [&](int j) {
+    const double height = std::max(1, gridY(std::min(j + 1, rows - 1)) - gridY(j));
+    for (std::size_t i = 0; i < count; ++i) {
+      const Uv a = above[i], b = below[i];
+      lineU[i] = ToFixed(static_cast<double>(a.u) * pw);
+      lineV[i] = ToFixed(static_cast<double>(a.v) * ph);
+      downU[i] = ToFixed((static_cast<double>(Nearest(a.u, b.u)) - a.u) * pw / height);
+      downV[i] = ToFixed((static_cast<double>(b.v) - a.v) * ph / height);
     }
   };
 
-  int j = 0;  // the grid row at or below y
+  const RowPlan plan{w, columns, kCell, std::countr_zero(static_cast<unsigned>(kCell)), turnFixed, halfTurn};
+  const bool exposed = exposure != 1.0f || picture->format() != TextureFormat::RGBA32;
+  // Other formats go through the pixel reader and writer.
+  const auto drawSlowly = [&](int y) {
+    ForEachCell(plan, lineU.data(), lineV.data(), [&](int x0, int n, Steps at) {
+      for (int k = 0; k < n; ++k, at.u += at.du, at.v += at.dv) {
+        const Rgba c = picture->Read(static_cast<int>(Column(at.u, frame.turn)),
+                                     static_cast<int>(Row(at.v, frame.lastRow)));
+        out.Write(x0 + k, y, {c[0] * exposure, c[1] * exposure, c[2] * exposure, 1.0f});
+      }
+    });
+  };
+  // The row's cells with the picture's pixel size and copy fixed, so that a cell's loop is all there is.
+  const auto drawRow = [&](int y) {
+    std::uint8_t* const row = out.data() + static_cast<std::size_t>(y) * w * 4;
+    if (!fast) {
+      drawSlowly(y);
+    } else if (!exposed) {
+      ForEachCell(plan, lineU.data(), lineV.data(), [row, frame](int x0, int n, const Steps& at) {
+        DrawCell<4>(row + static_cast<std::size_t>(x0) * 4, n, at, frame, CopyOpaque{});
+      });
+    } else if (picture->format() == TextureFormat::RGBA32) {
+      ForEachCell(plan, lineU.data(), lineV.data(), [row, frame, &scaled](int x0, int n, const Steps& at) {
+        DrawCell<4>(row + static_cast<std::size_t>(x0) * 4, n, at, frame, CopyExposed{scaled.data()});
+      });
+    } else {
+      ForEachCell(plan, lineU.data(), lineV.data(), [row, frame, &scaled](int x0, int n, const Steps& at) {
+        DrawCell<3>(row + static_cast<std::size_t>(x0) * 4, n, at, frame, CopyExposed{scaled.data()});
+      });
+    }
+  };
+
+  int j = 0;  // the band of grid rows j, j + 1 that y lies in
   fillGrid(above, 0);
   fillGrid(below, std::min(1, rows - 1));
+  startBand(0);
   for (int y = 0; y < h; ++y) {
-    while (j + 1 < rows - 1 && y > gridY(j + 1)) {
+    if (j + 1 < rows - 1 && y >= gridY(j + 1)) {
       ++j;
       std::swap(above, below);
       fillGrid(below, j + 1);
-    }
-    const int y0 = gridY(j), y1 = gridY(std::min(j + 1, rows - 1));
-    const float t = y1 > y0 ? static_cast<float>(y - y0) / static_cast<float>(y1 - y0) : 0.0f;
-    for (std::size_t i = 0; i < line.size(); ++i)
-      line[i] = {Lerp(above[i].u, Nearest(above[i].u, below[i].u), t), Lerp(above[i].v, below[i].v, t)};
-    if (columns == 1) {
-      texels[0] = locate(line[0].u, line[0].v);
-    } else {
-      for (int i = 0; i + 1 < columns; ++i) {
-        const int x0 = gridX(i), x1 = gridX(i + 1);
-        const Uv a = line[static_cast<std::size_t>(i)], b = line[static_cast<std::size_t>(i) + 1];
-        const float cell = static_cast<float>(std::max(1, x1 - x0));
-        const float du = (Nearest(a.u, b.u) - a.u) / cell, dv = (b.v - a.v) / cell;
-        // From a start within 0..1, the cell's positions stay within half a turn of it.
-        const float startU = a.u - std::floor(a.u);
-        // Each cell covers its left grid column up to its right one; the last covers its right one too.
-        const int xEnd = i + 2 == columns ? x1 + 1 : x1;
-        locateCell(texels.data() + x0, xEnd - x0, startU, a.v, du, dv);
-      }
+      startBand(j);
     }
     drawRow(y);
+    for (std::size_t i = 0; i < count; ++i) {
+      lineU[i] += downU[i];
+      lineV[i] += downV[i];
+    }
   }
 }
 

@@ -172,6 +172,30 @@ TEST(ResourcesFolders, StreamingAssetsUrlsAndPersistentData) {
   EXPECT_EQ(res.persistentDataPath(), fs::path("/some/data"));
 }
 
+// The data folder, as the phone's engine gives it, is absolute: a relative one (a user's --data) is taken
+// from the folder the app started in, so that paths and file:// addresses built from it by joining name
+// that folder wherever they are read ("file://" + "rel/data" would name a host "rel").
+TEST(ResourcesFolders, ARelativeDataFolderIsKeptAsTheAbsoluteFolderItNames) {
+  const fs::path here = fs::current_path();
+  const struct {
+    const char* given;
+    fs::path kept;
+  } cases[] = {
+      {"rel/data", here / "rel" / "data"},
+      {"./rel/../data/", here / "data"},
+      {"data", here / "data"},
+      {"/some/where/../data/", "/some/data"},
+  };
+  for (const auto& c : cases) {
+    Resources res;
+    res.SetPersistentDataPath(c.given);
+    const fs::path kept = res.persistentDataPath();
+    EXPECT_TRUE(kept.is_absolute()) << c.given << ": the data folder is absolute, got " << kept;
+    EXPECT_EQ(kept, c.kept) << c.given << ": the data folder is the one named from the start folder";
+    EXPECT_EQ(kept.string().back() == '/', false) << c.given << ": joined as folder + \"/name\"";
+  }
+}
+
 TEST(ResourcesFolders, TheEnginesResourcesReportToTheEngineLog) {
   Engine engine;
   std::vector<std::string> errors;
