@@ -103,13 +103,50 @@ void SimActivity::Note(double t, const std::string& step) {
   steps_.push_back({t, step});
 }
 
-void SimActivity::AfterFrame(double t, standins::cloud::business::BusinessService* business) {
-  if (business) {
-    const auto answered = business->activity().answered();
-    for (std::size_t i = answers_.size(); i < answered.size(); ++i)
-      answers_.push_back({t, ActivityScript::Name(answered[i].endpoint), answered[i].code});
-    draws_ = business->activity().draws();
+namespace {
+
+// The activity endpoint a request went to, by the name the summary uses ("" for any other request), and the
+// member of its answer that holds the result code.
+struct Endpoint {
+  const char* name;
+  const char* codeKey;
+};
+std::optional<Endpoint> ActivityEndpoint(const SimExchange& e) {
+  const std::string path = e.Path();
+  auto ends = [&path](const std::string& end) {
+    return path.size() >= end.size() && path.compare(path.size() - end.size(), end.size(), end) == 0;
+  };
+  if (ends("/lens/v1/business/apk/config")) return Endpoint{"config", "retCode"};
+  if (ends("/lens/v1/business/activity/invove")) return Endpoint{"involve", "result_code"};
+  if (ends("/lens/v1/business/lottery/draw")) return Endpoint{"draw", "result_code"};
+  return std::nullopt;
+}
+
+}  // namespace
+
+void SimActivity::Sent(const SimMoment& /*now*/, const SimExchange& e) {
+  const auto endpoint = ActivityEndpoint(e);
+  if (endpoint && std::string(endpoint->name) == "draw") ++draws_;
+}
+
+void SimActivity::Answered(const SimMoment& now, const SimExchange& e) {
+  const auto endpoint = ActivityEndpoint(e);
+  if (!endpoint) return;
+  // The code the service answered; a failed request is named by its outcome.
+  std::string code = e.OutcomeText();
+  if (const auto answer = e.AnswerJson();
+      answer && answer->is_object() && answer->contains(endpoint->codeKey)) {
+    const Json& value = (*answer)[endpoint->codeKey];
+    code = value.is_string() ? value.get<std::string>() : value.dump();
   }
+  answers_.push_back({now.t, endpoint->name, code});
+}
+
+void SimActivity::Frame(const SimMoment& now) {
+  NoteSteps(now.t);
+}
+
+void SimActivity::NoteSteps(double t) {
   RedPackageInterface* campaign = RedPackageInterface::instance.get();
   if (!campaign) return;
   auto edge = [&](bool now, bool& before, const char* step) {
@@ -140,10 +177,10 @@ void SimActivity::AfterFrame(double t, standins::cloud::business::BusinessServic
   }
 }
 
-std::vector<std::string> SimActivity::Check(const SimActivityScript& script) const {
+std::vector<std::string> SimActivity::Check() const {
   std::vector<std::string> failures;
   std::size_t next = 0;
-  for (const auto& expected : script.expectedSteps) {
+  for (const auto& expected : script_.expectedSteps) {
     while (next < steps_.size() && steps_[next].step != expected)
       ++next;
     if (next == steps_.size()) {

@@ -1,6 +1,7 @@
 // The red-envelope campaign in a visit: how the embedded business stand-in answers the activity endpoints
 // ("cloud": {"business": {"activity": {...}}}), what the campaign did (its steps, noted after each frame
-// from the campaign component and the scene, and the stand-in's answers with their codes) for the summary,
+// from the campaign component and the scene, and the answers the system took from the activity endpoints,
+// with their codes, whichever service gave them) for the summary,
 // and the visit's campaign expectations ("expect": {"activity": {"steps": [...]}}: the steps happened in
 // that order, others may come between).
 //
@@ -15,9 +16,12 @@
 #include <iosfwd>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <nlohmann/json.hpp>
+
+#include "app/SimObserver.h"
 
 namespace standins::cloud::business {
 class BusinessService;
@@ -33,7 +37,7 @@ struct SimActivityScript {
   std::vector<std::string> expectedSteps;  // expect.activity.steps
 };
 
-class SimActivity {
+class SimActivity : public SimObserver {
  public:
   using Json = nlohmann::ordered_json;
 
@@ -55,18 +59,27 @@ class SimActivity {
   // Scripts the stand-in's activity answers.
   static void Apply(const SimActivityScript& script, standins::cloud::business::BusinessService& business);
 
-  // After each frame, once the frame's requests were answered: the campaign's new steps and the stand-in's
-  // new answers at scenario time `t`.
-  void AfterFrame(double t, standins::cloud::business::BusinessService* business);
+  // Watches the campaign and expects the steps of `script`.
+  explicit SimActivity(SimActivityScript script = {}) : script_(std::move(script)) {}
+
+  // SimObserver: the campaign's new steps after each frame at its scenario time; the draws the system asked
+  // for and the answers it took.
+  std::string Key() const override { return "activity"; }
+  void Frame(const SimMoment& now) override;
+  void Sent(const SimMoment& now, const SimExchange& exchange) override;
+  void Answered(const SimMoment& now, const SimExchange& exchange) override;
   // Failures of the expected steps.
-  std::vector<std::string> Check(const SimActivityScript& script) const;
+  std::vector<std::string> Check() const override;
+
+  // The steps the campaign shows after a frame at scenario time `t` (exposed for tests).
+  void NoteSteps(double t);
 
   bool empty() const { return steps_.empty() && answers_.empty(); }
   // {"steps": [{"t", "step"}], "answers": [{"t", "endpoint", "code"}], "draws": n}; null when nothing
   // happened.
-  Json ToJson() const;
+  Json ToJson() const override;
   // One line per step and answer ("" when nothing happened).
-  std::string Text() const;
+  std::string Text() const override;
 
  private:
   struct Step {
@@ -79,6 +92,7 @@ class SimActivity {
   };
   void Note(double t, const std::string& step);
 
+  SimActivityScript script_;
   std::vector<Step> steps_;
   std::vector<Answer> answers_;
   int draws_ = 0;

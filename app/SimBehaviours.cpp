@@ -1,6 +1,7 @@
 #include "app/SimBehaviours.h"
 
 #include <ostream>
+#include <sstream>
 
 #include <fmt/format.h>
 
@@ -100,6 +101,12 @@ void SimBehaviours::Finish(double t) {
   for (auto* list : {&fireworks_, &nearFar_})
     for (auto& s : *list)
       Close(s.spans, t);
+}
+
+std::string SimBehaviours::Text() const {
+  std::ostringstream lines;
+  Print(lines);
+  return lines.str();
 }
 
 Json SimBehaviours::ToJson() const {

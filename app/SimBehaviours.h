@@ -15,6 +15,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "app/SimObserver.h"
+
 namespace platform::engine {
 class Engine;
 }
@@ -55,13 +57,19 @@ struct SimLabelRecord {
   std::array<double, 3> normal{};  // the normal of the face hit
 };
 
-class SimBehaviours {
+class SimBehaviours : public SimObserver {
  public:
   using Json = nlohmann::ordered_json;
 
   void AfterFrame(platform::engine::Engine& engine, double t);
   // Closes the spans still open at the end (scenario time `t`).
   void Finish(double t);
+
+  // SimObserver.
+  std::string Key() const override { return "behaviours"; }
+  void Frame(const SimMoment& now) override { AfterFrame(now.engine, now.t); }
+  void Finish(const SimMoment& now) override { Finish(now.t); }
+  std::string Text() const override;
 
   const std::vector<SimRevealRecord>& reveals() const { return reveals_; }
   const std::vector<SimClockRecord>& clocks() const { return clocks_; }
@@ -70,7 +78,7 @@ class SimBehaviours {
   const std::vector<SimLabelRecord>& labels() const { return labels_; }
 
   // {"reveals": [...], "clocks": [...], "fireworks": [...], "nearFar": [...], "labels": [...]}
-  Json ToJson() const;
+  Json ToJson() const override;
   // The summary's lines, one a behaviour ("" when the content has none).
   void Print(std::ostream& out) const;
 

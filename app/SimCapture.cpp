@@ -1,6 +1,7 @@
 #include "app/SimCapture.h"
 
 #include <algorithm>
+#include <cmath>
 #include <fstream>
 #include <iterator>
 #include <system_error>
@@ -24,6 +25,22 @@ bool IsUnder(const std::filesystem::path& file, const std::filesystem::path& fol
   return end == d.end();
 }
 
+// What a photo shows at a glance: its mean colour.
+std::array<int, 3> MeanColour(const platform::render::PixelBuffer& picture) {
+  std::array<double, 3> sum{};
+  for (int y = 0; y < picture.height(); ++y)
+    for (int x = 0; x < picture.width(); ++x) {
+      const platform::render::Rgba p = picture.Read(x, y);
+      for (int c = 0; c < 3; ++c)
+        sum[c] += p[c];
+    }
+  const double n = std::max(1.0, static_cast<double>(picture.width()) * picture.height());
+  std::array<int, 3> mean{};
+  for (int c = 0; c < 3; ++c)
+    mean[c] = static_cast<int>(std::lround(sum[c] / n * 255.0));
+  return mean;
+}
+
 }  // namespace
 
 void SimCapture::Seen(const standins::host::HostMessage& m) {
@@ -36,6 +53,11 @@ void SimCapture::Seen(const standins::host::HostMessage& m) {
       photo.path = m.args[1].asText();
       seen_.photos.push_back(std::move(photo));
     } else if (m.method == "startRecord" && m.args.size() >= 2) {
+      // A start while one runs restarts the one running: the host has one recording at a time.
+      if (!seen_.recordings.empty() && !seen_.recordings.back().end) {
+        seen_.recordings.back().startedAgain.push_back(m.time);
+        return;
+      }
       SimRecording recording;
       recording.start = m.time;
       recording.width = m.args[0].asInt();
@@ -74,6 +96,7 @@ SimCaptureSummary SimCapture::Finish(const std::filesystem::path& dataFolder) co
     if (const auto picture = platform::render::ImageCodec::Decode(bytes)) {
       photo.width = picture->width();
       photo.height = picture->height();
+      photo.colour = MeanColour(*picture);
     }
   }
   return out;
@@ -88,6 +111,7 @@ nlohmann::ordered_json SimCaptureSummary::ToJson() const {
                          {"bytes", p.bytes ? Json(*p.bytes) : Json(nullptr)},
                          {"width", p.width},
                          {"height", p.height},
+                         {"colour", p.colour},
                          {"underDataFolder", p.underDataFolder}});
   Json recordingList = Json::array();
   for (const SimRecording& r : recordings)
@@ -96,7 +120,8 @@ nlohmann::ordered_json SimCaptureSummary::ToJson() const {
                              {"width", r.width},
                              {"height", r.height},
                              {"frames", r.frames},
-                             {"textureIds", r.textureIds}});
+                             {"textureIds", r.textureIds},
+                             {"startedAgain", r.startedAgain}});
   return Json{{"setupOpenGL", setupOpenGL},
               {"photos", std::move(photoList)},
               {"recordings", std::move(recordingList)},
@@ -107,8 +132,8 @@ std::string SimCaptureSummary::Text() const {
   std::string out;
   for (const SimPhoto& p : photos) {
     if (p.bytes)
-      out += fmt::format("photo          {} at {:.3f} s, {} bytes, {} x {}\n", p.path, p.t, *p.bytes, p.width,
-                         p.height);
+      out += fmt::format("photo          {} at {:.3f} s, {} bytes, {} x {}, mean colour {} {} {}\n", p.path,
+                         p.t, *p.bytes, p.width, p.height, p.colour[0], p.colour[1], p.colour[2]);
     else
       out += fmt::format("photo          {} at {:.3f} s, no such file\n", p.path, p.t);
   }
@@ -116,9 +141,13 @@ std::string SimCaptureSummary::Text() const {
     std::string ids;
     for (std::int32_t id : r.textureIds)
       ids += fmt::format("{}{}", ids.empty() ? "" : ", ", id);
-    out += fmt::format("recording      {:.3f} s to {}, {} x {}, {} frame{}, texture id {}\n", r.start,
+    std::string again;
+    for (double t : r.startedAgain)
+      again += fmt::format("{}{:.3f}", again.empty() ? "" : ", ", t);
+    out += fmt::format("recording      {:.3f} s to {}, {} x {}, {} frame{}, texture id {}{}\n", r.start,
                        r.end ? fmt::format("{:.3f} s", *r.end) : std::string("the end"), r.width, r.height,
-                       r.frames, r.frames == 1 ? "" : "s", ids.empty() ? "none" : ids);
+                       r.frames, r.frames == 1 ? "" : "s", ids.empty() ? "none" : ids,
+                       again.empty() ? "" : "; started again at " + again + " s");
   }
   return out;
 }

@@ -1,11 +1,13 @@
 // What the host received of photos and recordings during a visit, for vessa-sim's summary: each photo the
-// system reported done ("taskComplete" of task 0) with its file's size and picture size as found on disk,
-// each recording ("startRecord" to "stopRecord") with the frames it sent ("sendTexture") and the texture ids
-// they named, and how often the host was told to set up its side of the recording ("setupOpenGL").
+// system reported done ("taskComplete" of task 0) with its file's size, picture size and mean colour as found
+// on disk, each recording ("startRecord" to "stopRecord"; a "startRecord" while one runs starts that one again, it
+// is no second recording) with the frames it sent ("sendTexture") and the texture ids they named, and how
+// often the host was told to set up its side of the recording ("setupOpenGL").
 //
 // Main thread (fed with the messages the main job takes after each frame).
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <filesystem>
 #include <optional>
@@ -13,6 +15,8 @@
 #include <vector>
 
 #include <nlohmann/json.hpp>
+
+#include "app/SimObserver.h"
 
 namespace standins::host {
 struct HostMessage;
@@ -26,6 +30,7 @@ struct SimPhoto {
   std::optional<std::uintmax_t> bytes;  // the file's size (none: there is no such file)
   int width = 0;                        // the JPEG's picture size (0: not a JPEG that decodes)
   int height = 0;
+  std::array<int, 3> colour{};   // the picture's mean red, green and blue (0..255) as decoded
   bool underDataFolder = false;  // the file lies under the run's data folder
 };
 
@@ -36,6 +41,7 @@ struct SimRecording {
   int height = 0;
   std::int64_t frames = 0;               // "sendTexture" messages while it ran
   std::vector<std::int32_t> textureIds;  // the distinct texture ids they named, in order of first use
+  std::vector<double> startedAgain;      // scenario seconds of each further "startRecord" while it ran
 };
 
 struct SimCaptureSummary {
@@ -49,14 +55,25 @@ struct SimCaptureSummary {
   std::string Text() const;
 };
 
-class SimCapture {
+class SimCapture : public SimObserver {
  public:
   void Seen(const standins::host::HostMessage& message);
   // The summary, with each photo's file looked at now (under `dataFolder` or not).
   SimCaptureSummary Finish(const std::filesystem::path& dataFolder) const;
 
+  // SimObserver: the host messages as they arrive; the photos' files looked at in the data folder at the
+  // end.
+  std::string Key() const override { return "capture"; }
+  void HostMessage(const SimMoment& /*now*/, const standins::host::HostMessage& message) override {
+    Seen(message);
+  }
+  void Finish(const SimMoment& now) override { summary_ = Finish(now.dataDir); }
+  Json ToJson() const override { return summary_.ToJson(); }
+  std::string Text() const override { return summary_.Text(); }
+
  private:
   SimCaptureSummary seen_;
+  SimCaptureSummary summary_;  // as Finish found it
 };
 
 }  // namespace vessa::app

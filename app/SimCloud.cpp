@@ -19,11 +19,12 @@ SimCloud::~SimCloud() {
 
 void SimCloud::Start(const std::string& outsideBusinessUrl, const std::string& apiKey,
                      const std::string& accessToken, const std::string& contentRoot,
-                     const std::string& scenarioText, const SimPositioning& positioning) {
+                     const std::string& scenarioText, const SimPositioning& positioning,
+                     const std::vector<SimRouteAnswer>& routeAnswers, int contentPort) {
   std::filesystem::path root;
   if (!contentRoot.empty() && std::filesystem::is_directory(contentRoot)) root = contentRoot;
   content_ = std::make_unique<standins::cloud::content::ContentServer>(root);
-  content_->Start();
+  content_->Start(contentPort);
   contentUrl_ = content_->contentUrl();
   if (outsideBusinessUrl.empty()) {
     standins::cloud::business::BusinessServiceOptions options;
@@ -39,6 +40,43 @@ void SimCloud::Start(const std::string& outsideBusinessUrl, const std::string& a
   route_->Start();
   routeUrl_ = route_->url();
   if (business_) route_->Attach(*business_);
+  for (const SimRouteAnswer& answer : routeAnswers) {
+    using Script = standins::cloud::route::RouteService::Script;
+    Script script;
+    script.delaySeconds = answer.delaySeconds;
+    switch (answer.kind) {
+      case SimRouteAnswer::Kind::Route:
+        script.kind = Script::Kind::Route;
+        break;
+      case SimRouteAnswer::Kind::Result:
+        script.kind = Script::Kind::Result;
+        script.result = answer.result;
+        break;
+      case SimRouteAnswer::Kind::EmptyPath:
+        script.kind = Script::Kind::EmptyPath;
+        break;
+      case SimRouteAnswer::Kind::MinusOne:
+        script.kind = Script::Kind::AllMinusOne;
+        break;
+      case SimRouteAnswer::Kind::NoPath:
+        script.kind = Script::Kind::NoPath;
+        break;
+      case SimRouteAnswer::Kind::Malformed:
+        script.kind = Script::Kind::Malformed;
+        script.text = answer.text;
+        break;
+      case SimRouteAnswer::Kind::HttpFailure:
+        script.kind = Script::Kind::Failure;
+        script.failure.status = answer.status;
+        script.failure.body = "scripted failure";
+        break;
+      case SimRouteAnswer::Kind::NetworkFailure:
+        script.kind = Script::Kind::Failure;
+        script.failure.dropConnection = true;
+        break;
+    }
+    route_->ScriptNext(script);
+  }
   iot_ = std::make_unique<standins::cloud::iot::IotService>();
   iot_->Start();
   if (!scenarioText.empty()) {
@@ -61,6 +99,14 @@ void SimCloud::Start(const std::string& outsideBusinessUrl, const std::string& a
     positioning_->StartDirect();
     positioningUrl_ = positioning_->directUrl();
   }
+}
+
+std::map<std::string, int> SimCloud::ContentRequests() const {
+  std::map<std::string, int> counts;
+  if (!content_) return counts;
+  for (const auto& request : content_->kit().requests())
+    ++counts[request.path.empty() || request.path.front() != '/' ? request.path : request.path.substr(1)];
+  return counts;
 }
 
 void SimCloud::Stop() {

@@ -11,8 +11,10 @@
 // Main thread (the servers answer on their own threads).
 #pragma once
 
+#include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "app/SimScenario.h"
 
@@ -58,13 +60,19 @@ class SimCloud {
   // std::runtime_error when a server cannot bind.
   // With `scenarioText` (the visit's file) the positioning stand-in starts too, answering from its
   // "engine" trajectory as `positioning` says (noise, latency, the first answers malformed or refused).
+  // The route stand-in answers its first route requests as `routeAnswers` says, one each, in order.
+  // The content stand-in serves on `contentPort` when one is given (a free port otherwise): content is
+  // cached under keys of its address, so a later run on the same port finds what an earlier one stored.
   void Start(const std::string& outsideBusinessUrl, const std::string& apiKey, const std::string& accessToken,
              const std::string& contentRoot, const std::string& scenarioText = "",
-             const SimPositioning& positioning = {});
+             const SimPositioning& positioning = {}, const std::vector<SimRouteAnswer>& routeAnswers = {},
+             int contentPort = 0);
   void Stop();
 
   std::string businessUrl() const { return businessUrl_; }  // no trailing slash
   std::string contentUrl() const { return contentUrl_; }    // with a trailing slash
+  // The requests the content stand-in received, by path below its address: what the system downloaded.
+  std::map<std::string, int> ContentRequests() const;
   bool embedded() const { return business_ != nullptr; }
   standins::cloud::business::BusinessService* business() { return business_.get(); }
   standins::cloud::positioning::PositioningService* positioning() { return positioning_.get(); }

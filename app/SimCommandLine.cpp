@@ -73,6 +73,15 @@ std::optional<SimOptions> SimCommandLine::Parse(const std::vector<std::string>& 
       options.help = true;
     } else if (a == "--scenario") {
       if (!value(i, "a scenario file", options.scenario)) return std::nullopt;
+    } else if (a == "--content-port") {
+      std::string port;
+      if (!value(i, "a port number", port)) return std::nullopt;
+      const auto [end, ec] = std::from_chars(port.data(), port.data() + port.size(), options.contentPort);
+      if (ec != std::errc() || end != port.data() + port.size() || options.contentPort < 1 ||
+          options.contentPort > 65535) {
+        error = "--content-port needs a port number from 1 to 65535, not '" + port + "'";
+        return std::nullopt;
+      }
     } else if (a == "--data") {
       if (!value(i, "a folder", options.dataDir)) return std::nullopt;
     } else if (a == "--out") {
@@ -97,18 +106,22 @@ std::optional<SimOptions> SimCommandLine::Parse(const std::vector<std::string>& 
 void SimCommandLine::PrintUsage(std::ostream& out) {
   out << "usage: vessa-sim [--scenario FILE] [--realtime] [--data DIR] [--out DIR] [--cloud-url URL] "
          "[--log]\n"
-         "                 [--no-coupling] [--frame-data]\n"
+         "                 [--no-coupling] [--frame-data] [--content-port PORT]\n"
          "  --scenario FILE  the visit to play (default: "
       << DefaultScenarioPath()
       << ")\n"
          "  --realtime       run on real time instead of as fast as it can (1/30 s frames)\n"
          "  --data DIR       persistent data folder (default: a fresh temporary folder)\n"
-         "  --out DIR        write the summary as DIR/summary.json\n"
+         "  --out DIR        write the summary as DIR/summary.json and the visit's drawing as DIR/visit.svg\n"
          "  --cloud-url URL  use the business service at URL instead of the embedded stand-in\n"
          "  --log            print the engine log to stderr\n"
          "  --no-coupling    switch SLAM-VPS coupling off (to compare a run without it)\n"
          "  --frame-data     capture every frame's sensor data and the localisation answers; the file is\n"
          "                   written at quit as DATA/Download/Log/Frames_<start>.txt (kept with --data)\n"
+         "  --content-port PORT  serve the content stand-in on 127.0.0.1:PORT instead of a free port: "
+         "cached\n"
+         "                   content is named after its address, so a later run with the same --data and\n"
+         "                   PORT plays from what an earlier one stored\n"
          "exit status: 0 when the scenario's expectations hold, 1 when one does not (an app that quits\n"
          "by itself fails the visit unless the scenario expects it), 2 for a bad command line or a run that\n"
          "cannot start (a scenario that cannot be read, an --out that cannot be written)\n";

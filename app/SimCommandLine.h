@@ -19,7 +19,8 @@ struct SimOptions {
   bool coupling = true;   // --no-coupling: the coupling switch off (cloud poses are not fed back to tracking)
   bool help = false;      // --help / -h: print the usage and exit 0
   bool frameData =
-      false;  // --frame-data: capture frame data; the file is written at quit under the data folder
+      false;            // --frame-data: capture frame data; the file is written at quit under the data folder
+  int contentPort = 0;  // --content-port PORT: the content stand-in's port (0: a free one)
 };
 
 class SimCommandLine {

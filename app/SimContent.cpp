@@ -1,8 +1,14 @@
 #include "app/SimContent.h"
 
 #include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <functional>
 #include <ostream>
+#include <sstream>
 #include <stdexcept>
+#include <string_view>
 #include <utility>
 
 #include <fmt/format.h>
@@ -10,6 +16,7 @@
 #include "foundation/StaticEventCall.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Input.h"
+#include "platform/engine/Resources.h"
 #include "platform/engine/SceneObject.h"
 #include "platform/engine/Screen.h"
 #include "platform/engine/Transform.h"
@@ -138,6 +145,7 @@ std::vector<SimTapPlan> SimContent::ReadTaps(const Json& document) {
     if (!tap.is_object() || !tap.contains("t") || !tap["t"].is_number())
       throw std::runtime_error(at + ".t: expected scenario seconds");
     SimTapPlan plan;
+    plan.index = i;
     plan.t = tap["t"].get<double>();
     if (plan.t < 0) throw std::runtime_error(at + ".t: must not be negative");
     if (tap.contains("ui")) {
@@ -159,12 +167,35 @@ std::vector<SimTapPlan> SimContent::ReadTaps(const Json& document) {
 }
 
 SimContent::SimContent(std::vector<SimTapPlan> taps) : plan_(std::move(taps)), token_(g_nextToken++) {
+  Install();
+}
+
+void SimContent::Install() {
   g_live = this;
   g_liveToken = token_;
   ClickMethodControl::Dispatched = [token = token_](const std::string& method, const std::string& args,
                                                     const std::string& handler) {
     if (g_live && g_liveToken == token) g_live->Dispatched(method, args, handler);
   };
+}
+
+void SimContent::Begin(const SimMoment& /*now*/) {
+  // The app's reset cleared the dispatcher's observer.
+  Install();
+}
+
+void SimContent::Frame(const SimMoment& now) {
+  AfterFrame(now.engine, now.t);
+}
+
+void SimContent::Finish(const SimMoment& now) {
+  Finish(now.t);
+}
+
+std::string SimContent::Text() const {
+  std::ostringstream lines;
+  Print(lines);
+  return lines.str();
 }
 
 SimContent::~SimContent() {
@@ -190,7 +221,13 @@ void SimContent::AfterFrame(platform::engine::Engine& engine, double t) {
       auto element = SceneObject::Find(plan.ui);
       auto* rect = element ? dynamic_cast<platform::ui::RectTransform*>(&element->transform()) : nullptr;
       if (!rect || !element->activeInHierarchy()) {
-        // Nothing to press: the tap is recorded as not made on the interface it names.
+        // Nothing to press: the tap is recorded as not made on the interface it names, unless the app has
+        // no such element at all.
+        const UiPlace place = rect ? UiPlace::Hidden : LookUp(plan.ui);
+        if (place == UiPlace::Missing && scenarioError_.empty())
+          scenarioError_ = fmt::format("{}: sim.taps[{}].ui: the app has no UI element \"{}\"", origin_,
+                                       plan.index, plan.ui);
+        if (place == UiPlace::Unknown) unknown_.push_back(taps_.size());
         record.made = false;
         record.ui = plan.ui + " (not shown)";
         taps_.push_back(std::move(record));
@@ -222,6 +259,75 @@ void SimContent::AfterFrame(platform::engine::Engine& engine, double t) {
 
 void SimContent::Finish(double t) {
   Sample(t);
+  // A tap whose element no panel of the app could be found for when it was due: by now every panel the
+  // visit made is there or registered.
+  for (std::size_t i : unknown_) {
+    const std::string path = taps_[i].ui.substr(0, taps_[i].ui.size() - std::string(" (not shown)").size());
+    const UiPlace place = LookUp(path);
+    if ((place == UiPlace::Missing || place == UiPlace::Unknown) && scenarioError_.empty()) {
+      const auto plan =
+          std::find_if(plan_.begin(), plan_.end(), [&](const SimTapPlan& p) { return p.ui == path; });
+      scenarioError_ = fmt::format("{}: sim.taps[{}].ui: the app has no UI element \"{}\"", origin_,
+                                   plan != plan_.end() ? plan->index : 0, path);
+    }
+  }
+}
+
+namespace {
+
+// The object at `rest` below a tree of SceneData form ({"name", "children": [...]}); true for "".
+bool DataHas(const Json& tree, std::string_view rest) {
+  if (rest.empty()) return true;
+  const auto slash = rest.find('/');
+  const std::string_view name = rest.substr(0, slash);
+  if (!tree.is_object() || !tree.contains("children") || !tree["children"].is_array()) return false;
+  for (const Json& child : tree["children"])
+    if (child.is_object() && child.value("name", "") == name &&
+        DataHas(child, slash == std::string_view::npos ? std::string_view() : rest.substr(slash + 1)))
+      return true;
+  return false;
+}
+
+}  // namespace
+
+SimContent::UiPlace SimContent::LookUp(const std::string& path) {
+  auto& engine = platform::engine::Engine::Current();
+  std::string_view whole(path);
+  if (!whole.empty() && whole.front() == '/') whole.remove_prefix(1);
+  const auto slash = whole.find('/');
+  const std::string first(whole.substr(0, slash));
+  const std::string rest(slash == std::string_view::npos ? std::string_view() : whole.substr(slash + 1));
+  auto below = [&rest](const SceneObject& root) -> const SceneObject* {
+    if (rest.empty()) return &root;
+    auto* t = root.transform().Find(rest);
+    return t ? &t->gameObject() : nullptr;
+  };
+  // In the scene, shown or not; then the panels' templates the app has built; then the built-in template
+  // files of its panels.
+  bool rootInScene = false, rootKnown = false;
+  for (const auto& o : engine.objects()) {
+    if (!o || o->name() != first || o->isTemplate()) continue;
+    rootInScene = true;
+    if (const SceneObject* found = below(*o))
+      return found->activeInHierarchy() ? UiPlace::Shown : UiPlace::Hidden;
+  }
+  for (const auto& o : engine.objects()) {
+    if (!o || o->name() != first || !o->isTemplate() || o->transform().parent()) continue;
+    rootKnown = true;
+    if (below(*o)) return rootInScene ? UiPlace::Hidden : UiPlace::NotMade;
+  }
+  std::error_code ec;
+  const auto root = engine.resources().root();
+  for (auto it = std::filesystem::recursive_directory_iterator(root, ec);
+       !ec && it != std::filesystem::recursive_directory_iterator(); it.increment(ec)) {
+    if (it->path().filename() != first + ".json") continue;
+    std::ifstream in(it->path());
+    const Json tree = Json::parse(in, nullptr, false);
+    if (tree.is_discarded() || !tree.is_object() || tree.value("name", "") != first) continue;
+    rootKnown = true;
+    if (DataHas(tree, rest)) return rootInScene ? UiPlace::Hidden : UiPlace::NotMade;
+  }
+  return rootInScene || rootKnown ? UiPlace::Missing : UiPlace::Unknown;
 }
 
 std::size_t SimContent::madeTaps() const {
@@ -262,15 +368,24 @@ void SimContent::Sample(double t) {
 }
 
 void SimContent::Relayed(const std::string& method, const std::string& args, const std::string& object) {
-  // The click of the latest tap that has not reached the relay yet.
-  for (auto it = taps_.rbegin(); it != taps_.rend(); ++it)
-    if (!it->relayed) {
-      it->relayed = true;
-      it->object = object;
-      it->method = method;
-      it->args = args;
-      return;
-    }
+  // The click is the tap the pointer stands at: the latest tap made there that has not reached the relay
+  // yet. A tap that was not made pressed nothing, and one a panel in front took does not reach the relay.
+  const auto pointer = platform::engine::Engine::Current().input().pointerPosition();
+  const std::function<bool(const SimTapRecord&)> choices[] = {
+      [&pointer](const SimTapRecord& tap) {
+        return std::abs(tap.screen[0] - pointer.x) < 0.5 && std::abs(tap.screen[1] - pointer.y) < 0.5;
+      },
+      [](const SimTapRecord& tap) { return tap.ui.empty() || tap.ui == "Mask"; },
+      [](const SimTapRecord&) { return true; }};
+  for (const auto& choice : choices)
+    for (auto it = taps_.rbegin(); it != taps_.rend(); ++it)
+      if (it->made && !it->relayed && choice(*it)) {
+        it->relayed = true;
+        it->object = object;
+        it->method = method;
+        it->args = args;
+        return;
+      }
 }
 
 void SimContent::Dispatched(const std::string& method, const std::string& args, const std::string& handler) {

@@ -5,7 +5,10 @@
 // ("sim": {"taps": [{"t": 14, "x": 0.5, "y": 0.5}, {"t": 20, "ui": "UILobby/PictureWindow/ExitBtn"}]}:
 // scenario seconds and the screen point as fractions of the width and height from the bottom left, or a UI
 // element by path, pressed at its centre) as clicks of the pointer, and records each tap with the UI
-// element under it, the content object it hit and the operation the click dispatcher reached.
+// element under it, the content object it hit and the operation the click dispatcher reached. A tap on a
+// UI element that is there but hidden, or whose panel is not made yet, is recorded as not made; one on an
+// element the app does not have (neither in the scene nor in its panel's template) is a fault of the
+// scenario, named by its key.
 //
 // Main thread (AfterFrame after each frame). One SimContent at a time: it installs itself as the click
 // dispatcher's observer and wraps the click relay while it lives.
@@ -20,6 +23,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "app/SimObserver.h"
+
 namespace platform::engine {
 class Engine;
 }
@@ -31,6 +36,7 @@ struct SimTapPlan {
   double t = 0;             // scenario seconds
   double x = 0.5, y = 0.5;  // screen point, fractions of width and height from the bottom left
   std::string ui;           // or the path of a UI element ("UILobby/PictureWindow/ExitBtn"): its centre then
+  std::size_t index = 0;    // its place in the scenario's "sim.taps"
 };
 
 // A tap as it was made (or, for a UI element that was not there to press, not made).
@@ -65,7 +71,7 @@ struct SimWorldContent {
   std::vector<SimContentObject> digital;           // children of the digital packs' content objects
 };
 
-class SimContent {
+class SimContent : public SimObserver {
  public:
   using Json = nlohmann::ordered_json;
 
@@ -74,7 +80,7 @@ class SimContent {
   static std::vector<SimTapPlan> ReadTaps(const Json& scenarioDocument);
 
   explicit SimContent(std::vector<SimTapPlan> taps = {});
-  ~SimContent();
+  ~SimContent() override;
   SimContent(const SimContent&) = delete;
   SimContent& operator=(const SimContent&) = delete;
 
@@ -83,8 +89,24 @@ class SimContent {
   void AfterFrame(platform::engine::Engine& engine, double t);
   // Looks at the tables once more (the run's end, at scenario time `t`).
   void Finish(double t);
+
+  // SimObserver: the taps and the tables after each frame, the tables once more at the end.
+  std::string Key() const override { return "content"; }
+  void Begin(const SimMoment& now) override;
+  void Frame(const SimMoment& now) override;
+  void Finish(const SimMoment& now) override;
+  std::string Text() const override;
   // Taps made (those naming a UI element that was not shown are recorded but not made).
   std::size_t madeTaps() const;
+
+  // Where a UI element by path stands in the app now: shown, there but hidden, not made yet (its panel's
+  // template has it), not in the app at all, or unknown (no panel of its first name is made or known yet).
+  enum class UiPlace { Shown, Hidden, NotMade, Missing, Unknown };
+  static UiPlace LookUp(const std::string& path);
+  // SimObserver: a tap on a UI element the app does not have.
+  std::string ScenarioError() const override { return scenarioError_; }
+  // The scenario file the taps came from (named in ScenarioError).
+  void SetOrigin(std::string origin) { origin_ = std::move(origin); }
 
   const std::vector<SimWorldContent>& worlds() const { return worlds_; }
   const std::vector<SimTapRecord>& taps() const { return taps_; }
@@ -94,7 +116,7 @@ class SimContent {
 
   // {"siteOffset": [e, n] | null, "worlds": [{"name", "current", "gpsCoverBox", "models": [...],
   //  "digital": [...]}], "taps": [{"t", "screen", "at", "hit", "object", "method", "args", "handler"}]}
-  Json ToJson() const;
+  Json ToJson() const override;
   // The summary's lines: per world its models and digital objects with their UTM positions, then the taps.
   void Print(std::ostream& out) const;
 
@@ -103,6 +125,8 @@ class SimContent {
 
  private:
   struct Observer;
+  // Makes this instance the live one: the click dispatcher's observer and the relay wrapper's target.
+  void Install();
   void Relayed(const std::string& method, const std::string& args, const std::string& object);
   void Dispatched(const std::string& method, const std::string& args, const std::string& handler);
 
@@ -113,6 +137,9 @@ class SimContent {
   std::optional<std::array<double, 2>> siteOffset_;
   double nextSample_ = 0;
   std::uint64_t token_ = 0;  // this instance's mark on the relay wrapper and the dispatcher observer
+  std::string origin_ = "scenario";
+  std::string scenarioError_;
+  std::vector<std::size_t> unknown_;  // taps whose UI element could not be placed when they were due
 };
 
 }  // namespace vessa::app

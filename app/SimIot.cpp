@@ -1,6 +1,8 @@
 #include "app/SimIot.h"
 
+#include <algorithm>
 #include <ostream>
+#include <sstream>
 
 #include <fmt/format.h>
 
@@ -8,8 +10,8 @@
 #include "platform/engine/SceneObject.h"
 #include "platform/engine/Transform.h"
 #include "platform/render/TextMesh.h"
-#include "standins/cloud/iot/IotService.h"
 #include "ui/IotControl.h"
+#include "world/ResourceManager.h"
 
 namespace vessa::app {
 
@@ -32,13 +34,22 @@ void SimIot::AfterFrame(platform::engine::Engine& /*engine*/, double t) {
   }
 }
 
-void SimIot::Finish(standins::cloud::iot::IotService* service) {
-  if (!service) return;
-  const std::string token = service->token();
-  for (const auto& request : service->kit().requests()) {
-    ++requests_;
-    if (request.header("token").value_or("") != token) ++refused_;
-  }
+void SimIot::Sent(const SimMoment& /*now*/, const SimExchange& e) {
+  const auto& config = ResourceManager::m_GameConfig;
+  if (!config || config->IotServiceUrl.empty() || e.url.rfind(config->IotServiceUrl, 0) != 0) return;
+  ids_.push_back(e.id);
+  ++requests_;
+}
+
+void SimIot::Answered(const SimMoment& /*now*/, const SimExchange& e) {
+  if (std::find(ids_.begin(), ids_.end(), e.id) == ids_.end()) return;
+  if (e.outcome == platform::io::HttpOutcome::HttpError && e.status == 401) ++refused_;
+}
+
+std::string SimIot::Text() const {
+  std::ostringstream lines;
+  Print(lines);
+  return lines.str();
 }
 
 SimIot::Json SimIot::ToJson() const {

@@ -1,6 +1,7 @@
 #include "app/SimMedia.h"
 
 #include <ostream>
+#include <sstream>
 
 #include <fmt/format.h>
 
@@ -23,6 +24,12 @@ void SimMedia::AfterFrame(double t) {
     videoShown_ = shown;
     video_.push_back({t, shown, shown ? panel->shownUrl : std::string()});
   }
+}
+
+std::string SimMedia::Text() const {
+  std::ostringstream lines;
+  Print(lines);
+  return lines.str();
 }
 
 SimMedia::Json SimMedia::ToJson() const {

@@ -12,6 +12,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "app/SimObserver.h"
+
 namespace vessa::app {
 
 struct SimPanoramaChange {
@@ -25,16 +27,21 @@ struct SimVideoChange {
   std::string url;     // the full-screen address playing when it opened
 };
 
-class SimMedia {
+class SimMedia : public SimObserver {
  public:
   using Json = nlohmann::ordered_json;
 
   void AfterFrame(double t);
+
+  // SimObserver.
+  std::string Key() const override { return "media"; }
+  void Frame(const SimMoment& now) override { AfterFrame(now.t); }
+  std::string Text() const override;
   const std::vector<SimPanoramaChange>& panorama() const { return panorama_; }
   const std::vector<SimVideoChange>& video() const { return video_; }
 
   // {"panorama": [{"t", "state"}], "video": {"shown": [t...], "closed": [t...], "urls": [...]}}
-  Json ToJson() const;
+  Json ToJson() const override;
   // The summary's lines.
   void Print(std::ostream& out) const;
 

@@ -24,6 +24,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "app/SimObserver.h"
 #include "platform/render/PixelBuffer.h"
 
 namespace platform::render {
@@ -57,7 +58,7 @@ struct SimOcclusionSpan {
   SimCompositeStats composite;
 };
 
-class SimOcclusion {
+class SimOcclusion : public SimObserver {
  public:
   using Json = nlohmann::ordered_json;
   // Screen pixels by which the person's drawn area is grown: the person mask is blurred over 3 camera pixels
@@ -66,12 +67,16 @@ class SimOcclusion {
   static constexpr int kPersonMargin = 3;
 
   SimOcclusion();
-  ~SimOcclusion();
+  ~SimOcclusion() override;
   SimOcclusion(const SimOcclusion&) = delete;
   SimOcclusion& operator=(const SimOcclusion&) = delete;
 
   // After each frame: `t` scenario seconds.
   void AfterFrame(double t);
+
+  // SimObserver.
+  std::string Key() const override { return "occlusion"; }
+  void Frame(const SimMoment& now) override { AfterFrame(now.t); }
 
   const std::vector<SimOcclusionSpan>& spans() const { return spans_; }
 
@@ -79,9 +84,9 @@ class SimOcclusion {
   // "supported", "frames", "ready": {"at", "frames", "framesBefore"}, "depth": {"on", "offAfter"},
   // "composite": {"frames", "changedPixels", "changedOutsidePerson", "personPixels", "personChanged",
   // "unmeasured"}}]}.
-  Json ToJson() const;
+  Json ToJson() const override;
   // The summary's lines ("" when occlusion was never on).
-  std::string Text() const;
+  std::string Text() const override;
 
   // Compares the picture one composite pass read with the one it wrote, the person's area taken from
   // `camera`, the camera image as drawn on the same screen, where it shows the colour `person` (exposed for

@@ -12,6 +12,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "app/SimObserver.h"
+
 namespace standins::host {
 class HostApp;
 }
@@ -31,21 +33,25 @@ struct SimPanelEvent {
   std::string value;  // the event type, or the destination's title
 };
 
-class SimPanels {
+class SimPanels : public SimObserver {
  public:
   using Json = nlohmann::ordered_json;
 
   // After each frame at scenario time `t`.
   void AfterFrame(double t, const standins::host::HostApp& host);
 
+  // SimObserver.
+  std::string Key() const override { return "panels"; }
+  void Frame(const SimMoment& now) override { AfterFrame(now.t, now.host); }
+
   const std::vector<SimPanelShown>& shown() const { return shown_; }
   const std::vector<SimPanelEvent>& events() const { return events_; }
 
   // {"shown": [{"t", "index", "page", "title"}], "events": [{"t", "kind", "value"}]}; null when no page
   // opened and nothing was sent.
-  Json ToJson() const;
+  Json ToJson() const override;
   // The summary's lines ("" when there is nothing to say).
-  std::string Text() const;
+  std::string Text() const override;
 
  private:
   std::vector<bool> wasShown_;

@@ -112,7 +112,7 @@ SimRecognition SimRecognition::Read(const Json& document, const std::string& ori
 
 void SimRecognition::AfterFrame(double t) {
   // Found, not made: the runner must not create the orchestrator before the system does.
-  auto* manager = platform::engine::EngineObject::FindObjectOfType<DetectManager>(true);
+  auto* manager = detector_.get();
   if (manager == nullptr) return;
   seen_ = true;
   if (folder_.empty()) folder_ = DetectManager::ROOT_DIR();
@@ -162,10 +162,17 @@ void SimRecognition::AfterFrameRecognition(double t) {
   }
   // 3D: the ids the switch holds, and the effects shown.
   const SUInteractiveManager* sw = SUInteractiveManager::Instance();
-  for (std::size_t id = 0; id < sw->list3DRecord.size(); ++id)
-    if (sw->list3DRecord[id] && std::none_of(recognised3D_.begin(), recognised3D_.end(),
-                                             [&](const auto& r) { return r.first == static_cast<int>(id); }))
-      recognised3D_.push_back({static_cast<int>(id), t});
+  for (std::size_t id = 0; id < sw->list3DRecord.size(); ++id) {
+    auto open = std::find_if(recognised3D_.rbegin(), recognised3D_.rend(),
+                             [&](const Recognised& r) { return r.id == static_cast<int>(id) && !r.to; });
+    if (sw->list3DRecord[id] && open == recognised3D_.rend())
+      recognised3D_.push_back({static_cast<int>(id), t, std::nullopt});
+    else if (!sw->list3DRecord[id] && open != recognised3D_.rend())
+      open->to = t;
+  }
+  // An id the switch no longer lists at all has let go too.
+  for (auto& r : recognised3D_)
+    if (!r.to && static_cast<std::size_t>(r.id) >= sw->list3DRecord.size()) r.to = t;
   endHolds3D_ = sw->Have3DObject();
   endEffects_ = 0;
   if (const Recognition3DManager* driver = Recognition3DManager::Instance()) {
@@ -206,8 +213,7 @@ void SimRecognition::AfterFrameRecognition(double t) {
   }
   if (holds && held_) heldSeconds_ += dt;
   // A timer request that fell due while coupling is held back is skipped (the timer waits until it lets go).
-  const auto* coupling =
-      platform::engine::EngineObject::FindObjectOfType<Virelia::Trevane::TrevaneCoupling>(true);
+  const auto* coupling = coupling_.get();
   const bool due = holds && coupling != nullptr && coupling->m_CouplingTimer <= 0;
   if (due && !dueWhileHeld_) ++requestsSkipped_;
   dueWhileHeld_ = due;
@@ -245,8 +251,8 @@ SimRecognition::Json SimRecognition::ToJson() const {
                        {"last", {{"t", e.lastT}, {"utm", e.last}}},
                        {"errorMetres", e.firstError ? Json(*e.firstError) : Json(nullptr)}});
   Json recognised = Json::array();
-  for (const auto& [id, at] : recognised3D_)
-    recognised.push_back({{"id", id}, {"t", at}});
+  for (const auto& r : recognised3D_)
+    recognised.push_back({{"id", r.id}, {"t", r.from}, {"until", r.to ? Json(*r.to) : Json(nullptr)}});
   return Json{{"folder", folder_},
               {"regions", std::move(regions)},
               {"downloads", std::move(downloads)},
@@ -294,8 +300,9 @@ std::string SimRecognition::Text() const {
                   framesWithBoxes_, firstBoxT_ ? fmt::format(" from {:.3f} s", *firstBoxT_) : std::string(),
                   classes.empty() ? "none" : classes, mostBoxes_);
   std::string ids;
-  for (const auto& [id, at] : recognised3D_)
-    ids += fmt::format("{}{} at {:.3f} s", ids.empty() ? "" : ", ", id, at);
+  for (const auto& r : recognised3D_)
+    ids += fmt::format("{}{} from {:.3f} s {}", ids.empty() ? "" : ", ", r.id, r.from,
+                       r.to ? fmt::format("to {:.3f} s", *r.to) : std::string("to the end"));
   out += fmt::format("               3D: ids {}\n", ids.empty() ? "none" : ids);
   for (const Effect& e : effects_)
     out += fmt::format("               effect {} from {:.3f} s at E {:.2f} N {:.2f} H {:.2f}, {}\n", e.id,
@@ -339,7 +346,7 @@ std::vector<std::string> SimRecognition::Check() const {
       failures.push_back(fmt::format("2D class {} detected: never found", c));
   for (int id : recognised3DExpected_) {
     if (std::none_of(recognised3D_.begin(), recognised3D_.end(),
-                     [&](const auto& r) { return r.first == id; }))
+                     [&](const Recognised& r) { return r.id == id; }))
       failures.push_back(fmt::format("3D id {} recognised: never recognised", id));
     auto e = std::find_if(effects_.begin(), effects_.end(), [&](const Effect& x) { return x.id == id; });
     if (effectWithin_) {

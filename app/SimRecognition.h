@@ -15,8 +15,9 @@
 //                                                 this of its object's ground truth (optional)
 //                   "reset": true}                at the end no effect is shown and no 3D id is held
 //                   (optional)
-// It also reports the 2D detections (frames with a box, the classes found, the most boxes of a frame), the 3D
-// ids recognised, each effect's position against the ground truth of its object (the scenario's engine
+// It also reports the 2D detections (frames with a box, the classes found, the most boxes of a frame), each
+// recognition of a 3D id (from when the switch held it until it let go; an id recognised again is listed
+// again), each effect's position against the ground truth of its object (the scenario's engine
 // recognisables, compared in UTM through the engine's SLAM origin), and how long coupling was held back by 3D
 // recognition, the coupling timer requests skipped meanwhile and the coupling records the engine took.
 //
@@ -33,9 +34,17 @@
 
 #include <nlohmann/json.hpp>
 
+#include "app/SimFound.h"
+#include "app/SimObserver.h"
+
+class DetectManager;
+namespace Virelia::Trevane {
+class TrevaneCoupling;
+}
+
 namespace vessa::app {
 
-class SimRecognition {
+class SimRecognition : public SimObserver {
  public:
   using Json = nlohmann::ordered_json;
 
@@ -46,12 +55,16 @@ class SimRecognition {
   // Notes what changed since the last frame; `t` is the scenario time of the frame.
   void AfterFrame(double t);
 
+  // SimObserver.
+  std::string Key() const override { return "recognition"; }
+  void Frame(const SimMoment& now) override { AfterFrame(now.t); }
+
   // Null when no recognition orchestrator appeared during the visit.
-  Json ToJson() const;
+  Json ToJson() const override;
   // Summary lines ("" when no orchestrator appeared).
-  std::string Text() const;
+  std::string Text() const override;
   // One text per expectation that does not hold.
-  std::vector<std::string> Check() const;
+  std::vector<std::string> Check() const override;
 
  private:
   struct Visit {
@@ -114,7 +127,14 @@ class SimRecognition {
   int mostBoxes_ = 0;
   std::optional<double> firstBoxT_;
   std::vector<int> classes2D_;
-  std::vector<std::pair<int, double>> recognised3D_;  // id, first recorded
+  // Each recognition of a 3D id: from when the switch held it until it let go (none: still held at the end).
+  // An id recognised again after a reset gets a new entry.
+  struct Recognised {
+    int id = -1;
+    double from = 0;
+    std::optional<double> to;
+  };
+  std::vector<Recognised> recognised3D_;
   std::vector<Effect> effects_;
   bool endHolds3D_ = false;  // at the last frame a 3D id was held
   int endEffects_ = 0;       // effects shown at the last frame
@@ -128,6 +148,8 @@ class SimRecognition {
   int requestsSkipped_ = 0;  // coupling timer requests that fell due while held back
   int recordsWhileHeld_ = 0;
   int recordsOutside_ = 0;
+  SimFound<DetectManager> detector_;
+  SimFound<Virelia::Trevane::TrevaneCoupling> coupling_;
 };
 
 }  // namespace vessa::app

@@ -75,6 +75,12 @@ SimReport::Json ErrorJson(const SimErrorStats& e) {
 
 }  // namespace
 
+const SimSection* SimSummary::Section(const std::string& key) const {
+  for (const auto& section : sections)
+    if (section.key == key) return &section;
+  return nullptr;
+}
+
 SimReport::SimReport(std::ostream& out, bool interactive) : out_(out), interactive_(interactive) {}
 
 void SimReport::EndProgress() {
@@ -151,7 +157,10 @@ void SimReport::Summary(const SimSummary& s) {
                       s.cloudEmbedded ? "embedded stand-in" : "outside service");
   out_ << fmt::format("frames         {} in {:.3f} s {}\n", s.frames, s.seconds,
                       s.realtime ? "real time" : "simulated");
-  out_ << fmt::format("frame cost     mean {:.4f} ms, max {:.4f} ms\n", s.meanFrameMs, s.maxFrameMs);
+  out_ << fmt::format(
+      "frame cost     mean {:.4f} ms, max {:.4f} ms (the system's; the tracking stand-in's own work "
+      "on the main thread apart: mean {:.4f} ms, max {:.4f} ms)\n",
+      s.meanFrameMs, s.maxFrameMs, s.standInFrameMs.mean, s.standInFrameMs.max);
   if (s.frames > 0)
     out_ << fmt::format(
         "frame spread   p50 {:.4f} ms, p95 {:.4f} ms, p99 {:.4f} ms; longest: frame {} at {:.3f} s ({})\n",
@@ -185,7 +194,10 @@ void SimReport::Summary(const SimSummary& s) {
   }
   if (s.frameCapture)
     out_ << "frame data     "
-         << (s.frameDataFile.empty() ? std::string("captured nothing, no file written") : s.frameDataFile)
+         << (!s.frameDataFile.empty()            ? s.frameDataFile
+             : s.frameDataOutcome == "failed"    ? "not written: " + s.frameDataError
+             : s.frameDataOutcome == "not saved" ? std::string("not saved, no file written")
+                                                 : std::string("captured nothing, no file written"))
          << "\n";
   if (s.autoScans)
     out_ << fmt::format("auto scans     {}\n", *s.autoScans);
@@ -196,9 +208,16 @@ void SimReport::Summary(const SimSummary& s) {
                         Times(s.yawRelocalisations->requests), Times(s.yawRelocalisations->outOfBounds));
   else
     out_ << "yaw relocalise no yaw judge or coupling component in the scene\n";
-  out_ << s.capture.Text();
-  out_ << fmt::format("localisations  {} request{} received by the positioning stand-in\n",
-                      s.localisationRequests, s.localisationRequests == 1 ? "" : "s");
+  out_ << fmt::format("localisations  {} request{} sent by the system\n", s.localisationRequests,
+                      s.localisationRequests == 1 ? "" : "s");
+  {
+    int requests = 0;
+    for (const auto& [path, n] : s.contentRequests)
+      requests += n;
+    out_ << fmt::format("downloads      {} request{} received by the content stand-in, for {} path{}\n",
+                        requests, requests == 1 ? "" : "s", s.contentRequests.size(),
+                        s.contentRequests.size() == 1 ? "" : "s");
+  }
   out_ << fmt::format("session status {} at the end, {} change{}\n",
                       s.finalStatus.empty() ? "none (no session manager)" : s.finalStatus,
                       s.statusChanges.size(), s.statusChanges.size() == 1 ? "" : "s");
@@ -210,26 +229,8 @@ void SimReport::Summary(const SimSummary& s) {
       out_ << fmt::format("quit           the host quit the app at {:.3f} s (as the scenario says)\n",
                           s.quit->t);
   }
-  if (s.navigation) {
-    const SimNavigation& n = *s.navigation;
-    std::string errors;
-    for (const auto& e : n.errors)
-      errors += fmt::format("{}{} at {:.3f} s", errors.empty() ? "" : ", ", e.code, e.t);
-    out_ << fmt::format(
-        "navigation     {}; {} route request{}, {} re-plan{}; errors {}; {} progress message{}\n", n.outcome,
-        n.routeRequests, n.routeRequests == 1 ? "" : "s", n.replans, n.replans == 1 ? "" : "s",
-        errors.empty() ? "none" : errors, n.progressMessages, n.progressMessages == 1 ? "" : "s");
-    for (const auto& m : n.messages)
-      out_ << fmt::format("  navigation   {}\n", m.text);
-  }
-  out_ << s.contentText;
-  out_ << s.behavioursText;
-  out_ << s.iotText;
-  out_ << s.activityText;
-  out_ << s.panelsText;
-  out_ << s.recognitionText;
-  out_ << s.occlusionText;
-  out_ << s.mediaText;
+  for (const auto& section : s.sections)
+    out_ << section.text;
   out_ << fmt::format("host messages  {}\n", s.hostMessages);
   if (s.hostErrors.empty()) {
     out_ << "host errors    none\n";
@@ -247,6 +248,7 @@ void SimReport::Summary(const SimSummary& s) {
     for (const auto& f : s.expectationFailures)
       out_ << "expectation    FAILED: " << f << "\n";
   }
+  if (!s.scenarioFault.empty()) out_ << "scenario fault " << s.scenarioFault << "\n";
   out_ << fmt::format("exit status    {}\n", s.exitStatus);
   out_.flush();
 }
@@ -271,6 +273,9 @@ SimReport::Json SimReport::ToJson(const SimSummary& s) {
   for (const auto& f : s.longFrames)
     j["frameCostMs"]["longFrames"].push_back(
         {{"frame", f.frame}, {"at", f.at}, {"ms", f.ms}, {"cause", f.cause}});
+  // The tracking stand-in's own work on the main thread, which the costs above leave out.
+  j["frameCostMs"]["standIn"] = {
+      {"mean", s.standInFrameMs.mean}, {"p50", s.standInFrameMs.p50}, {"max", s.standInFrameMs.max}};
   Json ready;
   ready["reached"] = s.readyTime.has_value();
   ready["t"] = s.readyTime ? Json(*s.readyTime) : Json(nullptr);
@@ -311,7 +316,9 @@ SimReport::Json SimReport::ToJson(const SimSummary& s) {
   }
   if (s.frameCapture)
     j["frameData"] = {{"capture", true},
-                      {"file", s.frameDataFile.empty() ? Json(nullptr) : Json(s.frameDataFile)}};
+                      {"outcome", s.frameDataOutcome},
+                      {"file", s.frameDataFile.empty() ? Json(nullptr) : Json(s.frameDataFile)},
+                      {"error", s.frameDataError.empty() ? Json(nullptr) : Json(s.frameDataError)}};
   j["autoScans"] = s.autoScans ? Json(*s.autoScans) : Json(nullptr);
   if (s.yawRelocalisations)
     j["yawRelocalisations"] = {{"count", s.yawRelocalisations->requests.size()},
@@ -320,6 +327,7 @@ SimReport::Json SimReport::ToJson(const SimSummary& s) {
   else
     j["yawRelocalisations"] = nullptr;
   j["localisationRequests"] = s.localisationRequests;
+  j["contentRequests"] = s.contentRequests;
   {
     Json list = Json::array();
     for (const auto& l : s.localisations)
@@ -335,47 +343,16 @@ SimReport::Json SimReport::ToJson(const SimSummary& s) {
                       {"aligned", p.aligned ? Json{(*p.aligned)[0], (*p.aligned)[1]} : Json(nullptr)}});
     j["path"] = std::move(path);
   }
-  if (s.navigation) {
-    const SimNavigation& n = *s.navigation;
-    Json errors = Json::array();
-    for (const auto& e : n.errors)
-      errors.push_back({{"code", e.code}, {"t", e.t}, {"frame", e.frame}});
-    Json messages = Json::array();
-    for (const auto& m : n.messages)
-      messages.push_back({{"t", m.t}, {"method", m.method}, {"text", m.text}});
-    Json routes = Json::array();
-    for (const auto& r : n.routes) {
-      Json points = Json::array();
-      for (const auto& p : r)
-        points.push_back({p[0], p[1]});
-      routes.push_back(std::move(points));
-    }
-    j["navigation"] = {{"outcome", n.outcome},
-                       {"routeRequests", n.routeRequests},
-                       {"replans", n.replans},
-                       {"errors", std::move(errors)},
-                       {"progressMessages", n.progressMessages},
-                       {"messages", std::move(messages)},
-                       {"routes", std::move(routes)}};
-  } else {
-    j["navigation"] = nullptr;
-  }
-  j["content"] = s.content;
-  j["behaviours"] = s.behaviours;
-  j["iot"] = s.iot;
-  j["activity"] = s.activity;
-  j["panels"] = s.panels;
-  j["recognition"] = s.recognition;
-  j["occlusion"] = s.occlusion;
-  j["media"] = s.media;
+  for (const auto& section : s.sections)
+    j[section.key] = section.json;
   j["hostMessages"] = s.hostMessages;
-  j["capture"] = s.capture.ToJson();
   Json errors = Json::array();
   for (const auto& e : s.hostErrors)
     errors.push_back({{"code", e.code}, {"t", e.t}, {"frame", e.frame}});
   j["hostErrors"] = std::move(errors);
   j["hostThreadFailures"] = s.hostThreadFailures;
   j["expectations"] = {{"held", s.expectationFailures.empty()}, {"failures", s.expectationFailures}};
+  j["scenarioFault"] = s.scenarioFault.empty() ? Json(nullptr) : Json(s.scenarioFault);
   j["exitStatus"] = s.exitStatus;
   return j;
 }

@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <iosfwd>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -20,7 +21,6 @@
 #include <nlohmann/json.hpp>
 
 #include "app/SimAlignment.h"
-#include "app/SimCapture.h"
 
 namespace standins::host {
 struct HostMessage;
@@ -48,10 +48,10 @@ struct SimStatusChange {
   std::string status;      // "Ready", "Tracking", "LostTracking", ...
 };
 
-// A localisation request the positioning stand-in received.
+// A localisation request the system sent.
 struct SimLocalisation {
-  double t = 0;            // scenario seconds of the frame after which the main job saw it
-  std::int64_t frame = 0;  // that frame (the request was sent during it)
+  double t = 0;            // scenario seconds of the frame it was sent in
+  std::int64_t frame = 0;  // that frame
 };
 
 // How the visit ended early: the app quit by itself, or the scenario's host quit it.
@@ -77,26 +77,11 @@ struct SimYawRelocalisations {
   std::vector<double> requests;
 };
 
-// One navigation message the host received ("navigateMessage", "navigationComplete", "navigationInterrupt",
-// "fireNavigationError"), as its timeline line writes it.
-struct SimNavigationMessage {
-  double t = 0;  // scenario seconds at which the host took it
-  std::string method;
-  std::string text;  // the message with its arguments
-};
-
-// The visit's walking navigation: how it ended, the route requests the route stand-in answered (starts and
-// re-plans), the navigation errors, the host's navigation messages and the routes answered (UTM metres, east
-// and north, in walking order).
-struct SimNavigation {
-  std::string outcome;  // "arrived", "interrupted", "ended by error N", "active" or "not started"
-  int routeRequests = 0;
-  int replans = 0;  // route requests beyond the navigations' first ones
-  std::vector<SimHostError> errors;
-  int progressMessages = 0;  // "navigateMessage" count
-  std::vector<SimNavigationMessage>
-      messages;  // every other navigation message, and the first and last progress
-  std::vector<std::vector<std::array<double, 2>>> routes;
+// One section of the summary, written by one observer (SimObserver): its JSON under `key` and its lines.
+struct SimSection {
+  std::string key;
+  nlohmann::ordered_json json;  // null: nothing to report
+  std::string text;
 };
 
 struct SimSummary {
@@ -112,6 +97,11 @@ struct SimSummary {
   // The spread of the frames' cost, and the longest frame: its number, time and what it did beyond the
   // usual ("a localisation request": it read the HD camera image and made its JPEG).
   double p50FrameMs = 0, p95FrameMs = 0, p99FrameMs = 0;
+  // What the tracking stand-in's own work took on the main thread per frame (its pictures drawn on first
+  // read, its frame production, the camera texture waited for), which the frame costs above leave out.
+  struct {
+    double mean = 0, p50 = 0, max = 0;
+  } standInFrameMs;
   std::int64_t longestFrame = 0;
   double longestFrameTime = 0;
   std::string longestFrameCause;
@@ -135,51 +125,36 @@ struct SimSummary {
   std::optional<SimQuit> quit;                 // none: the visit played its whole duration
   bool coupling = true;                        // the coupling switch of the run (--no-coupling: off)
   std::vector<SimCouplingRecord> couplingRecords;
-  bool frameCapture = false;     // --frame-data: the frame-data capture of the run
-  std::string frameDataFile;     // the capture file written at quit ("" when none was written)
+  bool frameCapture = false;  // --frame-data: the frame-data capture of the run
+  std::string frameDataFile;  // the capture file written at quit ("" when none was written)
+  // What the save at quit did: "written", "nothing captured", "failed" (frameDataError says why, naming the
+  // file) or "not saved" (no debug overlay saved it).
+  std::string frameDataOutcome;
+  std::string frameDataError;
   std::optional<int> autoScans;  // automatic scans started (none: no automatic-scan component in the scene)
   // None: neither the yaw judge nor the coupling component in the scene.
   std::optional<SimYawRelocalisations> yawRelocalisations;
-  int localisationRequests = 0;  // requests the positioning stand-in received (0 with an outside service)
-  std::vector<SimLocalisation> localisations;  // those requests, when they came
+  int localisationRequests = 0;  // localisation requests the system sent (transfers "QUOR", direct posts)
+  std::vector<SimLocalisation> localisations;  // those requests, when they went out
+  std::map<std::string, int> contentRequests;  // requests the content stand-in received, by path
   // The virtual-world camera against ground truth, at every frame in which it was shown at Tracking.
   SimErrorStats alignment;
   // The engine's tracked SLAM pose against ground truth (its drift), at every frame.
   SimErrorStats slamDrift;
   std::vector<SimPathPoint> path;
-  // None: the visit asked for no route and the host heard nothing of navigation.
-  std::optional<SimNavigation> navigation;
-  nlohmann::ordered_json content;  // the content placed and the taps made (null: not gathered)
-  std::string contentText;         // the same as summary lines
-  // What the content's behaviours did (null: not gathered), and the same as summary lines.
-  nlohmann::ordered_json behaviours;
-  std::string behavioursText;
-  // What the IoT signs showed (null: no sign was placed), and the same as summary lines.
-  nlohmann::ordered_json iot;
-  std::string iotText;
-  // The campaign's steps and answers (null: no campaign ran), and the same as summary lines.
-  nlohmann::ordered_json activity;
-  std::string activityText;
-  // The destination panel's pages shown and the events its buttons sent (null: none), and the same as lines.
-  nlohmann::ordered_json panels;
-  std::string panelsText;
-  // Recognition: the regions entered and left, the files downloaded into the recognition folder and the
-  // recognisers' state over time (null: no recognition orchestrator appeared), and the same as summary lines.
-  nlohmann::ordered_json recognition;
-  std::string recognitionText;
-  // Occlusion: the spans in which it was on, whether it was ready and what the composite changed (null: never
-  // on), and the same as summary lines.
-  nlohmann::ordered_json occlusion;
-  std::string occlusionText;
-  nlohmann::ordered_json media;  // panorama states and full-screen video times (null: not gathered)
-  std::string mediaText;         // the same as summary lines
+  // The observers' sections (navigation, content, campaign, ...), in the order they were registered.
+  std::vector<SimSection> sections;
+  // The section of `key`; nullptr when no observer wrote one.
+  const SimSection* Section(const std::string& key) const;
   std::size_t hostMessages = 0;
   std::vector<SimHostError> hostErrors;
-  SimCaptureSummary capture;                    // photos and recordings the host received
   std::vector<std::string> hostThreadFailures;  // failures inside the host stand-in's threads
   // What did not hold: the scenario's expectations and what every visit needs (the app's scenes and its
   // session manager, an app that does not quit by itself unless the scenario expects it).
   std::vector<std::string> expectationFailures;
+  // A fault of the scenario found while it played ("visit.json: sim.taps[1].ui: ..."): the visit stopped
+  // there and the run exits with status 2. "" when none.
+  std::string scenarioFault;
   int exitStatus = 0;
 };
 

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <memory>
 #include <mutex>
+#include <numeric>
 #include <optional>
 #include <ostream>
 #include <sstream>
@@ -19,24 +20,21 @@
 
 #include <fmt/format.h>
 
-#include "app/AppStatics.h"
 #include "app/SimActivity.h"
 #include "app/SimAlignment.h"
-#include "app/SimBehaviours.h"
-#include "app/SimCapture.h"
 #include "app/SimCloud.h"
 #include "app/SimContent.h"
-#include "app/SimIot.h"
-#include "app/SimMedia.h"
-#include "app/SimOcclusion.h"
+#include "app/SimNavigation.h"
+#include "app/SimObservers.h"
 #include "app/SimOutcomeExpectations.h"
-#include "app/SimPanels.h"
-#include "app/SimRecognition.h"
+#include "app/SimRequests.h"
 #include "app/SimScenario.h"
 #include "app/SimSvg.h"
+#include "app/SimTraffic.h"
 #include "app/SimWallClock.h"
 #include "foundation/APITest.h"
 #include "foundation/AndroidBridge.h"
+#include "foundation/CloudServiceApi.h"
 #include "foundation/GlobalStatic.h"
 #include "foundation/PreferenceManager.h"
 #include "foundation/VireSwitch.h"
@@ -49,10 +47,13 @@
 #include "platform/engine/Screen.h"
 #include "platform/engine/WorkerPool.h"
 #include "platform/io/HttpClient.h"
+#include "platform/io/HttpTap.h"
+#include "platform/render/ExternalTextureRegistry.h"
 #include "sdk/ARSession.h"
 #include "sdk/ARSessionAdapter.h"
 #include "sdk/AndroidPermissionsRequest.h"
 #include "session/AngleYawJudger.h"
+#include "session/AppStatics.h"
 #include "session/AutoVpsScanCom.h"
 #include "session/LODVPSPredetecionProvider.h"
 #include "session/QUORSemanticProvider.h"
@@ -65,8 +66,7 @@
 #include "session/VireConversion.h"
 #include "session/VireSessionManager.h"
 #include "session/VireSessionStatus.h"
-#include "standins/cloud/positioning/PositioningService.h"
-#include "standins/cloud/route/RouteService.h"
+#include "standins/cloud/business/BusinessService.h"
 #include "standins/host/HostApp.h"
 #include "standins/host/HostScenario.h"
 #include "standins/trevane/VxStandin.h"
@@ -199,35 +199,6 @@ double SteadySeconds() {
   return std::chrono::duration<double>(Clock::now().time_since_epoch()).count();
 }
 
-// Notes a host message of the navigation in the visit's navigation record: errors, progress (counted, the
-// first and the last kept) and the ends.
-void NoteNavigation(SimNavigation& navigation, bool& seen, std::int64_t frame,
-                    const standins::host::HostMessage& m) {
-  if (m.method != "navigateMessage" && m.method != "navigationComplete" &&
-      m.method != "navigationInterrupt" && m.method != "fireNavigationError")
-    return;
-  seen = true;
-  SimNavigationMessage message{m.time, m.method, m.toString()};
-  if (m.method == "fireNavigationError" && !m.args.empty()) {
-    try {
-      navigation.errors.push_back({m.args[0].asInt(), m.time, frame});
-    } catch (const std::exception&) {
-      // A code that is not an int stays in the messages only.
-    }
-  }
-  if (m.method == "navigateMessage") {
-    ++navigation.progressMessages;
-    // Of a run of progress messages the first and the latest are kept.
-    const auto& list = navigation.messages;
-    if (list.size() >= 2 && list[list.size() - 1].method == "navigateMessage" &&
-        list[list.size() - 2].method == "navigateMessage") {
-      navigation.messages.back() = std::move(message);
-      return;
-    }
-  }
-  navigation.messages.push_back(std::move(message));
-}
-
 }  // namespace
 
 struct SimRunner::Visit {
@@ -239,15 +210,25 @@ struct SimRunner::Visit {
   // paused phone runs no frames (its engine's time stands still), while the host and the cloud live on.
   double Now() { return engine->clock().time() + stoppedSeconds; }
   platform::engine::AppLifecycle& lifecycle() { return engine->lifecycle(); }
+  SimMoment Moment() { return SimMoment{*engine, *host, Now(), engine->clock().frameCount(), dataDir}; }
+  // The observer of type T, or nullptr.
+  template <class T>
+  T* Observer() {
+    for (auto& o : observers)
+      if (auto* t = dynamic_cast<T*>(o.get())) return t;
+    return nullptr;
+  }
 
   SimReport& report;
 
   // --- The visit as its file describes it ---
   SimScenario scenario;
   standins::host::HostScenario hostScenario;  // moved into the host app at start-up
-  std::vector<SimTapPlan> taps;               // moved into the content at start-up
   SimOutcomeExpectations outcomes;
-  SimRecognition recognition;  // what the visit sees of recognition, and expects of it
+  // What the visit watches (SimObservers): each part of it, and its section of the summary.
+  std::vector<std::unique_ptr<SimObserver>> observers;
+  // The HTTP the system exchanges, as it sees it (the process's HTTP tap while the visit runs).
+  std::shared_ptr<SimTraffic> traffic = std::make_shared<SimTraffic>();
 
   // --- The data folder ---
   std::unique_ptr<TemporaryFolder> temporary;
@@ -267,7 +248,8 @@ struct SimRunner::Visit {
   Clock::time_point start;
   std::chrono::duration<double, std::milli> busy{0};  // frame work, without the real-time pacing
   double maxFrameMs = 0;
-  std::vector<double> frameCosts;  // ms, per frame
+  std::vector<double> frameCosts;    // ms, per frame: the system's own work
+  std::vector<double> standInCosts;  // ms, per frame: the tracking stand-in's own work on the main thread
   std::int64_t longestFrame = 0;
   double longestFrameTime = 0;
   std::string longestFrameCause;
@@ -279,38 +261,21 @@ struct SimRunner::Visit {
   const double progressEvery;  // scenario seconds between progress lines
   bool hostSettled = true;
 
-  // The content placed and the taps the visit makes (after each frame).
-  std::optional<SimContent> content;
-  // What the content's behaviours do (after each frame), and the phone's local clock on the visit's time.
-  SimBehaviours behaviours;
+  // The phone's local clock on the visit's time.
   std::optional<SimWallClock::Scope> wallClock;
-  // The campaign's steps and the activity answers (after each frame).
-  SimActivity activity;
-  SimMedia media;  // the panoramas and full-screen videos
-  // The photos and recordings the host received.
-  SimCapture capture;
-  // What the IoT signs showed (after each frame).
-  SimIot iot;
-  // The destination panel's pages and what its buttons sent (after each frame).
-  SimPanels panels;
-  // When occlusion was on and what its composite did (after each frame; it watches the composite pass).
-  SimOcclusion occlusion;
+  // The business-service client the visit's clock was given to (a new app run makes a new one).
+  platform::engine::Handle<CloudServiceApi> clockGiven;
 
   // What the run measures after each frame: the virtual-world camera against ground truth while it is
   // shown at Tracking, the engine's drift, the coupling records it accepted and the path once a second.
   SimErrorAccumulator alignment;
   SimErrorAccumulator drift;
   std::int64_t couplingsSeen = 0;
-  std::size_t localisationsSeen = 0;
   double nextPathPoint = 0;
   SimVec3 slamOriginPosition{};
   SimQuat slamOriginRotation{0, 0, 0, 1};
 
-  // The navigation's host messages.
-  SimNavigation navigation;
-  bool navigationSeen = false;
-
-  // The waiting between frames (Settle).
+  // The waiting between frames (Settle): for worker jobs and the tracking engine's notify events.
   bool waitForWorkers = false;
   struct InFlight {
     Clock::time_point since;  // real time the request was first seen in flight
@@ -368,17 +333,8 @@ bool SimRunner::ReadScenario(Visit& visit) {
     return CannotStart(visit, scenario.origin + ": " + what);
   }
   try {
-    visit.taps = SimContent::ReadTaps(scenario.document);
-  } catch (const std::exception& e) {
-    return CannotStart(visit, scenario.origin + ": " + e.what());
-  }
-  try {
     visit.outcomes = SimOutcomeExpectations::Read(scenario.document, scenario.origin);
-  } catch (const std::exception& e) {
-    return CannotStart(visit, e.what());
-  }
-  try {
-    visit.recognition = SimRecognition::Read(scenario.document, scenario.origin);
+    visit.observers = SimObservers::Make(scenario);
   } catch (const std::exception& e) {
     return CannotStart(visit, e.what());
   }
@@ -403,6 +359,9 @@ bool SimRunner::PrepareFolders(Visit& visit) {
       visit.dataDir = visit.temporary->path();
     } else {
       std::filesystem::create_directories(visit.dataDir);
+      // A user's relative folder is taken from where vessa-sim started; the phone's folders (data, shared
+      // storage below it) are absolute, and the system joins them into paths and file addresses.
+      visit.dataDir = std::filesystem::absolute(visit.dataDir).lexically_normal();
     }
   } catch (const std::exception& e) {
     return CannotStart(visit,
@@ -428,6 +387,9 @@ bool SimRunner::BringUpWorld(Visit& visit) {
   if (scenario.hasEngine && VxStandin_LoadScenarioJson(scenario.text.c_str()) != 0)
     return CannotStart(visit, scenario.origin + ": " + VxStandin_LastError());
   VxStandin_SetStepSeconds(frameTime);
+  // As fast as it can, the engine's notify events (an ask for a pose, online intrinsics) reach the app
+  // between frames, released by Settle: an event raised during a frame lands before the next one.
+  VxStandin_HoldNotifyEvents(options_.realtime ? 0 : 1);
 
   // --- The cloud ---
   SimCloud& cloud = visit.cloud;
@@ -438,7 +400,8 @@ bool SimRunner::BringUpWorld(Visit& visit) {
       haveSite ? siteRoot : std::filesystem::path(VESSA_SOURCE_DIR) / "assets/sim/content";
   try {
     cloud.Start(options_.cloudUrl, visit.hostScenario.apiKey, visit.hostScenario.account.token,
-                contentRoot.string(), scenario.text, scenario.positioning);
+                contentRoot.string(), scenario.text, scenario.positioning, scenario.routeAnswers,
+                options_.contentPort);
     if (haveSite && cloud.embedded())
       cloud.business()->ServeSite(siteRoot / "resources.json", cloud.contentUrl());
     if (haveSite && cloud.embedded() && std::filesystem::exists(siteRoot / "pois.json"))
@@ -496,7 +459,11 @@ bool SimRunner::BringUpWorld(Visit& visit) {
   visit.wallClock.emplace(
       std::make_shared<SimWallClock>(host.scenario().site.startUtcMillis, scenario.utcOffsetMinutes));
   visit.start = Clock::now();
-  visit.content.emplace(std::move(visit.taps));
+  // From here on the system's HTTP is seen as it goes.
+  platform::io::HttpTap::Install(visit.traffic);
+  const SimMoment now = visit.Moment();
+  for (auto& observer : visit.observers)
+    observer->Begin(now);
   VxStandin_GetSlamOrigin(visit.slamOriginPosition.data(), visit.slamOriginRotation.data());
   visit.waitForWorkers = !options_.realtime;
   return true;
@@ -505,11 +472,22 @@ bool SimRunner::BringUpWorld(Visit& visit) {
 // --- The frame loop ---
 
 void SimRunner::PlayFrames(Visit& visit) {
-  while (visit.hostSettled) {
+  while (visit.hostSettled && !ScenarioFault(visit)) {
     PlayLifecycle(visit);
     if (visit.lifecycle().quitRequested() || visit.Now() + 1e-9 >= visit.scenario.duration) break;
     Step(visit);
   }
+}
+
+bool SimRunner::ScenarioFault(Visit& visit) {
+  if (!summary_.scenarioFault.empty()) return true;
+  for (const auto& observer : visit.observers)
+    if (std::string fault = observer->ScenarioError(); !fault.empty()) {
+      summary_.scenarioFault = std::move(fault);
+      visit.report.Notice(summary_.scenarioFault + "; the visit stops here");
+      return true;
+    }
+  return false;
 }
 
 void SimRunner::Step(Visit& visit) {
@@ -546,20 +524,27 @@ void SimRunner::Step(Visit& visit) {
   Progress(visit, StatusText(haveManager));
 }
 
+// Seconds the main thread has spent in the tracking stand-in's own work (VxStandin_GetCallingThreadSeconds)
+// and waiting for its camera texture.
+double SimRunner::StandInSeconds() {
+  return VxStandin_GetCallingThreadSeconds() +
+         platform::render::ExternalTextureRegistry::ThreadPromiseWaitSeconds();
+}
+
 void SimRunner::Frame(Visit& visit) {
   platform::engine::Engine& engine = *visit.engine;
   SyncHost(visit);
   if (visit.wallClock)
     visit.wallClock->clock().SetScenarioSeconds(visit.Now() + (options_.realtime ? 0.0 : visit.frameTime));
   const auto frameStart = Clock::now();
+  const double standInBefore = StandInSeconds();
   const int localisationsBefore = QuorApi::m_VpsRequestCount;
   engine.RunFrame();
-  visit.content->AfterFrame(engine, visit.Now());
-  visit.media.AfterFrame(visit.Now());
-  const std::chrono::duration<double, std::milli> cost = Clock::now() - frameStart;
-  visit.behaviours.AfterFrame(engine, visit.Now());
-  visit.occlusion.AfterFrame(visit.Now());
-  visit.iot.AfterFrame(engine, visit.Now());
+  // The frame's cost is the system's: the tracking stand-in's own work on this thread (its pictures drawn on
+  // first read, its frame production, the camera texture waited for) is counted apart.
+  const std::chrono::duration<double, std::milli> standIn{(StandInSeconds() - standInBefore) * 1000.0};
+  const std::chrono::duration<double, std::milli> cost = Clock::now() - frameStart - standIn;
+  visit.standInCosts.push_back(standIn.count());
   visit.busy += cost;
   visit.frameCosts.push_back(cost.count());
   const bool longFrame = cost.count() > kPhoneFrameMs;
@@ -580,22 +565,42 @@ void SimRunner::Frame(Visit& visit) {
       visit.longestFrameCause = cause;
     }
   }
-  visit.recognition.AfterFrame(visit.Now());
   visit.cloud.Route();
   MirrorEngineGrants(engine, *visit.host);
-  const auto frameNumber = engine.clock().frameCount();
-  for (const auto& m : visit.inbox.Take()) {
-    visit.report.HostMessage(frameNumber, m);
-    NoteNavigation(visit.navigation, visit.navigationSeen, frameNumber, m);
-    visit.capture.Seen(m);
-  }
+  GiveClock(visit);
   Settle(visit);
-  visit.activity.AfterFrame(visit.Now(), visit.cloud.business());
-  visit.panels.AfterFrame(visit.Now(), *visit.host);
-  if (auto* positioning = visit.cloud.positioning())
-    for (const std::size_t n = positioning->receivedCount(); visit.localisationsSeen < n;
-         ++visit.localisationsSeen)
-      summary_.localisations.push_back({visit.Now(), frameNumber});
+  Observe(visit, true);
+}
+
+void SimRunner::Observe(Visit& visit, bool frameRan) {
+  const SimMoment now = visit.Moment();
+  for (const SimTraffic::Event& event : visit.traffic->Take(now.t, now.frame)) {
+    const SimExchange& exchange = visit.traffic->exchanges()[event.index];
+    if (!event.answer && SimRequests::IsLocalisation(SimRequests::KindOf(exchange)))
+      summary_.localisations.push_back({now.t, now.frame});
+    for (auto& observer : visit.observers)
+      event.answer ? observer->Answered(now, exchange) : observer->Sent(now, exchange);
+  }
+  for (const auto& m : visit.inbox.Take()) {
+    visit.report.HostMessage(now.frame, m);
+    for (auto& observer : visit.observers)
+      observer->HostMessage(now, m);
+  }
+  if (!frameRan) return;
+  for (auto& observer : visit.observers)
+    observer->Frame(now);
+}
+
+// The signature age of the business-service client runs on the visit's clock: a fast visit ages its
+// signatures as the phone would, and the stopped time of a pause counts, as on a phone's monotonic clock.
+// The client is the system's to make; it is given the clock after the frame that made it, before any
+// signature it fetches can have come back.
+void SimRunner::GiveClock(Visit& visit) {
+  if (visit.clockGiven) return;
+  auto* api = platform::engine::EngineObject::FindObjectOfType<CloudServiceApi>(true);
+  if (api == nullptr) return;
+  api->SetMonotonicClock([&visit] { return visit.Now(); });
+  visit.clockGiven = api;
 }
 
 // On real time each frame (or stopped frame time) starts at its time; as fast as it can, at once.
@@ -625,15 +630,21 @@ void SimRunner::Settle(Visit& visit) {
   auto& inFlight = visit.inFlight;
   const auto begin = Clock::now();
   while (true) {
+    VxStandin_ReleaseNotifyEvents();
     const bool http = platform::io::HttpClient::PendingInProcess() > 0;
+    // Our own CPU work off the main thread: worker jobs, and the tracking engine's notify events the frame
+    // raised (an ask for a pose after a tracking loss reaches the app on the engine's notify thread).
     const bool workers =
-        visit.waitForWorkers && (engine.workers().queued() > 0 || engine.workers().running() > 0);
+        visit.waitForWorkers && (engine.workers().queued() > 0 || engine.workers().running() > 0 ||
+                                 VxStandin_GetPendingNotifyEventCount() > 0);
     if (!http) inFlight.reset();
     if (!http && !workers) return;
     const auto realNow = Clock::now();
     if (workers && realNow - begin >= kSettleLimit) {
       visit.waitForWorkers = false;
-      visit.report.Notice("worker jobs did not end within 5 s; the following frames do not wait for them");
+      VxStandin_HoldNotifyEvents(0);
+      visit.report.Notice(
+          "worker jobs or engine events did not end within 5 s; the following frames do not wait for them");
       continue;
     }
     if (http && !workers) {
@@ -711,11 +722,7 @@ void SimRunner::PlayLifecycle(Visit& visit) {
     ++visit.stoppedTicks;
     visit.stoppedSeconds = static_cast<double>(visit.stoppedTicks) * visit.frameTime;
     SyncHost(visit);
-    for (const auto& m : visit.inbox.Take()) {
-      report.HostMessage(visit.engine->clock().frameCount(), m);
-      NoteNavigation(visit.navigation, visit.navigationSeen, visit.engine->clock().frameCount(), m);
-      visit.capture.Seen(m);
-    }
+    Observe(visit, false);
     Progress(visit, "paused, no frames");
   }
   if (visit.Now() + 1e-9 >= pause.to) {
@@ -794,55 +801,29 @@ void SimRunner::EndVisit(Visit& visit) {
   // The host ends the app: the quit arrives with one more frame (OnApplicationQuit, settings saved).
   if (!lifecycle.quitRequested()) lifecycle.SimulateQuit();
   Frame(visit);
-  // The capture file the quit frame wrote.
-  if (options_.frameData && PreferenceManager::m_StartSaveFrameTime) {
-    const std::filesystem::path file =
-        GlobalStatic::m_LogPath() + UIDebug::FrameFileName(*PreferenceManager::m_StartSaveFrameTime) + ".txt";
-    if (std::filesystem::exists(file)) summary_.frameDataFile = file.string();
+  // The observers have seen the quit frame; the scene is still there (it goes with the engine).
+  const SimMoment now = visit.Moment();
+  for (auto& observer : visit.observers)
+    observer->Finish(now);
+  ScenarioFault(visit);
+  // What the quit frame's save of the capture did (a file of the same name may be an earlier run's).
+  if (options_.frameData) {
+    using Kind = UIDebug::FrameDataOutcome::Kind;
+    const UIDebug::FrameDataOutcome& saved = UIDebug::m_FrameDataOutcome;
+    summary_.frameDataOutcome = saved.kind == Kind::Written           ? "written"
+                                : saved.kind == Kind::NothingCaptured ? "nothing captured"
+                                : saved.kind == Kind::Failed          ? "failed"
+                                                                      : "not saved";
+    if (saved.kind == Kind::Written) summary_.frameDataFile = saved.file;
+    if (saved.kind == Kind::Failed) summary_.frameDataError = saved.file + ": " + saved.why;
   }
 }
 
 void SimRunner::GatherSummary(Visit& visit) {
-  SimContent& content = *visit.content;
-  content.Finish(visit.Now());
-  summary_.content = content.ToJson();
-  {
-    std::ostringstream lines;
-    content.Print(lines);
-    summary_.contentText = lines.str();
-  }
-  visit.behaviours.Finish(visit.Now());
-  summary_.behaviours = visit.behaviours.ToJson();
-  {
-    std::ostringstream lines;
-    visit.behaviours.Print(lines);
-    summary_.behavioursText = lines.str();
-  }
-  visit.iot.Finish(visit.cloud.iot());
-  summary_.iot = visit.iot.ToJson();
-  {
-    std::ostringstream lines;
-    visit.iot.Print(lines);
-    summary_.iotText = lines.str();
-  }
-  summary_.activity = visit.activity.ToJson();
-  summary_.activityText = visit.activity.Text();
-  summary_.panels = visit.panels.ToJson();
-  summary_.panelsText = visit.panels.Text();
-  summary_.recognition = visit.recognition.ToJson();
-  summary_.recognitionText = visit.recognition.Text();
-  summary_.occlusion = visit.occlusion.ToJson();
-  summary_.occlusionText = visit.occlusion.Text();
-  summary_.media = visit.media.ToJson();
-  {
-    std::ostringstream lines;
-    visit.media.Print(lines);
-    summary_.mediaText = lines.str();
-  }
   summary_.alignment = visit.alignment.stats();
   summary_.slamDrift = visit.drift.stats();
-  if (auto* positioning = visit.cloud.positioning())
-    summary_.localisationRequests = static_cast<int>(positioning->receivedCount());
+  summary_.localisationRequests = static_cast<int>(summary_.localisations.size());
+  summary_.contentRequests = visit.cloud.ContentRequests();
   summary_.frames = visit.engine->clock().frameCount();
   summary_.seconds = visit.Now();
   summary_.meanFrameMs =
@@ -858,6 +839,12 @@ void SimRunner::GatherSummary(Visit& visit) {
     summary_.p50FrameMs = at(0.50);
     summary_.p95FrameMs = at(0.95);
     summary_.p99FrameMs = at(0.99);
+    std::vector<double> standIn = visit.standInCosts;
+    std::sort(standIn.begin(), standIn.end());
+    summary_.standInFrameMs.mean =
+        std::accumulate(standIn.begin(), standIn.end(), 0.0) / static_cast<double>(standIn.size());
+    summary_.standInFrameMs.p50 = standIn[standIn.size() / 2];
+    summary_.standInFrameMs.max = standIn.back();
   }
   summary_.longestFrame = visit.longestFrame;
   summary_.longestFrameTime = visit.longestFrameTime;
@@ -872,46 +859,6 @@ void SimRunner::GatherSummary(Visit& visit) {
     summary_.longestFrameCause =
         snapshot ? "a localisation snapshot: the HD camera image and its JPEG" : "frame work";
   }
-  summary_.capture = visit.capture.Finish(visit.dataDir);
-  GatherNavigation(visit);
-}
-
-void SimRunner::GatherNavigation(Visit& visit) {
-  SimNavigation& n = visit.navigation;
-  if (auto* route = visit.cloud.route()) {
-    for (const auto& received : route->received()) {
-      ++n.routeRequests;
-      if (!received.problems.empty()) continue;
-      const auto answer = route->Route(received.request);
-      std::vector<std::array<double, 2>> points;
-      for (const auto& p : answer["path"])
-        points.push_back({p["x"].get<double>(), p["y"].get<double>()});
-      if (!points.empty()) n.routes.push_back(std::move(points));
-    }
-  }
-  int starts = 0;
-  for (const auto& command : visit.host->DeliveredCommands())
-    starts += command.method == "startNavigation" && command.error.empty();
-  for (const auto& e : n.errors)
-    starts -= e.code == 7 || e.code == 12 || e.code == 18;
-  n.replans = std::max(0, n.routeRequests - std::max(0, starts));
-  const auto has = [&n](const char* method) {
-    return std::any_of(n.messages.begin(), n.messages.end(),
-                       [method](const auto& m) { return m.method == method; });
-  };
-  if (has("navigationComplete")) {
-    n.outcome = "arrived";
-  } else if (has("navigationInterrupt")) {
-    n.outcome = "interrupted";
-  } else if (auto ending = std::find_if(
-                 n.errors.rbegin(), n.errors.rend(),
-                 [](const auto& e) { return e.code == 5 || e.code == 6 || e.code == 7 || e.code == 19; });
-             ending != n.errors.rend()) {
-    n.outcome = "ended by error " + std::to_string(ending->code);
-  } else {
-    n.outcome = n.routeRequests > 0 || visit.navigationSeen ? "active" : "not started";
-  }
-  if (visit.navigationSeen || n.routeRequests > 0 || starts > 0) summary_.navigation = n;
 }
 
 void SimRunner::CheckExpectations(Visit& visit) {
@@ -921,10 +868,9 @@ void SimRunner::CheckExpectations(Visit& visit) {
   failures = visit.host->CheckExpectations();
   for (auto& failure : visit.outcomes.Check(summary_))
     failures.push_back(std::move(failure));
-  for (auto& failure : visit.activity.Check(scenario.activity))
-    failures.push_back(std::move(failure));
-  for (auto& failure : visit.recognition.Check())
-    failures.push_back(std::move(failure));
+  for (const auto& observer : visit.observers)
+    for (auto& failure : observer->Check())
+      failures.push_back(std::move(failure));
   if (scenario.trackingBefore) {
     if (!summary_.trackingTime)
       failures.push_back(
@@ -957,6 +903,8 @@ void SimRunner::CheckExpectations(Visit& visit) {
     failures.push_back(fmt::format("the app quits by itself by {:.3f} s: it did not", *scenario.quitBefore));
   }
   if (!visit.hostSettled) failures.push_back("the host threads settle at every frame");
+  if (summary_.frameDataOutcome == "failed")
+    failures.push_back("the frame-data file is written: " + summary_.frameDataError);
   if (visit.lifecycle().exitCode() != 0)
     failures.push_back(fmt::format("the app quit with status {}", visit.lifecycle().exitCode()));
   summary_.hostThreadFailures = visit.host->HostThreadErrors();
@@ -965,15 +913,21 @@ void SimRunner::CheckExpectations(Visit& visit) {
 // --- Teardown: the session's native handles, the host threads, the servers ---
 
 void SimRunner::TearDown(Visit& visit) {
+  VxStandin_HoldNotifyEvents(0);
   OrvaneARSDK::ARSession::Stop();
   visit.host->Stop();
   visit.cloud.Stop();
+  platform::io::HttpTap::Install(nullptr);
   for (const auto& m : visit.inbox.Take())
     visit.report.HostMessage(summary_.frames, m);
+  for (const auto& observer : visit.observers)
+    summary_.sections.push_back({observer->Key(), observer->ToJson(), observer->Text()});
   summary_.hostMessages = visit.report.hostMessages();
   summary_.hostErrors = visit.report.hostErrors();
 
   summary_.exitStatus = summary_.expectationFailures.empty() && summary_.hostThreadFailures.empty() ? 0 : 1;
+  // A scenario that cannot be played to its end is a run that cannot be played, as one that cannot be read.
+  if (!summary_.scenarioFault.empty()) summary_.exitStatus = 2;
   visit.report.Summary(summary_);
 }
 
@@ -988,13 +942,15 @@ int SimRunner::WriteOutputs(Visit& visit) {
   }
   report.Notice("summary written to " +
                 (std::filesystem::path(options_.outDir) / SimReport::kSummaryFile).string());
-  const SimContent& content = *visit.content;
   SimSvgInput drawing;
   drawing.title = summary_.site;
   drawing.path = summary_.path;
-  drawing.worlds = content.worlds();
-  drawing.taps = content.taps();
-  if (summary_.navigation) drawing.routes = summary_.navigation->routes;
+  if (const SimContent* content = visit.Observer<SimContent>()) {
+    drawing.worlds = content->worlds();
+    drawing.taps = content->taps();
+  }
+  if (const SimNavigation* navigation = visit.Observer<SimNavigation>())
+    drawing.routes = navigation->routes();
   if (!SimSvg::Write(drawing, options_.outDir, error)) {
     report.Notice(error);
     summary_.exitStatus = 2;

@@ -3,16 +3,19 @@
 // stand-in on the visit's clock — registers the app's scenes and loads the start scene, reports the app's
 // first return to the foreground once the AR scene is there, and runs frames until the visit's duration is
 // played (as fast as it can, or on real time) or the app quits. As fast as it can, it waits between frames
-// for the work the frame started off the main thread (HTTP requests, worker jobs), so a run plays the same
-// on any machine. It plays the host's side of the app's lifecycle as the scenario scripts it: pauses (with
-// the app's frames stopped, as a phone stops them, while the host and the cloud go on; or with frames
-// running) and a quit. After each frame it measures the virtual-world camera against the tracking engine's
-// ground truth, the engine's drift and the coupling records the engine accepted, and notes the session
-// status and the localisation requests. Along the way it prints each host message as a timeline line and
+// for the work the frame started off the main thread (HTTP requests, worker jobs, the tracking engine's
+// notify events), so a run plays the same on any machine, frame for frame. It plays the host's side of the
+// app's lifecycle as the scenario scripts it: pauses (with the app's frames stopped, as a phone stops them,
+// while the host and the cloud go on; or with frames running) and a quit. After each frame it measures the
+// virtual-world camera against the tracking engine's ground truth, the engine's drift and the coupling
+// records the engine accepted, and notes the session status and the localisation requests the system sent.
+// Its observers (SimObservers) watch the rest — the navigation, the content, the campaign, ... — each from
+// what the system sent, received and drew. Along the way it prints each host message as a timeline line and
 // a progress line; at the end it delivers the app's quit, prints the summary, writes it as JSON to --out and
 // answers the exit status: 0 when the visit's expectations hold, 1 when one does not (an app that quits by
 // itself without the scenario expecting it, a visit whose AR scene or session manager never came, count as
-// such), 2 when the run cannot start (a scenario that cannot be read, an --out that cannot be written).
+// such), 2 when the run cannot start (a scenario that cannot be read, an --out that cannot be written) or
+// the scenario turns out not to be playable (a tap on a UI element the app does not have).
 //
 // Main thread. Only one runner at a time (the host stand-in and the engine stand-in are process-wide).
 #pragma once
@@ -56,9 +59,16 @@ class SimRunner {
   // stand-ins; the taps play after each frame (SimContent).
   void PlayLifecycle(Visit& visit);
   bool QuitDue(Visit& visit) const;
+  // A fault of the scenario an observer found while playing it (noted in the summary, the visit stops).
+  bool ScenarioFault(Visit& visit);
   // One frame and what the run notes after it (the first foreground, the session status, measurements).
   void Step(Visit& visit);
   void Frame(Visit& visit);
+  static double StandInSeconds();
+  // What the observers are shown after a frame (or a stopped frame: no Frame call then): the HTTP the
+  // system exchanged during it, the host messages it sent, the scene.
+  void Observe(Visit& visit, bool frameRan);
+  void GiveClock(Visit& visit);
   void Pace(Visit& visit);
   void Settle(Visit& visit);
   void SyncHost(Visit& visit);
@@ -66,15 +76,14 @@ class SimRunner {
   // Measurement after each frame: the virtual-world camera against ground truth, the engine's drift, the
   // path and the coupling records.
   void Measure(Visit& visit, bool tracking);
-  // The end of the visit: the app's own quit noted, the scene's counts read, the host's quit with one
-  // more frame.
+  // The end of the visit: the app's own quit noted, the scene's counts read, the host's quit with one more
+  // frame, the observers finished.
   void EndVisit(Visit& visit);
   // The summary's totals, then the visit's expectations checked against it.
   void GatherSummary(Visit& visit);
-  // The navigation's part of the summary: its outcome, route requests, re-plans, errors and routes.
-  void GatherNavigation(Visit& visit);
   void CheckExpectations(Visit& visit);
-  // Teardown: the session's native handles, the host threads, the servers; then the summary printed.
+  // Teardown: the session's native handles, the host threads, the servers, the observers' sections; then
+  // the summary printed.
   void TearDown(Visit& visit);
   // The summary and the drawing written to --out; answers the exit status.
   int WriteOutputs(Visit& visit);

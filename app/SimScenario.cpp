@@ -4,10 +4,13 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 #include <stdexcept>
 
 #include <fmt/format.h>
+
+#include "platform/engine/JsonDepth.h"
 
 namespace vessa::app {
 
@@ -139,6 +142,84 @@ void ReadPositioning(const Json& pos, const std::string& origin, SimPositioning&
   }
 }
 
+void ReadNavigation(const Json& nav, const std::string& origin, std::vector<SimRouteAnswer>& into) {
+  for (const auto& item : nav.items())
+    if (item.key() != "answers")
+      Fail(origin, "cloud.navigation." + item.key(), "unknown key (cloud.navigation takes \"answers\")");
+  auto answers = nav.find("answers");
+  if (answers == nav.end()) return;
+  if (!answers->is_array()) Fail(origin, "cloud.navigation.answers", "expected a list of route answers");
+  if (answers->size() > 10000) Fail(origin, "cloud.navigation.answers", "at most 10000 scripted answers");
+  static const char* const kKinds[] = {"route", "result", "path", "malformed", "failure"};
+  for (std::size_t i = 0; i < answers->size(); ++i) {
+    const std::string at = "cloud.navigation.answers[" + std::to_string(i) + "]";
+    const Json& entry = (*answers)[i];
+    if (!entry.is_object()) Fail(origin, at, "expected an object");
+    SimRouteAnswer a;
+    int kinds = 0;
+    for (const char* key : kKinds)
+      kinds += entry.contains(key) ? 1 : 0;
+    if (kinds != 1)
+      Fail(origin, at,
+           "expected exactly one of \"route\": true, \"result\": \"1\" to \"4\", \"path\": \"empty\" | "
+           "\"minusOne\" | \"missing\", \"malformed\": text, \"failure\": \"http\" | \"network\"");
+    for (const auto& item : entry.items()) {
+      const std::string& key = item.key();
+      if (key != "delaySeconds" && key != "status" &&
+          std::none_of(std::begin(kKinds), std::end(kKinds), [&](const char* k) { return key == k; }))
+        Fail(origin, at + "." + key, "unknown key");
+    }
+    if (entry.contains("route")) {
+      if (entry["route"] != true) Fail(origin, at + ".route", "expected true");
+      a.kind = SimRouteAnswer::Kind::Route;
+    } else if (entry.contains("result")) {
+      const Json& r = entry["result"];
+      std::string text = r.is_string() ? r.get<std::string>() : (r.is_number_integer() ? r.dump() : "");
+      if (text != "1" && text != "2" && text != "3" && text != "4")
+        Fail(origin, at + ".result", "expected a result code \"1\" to \"4\"");
+      a.kind = SimRouteAnswer::Kind::Result;
+      a.result = text;
+    } else if (entry.contains("path")) {
+      const std::string path = entry["path"].is_string() ? entry["path"].get<std::string>() : "";
+      if (path == "empty")
+        a.kind = SimRouteAnswer::Kind::EmptyPath;
+      else if (path == "minusOne")
+        a.kind = SimRouteAnswer::Kind::MinusOne;
+      else if (path == "missing")
+        a.kind = SimRouteAnswer::Kind::NoPath;
+      else
+        Fail(origin, at + ".path", "expected \"empty\", \"minusOne\" or \"missing\"");
+    } else if (entry.contains("malformed")) {
+      if (!entry["malformed"].is_string()) Fail(origin, at + ".malformed", "expected the answer's text");
+      a.kind = SimRouteAnswer::Kind::Malformed;
+      a.text = entry["malformed"].get<std::string>();
+    } else {
+      const std::string failure = entry["failure"].is_string() ? entry["failure"].get<std::string>() : "";
+      if (failure == "http")
+        a.kind = SimRouteAnswer::Kind::HttpFailure;
+      else if (failure == "network")
+        a.kind = SimRouteAnswer::Kind::NetworkFailure;
+      else
+        Fail(origin, at + ".failure", "expected \"http\" or \"network\"");
+    }
+    if (auto status = entry.find("status"); status != entry.end()) {
+      if (a.kind != SimRouteAnswer::Kind::HttpFailure)
+        Fail(origin, at + ".status", "belongs to {\"failure\": \"http\"}");
+      if (!status->is_number_integer() || status->get<std::int64_t>() < 400 ||
+          status->get<std::int64_t>() > 599)
+        Fail(origin, at + ".status", "expected an HTTP error status from 400 to 599");
+      a.status = static_cast<int>(status->get<std::int64_t>());
+    }
+    if (auto delay = entry.find("delaySeconds"); delay != entry.end()) {
+      if (!delay->is_number() || !std::isfinite(delay->get<double>()) || delay->get<double>() < 0 ||
+          delay->get<double>() > 60)
+        Fail(origin, at + ".delaySeconds", "expected real seconds from 0 to 60");
+      a.delaySeconds = delay->get<double>();
+    }
+    into.push_back(a);
+  }
+}
+
 // "line 3, column 7" of the byte at `offset` (1-based, as parse errors count).
 std::string Place(const std::string& text, std::size_t offset) {
   const std::size_t end = std::min(offset > 0 ? offset - 1 : 0, text.size());
@@ -172,12 +253,25 @@ SimScenario SimScenario::FromText(const std::string& text, const std::string& or
   SimScenario s;
   s.origin = origin;
   s.text = text;
+  const std::string notJson = origin + ": not JSON (a scenario is one JSON object): ";
+  if (const auto at = platform::engine::JsonDepth::TooDeepAt(text)) {
+    throw std::runtime_error(notJson + "nested deeper than " +
+                             std::to_string(platform::engine::JsonDepth::kMax) + " levels at " +
+                             Place(text, *at + 1));
+  }
   try {
     s.document = Json::parse(text);
   } catch (const Json::parse_error& e) {
     // The library's text would quote the bytes read (of a binary file, say): the place is enough.
-    throw std::runtime_error(origin + ": not JSON (a scenario is one JSON object): cannot be read at " +
-                             Place(text, e.byte));
+    throw std::runtime_error(notJson + "cannot be read at " + Place(text, e.byte));
+  } catch (const Json::out_of_range& e) {
+    // A number past the range of a double ("1e400"): the library names the number it could not hold.
+    const std::string what = e.what();
+    const auto open = what.find('\'');
+    const auto close = open == std::string::npos ? open : what.find('\'', open + 1);
+    const std::string number =
+        close == std::string::npos ? std::string() : what.substr(open, close - open + 1);
+    throw std::runtime_error(origin + ": the number " + number + " is too large to read");
   }
   if (!s.document.is_object()) throw std::runtime_error(origin + ": expected a JSON object");
   const Json& d = s.document;
@@ -221,6 +315,8 @@ SimScenario SimScenario::FromText(const std::string& text, const std::string& or
     const Json& cloud = Object(d, "cloud", origin, "cloud");
     if (cloud.contains("positioning"))
       ReadPositioning(Object(cloud, "positioning", origin, "cloud.positioning"), origin, s.positioning);
+    if (cloud.contains("navigation"))
+      ReadNavigation(Object(cloud, "navigation", origin, "cloud.navigation"), origin, s.routeAnswers);
   }
   s.activity = SimActivity::Read(d, origin);
   s.hasEngine = d.contains("engine");

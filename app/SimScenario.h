@@ -16,6 +16,10 @@
 //              "latencySeconds": 0, "refuse": {"count": 3, "information": "no match", "status": "failed"},
 //              "malform": {"count": 1, "text": "garbage"}}}  how the embedded positioning stand-in answers:
 //              the first `malform.count` answers are that text, the `refuse.count` after them refusals
+//             {"navigation": {"answers": [{"result": "2"}, {"path": "empty"}, {"path": "minusOne"},
+//              {"path": "missing"}, {"malformed": "text"}, {"failure": "http", "status": 503},
+//              {"failure": "network"}, {"route": true, "delaySeconds": 2}]}}  how the route stand-in
+//              answers the route requests, one entry a request in order, then the walks of its graph
 //             (the host-message expectations of "expect" are checked by the host stand-in)
 // Main thread.
 #pragma once
@@ -45,6 +49,20 @@ struct SimPositioning {
   std::string refuseStatus = "failed";
 };
 
+// One scripted answer of the route stand-in (see standins/cloud/route), for one route request.
+struct SimRouteAnswer {
+  // Route: the walk of the graph; Result: "result" `result` ("1" to "4"), an empty path; EmptyPath:
+  // result "0" and no point; MinusOne: every point (-1, -1, -1); NoPath: no "path" at all; Malformed: the
+  // answer is `text`; HttpFailure: the request fails with HTTP `status`; NetworkFailure: the connection is
+  // dropped without an answer.
+  enum class Kind { Route, Result, EmptyPath, MinusOne, NoPath, Malformed, HttpFailure, NetworkFailure };
+  Kind kind = Kind::Route;
+  std::string result;
+  std::string text;
+  int status = 500;
+  double delaySeconds = 0;  // real seconds before the answer
+};
+
 // The host sends the app to the background from `from` to `to` (scenario seconds).
 struct SimPause {
   double from = 0;
@@ -72,13 +90,14 @@ class SimScenario {
   double duration = kDefaultDuration;  // scenario seconds
   std::optional<int> screenWidth;      // sim.screen (pixels)
   std::optional<int> screenHeight;
-  std::optional<double> readyBefore;     // expect.ready.before (scenario seconds)
-  std::optional<double> trackingBefore;  // expect.tracking.before (scenario seconds)
-  std::optional<double> quitBefore;      // expect.quit.before: the app quits by itself by then
-  std::vector<SimPause> pauses;          // sim.lifecycle pauses, by time, none overlapping
-  std::optional<double> quitAt;          // sim.lifecycle quit: the host quits the app then
-  SimPositioning positioning;            // cloud.positioning
-  SimActivityScript activity;            // cloud.business.activity and expect.activity
+  std::optional<double> readyBefore;         // expect.ready.before (scenario seconds)
+  std::optional<double> trackingBefore;      // expect.tracking.before (scenario seconds)
+  std::optional<double> quitBefore;          // expect.quit.before: the app quits by itself by then
+  std::vector<SimPause> pauses;              // sim.lifecycle pauses, by time, none overlapping
+  std::optional<double> quitAt;              // sim.lifecycle quit: the host quits the app then
+  SimPositioning positioning;                // cloud.positioning
+  std::vector<SimRouteAnswer> routeAnswers;  // cloud.navigation.answers
+  SimActivityScript activity;                // cloud.business.activity and expect.activity
   bool hasEngine = false;    // an "engine" section (without one the engine stand-in keeps its built-in walk)
   int hostExpectations = 0;  // entries of expect.hostMessages
 };

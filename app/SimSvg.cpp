@@ -4,6 +4,10 @@
 #include <cmath>
 #include <limits>
 #include <optional>
+#include <string>
+#include <tuple>
+#include <utility>
+#include <vector>
 
 #include <fmt/format.h>
 
@@ -99,18 +103,88 @@ std::string SimSvg::Escape(const std::string& text) {
   return out;
 }
 
-std::string SimSvg::Render(const SimSvgInput& input) {
-  int zone = input.utmZone;
+namespace {
+
+constexpr double kLabelAscent = 9;   // pixels above the baseline a label's letters reach
+constexpr double kLabelDescent = 3;  // and below it
+constexpr double kLabelGap = 3;      // between a mark and its label
+constexpr double kListLine = 14;     // the list beside the map, a line a label
+
+// Everything the drawing is made of, in pixels.
+struct Plan {
+  int zone = 0;
+  std::vector<std::vector<Point>> boxes;  // the worlds' cover boxes (UTM)
+  Frame f;
+  SimSvgLayout layout;
+};
+
+SimSvgBox Around(double x, double y, double r) {
+  return {x - r, y - r, x + r, y + r};
+}
+
+// Places labels beside their marks, apart from the marks and from one another.
+class Labeller {
+ public:
+  Labeller(double width, double height, std::vector<SimSvgBox> marks)
+      : area_{0, 0, width, height}, taken_(std::move(marks)) {}
+
+  // A place beside `mark` for a label of `text`; none when every place is taken.
+  std::optional<SimSvgLayout::Label> Place(const SimSvgBox& mark, const std::string& text) {
+    const double w = SimSvg::TextWidth(text);
+    const double cx = (mark.x0 + mark.x1) / 2, cy = (mark.y0 + mark.y1) / 2;
+    // Beside, then above and below, then further up and down on either side.
+    std::vector<std::pair<double, double>> places = {{mark.x1 + kLabelGap, cy + 4},
+                                                     {mark.x0 - kLabelGap - w, cy + 4},
+                                                     {cx - w / 2, mark.y0 - kLabelGap - kLabelDescent},
+                                                     {cx - w / 2, mark.y1 + kLabelGap + kLabelAscent}};
+    for (int step = 1; step <= 4; ++step)
+      for (double dy : {-12.0 * step, 12.0 * step}) {
+        places.push_back({mark.x1 + kLabelGap, cy + 4 + dy});
+        places.push_back({mark.x0 - kLabelGap - w, cy + 4 + dy});
+      }
+    for (const auto& [x, baseline] : places) {
+      const SimSvgBox box{x, baseline - kLabelAscent, x + w, baseline + kLabelDescent};
+      if (box.x0 < area_.x0 || box.y0 < area_.y0 || box.x1 > area_.x1 || box.y1 > area_.y1) continue;
+      if (std::any_of(taken_.begin(), taken_.end(), [&](const SimSvgBox& t) { return t.Overlaps(box); }))
+        continue;
+      taken_.push_back(box);
+      SimSvgLayout::Label label;
+      label.text = text;
+      label.x = x;
+      label.baseline = baseline;
+      label.box = box;
+      return label;
+    }
+    return std::nullopt;
+  }
+
+ private:
+  SimSvgBox area_;
+  std::vector<SimSvgBox> taken_;
+};
+
+std::string TapText(const SimTapRecord& tap) {
+  const bool onPanel = !tap.ui.empty() && tap.ui != "Mask";  // a panel in front took the tap
+  std::string label = "no content hit";
+  if (tap.relayed)
+    label = tap.object + " -> " + (tap.handler.empty() ? "no handler" : tap.handler);
+  else if (onPanel)
+    label = "on " + tap.ui;
+  return fmt::format("{:.1f} s: {}", tap.t, label);
+}
+
+Plan MakePlan(const SimSvgInput& input) {
+  Plan plan;
+  int& zone = plan.zone;
+  zone = input.utmZone;
   if (zone <= 0)
     for (const auto& w : input.worlds)
       if (!w.gpsCoverBox.empty()) {
         zone = UtmProjection::ZoneOf(w.gpsCoverBox[0][0]);
         break;
       }
-
-  std::vector<std::vector<Point>> boxes;
   for (const auto& w : input.worlds)
-    boxes.push_back(BoxCorners(w.gpsCoverBox, zone));
+    plan.boxes.push_back(BoxCorners(w.gpsCoverBox, zone));
 
   // Everything drawn sets the frame.
   double minE = std::numeric_limits<double>::infinity(), maxE = -minE, minN = minE, maxN = -minE;
@@ -124,7 +198,7 @@ std::string SimSvg::Render(const SimSvgInput& input) {
     grow(p.tracked);
     if (p.aligned) grow(*p.aligned);
   }
-  for (const auto& box : boxes)
+  for (const auto& box : plan.boxes)
     for (const auto& p : box)
       grow(p);
   for (const auto& w : input.worlds) {
@@ -140,28 +214,146 @@ std::string SimSvg::Render(const SimSvgInput& input) {
   }
   for (const auto& tap : input.taps)
     if (tap.at) grow(*tap.at);
-  for (const auto& route : input.routes)
-    for (const auto& p : route)
+  for (const auto& route : input.routes) {
+    for (const auto& p : route.points)
       grow(p);
-  Frame f;
+    if (route.end) grow(*route.end);
+  }
+  Frame& f = plan.f;
   if (std::isfinite(minE)) {
     f.minE = minE - kPad, f.maxE = maxE + kPad, f.minN = minN - kPad, f.maxN = maxN + kPad;
   } else {
     f.minE = 0, f.maxE = 2 * kPad, f.minN = 0, f.maxN = 2 * kPad;  // nothing to draw: an empty frame
   }
-  f.scale = kWidth / (f.maxE - f.minE);
+  f.scale = SimSvg::kWidth / (f.maxE - f.minE);
   // A long, narrow visit keeps a readable height.
-  if ((f.maxN - f.minN) * f.scale > 3 * kWidth) f.scale = 3 * kWidth / (f.maxN - f.minN);
+  if ((f.maxN - f.minN) * f.scale > 3 * SimSvg::kWidth) f.scale = 3 * SimSvg::kWidth / (f.maxN - f.minN);
 
+  // The marks: the start, the digital objects' dots, the taps' crosses, the route's end.
+  SimSvgLayout& layout = plan.layout;
+  layout.mapWidth = f.width();
+  layout.mapHeight = f.height();
+  std::vector<Point> truth;
+  for (const auto& p : input.path)
+    if (Finite(p.truth)) truth.push_back(p.truth);
+  if (!truth.empty()) layout.marks.push_back(Around(f.X(truth.front()[0]), f.Y(truth.front()[1]), 4));
+  std::vector<std::tuple<SimSvgBox, std::string, const char*>> digitalMarks;
+  for (std::size_t i = 0; i < input.worlds.size(); ++i)
+    for (const auto& o : input.worlds[i].digital) {
+      layout.marks.push_back(Around(f.X(o.utm[0]), f.Y(o.utm[1]), 4));
+      digitalMarks.emplace_back(layout.marks.back(), o.name, kWorldColours[i % std::size(kWorldColours)]);
+    }
+  std::vector<std::pair<SimSvgBox, std::string>> tapMarks;
+  for (const auto& tap : input.taps) {
+    if (!tap.at) continue;
+    layout.marks.push_back(Around(f.X((*tap.at)[0]), f.Y((*tap.at)[1]), 6));
+    tapMarks.emplace_back(layout.marks.back(), TapText(tap));
+  }
+  if (!input.routes.empty() && input.routes.back().end)
+    layout.marks.push_back(Around(f.X((*input.routes.back().end)[0]), f.Y((*input.routes.back().end)[1]), 6));
+
+  // The labels: the worlds' names inside their boxes' north-west corners, the digital objects' names, the
+  // taps' times and what they reached.
+  Labeller labeller(layout.mapWidth, layout.mapHeight, layout.marks);
+  int listed = 0;
+  auto label = [&](const SimSvgBox& mark, const std::string& text, const char* cls, const char* colour) {
+    auto placed = labeller.Place(mark, text);
+    if (!placed) {
+      const std::string number = fmt::format("[{}]", ++listed);
+      placed = labeller.Place(mark, number);
+      // Not even its number fits beside the mark: it is in the list alone.
+      if (!placed) placed = SimSvgLayout::Label{};
+      placed->listed = number + " " + text;
+    }
+    placed->cls = cls;
+    placed->colour = colour;
+    layout.labels.push_back(std::move(*placed));
+  };
+  for (std::size_t i = 0; i < input.worlds.size(); ++i) {
+    if (plan.boxes[i].empty()) continue;
+    const double x = f.X(plan.boxes[i][3][0]), y = f.Y(plan.boxes[i][3][1]);
+    // A point just inside the corner: the name goes beside it, inside the box first.
+    label({x, y, x + 1, y + 8}, input.worlds[i].name + (input.worlds[i].current ? " (current)" : ""),
+          "world-name", kWorldColours[i % std::size(kWorldColours)]);
+  }
+  for (const auto& [mark, name, colour] : digitalMarks)
+    label(mark, name, "digital-name", colour);
+  for (const auto& [mark, text] : tapMarks)
+    label(mark, text, "tap-label", "#c21f1f");
+  layout.listX = layout.mapWidth + 10;
+  return plan;
+}
+
+}  // namespace
+
+double SimSvg::TextWidth(const std::string& text) {
+  // Advance widths of a wide sans-serif face (DejaVu Sans, in 1/2048 em), so that labels the layout keeps
+  // apart stay apart in whichever sans-serif face draws them.
+  static constexpr int kLower[26] = {1255, 1300, 1126, 1300, 1260, 721,  1300, 1298, 569,
+                                     569,  1186, 569,  1995, 1298, 1253, 1300, 1300, 842,
+                                     1067, 803,  1298, 1212, 1675, 1212, 1212, 1075};
+  static constexpr int kUpper[26] = {1401, 1405, 1430, 1577, 1294, 1178, 1587, 1540, 604,
+                                     604,  1343, 1141, 1767, 1532, 1612, 1235, 1612, 1423,
+                                     1300, 1251, 1499, 1401, 2025, 1403, 1251, 1403};
+  constexpr double kEm = 11.0 / 2048.0;  // pixels per unit at the drawing's font size
+  double units = 0;
+  for (std::size_t i = 0; i < text.size();) {
+    const auto c = static_cast<unsigned char>(text[i]);
+    const std::size_t n = c < 0x80 ? 1 : c < 0xE0 ? 2 : c < 0xF0 ? 3 : 4;
+    if (n >= 3) {
+      units += 2048;  // a wide (CJK) letter takes a whole em
+    } else if (n == 2) {
+      units += 1400;
+    } else if (c >= 'a' && c <= 'z') {
+      units += kLower[c - 'a'];
+    } else if (c >= 'A' && c <= 'Z') {
+      units += kUpper[c - 'A'];
+    } else if (c >= '0' && c <= '9') {
+      units += 1303;
+    } else if (c == ' ' || c == '.' || c == ',') {
+      units += 651;
+    } else if (c == ':' || c == ';' || c == '/' || c == '|' || c == '!' || c == '\'' || c == 'i') {
+      units += 690;
+    } else if (c == '(' || c == ')' || c == '[' || c == ']' || c == '-') {
+      units += 799;
+    } else if (c == '>' || c == '<' || c == '=' || c == '+' || c == '~') {
+      units += 1716;
+    } else {
+      units += 1300;
+    }
+    i += n;
+  }
+  return units * kEm * 1.05;
+}
+
+SimSvgLayout SimSvg::Layout(const SimSvgInput& input) {
+  return MakePlan(input).layout;
+}
+
+std::string SimSvg::Render(const SimSvgInput& input) {
+  const Plan plan = MakePlan(input);
+  const Frame& f = plan.f;
+  const int zone = plan.zone;
+  const auto& boxes = plan.boxes;
+  const SimSvgLayout& layout = plan.layout;
+  double listWidth = 0;
+  int listLines = 0;
+  for (const auto& l : layout.labels)
+    if (!l.listed.empty()) {
+      listWidth = std::max(listWidth, TextWidth(l.listed) + 20);
+      ++listLines;
+    }
   std::string svg;
-  const double legendHeight = 128;
+  const double legendHeight = 146;
+  const double width = f.width() + (listLines > 0 ? listWidth + 10 : 0);
+  const double height = std::max(f.height(), kMargin + (listLines + 1) * kListLine) + legendHeight;
   svg += fmt::format(
       "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
       "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"{0:.0f}\" height=\"{1:.0f}\" "
       "viewBox=\"0 0 {0:.0f} {1:.0f}\" font-family=\"sans-serif\" font-size=\"11\">\n"
       "  <title>{2}</title>\n"
       "  <rect width=\"100%\" height=\"100%\" fill=\"#fbfaf6\"/>\n",
-      f.width(), f.height() + legendHeight, Escape(input.title.empty() ? "visit" : input.title));
+      width, height, Escape(input.title.empty() ? "visit" : input.title));
 
   // Cover boxes.
   for (std::size_t i = 0; i < input.worlds.size(); ++i) {
@@ -173,11 +365,8 @@ std::string SimSvg::Render(const SimSvgInput& input) {
     d.pop_back();
     svg += fmt::format(
         "  <polygon class=\"cover-box\" data-world=\"{0}\" points=\"{1}\" fill=\"{2}\" fill-opacity=\"0.08\" "
-        "stroke=\"{2}\" stroke-width=\"1.5\" stroke-dasharray=\"6 3\"/>\n"
-        "  <text class=\"world-name\" x=\"{3:.1f}\" y=\"{4:.1f}\" fill=\"{2}\" "
-        "font-weight=\"bold\">{0}{5}</text>\n",
-        Escape(input.worlds[i].name), d, colour, f.X(boxes[i][3][0]) + 4, f.Y(boxes[i][3][1]) + 14,
-        input.worlds[i].current ? " (current)" : "");
+        "stroke=\"{2}\" stroke-width=\"1.5\" stroke-dasharray=\"6 3\"/>\n",
+        Escape(input.worlds[i].name), d, colour);
   }
 
   // Paths: truth, tracked, aligned (in stretches where the camera was shown).
@@ -203,15 +392,16 @@ std::string SimSvg::Render(const SimSvgInput& input) {
   // Routes: the ones re-planned away dashed, the last one solid, its end marked.
   for (std::size_t i = 0; i < input.routes.size(); ++i) {
     const bool last = i + 1 == input.routes.size();
-    std::vector<Point> points(input.routes[i].begin(), input.routes[i].end());
+    const auto& points = input.routes[i].points;
     svg += Polyline(points, f, "#2a9d3a", last ? 2.5 : 1.5, last ? "" : "5 4",
                     last ? "route" : "route-replanned");
-    if (last && !points.empty())
+    // The end marker where the system placed it (a route whose marker never showed has none).
+    if (last && input.routes[i].end)
       svg += fmt::format(
           "  <circle class=\"route-end\" cx=\"{:.1f}\" cy=\"{:.1f}\" r=\"5\" fill=\"none\" "
           "stroke=\"#2a9d3a\" "
           "stroke-width=\"2\"/>\n",
-          f.X(points.back()[0]), f.Y(points.back()[1]));
+          f.X((*input.routes[i].end)[0]), f.Y((*input.routes[i].end)[1]));
   }
 
   // Content.
@@ -237,32 +427,38 @@ std::string SimSvg::Render(const SimSvgInput& input) {
     for (const auto& o : w.digital)
       svg += fmt::format(
           "  <circle class=\"digital\" data-world=\"{0}\" cx=\"{1:.1f}\" cy=\"{2:.1f}\" r=\"4\" fill=\"{3}\" "
-          "fill-opacity=\"{4}\"><title>{5} E {6:.2f} N {7:.2f}</title></circle>\n"
-          "  <text class=\"digital-name\" x=\"{8:.1f}\" y=\"{9:.1f}\" fill=\"{3}\">{5}</text>\n",
+          "fill-opacity=\"{4}\"><title>{5} E {6:.2f} N {7:.2f}</title></circle>\n",
           Escape(w.name), f.X(o.utm[0]), f.Y(o.utm[1]), colour, o.active ? 0.9 : 0.3, Escape(o.name),
-          o.utm[0], o.utm[1], f.X(o.utm[0]) + 6, f.Y(o.utm[1]) + 4);
+          o.utm[0], o.utm[1]);
   }
 
-  // Taps.
+  // Taps: a cross centred where the walker stood.
   for (const auto& tap : input.taps) {
     if (!tap.at) continue;
     const double x = f.X((*tap.at)[0]), y = f.Y((*tap.at)[1]);
-    const bool onPanel = !tap.ui.empty() && tap.ui != "Mask";  // a panel in front took the tap
-    std::string label = "no content hit";
-    if (tap.relayed)
-      label = tap.object + " -> " + (tap.handler.empty() ? "no handler" : tap.handler);
-    else if (onPanel)
-      label = "on " + tap.ui;
     svg += fmt::format(
-        "  <path class=\"tap\" d=\"M{0:.1f},{1:.1f} l6,6 m0,-12 l-12,12\" transform=\"translate(3,-3)\" "
-        "stroke=\"#c21f1f\" stroke-width=\"2\"/>\n"
-        "  <text class=\"tap-label\" x=\"{2:.1f}\" y=\"{1:.1f}\" fill=\"#c21f1f\">{3:.1f} s: {4}</text>\n",
-        x - 3, y, x - 10, tap.t, Escape(label));
+        "  <path class=\"tap\" d=\"M{0:.1f},{1:.1f} l10,10 m0,-10 l-10,10\" stroke=\"#c21f1f\" "
+        "stroke-width=\"2\"><title>{2}</title></path>\n",
+        x - 5, y - 5, Escape(TapText(tap)));
+  }
+
+  // Labels, beside their marks; those that did not fit there listed beside the map.
+  double listY = kMargin;
+  for (const auto& l : layout.labels) {
+    const std::string& colour = l.colour;
+    if (!l.text.empty())
+      svg += fmt::format("  <text class=\"{}\" x=\"{:.1f}\" y=\"{:.1f}\" fill=\"{}\"{}>{}</text>\n", l.cls,
+                         l.x, l.baseline, colour, l.cls == "world-name" ? " font-weight=\"bold\"" : "",
+                         Escape(l.text));
+    if (l.listed.empty()) continue;
+    svg += fmt::format("  <text class=\"{} listed\" x=\"{:.1f}\" y=\"{:.1f}\" fill=\"{}\">{}</text>\n", l.cls,
+                       layout.listX, listY, colour, Escape(l.listed));
+    listY += kListLine;
   }
 
   // Scale bar and legend below the drawing.
   const double metres = ScaleBarMetres(f.maxE - f.minE);
-  const double top = f.height() + 10;
+  const double top = std::max(f.height(), kMargin + (listLines + 1) * kListLine) + 10;
   svg += fmt::format(
       "  <g class=\"scale\"><line x1=\"{0:.1f}\" y1=\"{1:.1f}\" x2=\"{2:.1f}\" y2=\"{1:.1f}\" "
       "stroke=\"#222\" "
@@ -288,8 +484,15 @@ std::string SimSvg::Render(const SimSvgInput& input) {
     y += 18;
   }
   svg += fmt::format(
+      "  <g class=\"legend\"><path d=\"M{0:.1f},{1:.1f} l10,10 m0,-10 l-10,10\" stroke=\"#c21f1f\" "
+      "stroke-width=\"2\"/><text x=\"{2:.1f}\" y=\"{3:.1f}\">taps: where the walker stood, with the time and "
+      "what "
+      "the tap reached{4}</text></g>\n",
+      kMargin + 10, y - 5, kMargin + 38, y + 4, listLines > 0 ? " ([n]: listed beside the map)" : "");
+  y += 18;
+  svg += fmt::format(
       "  <text class=\"legend\" x=\"{:.1f}\" y=\"{:.1f}\">dashed areas: GPS cover boxes; boxes: real-world "
-      "models (dotted: low detail); dots: digital objects; crosses: taps</text>\n",
+      "models (dotted: low detail); dots: digital objects; circle: the route's end marker</text>\n",
       kMargin, y + 4);
   svg += "</svg>\n";
   return svg;

@@ -36,6 +36,11 @@ function(vessa_test name)
   if(NOT _sources)
     message(FATAL_ERROR "vessa_test(${name}): no .cpp files under ${CMAKE_CURRENT_SOURCE_DIR}")
   endif()
+  # The system's tests stand on the system library, which owns its reset (AppStatics); the main job is
+  # tested by the app, site and end-to-end tests.
+  if(ARG_LABEL MATCHES "^(sdk|foundation|session|world|navigation|recognition|ui)$" AND "vessa_sim_app" IN_LIST ARG_DEPS)
+    message(FATAL_ERROR "vessa_test(${name}): the tests of a system folder do not link the main job (vessa_sim_app)")
+  endif()
   add_executable(${name} ${_sources})
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gmock_main GTest::gtest Threads::Threads)

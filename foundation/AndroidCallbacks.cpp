@@ -63,11 +63,6 @@ const APITest::Action& ReleasePanoramicAction() {
   return action;
 }
 
-bool IsTracking() {
-  const VireSessionManager* manager = VireSessionManager::Instance();
-  return manager != nullptr && manager->SessionStatus() == VireSessionStatus::Tracking;
-}
-
 }  // namespace
 
 std::shared_ptr<AndroidCallbacks> AndroidCallbacks::Create() {
@@ -168,7 +163,7 @@ void AndroidCallbacks::startNavigation(double utmX, double utmY, double utmZ, co
     return;
   }
   Enqueue([utmX, utmY, utmZ, title] {
-    if (IsTracking()) {
+    if (VireSessionManager::IsTracking()) {
       VireLog::Log("Now DoNavigation...");
       // DoNavigation tests the navigating flag again: a route that started since the host's call is refused.
       NavigationManager::Instance()->DoNavigation(utmX, utmY, utmZ, title);

@@ -3,8 +3,12 @@
 #include <algorithm>
 #include <array>
 #include <chrono>
+#include <cstdint>
 #include <exception>
 #include <string_view>
+#include <unordered_map>
+#include <utility>
+#include <vector>
 
 #include "foundation/AndroidBridge.h"
 #include "foundation/VireLog.h"
@@ -211,16 +215,82 @@ std::string MaskSignatureValues(std::string_view text, std::vector<std::string>&
   return out;
 }
 
-// `text` with every occurrence of a known signature masked.
-std::string MaskKnown(std::string text, const std::vector<std::string>& known) {
-  for (const std::string& secret : known) {
-    if (secret.empty()) continue;
-    for (std::size_t at = text.find(secret); at != std::string::npos; at = text.find(secret, at)) {
-      text.replace(at, secret.size(), kMask);
-      at += std::string_view(kMask).size();
+// `text` with every occurrence of a known signature masked, built in one pass over the text: the known
+// values are matched all at once (Aho-Corasick), so an answer of megabytes with many values in it costs
+// time in proportion to its length. Occurrences that overlap are masked as one stretch.
+std::string MaskKnown(std::string_view text, const std::vector<std::string>& known) {
+  // The trie of the known values; node 0 is the root, an edge is (node, byte) -> node. `longest` is the
+  // length of the longest known value that ends at a node, itself or through its failure links.
+  std::unordered_map<std::uint64_t, std::uint32_t> edges;
+  std::vector<std::uint32_t> parent{0}, depth{0}, fail{0}, longest{0};
+  std::vector<unsigned char> byte{0};
+  auto edge = [](std::uint32_t node, unsigned char c) { return (std::uint64_t{node} << 8) | c; };
+  for (const std::string& value : known) {
+    if (value.empty()) continue;
+    std::uint32_t node = 0;
+    for (const char ch : value) {
+      const auto c = static_cast<unsigned char>(ch);
+      const auto [it, added] = edges.try_emplace(edge(node, c), static_cast<std::uint32_t>(parent.size()));
+      if (added) {
+        parent.push_back(node);
+        depth.push_back(depth[node] + 1);
+        fail.push_back(0);
+        longest.push_back(0);
+        byte.push_back(c);
+      }
+      node = it->second;
     }
+    longest[node] = depth[node];
   }
-  return text;
+  if (parent.size() == 1) return std::string(text);
+
+  // Failure links, shallow nodes first: a node's link is the deepest shallower node that ends the same way.
+  const std::uint32_t deepest = *std::max_element(depth.begin(), depth.end());
+  std::vector<std::uint32_t> start(deepest + 2, 0);
+  for (const std::uint32_t d : depth)
+    ++start[d + 1];
+  for (std::uint32_t d = 1; d < start.size(); ++d)
+    start[d] += start[d - 1];
+  std::vector<std::uint32_t> byDepth(parent.size());
+  for (std::uint32_t node = 0; node < parent.size(); ++node)
+    byDepth[start[depth[node]]++] = node;
+  // Follows the edge of `c` from `node`, falling back along the failure links; the root when none has it.
+  auto step = [&](std::uint32_t node, unsigned char c) {
+    for (;;) {
+      if (const auto it = edges.find(edge(node, c)); it != edges.end()) return it->second;
+      if (node == 0) return std::uint32_t{0};
+      node = fail[node];
+    }
+  };
+  for (const std::uint32_t node : byDepth) {
+    if (depth[node] < 2) continue;  // the root and its children fall back to the root
+    fail[node] = step(fail[parent[node]], byte[node]);
+    if (longest[node] == 0) longest[node] = longest[fail[node]];
+  }
+
+  // The stretches to mask, [begin, end) in order; a match that overlaps earlier stretches joins them.
+  std::vector<std::pair<std::size_t, std::size_t>> stretches;
+  std::uint32_t state = 0;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    state = step(state, static_cast<unsigned char>(text[i]));
+    if (longest[state] == 0) continue;
+    std::size_t begin = i + 1 - longest[state];
+    while (!stretches.empty() && stretches.back().second > begin) {
+      begin = std::min(begin, stretches.back().first);
+      stretches.pop_back();
+    }
+    stretches.emplace_back(begin, i + 1);
+  }
+  std::string out;
+  out.reserve(text.size());
+  std::size_t copied = 0;
+  for (const auto& [begin, end] : stretches) {
+    out.append(text.substr(copied, begin - copied));
+    out += kMask;
+    copied = end;
+  }
+  out.append(text.substr(copied));
+  return out;
 }
 
 }  // namespace
@@ -327,7 +397,7 @@ std::string CloudServiceApi::RedactSignature(const std::string& text, const std:
   std::string masked = MaskSignatureValues(MaskKnown(text, found), found);
   // A value found after a key may be quoted elsewhere in the line too (a parse error names the bytes it
   // stopped at): it is masked there as well.
-  return MaskKnown(std::move(masked), found);
+  return MaskKnown(masked, found);
 }
 
 void CloudServiceApi::RefreshHeaderValues() {
@@ -370,9 +440,10 @@ void CloudServiceApi::UploadFunction(const std::string& relative_url, Callback c
                                      bool saveLog, const std::string& sentSignature) {
   const std::string url = DEFAULT_QUOR_URL() + relative_url;
   // Every line that shows a body or an answer goes through the mask, on every path: an answer may hold
-  // a signature whatever its status, and also when it is cut off or no JSON.
+  // a signature whatever its status, and also when it is cut off or no JSON. With logging off nothing is
+  // masked: the mask reads the whole answer.
   auto logMasked = [sentSignature](const std::string& line) {
-    VireLog::Log(RedactSignature(line, sentSignature));
+    if (VireLog::m_UseLog) VireLog::Log(RedactSignature(line, sentSignature));
   };
   try {
     if (saveLog) logMasked("CloudServiceApi:: send url: " + url + " body: " + body);
@@ -473,13 +544,14 @@ void CloudServiceApi::GetSignature(SignatureType type, SignatureCallback callbac
           return;
         }
         if (outcome == Outcome::Refused) {
-          VireLog::Log(RedactSignature("CloudServiceApi:: get signature failed: " + detail));
+          if (VireLog::m_UseLog)
+            VireLog::Log(RedactSignature("CloudServiceApi:: get signature failed: " + detail));
           (type == SignatureType::Navi ? signatureNavi : signatureQuor).clear();
           if (callback) callback(false);
           return;
         }
         if (callback) callback(false);
-        if (outcome == Outcome::Unreadable)
+        if (outcome == Outcome::Unreadable && VireLog::m_UseLog)
           VireLog::LogError(RedactSignature("CloudServiceApi:: parse signature responses error: " + detail +
                                             " data: " + text));
       },

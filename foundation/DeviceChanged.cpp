@@ -4,7 +4,7 @@
 #include <utility>
 
 #include "platform/engine/Engine.h"
-#include "sdk/samples/SampleScreenChange.h"
+#include "sdk/SampleScreenChange.h"
 
 namespace Common {
 

@@ -162,7 +162,10 @@ std::vector<std::uint8_t> GlobalStatic::ReadFile(const std::string& path) {
 
 void GlobalStatic::DeleteFile(const std::string& path, const std::string& name) {
   const std::string file = path + "//" + name;
-  if (platform::io::Files::IsRegularFile(file)) fs::remove(file);
+  if (!platform::io::Files::IsRegularFile(file)) return;
+  if (refuseRemovalsForTest_.load())
+    throw fs::filesystem_error("cannot remove", file, std::make_error_code(std::errc::read_only_file_system));
+  fs::remove(file);
 }
 
 bool GlobalStatic::SaveTextureToJpg(std::span<const std::uint8_t> bytes, const std::string& picName,
@@ -353,6 +356,7 @@ void GlobalStatic::SetStorageRoot(std::string root) {
 
 void GlobalStatic::ResetStatics() {
   SetStorageRoot("");
+  refuseRemovalsForTest_.store(false);
 }
 
 // --- Fixed localisation answer -------------------------------------------------------------------------

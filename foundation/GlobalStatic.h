@@ -90,8 +90,12 @@ class GlobalStatic {
   static void SaveLog(const std::string& content, const std::string& saveName);
   static std::string ReadText(const std::string& path);
   static std::vector<std::uint8_t> ReadFile(const std::string& path);
-  // Deletes `path` + "//" + `name` when that file exists.
+  // Deletes `path` + "//" + `name` when that file exists. A removal the storage refuses (a read-only data
+  // folder) throws std::filesystem::filesystem_error.
   static void DeleteFile(const std::string& path, const std::string& name);
+  // Tests only: while set, DeleteFile refuses every removal as a read-only file system would (EROFS); a
+  // process that runs as root cannot get that from folder permissions. Any thread; reset by ResetStatics.
+  static void RefuseRemovalsForTest(bool refuse) { refuseRemovalsForTest_.store(refuse); }
   // Writes `bytes` as they are to `save_path` + "/" + `picName` + ".jpg" (folder made when missing); true.
   static bool SaveTextureToJpg(std::span<const std::uint8_t> bytes, const std::string& picName,
                                const std::string& save_path);
@@ -155,7 +159,7 @@ class GlobalStatic {
   static std::string StorageRoot();
   // Sets the root; "" restores kDefaultStorageRoot.
   static void SetStorageRoot(std::string root);
-  // Restores the class-wide settings (the storage root) to their start values.
+  // Restores the class-wide settings (the storage root, the removal seam) to their start values.
   static void ResetStatics();
 
   // --- Fixed localisation answer (debug) ---
@@ -172,4 +176,5 @@ class GlobalStatic {
   static void WriteWhole(const std::string& path, std::span<const std::uint8_t> bytes);
 
   static inline std::atomic<std::shared_ptr<platform::host::HostClass>> _UAndroidJC;
+  static inline std::atomic<bool> refuseRemovalsForTest_ = false;
 };

@@ -32,6 +32,10 @@ class SceneSingleton : public platform::engine::Component {
     _instance = platform::engine::Handle<T>(static_cast<T*>(this));
   }
 
+ protected:
+  // Forgets the instance (a new app run records a new one); each singleton's ResetStatics calls it.
+  static void ResetInstance() { _instance = {}; }
+
  private:
   static inline platform::engine::Handle<T> _instance;
 };

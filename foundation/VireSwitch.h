@@ -55,6 +55,8 @@ class VireSwitch : public platform::engine::Component {
   static SwitchData& switchData();
   // Makes a new record with the defaults (undoing run-time changes). Only switchData calls it.
   static void Init();
+  // Back to the defaults for a new app run (a new record, as Init makes).
+  static void ResetStatics() { Init(); }
   // The text form of member `key` of `json`, or "" when it has none.
   static std::string SetJsonItem(std::string_view key, const nlohmann::ordered_json& json);
 

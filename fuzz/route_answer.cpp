@@ -153,14 +153,22 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const nlohmann::ordered_json request = {{"from", {{"x", 351200.0}, {"y", 3456770.0}, {"z", 5.5}}},
                                           {"to", {{"x", to[0]}, {"y", to[1]}, {"z", to[2]}}},
                                           {"utm", "51RN"}};
-  if (cloud)
-    manager->SendHttpRequestToCloud(request, to[0], to[1], to[2], "Hall", 0, Into(route));
-  else
-    manager->SendHttpRequestToLocal(config->NavigationUrl, to[0], to[1], to[2], "Hall", request.dump(), 0,
-                                    Into(route));
+  NavigationManager::RouteAttempt attempt;
+  attempt.cloud = cloud;
+  attempt.destination = Vector3d(to[0], to[1], to[2]);
+  attempt.DestName = "Hall";
+  attempt.callback = Into(route);
+  if (cloud) {
+    attempt.request = request;
+    manager->SendHttpRequestToCloud(std::move(attempt));
+  } else {
+    attempt.url = config->NavigationUrl;
+    attempt.sendStr = request.dump();
+    manager->SendHttpRequestToLocal(std::move(attempt));
+  }
 
   // Frames until the attempt ended one way or another: a callback, the navigation over, the wait over
-  // (an unreadable answer), or a second attempt (a retry).
+  // (an unreadable answer) with no retry waiting out its pause, or a second attempt (a retry).
   auto requests = [&] {
     std::size_t n = 0;
     for (const auto& r : kit.requests())
@@ -172,9 +180,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     while (platform::io::HttpClient::PendingInProcess() > 0 && std::chrono::steady_clock::now() < deadline)
       std::this_thread::sleep_for(std::chrono::microseconds(200));
     app.engine().RunFrame();
-    if (route.calls > 0 || !NavigationManager::m_IsNavigating || !manager->m_IsGettingNavigationInfo ||
-        requests() >= 2)
-      break;
+    const bool waitOver = !manager->m_IsGettingNavigationInfo && !manager->IsRetryWaiting();
+    if (route.calls > 0 || !NavigationManager::m_IsNavigating || waitOver || requests() >= 2) break;
   }
   const bool navigating = NavigationManager::m_IsNavigating;
   // No further attempts: a retry already sent finds the navigation over when its answer comes.

@@ -3,8 +3,10 @@
 // rest is the description text.
 //
 // What must hold: the read ends normally or with an exception the callers catch (std::exception); a cover
-// box read is empty or two corners, the first no greater than the second in both coordinates; a model box
-// keeps three numbers a point; the world keeps its name.
+// box read is empty or two corners of finite numbers, the first no greater than the second in both
+// coordinates; a model box keeps three finite numbers a point; an offset read is finite; the world keeps its
+// name.
+#include <cmath>
 #include <cstdint>
 #include <exception>
 #include <string>
@@ -23,13 +25,17 @@ void CheckCoverBox(const std::vector<WorldControl::coverBox>& box) {
   for (std::size_t i = 0; i < 2; ++i) {
     const double low = box[0].point[i];
     const double high = box[1].point[i];
-    if (low == low && high == high) FUZZ_REQUIRE(low <= high, "the first corner is the lower one");
+    FUZZ_REQUIRE(std::isfinite(low) && std::isfinite(high), "a corner is finite");
+    FUZZ_REQUIRE(low <= high, "the first corner is the lower one");
   }
 }
 
 void CheckModelBox(const std::vector<WorldControl::coverBox>& box) {
-  for (const auto& corner : box)
+  for (const auto& corner : box) {
     FUZZ_REQUIRE(corner.point.size() == 3, "a model cover box point is x, y, z");
+    for (const double v : corner.point)
+      FUZZ_REQUIRE(std::isfinite(v), "a model cover box point is finite");
+  }
 }
 
 }  // namespace
@@ -52,6 +58,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (world.realworld_info) {
     CheckCoverBox(world.realworld_info->gpsCoverBox);
     CheckModelBox(world.realworld_info->modelCoverBox);
+    for (const double v : world.realworld_info->utmOffset)
+      FUZZ_REQUIRE(std::isfinite(v), "an offset read is finite");
   }
   for (const auto& pack : world.digital_info) {
     FUZZ_REQUIRE(pack != nullptr, "a digital pack read is kept");

@@ -223,8 +223,7 @@ void NavigationManager::Notice(const std::string& text) {
 // --- Positions --------------------------------------------------------------------------------------------
 
 Vector3d NavigationManager::UtmToScene(const Vector3d& utm) {
-  const auto offset = ResourceManager::m_PositionOffset.offset;
-  return Vector3d(static_cast<double>(offset.x) - utm.x, utm.z, static_cast<double>(offset.y) - utm.y);
+  return Virelia::Utility::VireConversion::UtmToScene(utm, ResourceManager::m_PositionOffset.offset);
 }
 
 bool NavigationManager::IsNearby(const Vector3d& fromScene, const Vector3d& toScene) {
@@ -249,13 +248,14 @@ void NavigationManager::DoNavigation(double x, double y, double z, const std::st
     return;
   }
   m_IsNavigating = true;
+  // A navigation starts with its own following state, whatever the last one left.
+  ResetFollowing();
   try {
     initRoad();
     const Vector3d from = CurrentUtmPosition();
     const Vector3d to(x, y, z);
     if (IsNearby(UtmToScene(from), UtmToScene(to))) {
-      m_IsNavigating = false;
-      m_StartIndex = -1;
+      EndNavigation();
       VireLog::Log("WARN: from_pos is nearby the to_pos， 定位中断");
       AndroidBridge::fireNavigationError(7);
       return;
@@ -274,10 +274,10 @@ void NavigationManager::DoNavigation(double x, double y, double z, const std::st
           manager->Notice("Obtain the navigation information");
           manager->m_CurrentDestinationName = destinationName;
           manager->Show(points, headings, data);
-        });
+        },
+        UnreadableAnswer::EndsTheNavigation);
   } catch (const std::exception& e) {
-    m_IsNavigating = false;
-    m_StartIndex = -1;
+    EndNavigation();
     DebugLog(std::string("点击导航信息失败: ") + e.what());
   }
 }
@@ -305,7 +305,8 @@ std::optional<nlohmann::ordered_json> NavigationManager::FormatNavigationInfo(do
 }
 
 void NavigationManager::GetNavigationInfo(double fromX, double fromY, double fromZ, double toX, double toY,
-                                          double toZ, const std::string& DestName, RouteCallback callback) {
+                                          double toZ, const std::string& DestName, RouteCallback callback,
+                                          UnreadableAnswer unreadable) {
   VESSA_ASSERT_MAIN_THREAD("NavigationManager::GetNavigationInfo");
   if (m_IsGettingNavigationInfo) {
     VireLog::Log("WARN: m_IsGettingNavigationInfo is true, cannot get navigation info again!");
@@ -313,18 +314,35 @@ void NavigationManager::GetNavigationInfo(double fromX, double fromY, double fro
   }
   m_IsGettingNavigationInfo = true;
   ++m_Series;
+  // A retry still waiting belongs to the series this one replaces.
+  pendingRetry_.reset();
   const auto request = FormatNavigationInfo(fromX, fromY, fromZ, toX, toY, toZ, 0.0, 0.0);
   if (!request) {
     m_IsGettingNavigationInfo = false;
     NavigationInterrupt();
     return;
   }
-  if (ResourceManager::m_OpenCloudService()) {
-    SendHttpRequestToCloud(*request, toX, toY, toZ, DestName, 0, std::move(callback));
-    return;
+  RouteAttempt attempt;
+  attempt.series = m_Series;
+  attempt.destination = Vector3d(toX, toY, toZ);
+  attempt.DestName = DestName;
+  attempt.callback = std::move(callback);
+  attempt.unreadable = unreadable;
+  attempt.cloud = ResourceManager::m_OpenCloudService();
+  if (attempt.cloud) {
+    attempt.request = *request;
+  } else {
+    attempt.url = ResourceManager::m_GameConfig ? ResourceManager::m_GameConfig->NavigationUrl : "";
+    attempt.sendStr = request->dump();
   }
-  const std::string url = ResourceManager::m_GameConfig ? ResourceManager::m_GameConfig->NavigationUrl : "";
-  SendHttpRequestToLocal(url, toX, toY, toZ, DestName, request->dump(), 0, std::move(callback));
+  SendAttempt(std::move(attempt));
+}
+
+void NavigationManager::SendAttempt(RouteAttempt attempt) {
+  if (attempt.cloud)
+    SendHttpRequestToCloud(std::move(attempt));
+  else
+    SendHttpRequestToLocal(std::move(attempt));
 }
 
 bool NavigationManager::OpenAttempt(int retryNum) {
@@ -334,20 +352,20 @@ bool NavigationManager::OpenAttempt(int retryNum) {
     return true;
   }
   if (TotalRequestTime <= kRetryBudgetMs) return true;
-  m_IsNavigating = false;
-  m_StartIndex = -1;
+  EndNavigation();
   AndroidBridge::fireNavigationError(19);
   return false;
 }
 
-bool NavigationManager::TakeAnswer(std::uint64_t series, std::int64_t started, const Vector3d& destination) {
-  if (!IsCurrentSeries(series)) {
+bool NavigationManager::TakeAnswer(const RouteAttempt& attempt) {
+  if (!IsCurrentSeries(attempt.series)) {
     VireLog::Log("NavigationManager: the answer of a superseded route request is dropped");
     return false;
   }
-  TotalRequestTime += static_cast<float>(static_cast<double>(Ticks() - started) / kTicksPerMillisecond);
+  TotalRequestTime +=
+      static_cast<float>(static_cast<double>(Ticks() - attempt.started) / kTicksPerMillisecond);
   m_IsGettingNavigationInfo = false;
-  m_DestinationPostion = destination;
+  m_DestinationPostion = attempt.destination;
   return true;
 }
 
@@ -374,122 +392,153 @@ void NavigationManager::FireRetryError(int code) {
   }
 }
 
-void NavigationManager::SendHttpRequestToCloud(const nlohmann::ordered_json& request, double toX, double toY,
-                                               double toZ, const std::string& DestName, int retryNum,
-                                               RouteCallback callback) {
-  if (!m_IsNavigating || !OpenAttempt(retryNum)) return;
-  const std::int64_t started = Ticks();
-  const std::uint64_t series = m_Series;
+void NavigationManager::RetryLater(const RouteAttempt& attempt) {
+  PendingRetry retry{attempt, Ticks()};
+  ++retry.attempt.retryNum;
+  pendingRetry_ = std::move(retry);
+}
+
+void NavigationManager::RetryWhenDue() {
+  if (!pendingRetry_) return;
+  const std::int64_t waited = Ticks() - pendingRetry_->waitStarted;
+  if (waited < kRetryWaitTicks) return;
+  RouteAttempt attempt = std::move(pendingRetry_->attempt);
+  pendingRetry_.reset();
+  if (!IsCurrentSeries(attempt.series)) return;
+  // The pause is part of the series: a failing service ends it after 60 s however fast it fails.
+  TotalRequestTime += static_cast<float>(static_cast<double>(waited) / kTicksPerMillisecond);
+  SendAttempt(std::move(attempt));
+}
+
+void NavigationManager::OnUnreadableAnswer(const RouteAttempt& attempt) {
+  VireLog::Log("NavigationManager: the route answer cannot be read, the request fails");
+  const RouteCallback inner = NamingDestination(attempt.DestName, attempt.callback);
+  inner(false, {}, {}, {});
+  if (attempt.unreadable == UnreadableAnswer::EndsTheNavigation && IsCurrentSeries(attempt.series) &&
+      m_IsNavigating)
+    NavigationInterrupt();
+}
+
+void NavigationManager::SendHttpRequestToCloud(RouteAttempt attempt) {
+  if (!m_IsNavigating || !OpenAttempt(attempt.retryNum)) return;
+  attempt.started = Ticks();
   platform::engine::Handle<NavigationManager> self(this);
-  RouteCallback inner = NamingDestination(DestName, callback);
+  nlohmann::ordered_json request = attempt.request;
   CloudServiceApi::Instance()->GetNavigationInfo(
-      request, [self, series, started, request, toX, toY, toZ, DestName, retryNum, callback, inner](
-                   bool ok, const std::string& text) {
-        NavigationManager* manager = self.get();
-        if (manager == nullptr || !manager->TakeAnswer(series, started, Vector3d(toX, toY, toZ))) return;
-        if (ok) {
-          try {
-            const auto answer = platform::io::Json::Parse(text);
-            if (!answer.is_object() || !answer.contains("payload") || !answer["payload"].is_object() ||
-                !answer["payload"].contains("content") || !answer["payload"]["content"].is_array() ||
-                answer["payload"]["content"].empty()) {
-              manager->NavigationInterrupt();
-              return;
-            }
-            manager->DealNavigationData(answer["payload"]["content"][0].dump(), inner);
-          } catch (const std::exception& e) {
-            VireLog::LogError(std::string("Error! DealNavigationData: ") + e.what() +
-                              "\n    at NavigationManager::SendHttpRequestToCloud");
-          }
-          return;
-        }
-        // A failed signature fetch is a network failure of this attempt: the service was not reached.
-        if (text.find("network error:") != std::string::npos || text.find("get signature false!") == 0) {
-          manager->FireRetryError(16);
-        } else if (text.find("http error:") != std::string::npos) {
-          manager->FireRetryError(17);
-        } else {
-          return;
-        }
-        manager->SendHttpRequestToCloud(request, toX, toY, toZ, DestName, retryNum + 1, callback);
+      std::move(request), [self, attempt = std::move(attempt)](bool ok, const std::string& text) {
+        if (NavigationManager* manager = self.get()) manager->OnCloudAnswer(attempt, ok, text);
       });
 }
 
-void NavigationManager::SendHttpRequestToLocal(const std::string& url, double toX, double toY, double toZ,
-                                               const std::string& DestName, const std::string& sendStr,
-                                               int retryNum, RouteCallback callback) {
-  if (!m_IsNavigating || !OpenAttempt(retryNum)) return;
+void NavigationManager::OnCloudAnswer(const RouteAttempt& attempt, bool ok, const std::string& text) {
+  if (!TakeAnswer(attempt)) return;
+  if (ok) {
+    const auto unreadable = [this, attempt] { OnUnreadableAnswer(attempt); };
+    try {
+      const auto answer = platform::io::Json::Parse(text);
+      if (!answer.is_object() || !answer.contains("payload") || !answer["payload"].is_object() ||
+          !answer["payload"].contains("content") || !answer["payload"]["content"].is_array() ||
+          answer["payload"]["content"].empty()) {
+        NavigationInterrupt();
+        return;
+      }
+      DealNavigationData(answer["payload"]["content"][0].dump(),
+                         NamingDestination(attempt.DestName, attempt.callback), unreadable);
+    } catch (const std::exception& e) {
+      VireLog::LogError(std::string("Error! DealNavigationData: ") + e.what() +
+                        "\n    at NavigationManager::OnCloudAnswer");
+      unreadable();
+    }
+    return;
+  }
+  // A failed signature fetch is a network failure of this attempt: the service was not reached.
+  if (text.find("network error:") != std::string::npos || text.find("get signature false!") == 0) {
+    FireRetryError(16);
+  } else if (text.find("http error:") != std::string::npos) {
+    FireRetryError(17);
+  } else {
+    return;
+  }
+  RetryLater(attempt);
+}
+
+void NavigationManager::SendHttpRequestToLocal(RouteAttempt attempt) {
+  if (!m_IsNavigating || !OpenAttempt(attempt.retryNum)) return;
   ResourceManager* hub = ResourceManager::Instance();
   if (hub == nullptr) {
     VireLog::LogError("NavigationManager: no resource hub to send the route request with");
     m_IsGettingNavigationInfo = false;
     return;
   }
-  const std::int64_t started = Ticks();
-  const std::uint64_t series = m_Series;
+  attempt.started = Ticks();
   platform::engine::Handle<NavigationManager> self(this);
-  hub->HttpPost(
-      url, sendStr,
-      [self, series, started, url, toX, toY, toZ, DestName, sendStr, retryNum,
-       callback](const std::string& text) {
-        NavigationManager* manager = self.get();
-        if (manager == nullptr || !manager->TakeAnswer(series, started, Vector3d(toX, toY, toZ))) return;
-        if (StartsWith(text, "network error")) {
-          manager->FireRetryError(16);
-        } else if (StartsWith(text, "http error") || StartsWith(text, ResourceManager::kEmptyAnswer)) {
-          // An empty answer is the server failing to answer, as an HTTP error is.
-          manager->FireRetryError(17);
-        } else {
-          manager->DealNavigationData(text, manager->NamingDestination(DestName, callback));
-          return;
-        }
-        manager->SendHttpRequestToLocal(url, toX, toY, toZ, DestName, sendStr, retryNum + 1, callback);
-      });
+  const std::string url = attempt.url;
+  const std::string text = attempt.sendStr;
+  hub->HttpPost(url, text, [self, attempt = std::move(attempt)](const std::string& answer) {
+    if (NavigationManager* manager = self.get()) manager->OnLocalAnswer(attempt, answer);
+  });
+}
+
+void NavigationManager::OnLocalAnswer(const RouteAttempt& attempt, const std::string& text) {
+  if (!TakeAnswer(attempt)) return;
+  if (StartsWith(text, "network error")) {
+    FireRetryError(16);
+  } else if (StartsWith(text, "http error") || StartsWith(text, ResourceManager::kEmptyAnswer)) {
+    // An empty answer is the server failing to answer, as an HTTP error is.
+    FireRetryError(17);
+  } else {
+    DealNavigationData(text, NamingDestination(attempt.DestName, attempt.callback),
+                       [this, attempt] { OnUnreadableAnswer(attempt); });
+    return;
+  }
+  RetryLater(attempt);
 }
 
 // --- Reading the answer -----------------------------------------------------------------------------------
 
-void NavigationManager::DealNavigationData(const std::string& text, const RouteCallback& callback) {
-  struct Failure : std::runtime_error {
+void NavigationManager::DealNavigationData(const std::string& text, const RouteCallback& callback,
+                                           const std::function<void()>& unreadable) {
+  // An answer that ends the navigation (its "result", or no "path") ends the reading with its message; any
+  // other failure is an answer that cannot be read.
+  struct Ending : std::runtime_error {
     using std::runtime_error::runtime_error;
   };
+  std::vector<Vector3d> points;
+  std::vector<double> headings;
+  std::vector<NaviData> data;
   try {
     const auto answer = platform::io::Json::Parse(text);
-    if (!answer.is_object()) throw Failure("the route answer is not a JSON object");
+    if (!answer.is_object()) throw std::runtime_error("the route answer is not a JSON object");
     if (answer.contains("result")) {
       const std::string result = platform::io::Json::AsText(answer["result"]);
-      struct Ending {
+      struct Result {
         const char* result;
         int code;
         const char* message;
       };
-      static constexpr Ending kEndings[] = {{"1", 5, "初始位置不在导航范围内"},
+      static constexpr Result kEndings[] = {{"1", 5, "初始位置不在导航范围内"},
                                             {"2", 6, "终点不在导航范围内"},
                                             {"3", 6, "服务器连接失败"},
                                             {"4", 7, "起点终点太近，导航失败"}};
-      for (const Ending& ending : kEndings) {
+      for (const Result& ending : kEndings) {
         if (result != ending.result) continue;
         VireLog::Log(std::string("Error! ") + ending.message + ", 定位中断");
-        m_IsNavigating = false;
-        m_StartIndex = -1;
+        EndNavigation();
         AndroidBridge::fireNavigationError(ending.code);
-        throw Failure(ending.message);
+        throw Ending(ending.message);
       }
     }
     if (!answer.contains("path")) {
       VireLog::Log("Error! data not contains keyword - path， 定位中断");
       NavigationInterrupt();
-      throw Failure("Error! data not contains keyword - path");
+      throw Ending("Error! data not contains keyword - path");
     }
     const auto& path = answer["path"];
-    if (!path.is_array()) throw Failure("\"path\" is not a list");
-    std::vector<Vector3d> points;
-    std::vector<double> headings;
-    std::vector<NaviData> data;
+    if (!path.is_array()) throw std::runtime_error("\"path\" is not a list");
     for (const auto& point : path) {
-      if (!point.is_object()) throw Failure("a route point is not an object");
-      if (!point.contains("x")) throw Failure("a route point has no \"x\"");
-      if (!point.contains("y")) throw Failure("a route point has no \"y\"");
+      if (!point.is_object()) throw std::runtime_error("a route point is not an object");
+      if (!point.contains("x")) throw std::runtime_error("a route point has no \"x\"");
+      if (!point.contains("y")) throw std::runtime_error("a route point has no \"y\"");
       const double x = RouteNumber(point["x"], "x");
       const double y = RouteNumber(point["y"], "y");
       const double z = point.contains("z") ? RouteNumber(point["z"], "z") : 0.0;
@@ -503,7 +552,19 @@ void NavigationManager::DealNavigationData(const std::string& text, const RouteC
       headings.push_back(theta);
       data.push_back(std::move(item));
     }
-    if (!callback) return;
+  } catch (const Ending& e) {
+    VireLog::LogError(std::string("Error! DealNavigationData: ") + e.what() +
+                      "\n    at NavigationManager::DealNavigationData");
+    return;
+  } catch (const std::exception& e) {
+    VireLog::LogError(std::string("Error! DealNavigationData: ") + e.what() +
+                      "\n    at NavigationManager::DealNavigationData");
+    if (unreadable) unreadable();
+    return;
+  }
+  // A failure of what the callback does is logged as the reading's, but it is no answer that cannot be read.
+  if (!callback) return;
+  try {
     if (points.empty())
       callback(false, {}, {}, {});
     else
@@ -514,25 +575,35 @@ void NavigationManager::DealNavigationData(const std::string& text, const RouteC
   }
 }
 
-void NavigationManager::NavigationInterrupt() {
-  VESSA_ASSERT_MAIN_THREAD("NavigationManager::NavigationInterrupt");
+void NavigationManager::EndNavigation() {
   m_IsNavigating = false;
   m_StartIndex = -1;
-  // A series that was interrupted waits for nothing: a new navigation may request at once.
+  // An ended navigation waits for nothing: a new one may request at once, and no retry of this one is sent.
   m_IsGettingNavigationInfo = false;
+  pendingRetry_.reset();
+  ResetFollowing();
+  // Nothing of it stays drawn (a route frozen by a re-plan included).
+  Clear();
+  CancleTargetPoint();
+}
+
+void NavigationManager::ResetFollowing() {
+  trackingLost = false;
+  frameNum = 0;
+  m_IsArrive = false;
+}
+
+void NavigationManager::NavigationInterrupt() {
+  VESSA_ASSERT_MAIN_THREAD("NavigationManager::NavigationInterrupt");
+  EndNavigation();
   m_RaycastPosMap.clear();
   AndroidBridge::navigationInterrupt();
 }
 
 void NavigationManager::CancleNavigation() {
   VESSA_ASSERT_MAIN_THREAD("NavigationManager::CancleNavigation");
-  m_IsNavigating = false;
-  m_StartIndex = -1;
-  // The answer still in flight belongs to this navigation; a new one must not wait for it.
-  m_IsGettingNavigationInfo = false;
   VireLog::Log("NavigationManager CancleNavigation!!!");
-  Clear();
-  CancleTargetPoint();
+  EndNavigation();
 }
 
 // --- Placement and drawing --------------------------------------------------------------------------------
@@ -583,6 +654,10 @@ void NavigationManager::Show(const std::vector<Vector3d>& points, const std::vec
     scene.emplace_back(static_cast<float>(s.x), static_cast<float>(s.y), static_cast<float>(s.z));
   }
   m_PosList = std::move(scene);
+  IndexRoute();
+  // The next point of a new route is looked for from its start (the route service starts it where the user
+  // stands).
+  m_StartIndex = -1;
   if (m_Board) {
     std::string text = m_CurrentDestinationName;
     if (text.empty()) text = ResourceManager::IsEnglishVersion ? "Destination" : "目的地";
@@ -751,11 +826,12 @@ void NavigationManager::setOffsetY(float num) {
 // --- Following --------------------------------------------------------------------------------------------
 
 void NavigationManager::Update() {
+  RetryWhenDue();
   if (!check_updating || !m_IsNavigating) return;
   // Without a session there is no tracking state to follow by: the route waits as it is.
   VireSessionManager* session = VireSessionManager::Instance();
   if (session == nullptr) return;
-  const bool tracking = session->SessionStatus() == VireSessionStatus::Tracking;
+  const bool tracking = VireSessionManager::IsTracking();
   Vector3 cur;
   if (auto* provider = Virelia::Trevane::TrevaneDataProvider::Instance())
     cur = provider->GetCameraPose().position;
@@ -842,89 +918,121 @@ bool NavigationManager::isPtsOnSameSide(const Vector3& pt1, const Vector3& pt2, 
   return Vector3::Dot(Vector3::Cross(line, pt1 - linePt1), Vector3::Cross(line, pt2 - linePt1)) >= 0.0f;
 }
 
+NavigationManager::LegWindow NavigationManager::LegsAround() const {
+  const int n = m_PosList ? static_cast<int>(m_PosList->size()) : 0;
+  // The index last headed for; the route's first leg while there is none (a route just shown).
+  const int current = std::clamp(m_StartIndex, 1, std::max(1, n - 1));
+  return {std::max(0, current - 1 - kLegsBehind), std::max(0, std::min(n - 2, current - 1 + kLegsAhead))};
+}
+
 int NavigationManager::GetNearestForwardPosition(float curX, float /*curY*/, float curZ) {
   if (!m_PosList || m_PosList->empty()) return -1;
+  const auto& route = *m_PosList;
+  const int n = static_cast<int>(route.size());
+  if (n < 2) return GetNearestForwardPositionOld(curX, 0.0f, curZ);
   // The choice is made in the horizontal plane: the phone is held above the route points, and in three
   // dimensions that height alone puts the user on the far side of a gently turning leg and picks a point
   // metres behind, which the off-route test then takes for leaving the route.
   const Vector3 cur(curX, 0.0f, curZ);
-  std::vector<Vector3> P = *m_PosList;
-  for (Vector3& p : P)
+  auto P = [&route](int i) {
+    Vector3 p = route[static_cast<std::size_t>(i)];
     p.y = 0.0f;
-  const int n = static_cast<int>(P.size());
-  if (n < 2) return GetNearestForwardPositionOld(curX, 0.0f, curZ);
-  std::vector<float> T(static_cast<std::size_t>(n)), A(static_cast<std::size_t>(n)),
-      B(static_cast<std::size_t>(n));
-  T[0] = 360.0f;
-  T[static_cast<std::size_t>(n - 1)] = 360.0f;
-  for (int i = 1; i <= n - 2; ++i)
-    T[static_cast<std::size_t>(i)] = Vector3::Angle(P[i + 1] - P[i], P[i - 1] - P[i]);
-  A[0] = 0;
-  B[0] = 0;
-  for (int i = 1; i < n; ++i) {
-    A[static_cast<std::size_t>(i)] = Vector3::Angle(P[i] - P[i - 1], cur - P[i - 1]);
-    B[static_cast<std::size_t>(i)] = Vector3::Angle(cur - P[i], P[i - 1] - P[i]);
-  }
+    return p;
+  };
+  // Vertex angle T, leg angle A (seen from the leg's start) and back angle B (from its end) of point i.
+  auto T = [&](int i) {
+    return i == 0 || i == n - 1 ? 360.0f : Vector3::Angle(P(i + 1) - P(i), P(i - 1) - P(i));
+  };
+  auto A = [&](int i) { return Vector3::Angle(P(i) - P(i - 1), cur - P(i - 1)); };
+  auto B = [&](int i) { return Vector3::Angle(cur - P(i), P(i - 1) - P(i)); };
+  // Only the legs around the current index: a step costs the same on any route, and a part of the route
+  // that passes near this one later (the far side of a U-turn) is not taken for where the user is.
+  const LegWindow legs = LegsAround();
   std::vector<int> candidates;
   auto add = [&candidates](int index) {
     if (std::find(candidates.begin(), candidates.end(), index) == candidates.end())
       candidates.push_back(index);
   };
-  for (int k = 0; k <= n - 2; ++k) {
-    const auto k1 = static_cast<std::size_t>(k + 1);
-    const float halfStart = T[static_cast<std::size_t>(k)] * 0.5f;
+  for (int k = legs.first; k <= legs.last; ++k) {
+    const float a = A(k + 1);
+    const float halfStart = T(k) * 0.5f;
     if (k + 2 < n) {
-      const bool same = isPtsOnSameSide(cur, P[k + 2], P[k], P[k + 1]);
+      const bool same = isPtsOnSameSide(cur, P(k + 2), P(k), P(k + 1));
       if (same) {
-        if (A[k1] <= halfStart && B[k1] <= T[k1] * 0.5f) add(k + 1);
-      } else if (A[k1] <= halfStart) {
-        add(B[k1] < 180.0f - T[k1] ? k + 1 : k + 2);
+        if (a <= halfStart && B(k + 1) <= T(k + 1) * 0.5f) add(k + 1);
+      } else if (a <= halfStart) {
+        // Outside the turn at k+1 the user heads for k+2 only once past the end of leg k. (Comparing with
+        // the turn's own angle sends a user walking along a nearly straight vertex a point ahead, behind
+        // which every off-route test then finds them.)
+        add(B(k + 1) <= 90.0f ? k + 1 : k + 2);
       }
-    } else if (A[k1] <= halfStart) {
+    } else if (a <= halfStart) {
       add(k + 1);
     }
   }
+  // The lines of this choice are written every frame: formatted only while the navigation log is on.
+  const bool logging = VireLog::m_navigationLogSwitch && VireLog::m_UseLog;
   if (candidates.empty()) {
     const int answer = GetNearestForwardPositionOld(curX, 0.0f, curZ);
-    VireLog::NavigationLog("no candidates! cur_position: " + Position(cur) +
-                           ", start_index: " + std::to_string(answer));
+    if (logging)
+      VireLog::NavigationLog("no candidates! cur_position: " + Position(cur) +
+                             ", start_index: " + std::to_string(answer));
     return answer;
   }
+  // The candidate whose leg lies nearest: a point far ahead at the end of the leg the user walks along
+  // beats a nearer point of a leg they are not on.
   int best = -1;
   float minDist = std::numeric_limits<float>::max();
   for (int candidate : candidates) {
-    const float d = Vector3::Distance(cur, P[candidate]);
+    const float d = LegDistance(cur, P(candidate - 1), P(candidate));
     if (d < minDist) {
       minDist = d;
       best = candidate;
     }
   }
-  VireLog::NavigationLog("cur_position: " + Position(cur) +
-                         ", minDist: " + platform::io::NumberText::Format(minDist) +
-                         ", start_index: " + std::to_string(best));
+  if (logging)
+    VireLog::NavigationLog("cur_position: " + Position(cur) +
+                           ", minDist: " + platform::io::NumberText::Format(minDist) +
+                           ", start_index: " + std::to_string(best));
   return best;
 }
 
 int NavigationManager::GetNearestForwardPositionOld(float curX, float /*curY*/, float curZ) {
   if (!m_PosList || m_PosList->empty()) return -1;
-  // In the horizontal plane, as the choice it stands in for.
+  const auto& route = *m_PosList;
+  const int n = static_cast<int>(route.size());
+  // In the horizontal plane, as the choice it stands in for, and among the points of the legs around the
+  // current index.
   const Vector3 cur(curX, 0.0f, curZ);
-  std::vector<Vector3> P = *m_PosList;
-  for (Vector3& p : P)
+  auto P = [&route](int i) {
+    Vector3 p = route[static_cast<std::size_t>(i)];
     p.y = 0.0f;
-  int nearest = 0;
+    return p;
+  };
+  const LegWindow legs = LegsAround();
+  const int lastPoint = std::min(n - 1, legs.last + 1);
+  int nearest = legs.first;
   float best = std::numeric_limits<float>::max();
-  for (std::size_t i = 0; i < P.size(); ++i) {
-    const float d = Vector3::Distance(cur, P[i]);
+  for (int i = legs.first; i <= lastPoint; ++i) {
+    const float d = Vector3::Distance(cur, P(i));
     if (d < best) {
       best = d;
-      nearest = static_cast<int>(i);
+      nearest = i;
     }
   }
-  if (nearest + 1 < static_cast<int>(P.size()) &&
-      Vector3::Angle(cur - P[nearest], P[nearest + 1] - P[nearest]) < 90.0f)
+  if (nearest + 1 < n && Vector3::Angle(cur - P(nearest), P(nearest + 1) - P(nearest)) < 90.0f)
     return nearest + 1;
   return nearest;
+}
+
+float NavigationManager::LegDistance(const Vector3& p, const Vector3& a, const Vector3& b) {
+  const Vector3 ab = b - a;
+  const float length2 = Vector3::Dot(ab, ab);
+  const float t = length2 > 0.0f ? Vector3::Dot(p - a, ab) / length2 : 0.0f;
+  // The ends themselves beyond the leg, so that the two legs of a corner are exactly as near there.
+  if (t <= 0.0f) return Vector3::Distance(p, a);
+  if (t >= 1.0f) return Vector3::Distance(p, b);
+  return Vector3::Distance(p, a + ab * t);
 }
 
 bool NavigationManager::IsNavPoint(int index) const {
@@ -934,25 +1042,24 @@ bool NavigationManager::IsNavPoint(int index) const {
 
 bool NavigationManager::CheckResetNavigation(int start_index, float curX, float curY, float curZ, float dis) {
   if (!m_PosList || start_index < 0 || start_index >= static_cast<int>(m_PosList->size())) return false;
+  // An emptied or unreadable setting is 0: no distance from the route would then count as on it.
+  if (!(dis > 0.0f) || !std::isfinite(dis)) dis = PreferenceManager::kInitialNavResetValue;
   const Vector3 cur(curX, curY, curZ);
   const auto& P = *m_PosList;
   // Point 0 counts as a neighbour too: the route starts where the user stood, so its first leg is walked
   // like any other, and a user walking along it must not be taken off the route (nor, on a two-point
   // route, be measured against a leg of one point that can never be left).
   auto counts = [this](int j) { return IsNavPoint(j) || (j == 0 && IsNavPoint(1)); };
-  int other = start_index;
-  const bool before = counts(start_index - 1);
-  const bool after = counts(start_index + 1);
-  if (before && after) {
-    other = Vector3::Distance(cur, P[start_index - 1]) < Vector3::Distance(cur, P[start_index + 1])
-                ? start_index - 1
-                : start_index + 1;
-  } else if (before) {
-    other = start_index - 1;
-  } else if (after) {
-    other = start_index + 1;
+  // Heading for start_index the user walks the leg into it, or has just turned onto the leg out of it:
+  // they are on the route while near either. (Measuring only against the one whose far end is nearer
+  // takes a user still on a long leg for one who has left a short leg after it.)
+  bool anyLeg = false;
+  for (int other : {start_index - 1, start_index + 1}) {
+    if (!counts(other)) continue;
+    anyLeg = true;
+    if (!isPointLineDistanceOver(cur, P[start_index], P[other], dis)) return false;
   }
-  if (!isPointLineDistanceOver(cur, P[start_index], P[other], dis)) return false;
+  if (!anyLeg && !isPointLineDistanceOver(cur, P[start_index], P[start_index], dis)) return false;
   DebugLog("离导航线超出" + platform::io::NumberText::Format(dis) + "米范围，重新规划路线");
   return true;
 }
@@ -1018,21 +1125,50 @@ void NavigationManager::FinishNavigation() {
 
 // --- Progress ---------------------------------------------------------------------------------------------
 
+void NavigationManager::IndexRoute() {
+  tables_ = BuildTables();
+}
+
+NavigationManager::RouteTables NavigationManager::BuildTables() const {
+  RouteTables tables;
+  static const std::vector<Vector3> kNoRoute;
+  const std::vector<Vector3>& P = m_PosList ? *m_PosList : kNoRoute;
+  const std::size_t n = P.size();
+  tables.remaining.assign(n, 0.0);
+  tables.stop.assign(n, 0);
+  tables.straight.assign(n, 0.0);
+  tables.data = m_dataList.size();
+  for (std::size_t i = n; i-- > 0;) {
+    const double leg = i + 1 < n ? static_cast<double>(Vector3::Distance(P[i], P[i + 1])) : 0.0;
+    if (i + 1 < n) tables.remaining[i] = tables.remaining[i + 1] + leg;
+    // The straight run from i goes on while i and i + 1 are points with data and i is straight on.
+    if (i + 1 < n && i + 1 < tables.data &&
+        m_dataList[i].status == static_cast<int>(NaviDataStatus::STRAIGHT)) {
+      tables.stop[i] = tables.stop[i + 1];
+      tables.straight[i] = leg + tables.straight[i + 1];
+    } else {
+      tables.stop[i] = static_cast<int>(i);
+    }
+  }
+  return tables;
+}
+
+const NavigationManager::RouteTables& NavigationManager::Tables() const {
+  const std::size_t n = m_PosList ? m_PosList->size() : 0;
+  // A route set without IndexRoute (a route of another length) is indexed here.
+  if (tables_.remaining.size() != n || tables_.data != m_dataList.size()) tables_ = BuildTables();
+  return tables_;
+}
+
 NaviInfo NavigationManager::CalculateStraightDistance(int startIndex, const Vector3& cur) const {
   NaviInfo info;
   info.cur_position = cur;
   info.start_index = startIndex;
   const auto& P = *m_PosList;
-  const int points = static_cast<int>(P.size());
-  const int data = static_cast<int>(m_dataList.size());
-  info.dist = Vector3::Distance(P[startIndex], cur);
-  int i = startIndex;
-  while (i + 1 < points && i + 1 < data &&
-         m_dataList[i].status == static_cast<int>(NaviDataStatus::STRAIGHT)) {
-    info.dist += Vector3::Distance(P[i], P[i + 1]);
-    ++i;
-  }
-  info.stop_index = i;
+  const RouteTables& tables = Tables();
+  const auto s = static_cast<std::size_t>(startIndex);
+  info.dist = static_cast<float>(static_cast<double>(Vector3::Distance(P[s], cur)) + tables.straight[s]);
+  info.stop_index = tables.stop[s];
   return info;
 }
 
@@ -1057,11 +1193,9 @@ std::string NavigationManager::CaculateTips(const NaviInfo& info, bool isGoAhead
 }
 
 std::string NavigationManager::CaculateDis(int startIndex, const Vector3& cur) const {
-  const auto& P = *m_PosList;
-  float total = Vector3::Distance(P[startIndex], cur);
-  for (std::size_t i = static_cast<std::size_t>(startIndex); i + 1 < P.size(); ++i)
-    total += Vector3::Distance(P[i], P[i + 1]);
-  return platform::io::NumberText::Format(total);
+  const auto s = static_cast<std::size_t>(startIndex);
+  const double total = static_cast<double>(Vector3::Distance((*m_PosList)[s], cur)) + Tables().remaining[s];
+  return platform::io::NumberText::Format(static_cast<float>(total));
 }
 
 float NavigationManager::Calculate2DDistance(double x1, double /*y1*/, double z1, double x2, double /*y2*/,

@@ -11,7 +11,18 @@
 //
 // Request series: every request started through GetNavigationInfo opens a new series; its retries belong to
 // it. An answer of an older series is dropped whole (no flag, timer, notice or drawing), so a navigation that
-// was ended and started again never shows the old one's route.
+// was ended and started again never shows the old one's route. A failed attempt is tried again after a
+// pause of kRetryWaitTicks on the engine clock (the pause counts in the series' time), so a failing service
+// is asked about once a second, not once a frame. An answer that cannot be read ends the series as a failed
+// request: a start tells the host the navigation is interrupted, a re-plan resumes the old route.
+//
+// Ending: every end of a navigation (the host's end, an interruption, errors 5, 6, 7 and 19) hides the route
+// and the end marker and forgets the following state (tracking loss, waiting frames), so nothing stays drawn
+// and the next navigation starts with its own state.
+//
+// Following: the next route point and the off-route test look only at the legs around the current index, so
+// a following step costs the same on any route length, and a route that comes back near itself (a U-turn) is
+// never mistaken for its other side.
 //
 // Threads: main thread, except m_IsNavigating, which host threads read (an atomic).
 #pragma once
@@ -64,6 +75,26 @@ class NavigationManager : public platform::engine::Component {
       std::function<void(bool success, const std::vector<Vector3d>& points,
                          const std::vector<double>& headings, const std::vector<NaviData>& data)>;
 
+  // What an answer that cannot be read does to its series: both call the request's callback with a failure;
+  // a start then also ends the navigation and tells the host (navigationInterrupt), since nothing would
+  // ever follow it.
+  enum class UnreadableAnswer { FailsTheRequest, EndsTheNavigation };
+
+  // One attempt of a request series, with everything its retry carries on.
+  struct RouteAttempt {
+    std::uint64_t series = 0;
+    int retryNum = 0;                // 0: the first attempt of the series
+    bool cloud = true;               // the "NAVI" transfer (request) or the route server (url, sendStr)
+    nlohmann::ordered_json request;  // cloud: the route request object
+    std::string url;                 // local: the route server
+    std::string sendStr;             // local: the request as text
+    Vector3d destination;            // UTM metres
+    std::string DestName;
+    RouteCallback callback;  // the caller's callback
+    UnreadableAnswer unreadable = UnreadableAnswer::FailsTheRequest;
+    std::int64_t started = 0;  // ticks at which this attempt was sent
+  };
+
   // Segment templates, board and end marker (built-in resources).
   static constexpr const char* kSakuraTemplate = "Prefabs/Navigation/haitang";
   static constexpr const char* kLotusTemplate = "Prefabs/Navigation/lianhuaban";
@@ -76,6 +107,7 @@ class NavigationManager : public platform::engine::Component {
   static constexpr double kNearHorizontal = 6.0;     // metres: closer (and kNearVertical) counts as arrived
   static constexpr double kNearVertical = 3.0;       // metres
   static constexpr double kRetryBudgetMs = 60000.0;  // summed attempt time of one series before error 19
+  static constexpr std::int64_t kRetryWaitTicks = 1000 * 10000;    // 1 s between the attempts of a series
   static constexpr std::int64_t kErrorRepeatTicks = 5000 * 10000;  // 16/17 at most every 5 s
   static constexpr std::int64_t kLossRepeatTicks = 3000 * 10000;   // 8 at most every 3 s
   static constexpr float kNoticeSeconds = 3.0f;
@@ -92,7 +124,7 @@ class NavigationManager : public platform::engine::Component {
   int m_StartIndex = -1;                   // route point the user heads for; -1 when none
   Vector3d m_DestinationPostion;           // UTM metres, of the last answered request
   std::string m_CurrentDestinationName;
-  float TotalRequestTime = 0.0f;             // ms, summed over the attempts of the current series
+  float TotalRequestTime = 0.0f;  // ms, summed over the attempts of the current series and the pauses between
   std::optional<std::int64_t> lastFireTime;  // ticks of the last error 16/17 of this series; none: never
   NavigationListener navigationListener;
   std::uint64_t m_Series = 0;  // the current request series (0: none yet)
@@ -136,21 +168,31 @@ class NavigationManager : public platform::engine::Component {
   // Requests a route (UTM metres); opens a new request series. Refused (logged, no callback) while the
   // first answer of a series is awaited.
   void GetNavigationInfo(double fromX, double fromY, double fromZ, double toX, double toY, double toZ,
-                         const std::string& DestName, RouteCallback callback);
+                         const std::string& DestName, RouteCallback callback,
+                         UnreadableAnswer unreadable = UnreadableAnswer::FailsTheRequest);
   // The route request object ("from", "to", "utm"); none (logged) when it cannot be built: the current
   // site has no UTM zone code.
   std::optional<nlohmann::ordered_json> FormatNavigationInfo(double fromX, double fromY, double fromZ,
                                                              double toX, double toY, double toZ,
                                                              double fromTheta, double toTheta);
-  // One attempt each; retryNum 0 starts a new series' timing.
-  void SendHttpRequestToCloud(const nlohmann::ordered_json& request, double toX, double toY, double toZ,
-                              const std::string& DestName, int retryNum, RouteCallback callback);
-  void SendHttpRequestToLocal(const std::string& url, double toX, double toY, double toZ,
-                              const std::string& DestName, const std::string& sendStr, int retryNum,
-                              RouteCallback callback);
+  // One attempt each: the "NAVI" transfer and the route server. retryNum 0 starts a new series' timing;
+  // nothing is sent while no navigation is active, and a retry past the series' budget ends the navigation
+  // with error 19 instead.
+  void SendHttpRequestToCloud(RouteAttempt attempt);
+  void SendHttpRequestToLocal(RouteAttempt attempt);
+  // True while a failed attempt waits out its pause before it is sent again.
+  bool IsRetryWaiting() const { return pendingRetry_.has_value(); }
+  // The answer of one cloud attempt (the "NAVI" transfer's ok flag and text) and of one local attempt (the
+  // route server's text, or a failure text). A failure with "network error" or "http error" applies the
+  // error rule of 16 or 17 and tries again after the pause; a cloud failure with neither phrase ends the
+  // attempt with nothing else.
+  void OnCloudAnswer(const RouteAttempt& attempt, bool ok, const std::string& text);
+  void OnLocalAnswer(const RouteAttempt& attempt, const std::string& text);
   // Reads a route answer; calls back (success with the points, or failure without usable points) unless
-  // the answer ends the navigation or cannot be read.
-  void DealNavigationData(const std::string& text, const RouteCallback& callback);
+  // the answer ends the navigation or cannot be read. An answer that cannot be read (not JSON, no object,
+  // a missing or unreadable number) is logged and, when given, `unreadable` runs.
+  void DealNavigationData(const std::string& text, const RouteCallback& callback,
+                          const std::function<void()>& unreadable = {});
   // Ends the navigation and tells the host.
   void NavigationInterrupt();
   // Ends the navigation at the host's request.
@@ -177,16 +219,28 @@ class NavigationManager : public platform::engine::Component {
   // The following step with the session's tracking state and the user's scene position (Update gathers
   // both from the session every frame).
   void FollowStep(bool tracking, const Vector3& cur);
+  // The next route point: among the legs around the current index (m_StartIndex; the route's start while
+  // none), the candidates of the next-point rule, and of them the one whose leg lies nearest to the user.
   int GetNearestForwardPosition(float curX, float curY, float curZ);
+  // The fallback when no leg has the user as a candidate: the nearest point of the legs around the current
+  // index, or the one after it when the user has passed it.
   int GetNearestForwardPositionOld(float curX, float curY, float curZ);
   static bool isPtsOnSameSide(const Vector3& pt1, const Vector3& pt2, const Vector3& linePt1,
                               const Vector3& linePt2);
+  // The user has left the route: farther than `dis` (a value <= 0 or not finite counts as the default of
+  // 5 m) from every leg they can be on while heading for `start_index`, the leg into it and the leg out of
+  // it.
   bool CheckResetNavigation(int start_index, float curX, float curY, float curZ, float dis);
   bool IsNavPoint(int index) const;
   static bool isPointLineDistanceOver(const Vector3& point, const Vector3& LinePoint1,
                                       const Vector3& LinePoint2, float dis);
   void ResetNavigation();
   void FinishNavigation();
+  // Builds the per-point tables of the route in m_PosList and m_dataList (remaining length, straight runs),
+  // so that a progress report costs the same on any route length. Show calls it; whoever sets the two lists
+  // otherwise calls it after them (lists of another length are indexed when first read, but a new route of
+  // the same length would be read with the old tables).
+  void IndexRoute();
   NaviInfo CalculateStraightDistance(int startIndex, const Vector3& cur) const;
   std::string CalculateDirection(const NaviInfo& info) const;
   std::string CaculateTips(const NaviInfo& info, bool isGoAhead) const;
@@ -235,6 +289,30 @@ class NavigationManager : public platform::engine::Component {
   Vector3d CurrentUtmPosition() const;
   // The error rule of 16 and 17 (shared time stamp).
   void FireRetryError(int code);
+  // Sends one attempt the way its record says (cloud or local).
+  void SendAttempt(RouteAttempt attempt);
+  // Tries `attempt` again, as the next attempt of its series, once the pause has passed.
+  void RetryLater(const RouteAttempt& attempt);
+  // Sends the waiting retry when its pause has passed (every frame).
+  void RetryWhenDue();
+  // An answer of `attempt` that cannot be read: the request fails, and a start's navigation ends.
+  void OnUnreadableAnswer(const RouteAttempt& attempt);
+  // The legs the next-point rule looks at (legs k from P[k] to P[k+1], first..last): around the current
+  // index, two behind the leg into it (a user who stepped back) and eight ahead (a walk that outran short
+  // legs between two frames).
+  static constexpr int kLegsBehind = 2;
+  static constexpr int kLegsAhead = 8;
+  struct LegWindow {
+    int first = 0;
+    int last = 0;
+  };
+  LegWindow LegsAround() const;
+  // Distance from p to the leg a-b (its ends beyond it).
+  static float LegDistance(const Vector3& p, const Vector3& a, const Vector3& b);
+  // Ends the navigation: nothing active, nothing waited for or drawn, no following state kept.
+  void EndNavigation();
+  // Forgets the following state of the last navigation (tracking loss, waiting frames).
+  void ResetFollowing();
   // The error rule of 8.
   void FireLossError();
   // The answer of one attempt: false when it belongs to an older series (then it must be dropped).
@@ -242,9 +320,8 @@ class NavigationManager : public platform::engine::Component {
   // Opens attempt retryNum of a series: the first resets the series' timing; a later one past the retry
   // budget ends the navigation with error 19 and answers false.
   bool OpenAttempt(int retryNum);
-  // Books the answer of an attempt started at `started`; false (logged) when it belongs to an older series
-  // and must be dropped.
-  bool TakeAnswer(std::uint64_t series, std::int64_t started, const Vector3d& destination);
+  // Books the answer of an attempt; false (logged) when it belongs to an older series and must be dropped.
+  bool TakeAnswer(const RouteAttempt& attempt);
   // The callback that names the destination on success before handing the route on.
   RouteCallback NamingDestination(const std::string& DestName, RouteCallback callback);
   void CreateRouteObjects();
@@ -255,6 +332,24 @@ class NavigationManager : public platform::engine::Component {
   void Report(const NavigationStatus& status);
   void Notice(const std::string& text);
   static void DebugLog(const std::string& text);
+
+  // The retry a failed attempt waits to send, with the ticks its pause began at.
+  struct PendingRetry {
+    RouteAttempt attempt;
+    std::int64_t waitStarted = 0;
+  };
+  std::optional<PendingRetry> pendingRetry_;
+  // Per route point i of the shown route: the length from P[i] to the last point, the end of the straight
+  // run from i (stop index) and its length. Built by IndexRoute.
+  struct RouteTables {
+    std::vector<double> remaining;  // metres
+    std::vector<int> stop;
+    std::vector<double> straight;  // metres
+    std::size_t data = 0;          // the point data the tables were built with
+  };
+  mutable RouteTables tables_;  // a cache of m_PosList and m_dataList
+  RouteTables BuildTables() const;
+  const RouteTables& Tables() const;
 
   std::function<std::int64_t()> ticks_;
   static inline platform::engine::Handle<NavigationManager> _instance;

@@ -14,6 +14,7 @@
 #include "platform/engine/Resources.h"
 #include "platform/engine/SceneObject.h"
 #include "platform/io/Files.h"
+#include "platform/io/Json.h"
 #include "platform/io/bundle/ContentBundle.h"
 #include "recognition/DetectCameraCom.h"
 #include "recognition/FileLoader.h"
@@ -127,7 +128,7 @@ DetectManager::regionInfo DetectManager::ReadRegionInfo(const std::string& confi
                                                         const std::string& name) {
   Json config;
   try {
-    config = Json::parse(configText);
+    config = platform::io::Json::Parse(configText);
   } catch (const std::exception& e) {
     throw std::runtime_error(std::string("the configuration is not JSON: ") + e.what());
   }

@@ -132,23 +132,30 @@ void EnableDepthMapAndBlit::CheckRenderCache() {
 }
 
 void EnableDepthMapAndBlit::OnRenderImage(RenderTexture& source, RenderTexture& destination) {
-  const bool capture = CaptureWanted();
-  if (PreferenceManager::checkRgbOcclusionConfig && ready && mat) {
+  const bool occluding = PreferenceManager::checkRgbOcclusionConfig && ready && mat;
+  if (occluding) {
     Graphics::Blit(&source, &destination, *mat, 0);
-    if (capture) {
-      CheckRenderCache();
-      Graphics::Blit(&source, renderCache.get(), *mat, 0);
-    }
     // The camera's own target is left alone: the render step already writes this step's destination into
     // the camera's final picture, and a target this component did not make is not its to destroy.
-  } else {
-    Graphics::Blit(&source, &destination);
-    if (capture) {
-      CheckRenderCache();
-      Graphics::Blit(&source, renderCache.get());
-    }
   }
-  if (!capture || !renderCache) return;
+  // Otherwise the picture passes through unchanged: left unwritten, the destination keeps the source's
+  // picture (the camera hands it on), so nothing is copied.
+  if (CaptureWanted()) Capture(source, occluding ? mat.get() : nullptr);
+}
+
+void EnableDepthMapAndBlit::CaptureFrom(RenderTexture& picture) {
+  EnableDepthMapAndBlit* self = instance();
+  if (self == nullptr || !CaptureWanted()) return;
+  self->Capture(picture, nullptr);
+}
+
+void EnableDepthMapAndBlit::Capture(RenderTexture& picture, platform::render::Material* pass) {
+  CheckRenderCache();
+  if (!renderCache) return;
+  if (pass)
+    Graphics::Blit(&picture, renderCache.get(), *pass, 0);
+  else
+    Graphics::Blit(&picture, renderCache.get());
   // A copy of the list: a handler may add another.
   const std::vector<PostProcessHander> handlers = postprocessHanders;
   for (const PostProcessHander& handler : handlers)

@@ -55,6 +55,10 @@ class EnableDepthMapAndBlit : public platform::engine::Component {
   static void SetTransitionTransform(const std::array<float, 4>& colourTransform,
                                      const std::array<float, 4>& depthTransform, float rotation);
   static void AddPostProcessHander(PostProcessHander handler);
+  // While a photo is pending or a recording runs: the capture copy of `picture`, the finished picture of
+  // another camera that draws the screen (CaptureHook), handed to the capture handlers. Nothing without the
+  // component, whose capture textures hold the copy.
+  static void CaptureFrom(platform::render::RenderTexture& picture);
 
   // Debug helpers (no callers in the app): the texture read back as 8-bit RGBA, and a texture written as
   // PNG to <storage root>/Virelia/VazIza/<name>_<seconds since start>.png. A name that is not a plain file
@@ -83,5 +87,9 @@ class EnableDepthMapAndBlit : public platform::engine::Component {
   void CheckRenderCache();
 
  private:
+  // The capture copy of `picture` (drawn through the first pass of `pass` when given) handed to every
+  // capture handler.
+  void Capture(platform::render::RenderTexture& picture, platform::render::Material* pass);
+
   static inline platform::engine::Handle<EnableDepthMapAndBlit> _instance;
 };

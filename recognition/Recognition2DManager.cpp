@@ -29,10 +29,8 @@ void Recognition2DManager::OnDestroy() {
 
 bool Recognition2DManager::checkStatus() const {
   TrevaneDataProvider* provider = TrevaneDataProvider::Instance();
-  VireSessionManager* session = VireSessionManager::Instance();
   return PreferenceManager::m_allin2DSwitch() && provider != nullptr &&
-         provider->GetStatus() == SlamSessionStatus::Tracking && session != nullptr &&
-         session->SessionStatus() == VireSessionStatus::Tracking;
+         provider->GetStatus() == SlamSessionStatus::Tracking && VireSessionManager::IsTracking();
 }
 
 void Recognition2DManager::Update() {

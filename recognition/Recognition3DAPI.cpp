@@ -1,10 +1,9 @@
 #include "recognition/Recognition3DAPI.h"
 
-#include <cctype>
-#include <cstdio>
 #include <exception>
 
 #include "foundation/VireLog.h"
+#include "platform/engine/Resources.h"
 #include "platform/io/HttpClient.h"
 #include "platform/io/HttpRequest.h"
 #include "platform/io/HttpRequestOperation.h"
@@ -14,26 +13,6 @@
 #include "sdk/ARFrame.h"
 #include "sdk/ARObject.h"
 #include "sdk/ARSession.h"
-
-namespace {
-
-// A file address for the HTTP client's reader: everything but unreserved characters and "/" escaped, so
-// that the reader's decoding gives the path back unchanged.
-std::string FileAddress(const std::string& path) {
-  std::string out = "file://";
-  for (unsigned char c : path) {
-    if (std::isalnum(c) || c == '/' || c == '-' || c == '_' || c == '.' || c == '~') {
-      out += static_cast<char>(c);
-    } else {
-      char escaped[4];
-      std::snprintf(escaped, sizeof escaped, "%%%02X", c);
-      out += escaped;
-    }
-  }
-  return out;
-}
-
-}  // namespace
 
 Recognition3DAPI::Recognition3DAPI() : client_(std::make_unique<platform::io::HttpClient>()) {}
 
@@ -89,28 +68,29 @@ std::vector<Recon3DObject>& Recognition3DAPI::GetTrackables() {
   return Recon3DResults;
 }
 
-platform::engine::Routine Recognition3DAPI::SetDatabaseFromSdcardAsync(Recognition3DAPI* api,
-                                                                       std::string fileName) {
+platform::engine::Routine Recognition3DAPI::SetDatabaseFromSdcardAsync(
+    Recognition3DAPI* api, std::string fileName, std::function<void(const std::string&)> failed) {
   if (api == nullptr) co_return;
   const std::string path = DetectManager::ROOT_DIR() + fileName;
-  platform::io::HttpRequest request = platform::io::HttpRequest::Get(FileAddress(path));
+  platform::io::HttpRequest request =
+      platform::io::HttpRequest::Get(platform::engine::Resources::FileUrl(path));
   request.allowFileScheme = true;
   auto read = api->client_->SendAsync(std::move(request));
   co_await read;
   const platform::io::HttpResult& result = read->result();
   try {
-    if (!result.succeeded()) {
-      VireLog::LogError("Recognition3DAPI cannot read the 3D database " + path + ": " + result.error);
-      // What could not be read is no buffer: the session refuses it.
-      OrvaneARSDK::ARSession::LoadEntityData(nullptr,
-                                             OrvaneARSDK::ARSession::AREntityType::ENTITY_3DTRACKING);
+    if (result.succeeded()) {
+      const std::vector<std::uint8_t> bytes(result.body.begin(), result.body.end());
+      OrvaneARSDK::ARSession::LoadEntityData(&bytes, OrvaneARSDK::ARSession::AREntityType::ENTITY_3DTRACKING);
+      API_READY = true;
+      VireLog::Log("Recognition3DAPI loaded the 3D database " + path);
       co_return;
     }
-    const std::vector<std::uint8_t> bytes(result.body.begin(), result.body.end());
-    OrvaneARSDK::ARSession::LoadEntityData(&bytes, OrvaneARSDK::ARSession::AREntityType::ENTITY_3DTRACKING);
-    API_READY = true;
-    VireLog::Log("Recognition3DAPI loaded the 3D database " + path);
+    VireLog::LogError("Recognition3DAPI cannot read the 3D database " + path + ": " + result.error);
+    // What could not be read is no buffer: the session refuses it.
+    OrvaneARSDK::ARSession::LoadEntityData(nullptr, OrvaneARSDK::ARSession::AREntityType::ENTITY_3DTRACKING);
   } catch (const std::exception& e) {
     VireLog::LogError(std::string("Recognition3DAPI SetDatabaseFromSdcardAsync error: ") + e.what());
   }
+  if (failed) failed(fileName);
 }

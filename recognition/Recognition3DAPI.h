@@ -8,6 +8,7 @@
 // Threads: main thread.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -46,8 +47,10 @@ class Recognition3DAPI {
   // The objects updated in this frame (empty unless the camera is tracking); the same list every call.
   std::vector<Recon3DObject>& GetTrackables();
   // A routine (run on `owner`) that reads DetectManager::ROOT_DIR + fileName through the HTTP client and
-  // loads it as the engine's 3D object database; API_READY once loaded.
-  static platform::engine::Routine SetDatabaseFromSdcardAsync(Recognition3DAPI* api, std::string fileName);
+  // loads it as the engine's 3D object database; API_READY once loaded. A file that cannot be read, or that
+  // the engine refuses, is reported to `failed` (with the file name) when one is given.
+  static platform::engine::Routine SetDatabaseFromSdcardAsync(
+      Recognition3DAPI* api, std::string fileName, std::function<void(const std::string&)> failed = {});
 
   std::shared_ptr<OrvaneARSDK::ARConfigBase> mConfig;
   std::vector<Recon3DObject> Recon3DResults;

@@ -16,6 +16,7 @@
 #include "platform/render/ParticleSystem.h"
 #include "platform/ui/Image.h"
 #include "recognition/DetectManager.h"
+#include "recognition/FileLoader.h"
 #include "recognition/Recognition3DAPI.h"
 #include "recognition/SUInteractiveManager.h"
 #include "sdk/ARAnchor.h"
@@ -47,12 +48,11 @@ void Recognition3DManager::resetWaitClock() {
 
 bool Recognition3DManager::checkStatus() const {
   TrevaneDataProvider* provider = TrevaneDataProvider::Instance();
-  VireSessionManager* session = VireSessionManager::Instance();
   const QuorApi* quor = VireSessionManager::m_QuorApi;
   return PreferenceManager::m_allin3DSwitch() && provider != nullptr &&
          provider->GetStatus() == SlamSessionStatus::Tracking &&
          (quor == nullptr || !quor->IsInUploadingStatus()) && VireSessionManager::session_enabled.load() &&
-         session != nullptr && session->SessionStatus() == VireSessionStatus::Tracking;
+         VireSessionManager::IsTracking();
 }
 
 void Recognition3DManager::Update() {
@@ -67,7 +67,7 @@ void Recognition3DManager::Update() {
     if (!Initialed && DetectManager::IsPlainFileName(file3D) &&
         platform::io::Files::IsRegularFile(DetectManager::ROOT_DIR() + file3D)) {
       Initialed = true;
-      StartRoutine(Recognition3DAPI::SetDatabaseFromSdcardAsync(api, file3D));
+      LoadDatabase(*api, file3D);
     }
   }
   if (checkRecon3D) {
@@ -93,6 +93,10 @@ void Recognition3DManager::Step3D() {
   }
   if (!Recognition3DAPI::API_READY) {
     VireLog::UpdateLog("Object3DTrackingAPI.API_READY == false");
+    // Without a database nothing can be recognised, but the window still runs: the switch leaves 3D when
+    // it is over, instead of holding 3D (and with it coupling) until a database that may never load does.
+    static const std::vector<Recon3DObject> kNone;
+    SUInteractiveManager::Instance()->refresh3D(kNone);
     return;
   }
   Recognition3DAPI* api = Recognition3DAPI::GetInstance();
@@ -238,8 +242,43 @@ void Recognition3DManager::DisplayIn2D() {
 void Recognition3DManager::ResetDataBase(int id) {
   currentRegionId = id;
   if (Recognition3DAPI* api = Recognition3DAPI::GetInstance())
-    StartRoutine(
-        Recognition3DAPI::SetDatabaseFromSdcardAsync(api, DetectManager::Instance()->regionInfoNow.file3D));
+    LoadDatabase(*api, DetectManager::Instance()->regionInfoNow.file3D);
+}
+
+void Recognition3DManager::LoadDatabase(Recognition3DAPI& api, const std::string& file3D) {
+  Handle<Recognition3DManager> self(this);
+  StartRoutine(Recognition3DAPI::SetDatabaseFromSdcardAsync(&api, file3D, [self](const std::string& file) {
+    if (Recognition3DManager* manager = self.get()) manager->DatabaseDamaged(file);
+  }));
+}
+
+void Recognition3DManager::DatabaseDamaged(const std::string& file3D) {
+  const std::string folder = DetectManager::ROOT_DIR();
+  int& reloads = databaseReloads_[file3D];
+  if (reloads >= kDatabaseReloads) {
+    // The copy downloaded again fails too: the file stays, so this run neither loads nor downloads it again;
+    // the next run finds it damaged and downloads it once more.
+    VireLog::LogError("Recognition3DManager: the 3D database " + folder + file3D +
+                      " downloaded again does not load either; 3D recognition runs without it");
+    return;
+  }
+  ++reloads;
+  // A file that does not load is damaged: kept, it would be loaded (and fail) at every later visit, and
+  // the orchestrator would never fetch it again. It is deleted and downloaded again; the load starts anew
+  // once it is there.
+  platform::io::Files::RemoveAll(folder + file3D);
+  Initialed = false;
+  const std::string address = DetectManager::GetDetectInfo(file3D);
+  if (address.empty()) {
+    VireLog::LogError("Recognition3DManager: the damaged 3D database " + file3D +
+                      " was deleted; the download table has no address for it");
+    return;
+  }
+  VireLog::LogError("Recognition3DManager: the 3D database " + folder + file3D +
+                    " does not load; it is deleted and downloaded again");
+  FileLoader::Instance()->LoadFile(address, folder, file3D, [](const std::string& path) {
+    VireLog::Log("Recognition3DManager downloaded the 3D database again: " + path);
+  });
 }
 
 void Recognition3DManager::DestoryObjectWithAnchor(SceneObject* obj) {

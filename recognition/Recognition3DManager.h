@@ -6,6 +6,10 @@
 // object's centre pose with an anchor on it, hides it when the object is lost, reports every 3D frame to the
 // 2D/3D switch and animates a waiting sign on the main screen over the 2D box of that class.
 //
+// A database file that does not load is damaged: it is deleted and downloaded again through the file loader,
+// once a run (a copy that fails again stays until the next run). Without a loaded database the 2D/3D
+// switch's window still runs, so 3D ends after its 5 s.
+//
 // Ids come from the engine and the region's files: a 3D id without an entry in the region's effect names,
 // or with a name too short to hold the 8-character ending, yields no effect (logged); ids are never used as
 // indexes without such a check.
@@ -15,6 +19,7 @@
 
 #include <map>
 #include <memory>
+#include <string>
 
 #include "platform/engine/Component.h"
 #include "platform/engine/Handle.h"
@@ -25,6 +30,7 @@
 namespace OrvaneARSDK {
 class ARAnchor;
 }
+class Recognition3DAPI;
 
 class Recognition3DManager : public platform::engine::Component {
  public:
@@ -33,6 +39,8 @@ class Recognition3DManager : public platform::engine::Component {
   static constexpr std::size_t kEffectNameEnding = 8;
   static constexpr float kWaitBeforeShow = 0.2f;  // seconds before the waiting sign shows
   static constexpr float kSpriteTime = 0.033f;    // seconds each waiting sprite shows
+  // Times a run downloads a database file again after it failed to load.
+  static constexpr int kDatabaseReloads = 1;
 
   // The waiting sign over the 2D box of the class being looked for.
   struct waitingEffectController {
@@ -117,6 +125,12 @@ class Recognition3DManager : public platform::engine::Component {
  private:
   void Step3D();
   static void DestroyEffect(ObjectWithAnchor& effect);
+  // Starts the load of the database file `file3D` of the recognition folder.
+  void LoadDatabase(Recognition3DAPI& api, const std::string& file3D);
+  // The database file `file3D` failed to load: deleted and downloaded again, kDatabaseReloads times a run.
+  void DatabaseDamaged(const std::string& file3D);
+
+  std::map<std::string, int> databaseReloads_;  // per database file: downloads again after a failed load
 
   static inline platform::engine::Handle<Recognition3DManager> _instance;
 };

@@ -37,6 +37,8 @@ class ARAugmentedImageDatabase {
   const std::vector<uint8_t>& GetRawData() const { return m_RawData; }
 
   static void SetARAugImageDatabaseType(TrevanesType type) { m_ARAugImageDatabaseType = type; }
+  // Back to the maker's engine type.
+  static void ResetStatics() { m_ARAugImageDatabaseType = TrevanesType::ORVANE_TREVANE; }
   static TrevanesType GetARAugImageDatabaseType() { return m_ARAugImageDatabaseType; }
 
  private:

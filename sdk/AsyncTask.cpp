@@ -21,6 +21,11 @@ void AsyncTask<void>::Update() {
   }
 }
 
+void AsyncTask<void>::ResetStatics() {
+  std::lock_guard lock(for_lock);
+  actionQueue.clear();
+}
+
 std::size_t AsyncTask<void>::PendingCount() {
   std::lock_guard lock(for_lock);
   return actionQueue.size();

@@ -39,6 +39,8 @@ class AsyncTask<void> {
   static void Update();
   // Actions waiting (any thread).
   static std::size_t PendingCount();
+  // Drops the actions still waiting (a new app run starts with an empty queue). Main thread, between runs.
+  static void ResetStatics();
 
  private:
   static std::recursive_mutex for_lock;

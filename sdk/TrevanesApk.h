@@ -12,6 +12,8 @@ namespace OrvaneARSDK {
 class TrevanesApk {
  public:
   static TrevanesApk& Instance();
+  // Drops the checker (a new app run makes a new one on first use).
+  static void ResetStatics() { m_orvaneArApk.reset(); }
 
   ARAvailability CheckAvailability();
   // INSTALL_REQUESTED: the service is installing or asking the user (try again when the app is back in the

@@ -12,6 +12,8 @@ namespace OrvaneARSDK {
 class TrevanesSelector {
  public:
   static TrevanesSelector& Instance();
+  // Drops the selector (a new app run makes a new one on first use).
+  static void ResetStatics() { s_executorSelector.reset(); }
 
   // The engines the device can run, as bits (ORVANE_TREVANE is bit 1).
   TrevanesAvaliblity CheckDeviceExecuteAbility();

@@ -34,8 +34,7 @@ void AngleYawJudger::update() {
   has_started = true;
   startedFrame_ = clock.frameCount();
 
-  VireSessionManager* manager = VireSessionManager::Instance();
-  if (manager == nullptr || manager->SessionStatus() != VireSessionStatus::Tracking || yaw_old == 0) {
+  if (!VireSessionManager::IsTracking() || yaw_old == 0) {
     timer = kCheckInterval;
     return;
   }

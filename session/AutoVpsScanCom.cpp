@@ -22,8 +22,7 @@ bool Uploading() {
 bool AutoVpsScanCom::IsActive() const {
   if (m_TotalTime > kMaxActiveSeconds) return false;
   if (VireSwitch::switchData().autoVpsScan == 0) return false;
-  VireSessionManager* manager = VireSessionManager::Instance();
-  if (manager == nullptr || manager->SessionStatus() == VireSessionStatus::Tracking) return false;
+  if (VireSessionManager::Instance() == nullptr || VireSessionManager::IsTracking()) return false;
   if (!VireSessionManager::IsGpsReady()) return false;
   if (!VireSessionManager::isServiceAvailable()) return false;
   if (!WorldControl::m_IsResourceLoaded) return false;
@@ -44,8 +43,7 @@ void AutoVpsScanCom::Update() {
     if (UIButtons* buttons = UIButtons::Instance()) buttons->HideVpsWaittingUI();
     return;
   }
-  VireSessionManager* manager = VireSessionManager::Instance();
-  if (manager->SessionStatus() != VireSessionStatus::Tracking && !Uploading()) {
+  if (!VireSessionManager::IsTracking() && !Uploading()) {
     if (m_CouplingTimer > 0) {
       m_CouplingTimer -= dt;
       return;

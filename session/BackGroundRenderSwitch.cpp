@@ -6,6 +6,7 @@
 #include "session/VireSessionManager.h"
 #include "ui/TakePhoto.h"
 #include "ui/TestRecord.h"
+#include "world/PanoramaControl.h"
 
 namespace {
 
@@ -23,11 +24,13 @@ void BackGroundRenderSwitch::Start() {
 }
 
 void BackGroundRenderSwitch::Update() {
-  const VireSessionManager* manager = VireSessionManager::Instance();
-  const bool tracking = manager != nullptr && manager->SessionStatus() == VireSessionStatus::Tracking;
+  const bool tracking = VireSessionManager::IsTracking();
   const bool needsImage =
       TakePhoto::DoScreenShot() || TestRecord::DoRecord() || PreferenceManager::checkRgbOcclusionConfig;
-  platform::render::Camera* chosen = tracking && needsImage ? vireCam.get() : bgCam.get();
+  // While a panorama is shown the virtual-world camera is off and the panorama covers the screen: the camera
+  // image stays with the background camera, which would otherwise clear to the panorama's sky as well.
+  platform::render::Camera* chosen =
+      tracking && needsImage && !PanoramaControl::isActive ? vireCam.get() : bgCam.get();
   if (bgCam.get() == nullptr || chosen == nullptr) return;
   if (auto* render = bgCam->gameObject().GetComponent<OrvaneARSDK::VireBackgroundRender>())
     render->SetBackgroundRenderCamera(chosen);

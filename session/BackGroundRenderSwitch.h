@@ -1,6 +1,6 @@
 // Tells the background renderer, every frame, which camera the camera image is drawn for: the
-// virtual-world camera while the session is Tracking and a photo, a recording or the occlusion check needs
-// the camera image in that camera's picture; the background camera otherwise.
+// virtual-world camera while the session is Tracking, no panorama is shown and a photo, a recording or the
+// occlusion check needs the camera image in that camera's picture; the background camera otherwise.
 //
 // Threads: main thread.
 #pragma once

@@ -175,8 +175,7 @@ bool LODVPSPredetecionProvider::SetLODVPSPredetectionData() {
     slamPose2 = location->GetLastGpsSlamPose();
   }
   utmPose = Virelia::Utility::VireConversion::SlamPose2VpsPose(slam);
-  VireSessionManager* manager = VireSessionManager::Instance();
-  is_session_tracking = manager != nullptr && manager->SessionStatus() == VireSessionStatus::Tracking;
+  is_session_tracking = VireSessionManager::IsTracking();
   lbsEmv = lbs.mEnv;
 
   // Depth check on the frame's SLAM points.

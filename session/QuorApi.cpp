@@ -15,6 +15,7 @@
 #include "platform/engine/Vector3.h"
 #include "platform/io/HttpClient.h"
 #include "platform/io/HttpResult.h"
+#include "platform/io/Json.h"
 #include "platform/io/NumberText.h"
 #include "session/AngleYawJudger.h"
 #include "session/VireSessionManager.h"
@@ -131,7 +132,7 @@ void RefuseUnusablePose(const char* reason, LocalizationData& result) {
 }
 
 void ParseNewFormat(bool http_error, const std::string& text, LocalizationData& result) {
-  const Json answer = Json::parse(text);
+  const Json answer = platform::io::Json::Parse(text);
   if (!answer.is_object()) throw std::invalid_argument("the answer is not a JSON object");
   const char* unusable = nullptr;
   if (!http_error && answer.contains("pose")) {
@@ -555,7 +556,7 @@ void QuorApi::OnCloudAnswer(const Request& request, bool ok, const std::string& 
     DealWebRequestDownLoadText(false, fixed, *result);
   } else if (ok) {
     try {
-      const Json transfer = Json::parse(answer);
+      const Json transfer = platform::io::Json::Parse(answer);
       if (transfer.is_object() && transfer.contains("payload") && transfer.at("payload").is_object() &&
           transfer.at("payload").contains("content")) {
         const Json& content = transfer.at("payload").at("content");

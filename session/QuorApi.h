@@ -31,6 +31,7 @@ class QuorApi : public SceneSingleton<QuorApi> {
  public:
   // Restores the class-wide state to its initial values (a new app run).
   static void ResetStatics() {
+    ResetInstance();
     m_VpsRequestCount = 0;
     curVpsData.reset();
   }

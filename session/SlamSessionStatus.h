@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 namespace Virelia::Trevane {
 
@@ -17,5 +18,9 @@ enum class SlamSessionStatus : std::int32_t {
   ErrorPermissionNotGranted = 202,
   ErrorSessionConfigurationNotSupported = 203,
 };
+
+// The value's name, "None", "Tracking", ... as the logs and the debug overlay print it; a value outside the
+// enumeration prints as its number.
+std::string ToString(SlamSessionStatus status);
 
 }  // namespace Virelia::Trevane

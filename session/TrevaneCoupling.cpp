@@ -251,8 +251,7 @@ bool TrevaneCoupling::CheckCouplingRequestCondition() {
       VireLog::TestLog("CheckCouplingRequest: QUOR SemanticSeg Failed So Need Retry");
       return true;
     }
-    VireSessionManager* manager = VireSessionManager::Instance();
-    if (manager != nullptr && manager->SessionStatus() == VireSessionStatus::Tracking) {
+    if (VireSessionManager::IsTracking()) {
       VireLog::UpdateLog("CheckCouplingRequest: VireSessionStatus is Tracking");
       return true;
     }
@@ -340,8 +339,7 @@ void TrevaneCoupling::StartSemanticPreCheck() {
           NumberText::Format(roll) + " pitch: " + NumberText::Format(pitch));
       return;
     }
-    const VireSessionManager* manager = VireSessionManager::Instance();
-    const bool tracking = manager != nullptr && manager->SessionStatus() == VireSessionStatus::Tracking;
+    const bool tracking = VireSessionManager::IsTracking();
     if (!VireSessionManager::judgeMeanDepthFromSLAM(pointList, slam.position) && tracking) {
       AutoRequestFail(
           "coupling error:Mobile phone is too close to the target, please keep more than 2m away from the "

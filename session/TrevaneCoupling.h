@@ -150,7 +150,10 @@ class TrevaneCoupling : public SceneSingleton<TrevaneCoupling> {
   void CloseAndroidErrorCode();
 
   // A new app run (tests): the native size back to unset.
-  static void ResetStatics() { m_slamVpsCouplingDataSize = 0; }
+  static void ResetStatics() {
+    ResetInstance();
+    m_slamVpsCouplingDataSize = 0;
+  }
 
   void Start() override;
   void Update() override;

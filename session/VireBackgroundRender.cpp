@@ -11,7 +11,6 @@
 #include "session/TrevaneDataProvider.h"
 #include "session/VireCameraCom.h"
 #include "session/VireSessionManager.h"
-#include "world/PanoramaControl.h"
 
 namespace OrvaneARSDK {
 
@@ -70,20 +69,7 @@ void VireBackgroundRender::Update() {
 
 void VireBackgroundRender::LateUpdate() {
   if (!m_RefreshVireCamera) return;
-  VireCameraCom* vireCamera = VireCameraCom::Instance();
-  if (vireCamera == nullptr) return;
-  if (PanoramaControl::isActive) {
-    if (PanoramaControl* panorama = PanoramaControl::Instance()) panorama->refreshPanorama(slamPose_);
-    vireCamera->SetCameraActiviteOrNot(false);
-    return;
-  }
-  const VireSessionManager* manager = VireSessionManager::Instance();
-  if (manager != nullptr && manager->SessionStatus() == VireSessionStatus::Tracking) {
-    vireCamera->SetCameraActiviteOrNot(true);
-    vireCamera->RefreshCamera();
-  } else {
-    vireCamera->SetCameraActiviteOrNot(false);
-  }
+  VireCameraCom::FollowBackgroundFrame([this] { return slamPose_; });
 }
 
 platform::engine::Routine VireBackgroundRender::NotifyResumeAtEndOfFrame() {

@@ -8,6 +8,8 @@
 #include "platform/engine/Transform.h"
 #include "platform/render/Camera.h"
 #include "session/TrevaneDataProvider.h"
+#include "session/VireSessionManager.h"
+#include "world/PanoramaControl.h"
 #include "world/ResourceManager.h"
 
 using platform::engine::Handle;
@@ -65,4 +67,20 @@ void VireCameraCom::Awake() {
 
 void VireCameraCom::OnDestroy() {
   if (_instance.get() == this) _instance = {};
+}
+
+void VireCameraCom::FollowBackgroundFrame(const std::function<OrvaneARSDK::Pose()>& slamPose) {
+  VireCameraCom* vireCamera = Instance();
+  if (vireCamera == nullptr) return;
+  if (PanoramaControl::isActive) {
+    if (PanoramaControl* panorama = PanoramaControl::Instance()) panorama->refreshPanorama(slamPose());
+    vireCamera->SetCameraActiviteOrNot(false);
+    return;
+  }
+  if (VireSessionManager::IsTracking()) {
+    vireCamera->SetCameraActiviteOrNot(true);
+    vireCamera->RefreshCamera();
+  } else {
+    vireCamera->SetCameraActiviteOrNot(false);
+  }
 }

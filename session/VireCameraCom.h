@@ -8,10 +8,12 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 
 #include "platform/engine/Component.h"
 #include "platform/engine/Handle.h"
 #include "platform/render/Camera.h"
+#include "sdk/Pose.h"
 
 class VireCameraCom : public platform::engine::Component {
  public:
@@ -30,6 +32,11 @@ class VireCameraCom : public platform::engine::Component {
   // Projection from the data provider, clip planes 0.1 m and the build switches' far plane, and the camera
   // object at the site-aligned camera pose. Nothing during the delay.
   void RefreshCamera();
+  // What the camera does after a background renderer drew the camera image of this frame (its after-update
+  // pass): while a panorama is open the panorama turns with the raw SLAM pose (`slamPose`, asked only then)
+  // and the camera hides; else it is shown and refreshed while the app is tracking, and hidden otherwise.
+  // Nothing without the published component.
+  static void FollowBackgroundFrame(const std::function<OrvaneARSDK::Pose()>& slamPose);
 
   void SetHandsetAngle(const std::array<float, 3>& angle) { m_HandsetAngle = angle; }
   const std::array<float, 3>& GetHandSetAngle() const { return m_HandsetAngle; }

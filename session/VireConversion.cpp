@@ -181,12 +181,21 @@ Posed VireConversion::SlamPose2VpsPose(const OrvaneARSDK::Pose& slamPose, const 
   }
 }
 
+Vector3d VireConversion::UtmToScene(const Vector3d& utm, platform::engine::Vector2 offset) {
+  return Vector3d(static_cast<double>(offset.x) - utm.x, utm.z, static_cast<double>(offset.y) - utm.y);
+}
+
 OrvaneARSDK::Pose VireConversion::VpsPose2VessaPose(const Posed& vpsPosed, platform::engine::Vector2 offset) {
-  const Matrix4x4d v = TRS(vpsPosed.position, vpsPosed.rotation);
-  const Matrix4x4d a = Rows({-1, 0, 0, static_cast<double>(offset.x), 0, 0, 1, 0, 0, -1, 0,
-                             static_cast<double>(offset.y), 0, 0, 0, 1});
+  // The rotation goes through the frame change (mirror x, swap y and z) and the camera's axis change; the
+  // position through the one UTM-to-scene conversion (the same as the frame change's translation).
+  const Matrix4x4d v = TRS(Vector3d(0, 0, 0), vpsPosed.rotation);
+  static const Matrix4x4d kA = Rows({-1, 0, 0, 0, 0, 0, 1, 0, 0, -1, 0, 0, 0, 0, 0, 1});
   static const Matrix4x4d kB = Rows({-1, 0, 0, 0, 0, -1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1});
-  const Matrix4x4d m = (a * v) * kB;
+  Matrix4x4d m = (kA * v) * kB;
+  const Vector3d scene = UtmToScene(vpsPosed.position, offset);
+  m.m03 = scene.x;
+  m.m13 = scene.y;
+  m.m23 = scene.z;
 
   static const Matrix4x4d kR90 = Rows({0, 1, 0, 0, -1, 0, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1});
   static const Matrix4x4d kR180 = Rows({-1, 0, 0, 0, 0, -1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1});

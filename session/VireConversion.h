@@ -44,8 +44,13 @@ class VireConversion {
   // identity pose. Before the first alignment the answer is position 0 with the identity rotation.
   static Posed SlamPose2VpsPose(const OrvaneARSDK::Pose& slamPose, const ErrorCallback& callback = nullptr);
 
+  // A UTM point (metres: easting, northing, height) in the scene frame of the site with 2D `offset` (UTM
+  // metres, as the site offset is kept): (offset.x - easting, height, offset.y - northing), in double
+  // precision. The one conversion of the system: world placement, route points and the camera pose use it.
+  static Vector3d UtmToScene(const Vector3d& utm, platform::engine::Vector2 offset);
+
   // A UTM pose in the scene frame of the site with 2D `offset` (UTM metres), for the current screen
-  // orientation: the scene position is (offset.x - x, z, offset.y - y) in landscape left, portrait and
+  // orientation: the scene position is UtmToScene of its position in landscape left, portrait and
   // landscape right (which only turn the camera about its view axis); any other orientation answers
   // position 0 with the identity rotation.
   static OrvaneARSDK::Pose VpsPose2VessaPose(const Posed& vpsPosed, platform::engine::Vector2 offset);

@@ -19,7 +19,6 @@
 #include "session/TrevaneSession.h"
 #include "session/VireCameraCom.h"
 #include "session/VireSessionManager.h"
-#include "world/PanoramaControl.h"
 
 using OrvaneARSDK::ARFrame;
 using platform::engine::Engine;
@@ -199,19 +198,5 @@ void VireSampleBackgroundRenderer::_UpdateShaderVariables() {
 
 void VireSampleBackgroundRenderer::LateUpdate() {
   if (!m_RefreshVireCamera) return;
-  VireCameraCom* vireCamera = VireCameraCom::Instance();
-  if (vireCamera == nullptr) return;
-  if (PanoramaControl::isActive) {
-    if (PanoramaControl* panorama = PanoramaControl::Instance())
-      panorama->refreshPanorama(ARFrame::GetPose());
-    vireCamera->SetCameraActiviteOrNot(false);
-    return;
-  }
-  const VireSessionManager* manager = VireSessionManager::Instance();
-  if (manager != nullptr && manager->SessionStatus() == VireSessionStatus::Tracking) {
-    vireCamera->SetCameraActiviteOrNot(true);
-    vireCamera->RefreshCamera();
-  } else {
-    vireCamera->SetCameraActiviteOrNot(false);
-  }
+  VireCameraCom::FollowBackgroundFrame([] { return ARFrame::GetPose(); });
 }

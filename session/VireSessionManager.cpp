@@ -161,8 +161,7 @@ void VireSessionManager::Awake() {
   VireLog::Log("VireSessionManager Awake time: " + Virelia::Trevane::LocalTimeText());
 
   RgbOcclusionChecker::callback = [](bool inRange) {
-    VireSessionManager* manager = Instance();
-    if (manager == nullptr || manager->SessionStatus() != VireSessionStatus::Tracking) return;
+    if (!IsTracking()) return;
     if (!PreferenceManager::m_autoCheckRgbOcclusion || !inRange) return;
     RgbOcclusionProvider::checkRgbOcclusionInRange = true;
     if (!PreferenceManager::checkRgbOcclusionConfig) {

@@ -81,6 +81,11 @@ class VireSessionManager : public platform::engine::Component {
 
   // The published manager, or nullptr while the scene holds none.
   static VireSessionManager* Instance() { return _instance.get(); }
+  // Whether the app is tracking: a manager is published and its status is Tracking (false without one).
+  static bool IsTracking() {
+    const VireSessionManager* manager = Instance();
+    return manager != nullptr && manager->SessionStatus() == VireSessionStatus::Tracking;
+  }
 
   // --- Class-wide values other components read and write (main thread unless noted) ---
   static inline std::int64_t uploadTimestamps = 0;  // ns, frame of the last request's snapshot

@@ -1,6 +1,6 @@
 #include "session/VireSessionStatus.h"
 
-const char* ToString(VireSessionStatus status) {
+std::string ToString(VireSessionStatus status) {
   switch (status) {
     case VireSessionStatus::None:
       return "None";
@@ -13,5 +13,5 @@ const char* ToString(VireSessionStatus status) {
     case VireSessionStatus::NotTracking:
       return "NotTracking";
   }
-  return "None";
+  return std::to_string(static_cast<std::int32_t>(status));
 }

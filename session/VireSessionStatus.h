@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 enum class VireSessionStatus : std::int32_t {
   None = 0,
@@ -11,5 +12,6 @@ enum class VireSessionStatus : std::int32_t {
   NotTracking = 102,
 };
 
-// "None", "Ready", "Tracking", ... (the names the logs print).
-const char* ToString(VireSessionStatus status);
+// "None", "Ready", "Tracking", ... (the names the logs print); a value outside the enumeration prints as its
+// number.
+std::string ToString(VireSessionStatus status);

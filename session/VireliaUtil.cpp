@@ -116,9 +116,7 @@ void VireliaUtil::SetQuorData(Virelia::QuorModule::QuorData& record,
   record.slam_qy = Text(slamPose.rotation.y);
   record.slam_qz = Text(slamPose.rotation.z);
   record.slam_qw = Text(slamPose.rotation.w);
-  const VireSessionManager* manager = VireSessionManager::Instance();
-  record.slam_mode =
-      manager != nullptr && manager->SessionStatus() == VireSessionStatus::Tracking ? "1" : "0";
+  record.slam_mode = VireSessionManager::IsTracking() ? "1" : "0";
 
   record.slam2_x = Text(slamPose2.position.x);
   record.slam2_y = Text(slamPose2.position.y);

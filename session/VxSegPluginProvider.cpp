@@ -17,9 +17,20 @@ const NativeFunction<decltype(SegSyncCreate)> NativeCreate(kSegmentationLibrary,
 const NativeFunction<decltype(SegSyncProcess)> NativeProcess(kSegmentationLibrary, "SegSyncProcess");
 const NativeFunction<decltype(SegSyncDestroy)> NativeDestroy(kSegmentationLibrary, "SegSyncDestroy");
 
-constexpr VxSlamDdkModelPara kModelPara{1, 3, 0, 0, 0, 0};
-
 }  // namespace
+
+VxSlamDdkModelPara VxSegPluginProvider::ModelPara() {
+  using namespace platform::native;
+  const auto value = [](auto e) { return static_cast<std::int32_t>(e); };
+  VxSlamDdkModelPara para{};
+  para.modelDescriptionFrequency = value(AiModelDescription_Frequency::AiModelDescription_Frequency_LOW);
+  para.modelDescriptionFramework = value(AiModelDescription_Framework::NEXU_FRAMEWORK_CAFFE);
+  para.modelDescriptionModelType = value(AiModelDescription_ModelType::NEXU_MODELTYPE_ONLINE);
+  para.modelDescriptionDeviceType = value(AiModelDescription_DeviceType::AiModelDescription_DeviceType_NPU);
+  para.tensorImageFormat = value(AiTensorImage_Format::AiTensorImage_YUV420SP_U8);
+  para.isAIPP = 0;
+  return para;
+}
 
 VxSegPluginProvider* VxSegPluginProvider::Instance() {
   if (VxSegPluginProvider* live = _instance.get()) return live;
@@ -72,7 +83,7 @@ void VxSegPluginProvider::CreateModelLocked(bool logged) {
   if (logged) VireLog::Log("VXSegPlugin.SegSyncCreate Begin！");
   std::int32_t status = platform::native::kSegNoModel;
   try {
-    status = NativeCreate(kModelPara, folder.c_str());
+    status = NativeCreate(ModelPara(), folder.c_str());
   } catch (const std::exception& e) {
     VireLog::LogError(e.what());
   }

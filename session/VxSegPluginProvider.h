@@ -41,6 +41,9 @@ class VxSegPluginProvider : public platform::engine::Component {
   static int Rotation(platform::engine::ScreenOrientation orientation);
   // The frame size the model reads: width * height * 1.5 in single precision, truncated.
   static std::int32_t DataBuffSize(int width, int height);
+  // The model parameters the model is created with: low frequency, the Caffe framework, an online model on
+  // the NPU, YUV 4:2:0 semi-planar 8-bit input, no AIPP.
+  static VxSlamDdkModelPara ModelPara();
 
   void RunSegModelForOcclusion(const OcclusionHandler& handler);
   // Takes the screen orientation and the app's data folder for RunSegModelForQUOR. Main thread.

@@ -15,6 +15,7 @@
 #include "platform/engine/Handle.h"
 #include "platform/engine/SceneObject.h"
 #include "platform/engine/Transform.h"
+#include "platform/io/Json.h"
 #include "platform/io/NumberText.h"
 #include "platform/render/TextMesh.h"
 #include "world/ResourceManager.h"
@@ -207,17 +208,24 @@ void IotControl::ShowChild(const char* child, bool on) {
 
 namespace {
 
-// A value's text: a string as it is, any other value as JSON.
+// The "type" of a reply: a string as it is, any other value as JSON (which names no known type).
 std::string TextOf(const Json& value) {
   return value.is_string() ? value.get<std::string>() : value.dump();
 }
 
 }  // namespace
 
+std::string IotControl::LabelText(const Json& value) {
+  if (value.is_string()) return value.get<std::string>();
+  if (value.is_number()) return value.dump();
+  // null, an object, an array or a truth value is no reading: the sign would show "null" or JSON.
+  throw std::invalid_argument("the value " + value.dump() + " is neither a number nor a text");
+}
+
 void IotControl::DealIotInfo(const std::string& text) {
   VireLog::Log("iot msg receive: " + text);
   try {
-    const Json reply = Json::parse(text);
+    const Json reply = platform::io::Json::Parse(text);
     if (!reply.is_object() || !reply.contains("type")) return;
     const std::string type = TextOf(reply.at("type"));
     if (type == "officebuilding") {
@@ -234,9 +242,10 @@ void IotControl::DealIotInfo(const std::string& text) {
         for (const auto& [key, label] : kReadings)
           if (environment.contains(key)) SetLabel(label.first, Reading(environment.at(key), label.second));
       }
-      if (building.contains("realTimePeopleNum")) SetLabel("Nop", TextOf(building.at("realTimePeopleNum")));
+      if (building.contains("realTimePeopleNum"))
+        SetLabel("Nop", LabelText(building.at("realTimePeopleNum")));
     } else if (type == "meetingroom") {
-      if (reply.contains("name")) SetLabel("RoomName", TextOf(reply.at("name")));
+      if (reply.contains("name")) SetLabel("RoomName", LabelText(reply.at("name")));
       if (!reply.contains("meetingRoom")) return;
       const Json& room = reply.at("meetingRoom");
       if (room.contains("environment")) {
@@ -250,11 +259,11 @@ void IotControl::DealIotInfo(const std::string& text) {
         if (!schedules.is_array() || schedules.empty())
           throw std::out_of_range("the meeting room has no scheduled meeting");
         const Json& first = schedules.at(0);
-        SetLabel("Description", TextOf(first.at("topic")));
-        SetLabel("Time",
-                 ConvertTime(TextOf(first.at("startTime"))) + "-" + ConvertTime(TextOf(first.at("endTime"))));
+        SetLabel("Description", LabelText(first.at("topic")));
+        SetLabel("Time", ConvertTime(LabelText(first.at("startTime"))) + "-" +
+                             ConvertTime(LabelText(first.at("endTime"))));
       }
-      if (room.contains("realTimePeopleNum")) SetLabel("Nop", TextOf(room.at("realTimePeopleNum")));
+      if (room.contains("realTimePeopleNum")) SetLabel("Nop", LabelText(room.at("realTimePeopleNum")));
     }
   } catch (const std::exception& e) {
     VireLog::Log(std::string("parse iot info error: ") + e.what());

@@ -8,7 +8,8 @@
 // address) and IotToken. The token identifies the app to that service only, so a sign's address must lie
 // under the base address (a relative address is taken relative to it), over https, or over http to
 // 127.0.0.1; any other address is refused before anything is sent. Readings are read with "." as the
-// decimal point whatever the process locale.
+// decimal point whatever the process locale. A value the sign shows that is neither a number nor a text
+// (null, an object, an array) fails the reply like an unreadable reading: the label keeps its last text.
 //
 // Threads: main thread; the answer arrives through the resource hub on the main thread.
 #pragma once
@@ -49,6 +50,10 @@ class IotControl : public platform::engine::Component {
   // A reading (a JSON number or a text of one, "." as the decimal point) with `decimals` decimals, to the
   // nearest; std::invalid_argument when it is not a number.
   static std::string Reading(const nlohmann::json& value, int decimals);
+  // The text a label shows for a value that is not a reading (people count, room name, meeting topic and
+  // times): a text as it is, a number as written; std::invalid_argument for anything else (null, an object,
+  // an array, a truth value), which fails the reply like an unreadable reading, so the label keeps its text.
+  static std::string LabelText(const nlohmann::json& value);
 
  private:
   void SetLabel(const char* child, const std::string& text);

@@ -5,6 +5,7 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <utility>
 
 #include "foundation/AndroidBridge.h"
 #include "foundation/VireLog.h"
@@ -191,36 +192,31 @@ void RedPackageInterface::LoadEffectBundles() {
   if (RedPackageService::RedPackageRainUrl.empty() && RedPackageService::yanhuaUrl.empty()) return;
   ResourceManager* hub = ResourceManager::Instance();
   if (!hub) return;
+  if (!redpackageRainEffect)
+    LoadEffect(*hub, RedPackageService::RedPackageRainUrl, RedPackageService::RedPackageRainUploadTime,
+               nullptr, &RedPackageInterface::redpackageRainEffect, &RedPackageInterface::rainBundle_);
+  if (!yanhuaEffect)
+    LoadEffect(*hub, RedPackageService::yanhuaUrl, RedPackageService::yanhuaUploadTime, "start load redrain ",
+               &RedPackageInterface::yanhuaEffect, &RedPackageInterface::yanhuaBundle_);
+}
+
+void RedPackageInterface::LoadEffect(ResourceManager& hub, std::string& url, const std::string& uploadTime,
+                                     const char* logBefore, EffectSlot effect, BundleSlot bundleSlot) {
+  if (url.empty()) return;
+  // The address is taken at once: a bundle that never arrives is not asked for again every frame.
+  const std::string address = std::exchange(url, std::string());
+  if (logBefore) VireLog::Log(logBefore + address);
   Handle<RedPackageInterface> self(this);
-  if (!RedPackageService::RedPackageRainUrl.empty() && !redpackageRainEffect) {
-    const std::string url = RedPackageService::RedPackageRainUrl;
-    RedPackageService::RedPackageRainUrl.clear();
-    hub->LoadSrcFromAB(url, RedPackageService::RedPackageRainUploadTime,
-                       [self](std::shared_ptr<platform::io::ContentBundle> bundle) {
-                         RedPackageInterface* campaign = self.get();
-                         if (!campaign || !bundle) return;
-                         VireLog::Log("start load abName " + bundle->name());
-                         const std::string asset = bundle->name().substr(0, bundle->name().find('.'));
-                         VireLog::Log("start create " + asset);
-                         campaign->redpackageRainEffect = bundle->LoadObject(asset);
-                         campaign->rainBundle_ = std::move(bundle);
-                       });
-  }
-  if (!RedPackageService::yanhuaUrl.empty() && !yanhuaEffect) {
-    const std::string url = RedPackageService::yanhuaUrl;
-    RedPackageService::yanhuaUrl.clear();
-    VireLog::Log("start load redrain " + url);
-    hub->LoadSrcFromAB(url, RedPackageService::yanhuaUploadTime,
-                       [self](std::shared_ptr<platform::io::ContentBundle> bundle) {
-                         RedPackageInterface* campaign = self.get();
-                         if (!campaign || !bundle) return;
-                         VireLog::Log("start load abName " + bundle->name());
-                         const std::string asset = bundle->name().substr(0, bundle->name().find('.'));
-                         VireLog::Log("start create " + asset);
-                         campaign->yanhuaEffect = bundle->LoadObject(asset);
-                         campaign->yanhuaBundle_ = std::move(bundle);
-                       });
-  }
+  hub.LoadSrcFromAB(address, uploadTime,
+                    [self, effect, bundleSlot](std::shared_ptr<platform::io::ContentBundle> bundle) {
+                      RedPackageInterface* campaign = self.get();
+                      if (!campaign || !bundle) return;
+                      VireLog::Log("start load abName " + bundle->name());
+                      const std::string asset = bundle->name().substr(0, bundle->name().find('.'));
+                      VireLog::Log("start create " + asset);
+                      campaign->*effect = bundle->LoadObject(asset);
+                      campaign->*bundleSlot = std::move(bundle);
+                    });
 }
 
 // --- The campaign start ------------------------------------------------------------------------------
@@ -401,8 +397,10 @@ void RedPackageInterface::OnDrawAnswer(const std::shared_ptr<RedEnvelopeData>& d
   if (!ok) return;
   const auto answer = Json::TryParse(text);
   if (!answer || !answer->is_object() || !answer->contains("result_code")) return;
-  // An answer for a campaign record that has been dropped since (its rain ended) changes nothing.
-  if (!currentRedEnvelopeData || currentRedEnvelopeData != drawn) return;
+  // An answer that arrives once no campaign record is held (its rain ended) changes nothing. A record held
+  // that is not the one the draw was sent for (the sign was tapped again meanwhile) still gets the answer:
+  // the service has drawn, and a prize it awarded is shown.
+  if (!currentRedEnvelopeData) return;
   const std::string code = Json::AsText((*answer)["result_code"]);
   LotteryResult result;
   if (code == "0") {
@@ -416,16 +414,19 @@ void RedPackageInterface::OnDrawAnswer(const std::shared_ptr<RedEnvelopeData>& d
           result.ticketDescription = Json::AsText(award["award_description"]);
       }
     }
-    DealDrawResult(result);
+    DealDrawResult(drawn, result);
   } else if (Trim(code) == kNoPrizeCode) {
-    DealDrawResult(result);
+    DealDrawResult(drawn, result);
   }
 }
 
-void RedPackageInterface::DealDrawResult(const LotteryResult& result) {
-  if (currentRedEnvelopeData) {
-    currentRedEnvelopeData->current_available_count -= 1;
-    if (currentRedEnvelopeData->current_available_count <= 0) StopRedEnvelopeRain();
+void RedPackageInterface::DealDrawResult(const std::shared_ptr<RedEnvelopeData>& drawn,
+                                         const LotteryResult& result) {
+  // The draw is counted against the record it was sent for; only that record, when it is the one held,
+  // ends the campaign when its draws are used up (a newer record carries the service's own count).
+  if (drawn) {
+    drawn->current_available_count -= 1;
+    if (drawn->current_available_count <= 0 && drawn == currentRedEnvelopeData) StopRedEnvelopeRain();
   }
   if (result.LuckyDraw) {
     if (RedPackets* panel = _redPackets.get()) panel->Show(result);
@@ -535,4 +536,3 @@ Doc RedPackageInterface::SceneData() {
              {"children", Doc::array({tipLine("RedPackageTips", 300), tipLine("RedPackageDrawCountTips", 180),
                                       std::move(panel)})}};
 }
-

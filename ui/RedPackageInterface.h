@@ -27,6 +27,7 @@ class ContentBundle;
 }
 class RedPackageTps;
 class RedPackets;
+class ResourceManager;
 
 class RedPackageInterface : public platform::engine::Component {
  public:
@@ -118,6 +119,13 @@ class RedPackageInterface : public platform::engine::Component {
   static platform::engine::SceneObject* VireCamera();
   void BindReferences();
   void LoadEffectBundles();
+  using EffectSlot = platform::engine::Handle<platform::engine::SceneObject> RedPackageInterface::*;
+  using BundleSlot = std::shared_ptr<platform::io::ContentBundle> RedPackageInterface::*;
+  // Asks the hub once for the effect bundle at `url` (emptied at once; `logBefore`, when set, is logged with
+  // the address first) and keeps its asset named like the bundle up to the first "." in `effect`, with the
+  // bundle in `bundle` while the template is in use.
+  void LoadEffect(ResourceManager& hub, std::string& url, const std::string& uploadTime,
+                  const char* logBefore, EffectSlot effect, BundleSlot bundle);
   void ShowRain();
   void OnSwitchAnswer(bool ok, const std::string& text);
   void OnEnvoveAnswer(bool ok, const std::string& text);
@@ -125,7 +133,8 @@ class RedPackageInterface : public platform::engine::Component {
   void TriggerRedEnvelopeRain(const std::shared_ptr<RedEnvelopeData>& data);
   void ShowStartDrawTipe();
   void HideTps();
-  void DealDrawResult(const LotteryResult& result);
+  // Handles a draw answer for `drawn`, the record the draw was sent for.
+  void DealDrawResult(const std::shared_ptr<RedEnvelopeData>& drawn, const LotteryResult& result);
   void DestroyYanhua();
   void ShowDrawCountTip();
   void ShowTip(const std::string& text);

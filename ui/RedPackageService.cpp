@@ -51,9 +51,8 @@ void RedPackageService::Envove(Callback callback) {
 
 void RedPackageService::Draw(const std::string& lotteryId, Callback callback) {
   if (DeviceId.empty()) {
-    static std::mt19937 random{std::random_device{}()};
     std::uniform_int_distribution<int> pick(kRandomDeviceIdMin, kRandomDeviceIdMax);
-    DeviceId = std::to_string(pick(random));
+    DeviceId = std::to_string(pick(deviceIdRandom));
   }
   CloudServiceApi::Instance()->Get(CloudServiceApi::kLotteryDrawPath, std::move(callback),
                                    {{"lotteryId", lotteryId}}, Bearer(), DeviceId, true);

@@ -6,7 +6,9 @@
 // Threads: main thread; the callbacks run on the main thread, once per request.
 #pragma once
 
+#include <cstdint>
 #include <functional>
+#include <random>
 #include <string>
 
 class RedPackageService {
@@ -20,6 +22,9 @@ class RedPackageService {
   // A device id for draws while the host has not named its installation: a whole number in this range.
   static constexpr int kRandomDeviceIdMin = 10000;
   static constexpr int kRandomDeviceIdMax = 19999;
+  // The stand-in device id is drawn from the app's own generator, seeded with this at every reset: two runs
+  // of the same visit draw the same id (a generator seeded by the device would not repeat).
+  static constexpr std::uint32_t kDeviceIdSeed = 20220601;
 
   // Restores the class-wide state to its initial values (a new app run).
   static void ResetStatics() {
@@ -28,6 +33,7 @@ class RedPackageService {
     yanhuaUrl.clear();
     RedPackageRainUploadTime.clear();
     yanhuaUploadTime.clear();
+    deviceIdRandom.seed(kDeviceIdSeed);
   }
 
   // "hongbaoyu" stores the address and upload time of the rain bundle, "xiexiecanyu" those of the fireworks
@@ -53,4 +59,7 @@ class RedPackageService {
   static inline std::string yanhuaUrl;                 // fireworks effect bundle waiting to be loaded
   static inline std::string RedPackageRainUploadTime;  // the rain bundle's upload time
   static inline std::string yanhuaUploadTime;          // the fireworks bundle's upload time
+
+ private:
+  static inline std::mt19937 deviceIdRandom{kDeviceIdSeed};  // draws the stand-in device id
 };

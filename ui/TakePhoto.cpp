@@ -12,21 +12,14 @@
 #include "platform/engine/Engine.h"
 #include "platform/engine/SceneObject.h"
 #include "platform/engine/Screen.h"
-#include "platform/render/Graphics.h"
 #include "recognition/EnableDepthMapAndBlit.h"
-#include "session/VireSessionManager.h"
 #include "session/VireliaUtil.h"
-#include "ui/WaterMark.h"
+#include "ui/CaptureSteps.h"
 
 namespace {
 
 using platform::render::RenderTexture;
 using Virelia::Utility::VireliaUtil;
-
-bool Tracking() {
-  const VireSessionManager* manager = VireSessionManager::Instance();
-  return manager != nullptr && manager->SessionStatus() == VireSessionStatus::Tracking;
-}
 
 std::int64_t FrameCount() {
   return platform::engine::Engine::Current().clock().frameCount();
@@ -58,16 +51,11 @@ void TakePhoto::SaveTextureToFile(const platform::render::Texture2D& texture, co
 
 void TakePhoto::Awake() {
   _instance = platform::engine::Handle<TakePhoto>(this);
-  // The handler outlives nothing: it holds the tool by handle and does nothing once the tool is gone.
-  EnableDepthMapAndBlit::AddPostProcessHander(
-      [self = platform::engine::Handle<TakePhoto>(this)](const RenderTexturePtr& picture) {
-        if (TakePhoto* photo = self.get()) photo->DoScreenSotByBgVireCame(picture);
-      });
+  CaptureSteps::AddHandler(this, &TakePhoto::DoScreenSotByBgVireCame);
 }
 
 void TakePhoto::Start() {
-  if (bgCam || bgCamName.empty()) return;
-  bgCam = platform::engine::Handle<platform::render::Camera>(platform::render::Camera::OnObject(bgCamName));
+  CaptureSteps::FindCamera(bgCam, bgCamName);
 }
 
 void TakePhoto::OnDestroy() {
@@ -93,55 +81,19 @@ void TakePhoto::CaptureCameraTexture(CompleteCallBack completeCallBack, int widt
   screenShotCompleteCallBack = std::move(completeCallBack);
 }
 
-void TakePhoto::EnsureTarget() {
-  // A texture released by someone else sharing the pool (the recording) is taken anew.
-  if (RenderTexture::Exists(renderTexture) && renderTexture->width() == picWidth &&
-      renderTexture->height() == picHeight)
-    return;
-  renderTexture = VireliaUtil::GetShareRenderTexture(picWidth, picHeight);
-}
-
-void TakePhoto::Mark(const RenderTexturePtr& source) {
-  if (WaterMark* mark = WaterMark::Instance()) {
-    mark->CreateWaterMark(source, renderTexture, picWidth, picHeight);
-    return;
-  }
-  if (!missingWaterMarkLogged_) {
-    VireLog::LogError("TakePhoto: no WaterMark in the scene; the photo is saved without it");
-    missingWaterMarkLogged_ = true;
-  }
-  platform::render::Graphics::Blit(source.get(), renderTexture.get());
-}
-
 void TakePhoto::DoScreenSotByBgVireCame(const RenderTexturePtr& picture) {
   VireLog::Log("DoScreenSotByBgVireCame ");
-  if (!doScreenShot || !Tracking() || FrameCount() <= frameIndex) return;
-  EnsureTarget();
+  if (!doScreenShot || !CaptureSteps::HookServes() || FrameCount() <= frameIndex) return;
+  CaptureSteps::EnsureTarget(renderTexture, picWidth, picHeight);
   doScreenShot = false;
-  Mark(picture);
+  steps_.Mark(picture, renderTexture, picWidth, picHeight);
   Save();
 }
 
 void TakePhoto::Update() {
-  if (!doScreenShot || Tracking() || FrameCount() <= frameIndex) return;
-  if (!bgCam) {
-    // The request waits for a camera (or for Tracking, where the post-process serves it).
-    if (!missingCameraLogged_) {
-      VireLog::LogError("TakePhoto: no background camera \"" + bgCamName + "\"");
-      missingCameraLogged_ = true;
-    }
-    return;
-  }
-  EnsureTarget();
+  if (!doScreenShot || CaptureSteps::HookServes() || FrameCount() <= frameIndex) return;
+  if (!steps_.RenderAndMark(bgCam, bgCamName, renderTexture, picWidth, picHeight)) return;
   doScreenShot = false;
-  const RenderTexturePtr frame =
-      VireliaUtil::GetShareRenderTextureEeceptTarget(picWidth, picHeight, renderTexture);
-  platform::render::Camera& camera = *bgCam;
-  const std::shared_ptr<RenderTexture> previous = camera.targetTexture();
-  camera.SetTargetTexture(frame);
-  camera.Render();
-  camera.SetTargetTexture(previous);
-  Mark(frame);
   Save();
 }
 

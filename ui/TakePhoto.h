@@ -2,7 +2,8 @@
 // watermark on it, saves it as a JPEG in the phone's shared photo folder and hands the file's path to a
 // completion callback. While the session is Tracking the picture is the post-process's capture copy (camera
 // image, virtual content and occlusion exactly as shown); otherwise a fresh rendering of the background
-// camera alone. Placed in the scene; publishes itself when it is created.
+// camera alone. While a panorama is shown the picture is the panorama camera's, which draws the screen then.
+// Placed in the scene; publishes itself when it is created.
 //
 // Threads: main thread (the capture handler runs inside the camera's render step).
 #pragma once
@@ -18,6 +19,7 @@
 #include "platform/render/Camera.h"
 #include "platform/render/RenderTexture.h"
 #include "platform/render/Texture2D.h"
+#include "ui/CaptureSteps.h"
 
 class TakePhoto : public platform::engine::Component {
  public:
@@ -66,7 +68,8 @@ class TakePhoto : public platform::engine::Component {
   void Update() override;
   void OnDestroy() override;
 
-  // The capture path while Tracking: the post-process hands its capture copy of the finished picture.
+  // The capture path while the capture hook serves (Tracking, or a panorama shown): it hands its capture
+  // copy of the finished picture.
   void DoScreenSotByBgVireCame(const RenderTexturePtr& picture);
 
   // The read-back picture of the last save. It lives only while that save runs, whatever its outcome; tests
@@ -85,10 +88,6 @@ class TakePhoto : public platform::engine::Component {
   std::string bgCamName = "ARCamera";
 
  private:
-  // Makes sure renderTexture is a live pool texture of the picture's size.
-  void EnsureTarget();
-  // Stamps the watermark on `source` into renderTexture.
-  void Mark(const RenderTexturePtr& source);
   // Saves renderTexture as a JPEG and calls the callback with its path. A failure is logged and the host
   // is not told: there is no photo.
   void Save();
@@ -96,6 +95,5 @@ class TakePhoto : public platform::engine::Component {
   static inline platform::engine::Handle<TakePhoto> _instance;
   static inline std::string photoStorageRoot_ = kDefaultPhotoStorageRoot;
   std::weak_ptr<platform::render::Texture2D> lastReadBack_;
-  bool missingCameraLogged_ = false;
-  bool missingWaterMarkLogged_ = false;
+  CaptureSteps steps_{"TakePhoto"};
 };

@@ -7,21 +7,14 @@
 #include "platform/engine/Engine.h"
 #include "platform/engine/SceneObject.h"
 #include "platform/engine/Screen.h"
-#include "platform/render/Graphics.h"
 #include "recognition/EnableDepthMapAndBlit.h"
-#include "session/VireSessionManager.h"
 #include "session/VireliaUtil.h"
-#include "ui/WaterMark.h"
+#include "ui/CaptureSteps.h"
 
 namespace {
 
 using platform::render::RenderTexture;
 using Virelia::Utility::VireliaUtil;
-
-bool Tracking() {
-  const VireSessionManager* manager = VireSessionManager::Instance();
-  return manager != nullptr && manager->SessionStatus() == VireSessionStatus::Tracking;
-}
 
 }  // namespace
 
@@ -34,65 +27,35 @@ void TestRecord::StartRecord(int width, int height) {
   auto& screen = platform::engine::Engine::Current().screen();
   picWidth = screen.width();
   picHeight = screen.height();
-  EnsureTarget();
+  CaptureSteps::EnsureTarget(renderTexture, picWidth, picHeight);
 }
 
 void TestRecord::StopRecord() {
   doRecord = false;
 }
 
-void TestRecord::EnsureTarget() {
-  // A texture released by someone else sharing the pool (the photo tool) is taken anew.
-  if (RenderTexture::Exists(renderTexture) && renderTexture->width() == picWidth &&
-      renderTexture->height() == picHeight)
-    return;
-  renderTexture = VireliaUtil::GetShareRenderTexture(picWidth, picHeight);
-}
-
-void TestRecord::Mark(const RenderTexturePtr& source) {
-  if (WaterMark* mark = WaterMark::Instance()) {
-    mark->CreateWaterMark(source, renderTexture, picWidth, picHeight);
-  } else {
-    platform::render::Graphics::Blit(source.get(), renderTexture.get());
-  }
-}
-
 void TestRecord::SendFrame() {
+  // One frame a frame: a frame the hook and the update both reach (the capture path changing within it)
+  // is sent once.
+  const std::int64_t frame = platform::engine::Engine::Current().clock().frameCount();
+  if (frame == lastSentFrame_) return;
+  lastSentFrame_ = frame;
   AndroidBridge::sendTexture(renderTexture->GetNativeTextureId());
 }
 
 void TestRecord::Awake() {
-  EnableDepthMapAndBlit::AddPostProcessHander(
-      [self = platform::engine::Handle<TestRecord>(this)](const RenderTexturePtr& picture) {
-        if (TestRecord* record = self.get()) record->OnPostProcess(picture);
-      });
+  CaptureSteps::AddHandler(this, &TestRecord::OnPostProcess);
 }
 
 void TestRecord::Start() {
-  if (bgCam || bgCamName.empty()) return;
-  bgCam = platform::engine::Handle<platform::render::Camera>(platform::render::Camera::OnObject(bgCamName));
+  CaptureSteps::FindCamera(bgCam, bgCamName);
 }
 
 void TestRecord::Update() {
   VireliaUtil::PreWarmShareRenderTexture();
   if (doRecord) {
-    if (Tracking()) return;  // the capture handler sends this frame
-    if (!bgCam) {
-      if (!missingCameraLogged_) {
-        VireLog::LogError("TestRecord: no background camera \"" + bgCamName + "\"");
-        missingCameraLogged_ = true;
-      }
-      return;
-    }
-    EnsureTarget();
-    const RenderTexturePtr frame =
-        VireliaUtil::GetShareRenderTextureEeceptTarget(picWidth, picHeight, renderTexture);
-    platform::render::Camera& camera = *bgCam;
-    const RenderTexturePtr previous = camera.targetTexture();
-    camera.SetTargetTexture(frame);
-    camera.Render();
-    camera.SetTargetTexture(previous);
-    Mark(frame);
+    if (CaptureSteps::HookServes()) return;  // the capture handler sends this frame
+    if (!steps_.RenderAndMark(bgCam, bgCamName, renderTexture, picWidth, picHeight)) return;
     RenderTexture::SetActive(nullptr);
     SendFrame();
     return;
@@ -104,9 +67,9 @@ void TestRecord::Update() {
 }
 
 void TestRecord::OnPostProcess(const RenderTexturePtr& picture) {
-  if (!doRecord || !Tracking()) return;
-  EnsureTarget();
-  Mark(picture);
+  if (!doRecord || !CaptureSteps::HookServes()) return;
+  CaptureSteps::EnsureTarget(renderTexture, picWidth, picHeight);
+  steps_.Mark(picture, renderTexture, picWidth, picHeight);
   SendFrame();
 }
 

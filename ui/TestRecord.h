@@ -1,13 +1,15 @@
 // The screen recording for the host: the host records the AR view itself, and while a recording runs this
 // component supplies one watermarked picture of the AR view per frame in a render texture shared with the
 // host, telling the host its id ("sendTexture"). While Tracking the picture is the post-process's capture
-// copy; otherwise a fresh rendering of the background camera. Auto-rotation is off for the whole recording,
-// so the picture keeps its size. Placed in the scene on a camera, so that it learns when that camera has
-// rendered (and tells the host once to set up its side).
+// copy, while a panorama is shown the panorama camera's picture; otherwise a fresh rendering of the
+// background camera. Auto-rotation is off for the whole recording, so the picture keeps its size. Placed in
+// the scene on a camera, so that it learns when that camera has rendered (and tells the host once to set up
+// its side).
 //
 // Threads: main thread (the capture handler runs inside the camera's render step).
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -15,6 +17,7 @@
 #include "platform/engine/Handle.h"
 #include "platform/render/Camera.h"
 #include "platform/render/RenderTexture.h"
+#include "ui/CaptureSteps.h"
 
 class TestRecord : public platform::engine::Component {
  public:
@@ -59,16 +62,14 @@ class TestRecord : public platform::engine::Component {
   void OnRenderImage(platform::render::RenderTexture& source,
                      platform::render::RenderTexture& destination) override;
 
-  // The capture path while Tracking: the post-process hands its capture copy of the finished picture.
+  // The capture path while the capture hook serves (Tracking, or a panorama shown): it hands its capture
+  // copy of the finished picture.
   void OnPostProcess(const RenderTexturePtr& picture);
 
  private:
-  // Makes sure renderTexture is a live pool texture of the recording size.
-  static void EnsureTarget();
-  // Watermarks `source` into renderTexture.
-  static void Mark(const RenderTexturePtr& source);
-  // Tells the host the id of the recording picture.
-  static void SendFrame();
+  // Tells the host the id of the recording picture, once a frame.
+  void SendFrame();
 
-  bool missingCameraLogged_ = false;
+  CaptureSteps steps_{"TestRecord"};
+  std::int64_t lastSentFrame_ = -1;  // the engine frame of the last frame sent
 };

@@ -64,14 +64,29 @@ void Wire(platform::ui::Button& button, std::function<void()> action) {
   if (action) button.onClick().AddListener(std::move(action));
 }
 
-// An element the page variant does not use: hidden, and a button's action of an earlier page dropped, so
-// that no element keeps acting for a record no longer shown.
+// An element the page variant does not use: emptied (its text, its picture) and hidden, and a button's action
+// of an earlier page dropped, so that no element keeps showing or acting for a record no longer shown.
 void Unused(Transform& page, const char* path) {
   Transform* element = page.Find(path);
   if (!element) return;
-  element->gameObject().SetActive(false);
-  if (auto* button = element->gameObject().GetComponent<platform::ui::Button>()) Wire(*button, nullptr);
+  SceneObject& object = element->gameObject();
+  object.SetActive(false);
+  if (auto* text = object.GetComponent<platform::ui::Text>()) text->SetText("");
+  if (auto* image = object.GetComponent<platform::ui::Image>()) image->SetSprite(nullptr);
+  if (auto* button = object.GetComponent<platform::ui::Button>()) Wire(*button, nullptr);
 }
+
+// A text the page variant shows: set from the record shown now and shown.
+void Shown(Transform& page, const char* path, const std::string& text) {
+  SetText(page, path, text);
+  SetShown(page, path, true);
+}
+
+// The texts of the common page, by the variant that fills them.
+constexpr const char* kName = "Name";
+constexpr const char* kScrolledMiddle = "Scroll View/Viewport/Content/Middle";
+constexpr const char* kMiddle = "Middle";
+constexpr const char* kBottom = "Bot";
 
 std::shared_ptr<platform::render::Sprite> WholePicture(std::shared_ptr<platform::render::Texture2D> texture) {
   const float width = static_cast<float>(texture->width());
@@ -210,11 +225,11 @@ void UIBuildingInfo::ShowCommonDestinationInfo(const NavigationDestinationInfo& 
   Transform* page = Page(kCommonPage);
   if (!page) throw std::runtime_error("\"Destination\" has no common page");
   HideAllPages();
-  SetText(*page, "Name", NameOf(info));
-  SetText(*page, "Scroll View/Viewport/Content/Middle", MiddleOf(info));
-  SetText(*page, "Bot", BotOf(info));
+  Shown(*page, kName, NameOf(info));
+  Shown(*page, kScrolledMiddle, MiddleOf(info));
+  Shown(*page, kBottom, BotOf(info));
   SetBuiltInIcon(*page, kNavigationPictures + info.type);
-  for (const char* path : {"yuyin", "navigation", "Button"})
+  for (const char* path : {kMiddle, "yuyin", "navigation", "Button"})
     Unused(*page, path);
   for (const char* path : {"daohang", "tiyan", "close"})
     SetShown(*page, path, true);
@@ -239,13 +254,14 @@ void UIBuildingInfo::ShowCommonDestinationInfoNew(const NavigationDestinationInf
   Transform* page = Page(kCommonPage);
   if (!page) throw std::runtime_error("\"Destination\" has no common page");
   HideAllPages();
-  SetText(*page, "Name", info.title);
-  SetText(*page, "Scroll View/Viewport/Content/Middle", info.description);
+  Shown(*page, kName, info.title);
+  Shown(*page, kScrolledMiddle, info.description);
   auto& audio = Required<platform::ui::Button>(*page, "yuyin");
   auto& experience = Required<platform::ui::Button>(*page, "tiyan");
   audio.gameObject().SetActive(!info.AudiodownloadURL.empty());
   experience.gameObject().SetActive(!info.fullScreenImageUrl.empty());
-  for (const char* path : {"navigation", "Button"})
+  // A cloud record has no second middle text and no bottom text: none of an earlier page stays.
+  for (const char* path : {kMiddle, kBottom, "navigation", "Button"})
     Unused(*page, path);
   for (const char* path : {"daohang", "close"})
     SetShown(*page, path, true);
@@ -281,13 +297,12 @@ void UIBuildingInfo::ShowPanorama(const NavigationDestinationInfo& info, const s
   Transform* page = Page(kCommonPage);
   if (!page) throw std::runtime_error("\"Destination\" has no common page");
   HideAllPages();
-  SetText(*page, "Name", NameOf(info));
-  SetText(*page, "Middle", MiddleOf(info));
-  SetText(*page, "Bot", BotOf(info));
-  SetShown(*page, "navigation", true);
-  SetText(*page, "navigation", ResourceManager::IsEnglishVersion ? "Panorama" : "全景体验");
+  Shown(*page, kName, NameOf(info));
+  Shown(*page, kMiddle, MiddleOf(info));
+  Shown(*page, kBottom, BotOf(info));
+  Shown(*page, "navigation", ResourceManager::IsEnglishVersion ? "Panorama" : "全景体验");
   SetShown(*page, "Button", true);
-  for (const char* path : {"daohang", "tiyan", "yuyin"})
+  for (const char* path : {kScrolledMiddle, "daohang", "tiyan", "yuyin"})
     Unused(*page, path);
   SetBuiltInIcon(*page, kCavePictures + info.type);
   if (auto* button = Optional<platform::ui::Button>(*page, "Button")) {
@@ -304,10 +319,10 @@ void UIBuildingInfo::ShowNoNavDestinationInfo(const NavigationDestinationInfo& i
   Transform* page = Page(kCommonPage);
   if (!page) throw std::runtime_error("\"Destination\" has no common page");
   HideAllPages();
-  SetText(*page, "Name", NameOf(info));
-  SetText(*page, "Middle", MiddleOf(info));
-  SetText(*page, "Bot", BotOf(info));
-  for (const char* path : {"navigation", "Button", "daohang", "tiyan", "yuyin"})
+  Shown(*page, kName, NameOf(info));
+  Shown(*page, kMiddle, MiddleOf(info));
+  Shown(*page, kBottom, BotOf(info));
+  for (const char* path : {kScrolledMiddle, "navigation", "Button", "daohang", "tiyan", "yuyin"})
     Unused(*page, path);
   SetBuiltInIcon(*page, kCavePictures + info.type);
   Open(*page, kCommonPage, info.type);
@@ -375,25 +390,32 @@ void UIBuildingInfo::ShowCaveDestinationInfo(const std::string& prefix) {
 void UIBuildingInfo::SetBuiltInIcon(Transform& page, const std::string& path) {
   auto& icon = Required<platform::ui::Image>(page, "Icon");
   const auto bytes = Engine::Current().resources().LoadImageBytes(path);
-  if (!bytes) return;
   auto texture = std::make_shared<platform::render::Texture2D>(2, 2);
-  if (!texture->LoadImage(*bytes)) {
+  if (bytes && !texture->LoadImage(*bytes)) {
     VireLog::LogError("UIBuildingInfo: the built-in picture \"" + path + "\" cannot be read");
+  } else if (bytes) {
+    icon.SetSprite(WholePicture(std::move(texture)));
+    icon.gameObject().SetActive(true);
     return;
   }
-  icon.SetSprite(WholePicture(std::move(texture)));
+  // No picture of this record: none of an earlier record stays.
+  Unused(page, "Icon");
 }
 
 void UIBuildingInfo::SetBackgroundIcon(Transform& page, const NavigationDestinationInfoNew& info) {
-  if (info.backGroundImageUrl.empty()) return;
   auto& icon = Required<platform::ui::Image>(page, "Icon");
+  if (info.backGroundImageUrl.empty()) {
+    Unused(page, "Icon");
+    return;
+  }
   const std::string url = info.backGroundImageUrl;
   if (const auto held = m_PicDic.find(url); held != m_PicDic.end() && held->second) {
     icon.SetSprite(WholePicture(held->second));
     icon.gameObject().SetActive(true);
     return;
   }
-  icon.gameObject().SetActive(false);
+  // Hidden and empty while the picture loads (and when it fails): no picture of an earlier record shows.
+  Unused(page, "Icon");
   ResourceManager* hub = ResourceManager::Instance();
   if (!hub) {
     VireLog::LogError("UIBuildingInfo: no resource hub to load \"" + url + "\"");
@@ -471,26 +493,31 @@ platform::media::AudioSource* UIBuildingInfo::Audio() const {
 void UIBuildingInfo::ToggleAudio(const std::string& url) {
   VESSA_ASSERT_MAIN_THREAD("UIBuildingInfo::ToggleAudio");
   platform::media::AudioSource* source = Audio();
-  // A stop tap stops at once and loads nothing. A guide that played to its end counts as stopped, so the
-  // next tap plays again.
-  if (isAudioPlay && source && source->isPlaying()) {
+  ResourceManager* hub = ResourceManager::Instance();
+  // A stop tap stops at once and loads nothing: while the guide plays, and while its load is on the way
+  // (the load's answer is then dropped). A guide that played to its end counts as stopped, so the next tap
+  // plays again.
+  const bool playing = isAudioPlay && source && source->isPlaying();
+  const bool onTheWay = audioRequest_ != 0 && (audioStarting_ || (hub && hub->IsLoading(audioUrl_)));
+  if (playing || onTheWay) {
     audioRequest_ = 0;
+    audioStarting_ = false;
     isAudioPlay = false;
-    source->Stop();
+    if (source) source->Stop();
     return;
   }
   // A play tap. The flag is set only when playback starts: a load that fails leaves it clear, so one tap
-  // plays again. The loader never answers a failed load, so a newer play tap replaces a load still
-  // waiting (its answer, should it come, is dropped) rather than counting as a stop.
+  // plays again (the loader never answers a failed download: a load no longer on the way has failed).
   isAudioPlay = false;
+  audioStarting_ = false;
   if (source) source->Stop();
-  ResourceManager* hub = ResourceManager::Instance();
   if (!hub) {
     VireLog::LogError("UIBuildingInfo: no resource hub to load the audio \"" + url + "\"");
     return;
   }
   const std::uint64_t request = ++audioRequests_;
   audioRequest_ = request;
+  audioUrl_ = url;
   const Handle<UIBuildingInfo> self(this);
   hub->LoadAudio(url, [self, request](const std::string& path) {
     UIBuildingInfo* panel = self.get();
@@ -506,8 +533,10 @@ void UIBuildingInfo::ToggleAudio(const std::string& url) {
       VireLog::LogError("UIBuildingInfo: no active \"audio\" object to play the guide");
       return;
     }
-    if (auto* source = object->GetComponent<platform::media::AudioSource>())
+    if (auto* source = object->GetComponent<platform::media::AudioSource>()) {
+      panel->audioStarting_ = true;
       source->StartRoutine(panel->LoadMP3(path));
+    }
   });
 }
 
@@ -519,6 +548,7 @@ platform::engine::Routine UIBuildingInfo::LoadMP3(std::string path) {
   UIBuildingInfo* panel = self.get();
   if (!panel || panel->audioRequest_ != request) co_return;
   panel->audioRequest_ = 0;
+  panel->audioStarting_ = false;
   auto loaded = platform::media::AudioClipLoader::Load(path, platform::media::AudioType::MPEG);
   if (!loaded) {
     VireLog::LogError(loaded.error);

@@ -6,9 +6,13 @@
 // cloud point-of-interest list; its navigate button asks the host to navigate there ("tuneUpNavigate"),
 // and the host answers with its start-navigation command.
 //
-// The audio guide is one play/stop toggle for all pages: while it plays a tap stops it at once; otherwise
-// a tap loads the record's audio (cache or download) and the flag is set once playback starts, so a load
-// that fails leaves it ready to play at the next tap. Closing a page leaves the audio playing.
+// The audio guide is one play/stop toggle for all pages: while it plays, and while the load of a play tap is
+// on the way, a tap stops it at once; otherwise a tap loads the record's audio (cache or download) and the
+// flag is set once playback starts, so a load that fails leaves it ready to play at the next tap. Closing a
+// page leaves the audio playing.
+//
+// Each page variant sets every element it shows from the record shown now, and empties and hides the ones
+// it does not use, so no text, picture or action of an earlier record stays on the common page.
 //
 // Threads: main thread (picture and audio loads complete on it).
 #pragma once
@@ -109,8 +113,8 @@ class UIBuildingInfo : public platform::engine::Component {
   void ShowCaveDestinationInfo(const std::string& prefix);
   // Shows `page` as page `index` for the record `key`.
   void Open(platform::engine::Transform& page, int index, const std::string& key);
-  // The built-in picture `path` in the page's "Icon" (whole picture, pivot at the lower left); a missing
-  // picture leaves the icon as it was.
+  // The built-in picture `path` in the page's "Icon" (whole picture, pivot at the lower left), shown; without
+  // a readable picture the icon is emptied and hidden.
   void SetBuiltInIcon(platform::engine::Transform& page, const std::string& path);
   void SetBackgroundIcon(platform::engine::Transform& page, const NavigationDestinationInfoNew& info);
   platform::media::AudioSource* Audio() const;
@@ -118,4 +122,6 @@ class UIBuildingInfo : public platform::engine::Component {
   platform::engine::Handle<platform::engine::Transform> m_Destination;
   std::uint64_t audioRequest_ = 0;   // the play tap whose load may still start playback; 0: none
   std::uint64_t audioRequests_ = 0;  // play taps so far (their numbers)
+  std::string audioUrl_;             // the audio that play tap loads
+  bool audioStarting_ = false;       // its file is there and the clip is being read
 };

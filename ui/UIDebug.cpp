@@ -18,6 +18,7 @@
 #include "platform/io/NumberText.h"
 #include "platform/ui/InputField.h"
 #include "session/QuorData.h"
+#include "session/SlamSessionStatus.h"
 #include "session/TrevaneDataProvider.h"
 #include "session/VireCameraCom.h"
 #include "session/VireSessionManager.h"
@@ -252,30 +253,6 @@ SceneObject* Child(SceneObject& object, const char* path) {
   return found ? &found->gameObject() : nullptr;
 }
 
-const char* StatusName(SlamSessionStatus status) {
-  switch (status) {
-    case SlamSessionStatus::None:
-      return "None";
-    case SlamSessionStatus::Initializing:
-      return "Initializing";
-    case SlamSessionStatus::Tracking:
-      return "Tracking";
-    case SlamSessionStatus::LostTracking:
-      return "LostTracking";
-    case SlamSessionStatus::NotTracking:
-      return "NotTracking";
-    case SlamSessionStatus::FatalError:
-      return "FatalError";
-    case SlamSessionStatus::ErrorApkNotAvailable:
-      return "ErrorApkNotAvailable";
-    case SlamSessionStatus::ErrorPermissionNotGranted:
-      return "ErrorPermissionNotGranted";
-    case SlamSessionStatus::ErrorSessionConfigurationNotSupported:
-      return "ErrorSessionConfigurationNotSupported";
-  }
-  return "Unknown";
-}
-
 template <class Entry>
 std::vector<std::string> NamesOf(const std::vector<Entry>& entries) {
   std::vector<std::string> names;
@@ -395,7 +372,7 @@ void UIDebug::RefreshFrameLogs() {
       "HandsetAngle\n(X)" + number(angle[0]) + ", (Y)" + number(angle[1]) + ", (Z)" + number(angle[2]) + "\n";
   auto* provider = Virelia::Trevane::TrevaneDataProvider::Instance();
   rfSb += "SLAM Status\t";
-  rfSb += StatusName(provider ? provider->GetStatus() : SlamSessionStatus::None);
+  rfSb += ToString(provider ? provider->GetStatus() : SlamSessionStatus::None);
   rfSb += "\n";
   rfSb += extra_framelogs;
   extra_framelogs.clear();
@@ -666,6 +643,7 @@ void UIDebug::SaveFrameData() {
   const auto& start = PreferenceManager::m_StartSaveFrameTime;
   if (!start || m_SaveFrameDataList.empty()) {
     VireLog::Log("UIDebug SaveFrameData: no frame was captured, no file written");
+    m_FrameDataOutcome = {FrameDataOutcome::Kind::NothingCaptured, "", ""};
     return;
   }
   // One version for every frame: the one the host reports now.
@@ -675,10 +653,13 @@ void UIDebug::SaveFrameData() {
   } catch (const std::exception& e) {
     VireLog::LogError(std::string("UIDebug SaveFrameData: no indoor-location version: ") + e.what());
   }
+  const std::string file = GlobalStatic::m_LogPath() + FrameFileName(*start) + ".txt";
   try {
     GlobalStatic::SaveLog(FrameDataText(lbsVersion), FrameFileName(*start));
+    m_FrameDataOutcome = {FrameDataOutcome::Kind::Written, file, ""};
   } catch (const std::exception& e) {
     VireLog::LogError(std::string("UIDebug SaveFrameData error: ") + e.what());
+    m_FrameDataOutcome = {FrameDataOutcome::Kind::Failed, file, e.what()};
   }
 }
 

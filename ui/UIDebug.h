@@ -28,12 +28,22 @@
 #include "session/ImageTime.h"
 #include "session/SlamCameraIntrinsics.h"
 
+// What the debug overlay's save of the frame capture did: nothing yet, wrote `file`, found no frame to
+// write, or could not write `file` (`why`).
+struct FrameDataOutcome {
+  enum class Kind { NotSaved, Written, NothingCaptured, Failed };
+  Kind kind = Kind::NotSaved;
+  std::string file;
+  std::string why;
+};
+
 class UIDebug : public platform::engine::Component {
  public:
   // Restores the class-wide state to its initial values (a new app run).
   static void ResetStatics() {
     _instance = {};
     triggerHongbaoyu = false;
+    m_FrameDataOutcome = {};
   }
   static constexpr const char* kTemplatePath = "Prefabs/UI/UIDebug";
   static constexpr std::size_t kMaxShownLength = 200;  // UTF-16 code units; longer lines are only logged
@@ -138,8 +148,13 @@ class UIDebug : public platform::engine::Component {
                        const std::string& result, bool isFirst);
   // Writes the capture file "Frames_<yyyyMMddHHmm of the start>.txt" into the log folder, once per run and
   // only while capture is on; with no frame stored there is nothing to name the file after and nothing is
-  // written. Runs at quit and when the overlay is destroyed, whichever comes first.
+  // written. Runs at quit and when the overlay is destroyed, whichever comes first. Its outcome is kept in
+  // m_FrameDataOutcome.
   void SaveFrameData();
+  // What SaveFrameData did in this run. Class-wide, since the overlay may be gone by the time the run
+  // reports it.
+  using FrameDataOutcome = ::FrameDataOutcome;
+  static inline FrameDataOutcome m_FrameDataOutcome;
   // The file's text for the stored frames and answers, with the indoor-location interface version that
   // decides where the floor values come from.
   std::string FrameDataText(int lbsVersion) const;

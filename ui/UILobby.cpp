@@ -43,30 +43,6 @@ using Virelia::Trevane::TrevaneDataProvider;
 
 namespace {
 
-const char* SlamStatusName(SlamSessionStatus status) {
-  switch (status) {
-    case SlamSessionStatus::None:
-      return "None";
-    case SlamSessionStatus::Initializing:
-      return "Initializing";
-    case SlamSessionStatus::Tracking:
-      return "Tracking";
-    case SlamSessionStatus::LostTracking:
-      return "LostTracking";
-    case SlamSessionStatus::NotTracking:
-      return "NotTracking";
-    case SlamSessionStatus::FatalError:
-      return "FatalError";
-    case SlamSessionStatus::ErrorApkNotAvailable:
-      return "ErrorApkNotAvailable";
-    case SlamSessionStatus::ErrorPermissionNotGranted:
-      return "ErrorPermissionNotGranted";
-    case SlamSessionStatus::ErrorSessionConfigurationNotSupported:
-      return "ErrorSessionConfigurationNotSupported";
-  }
-  return "None";
-}
-
 SlamSessionStatus CurrentSlamStatus() {
   TrevaneDataProvider* provider = TrevaneDataProvider::Instance();
   return provider ? provider->GetStatus() : SlamSessionStatus::None;
@@ -205,7 +181,7 @@ void UILobby::DealOnScan() {
   if (!m_ReadyToScan) {
     const VireSessionStatus session = manager ? manager->SessionStatus() : VireSessionStatus::None;
     VireLog::Log(std::string("UILobby DealOnScan false, session: ") + ToString(session) +
-                 " slamStatus: " + SlamStatusName(CurrentSlamStatus()));
+                 " slamStatus: " + ToString(CurrentSlamStatus()));
     return;
   }
   const QuorApi* quor = VireSessionManager::m_QuorApi;

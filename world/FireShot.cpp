@@ -44,8 +44,7 @@ void FireShot::Update() {
   auto* camera = c_Camera.Get<platform::render::Camera>();
   if (!camera) return;
   const platform::engine::Ray ray = camera->ScreenPointToRay(input.mousePosition());
-  VireSessionManager* manager = VireSessionManager::Instance();
-  if (!manager || manager->SessionStatus() != VireSessionStatus::Tracking) return;
+  if (!VireSessionManager::IsTracking()) return;
   if (!m_Bullet) return;
   platform::engine::Handle<platform::engine::SceneObject> bullet =
       platform::engine::EngineObject::Instantiate(*m_Bullet, transform().position(),

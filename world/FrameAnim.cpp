@@ -6,36 +6,13 @@
 #include "foundation/VireLog.h"
 #include "platform/engine/ComponentRegistry.h"
 #include "platform/engine/Engine.h"
-#include "platform/engine/Resources.h"
-#include "platform/io/bundle/BundleAtlas.h"
 #include "platform/io/bundle/ContentBundle.h"
 #include "platform/render/SpriteAtlas.h"
-#include "platform/render/Texture2D.h"
+#include "world/ResourceManager.h"
 
 namespace {
 
 using Json = platform::engine::ComponentRegistry::Json;
-
-// A picture atlas of the built-in resources ({"texture": <picture resource>, "sprites": [...]}).
-std::shared_ptr<platform::render::SpriteAtlas> BuiltinAtlas(const std::string& path) {
-  auto& resources = platform::engine::Engine::Current().resources();
-  auto json = resources.LoadJson(path);
-  if (!json || !json->is_object()) throw std::invalid_argument("no built-in atlas \"" + path + "\"");
-  const auto data = platform::io::BundleAtlas::FromJson(*json, path);
-  auto bytes = resources.LoadImageBytes(data.texture);
-  if (!bytes) throw std::invalid_argument("atlas \"" + path + "\" has no picture " + data.texture);
-  auto texture = std::make_shared<platform::render::Texture2D>(2, 2);
-  if (!texture->LoadImage(*bytes)) throw std::invalid_argument("atlas \"" + path + "\": unreadable picture");
-  auto atlas = std::make_shared<platform::render::SpriteAtlas>(path);
-  for (const auto& s : data.sprites) {
-    auto sprite = platform::render::Sprite::Create(
-        texture, platform::engine::Rect(s.rect[0], s.rect[1], s.rect[2], s.rect[3]),
-        platform::engine::Vector2(s.pivot[0], s.pivot[1]));
-    sprite->name = s.name;
-    atlas->Add(sprite);
-  }
-  return atlas;
-}
 
 std::vector<std::shared_ptr<platform::render::Sprite>> Frames(const Json& value) {
   if (!value.is_object() || !value.contains("atlas") || !value.contains("sprites") ||
@@ -44,7 +21,7 @@ std::vector<std::shared_ptr<platform::render::Sprite>> Frames(const Json& value)
   std::shared_ptr<platform::render::SpriteAtlas> atlas;
   const Json& source = value["atlas"];
   if (source.is_string()) {
-    atlas = BuiltinAtlas(source.get<std::string>());
+    atlas = ResourceManager::AtlasResource(source.get<std::string>());
   } else if (auto name = platform::io::ContentBundle::ReferenceName(source)) {
     platform::io::ContentBundle* bundle = platform::io::ContentBundle::Current();
     if (!bundle) throw std::invalid_argument("atlas references resolve only while a bundle builds");

@@ -18,6 +18,7 @@
 #include "platform/render/RenderSettings.h"
 #include "platform/render/Texture2D.h"
 #include "platform/ui/Button.h"
+#include "recognition/CaptureHook.h"
 #include "session/TrevaneDataProvider.h"
 #include "ui/UIButtons.h"
 #include "world/ResourceManager.h"
@@ -66,8 +67,12 @@ void PanoramaControl::RegisterType() {
 void PanoramaControl::Init() {
   ReadTable();
   defaultMat = RenderSettings::skybox();
-  if (auto* camera = gameObject().GetComponentInChildren<platform::render::Camera>(true))
+  if (auto* camera = gameObject().GetComponentInChildren<platform::render::Camera>(true)) {
     m_Camera = Handle<SceneObject>(&camera->gameObject());
+    // While the viewer is shown its camera draws the whole screen and the virtual-world camera is off: a
+    // photo or a recording takes its picture from this camera then.
+    if (!m_Camera->GetComponent<CaptureHook>()) m_Camera->AddComponent<CaptureHook>();
+  }
   hide();
 }
 

@@ -31,6 +31,17 @@ using platform::render::Texture2D;
 
 namespace {
 
+// Removes a cached file that must not be served. A removal the storage refuses (a read-only data folder) must
+// not end the load: it goes to the debug log as the cache's other failures do, and the load goes on to the
+// download, whose store then fails on its own terms ("createFile error:"), so the caller is still answered.
+void DeleteCachedFile(const std::string& folder, const std::string& name) {
+  try {
+    GlobalStatic::DeleteFile(folder, name);
+  } catch (const std::exception& e) {
+    StaticEventCall::AddUIDebugMsg(std::string("deleteFile error:") + e.what());
+  }
+}
+
 std::span<const std::uint8_t> BytesOf(const std::string& body) {
   return {reinterpret_cast<const std::uint8_t*>(body.data()), body.size()};
 }
@@ -389,7 +400,7 @@ bool ResourceLoader::CheckCache(CacheSaveType kind, const std::string& url, cons
   if (name.empty()) return false;
   const auto recorded = ReadXML(name, "timestamp");
   if (!recorded || recorded->empty()) {
-    if (CheckFileExists(folder, name)) GlobalStatic::DeleteFile(folder, name);
+    if (CheckFileExists(folder, name)) DeleteCachedFile(folder, name);
     return false;
   }
   std::optional<std::string> wanted = expected;
@@ -401,14 +412,14 @@ bool ResourceLoader::CheckCache(CacheSaveType kind, const std::string& url, cons
     VireLog::Log("load resource from cache :" + url);
     return true;
   }
-  if (exists) GlobalStatic::DeleteFile(folder, name);
+  if (exists) DeleteCachedFile(folder, name);
   VireLog::Log("the cache is out of date,delete it: " + url);
   return false;
 }
 
 void ResourceLoader::DropBrokenCache(const std::string& folder, const std::string& name,
                                      const std::string& url, const std::string& why) {
-  GlobalStatic::DeleteFile(folder, name);
+  DeleteCachedFile(folder, name);
   RemoveXML(name);
   VireLog::Log("ResourceLoader cached file does not load, deleted: " + url + " " + why);
 }
@@ -561,6 +572,12 @@ void ResourceLoader::CloneTemplate(SceneObject* origin, std::function<void(Scene
 
 bool ResourceLoader::IsloadingResource() const {
   return !uwr_list.empty() || !wfl_dic.empty() || !wfc_list.empty() || decodesInFlight_ > 0;
+}
+
+bool ResourceLoader::IsLoading(const std::string& url) const {
+  if (uwr_list.count(url) > 0) return true;
+  const std::vector<std::string> queued = wfl_dic.Urls();
+  return std::find(queued.begin(), queued.end(), url) != queued.end();
 }
 
 void ResourceLoader::DecodePicture(std::string path, std::shared_ptr<const std::string> bytes,

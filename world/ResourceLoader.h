@@ -151,6 +151,8 @@ class ResourceLoader : public platform::engine::Component {
   void CloneTemplate(platform::engine::SceneObject* origin,
                      std::function<void(platform::engine::SceneObject*)> callback);
   bool IsloadingResource() const;
+  // A load of `url` is queued or downloading: its answer may still come (a failed download never answers).
+  bool IsLoading(const std::string& url) const;
   void StopDownLoad(const std::string& url);
   void StopAllDownLoad() {}
 

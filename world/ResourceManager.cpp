@@ -7,6 +7,7 @@
 #include <stdexcept>
 #include <string_view>
 #include <system_error>
+#include <utility>
 
 #include "foundation/AndroidBridge.h"
 #include "foundation/StaticEventCall.h"
@@ -117,29 +118,6 @@ std::shared_ptr<platform::render::Material> MaterialFromResource(const std::stri
     }
   }
   return material;
-}
-
-// A picture atlas of the built-in resources: {"texture": <resource path of a PNG/JPEG>, "sprites": [...]}
-// (the sprite list in the manifest form of a bundle atlas). None when the resource is missing or no atlas.
-std::shared_ptr<platform::render::SpriteAtlas> AtlasFromResource(const std::string& path) {
-  auto& resources = Engine::Current().resources();
-  auto json = resources.LoadJson(path);
-  if (!json || !json->is_object() || !json->contains("texture") || !json->contains("sprites")) return nullptr;
-  const std::string name = path.substr(path.find_last_of('/') + 1);
-  auto data = platform::io::BundleAtlas::FromJson(*json, name);
-  auto bytes = resources.LoadImageBytes(data.texture);
-  if (!bytes) return nullptr;
-  auto texture = std::make_shared<platform::render::Texture2D>(2, 2);
-  if (!texture->LoadImage(*bytes)) return nullptr;
-  auto atlas = std::make_shared<platform::render::SpriteAtlas>(name);
-  for (const auto& s : data.sprites) {
-    auto sprite = platform::render::Sprite::Create(
-        texture, platform::engine::Rect(s.rect[0], s.rect[1], s.rect[2], s.rect[3]),
-        platform::engine::Vector2(s.pivot[0], s.pivot[1]));
-    sprite->name = s.name;
-    atlas->Add(sprite);
-  }
-  return atlas;
 }
 
 }  // namespace
@@ -282,12 +260,38 @@ void ResourceManager::LoadMaterials() {
 }
 
 void ResourceManager::LoadAtlas() {
-  try {
-    m_UIAtlas_CN = AtlasFromResource("Atlas/ui_atlas_cn");
-    m_UIAtlas_EN = AtlasFromResource("Atlas/ui_atlas_en");
-  } catch (const std::exception& e) {
-    VireLog::LogError(std::string("load atlas error: ") + e.what());
+  // Each atlas on its own: a broken one leaves only itself empty.
+  for (auto [path, atlas] :
+       {std::pair{"Atlas/ui_atlas_cn", &m_UIAtlas_CN}, {"Atlas/ui_atlas_en", &m_UIAtlas_EN}}) {
+    atlas->reset();
+    try {
+      *atlas = AtlasResource(path);
+    } catch (const std::exception& e) {
+      VireLog::LogError(std::string("load atlas error: ") + e.what());
+    }
   }
+}
+
+std::shared_ptr<platform::render::SpriteAtlas> ResourceManager::AtlasResource(const std::string& path) {
+  auto& resources = Engine::Current().resources();
+  const auto json = resources.LoadJson(path);
+  if (!json || !json->is_object()) throw std::invalid_argument("no built-in atlas \"" + path + "\"");
+  const std::string name = path.substr(path.find_last_of('/') + 1);
+  const auto data = platform::io::BundleAtlas::FromJson(*json, name);
+  const auto bytes = resources.LoadImageBytes(data.texture);
+  if (!bytes) throw std::invalid_argument("atlas \"" + path + "\" has no picture " + data.texture);
+  auto texture = std::make_shared<platform::render::Texture2D>(2, 2);
+  if (!texture->LoadImage(*bytes))
+    throw std::invalid_argument("atlas \"" + path + "\": unreadable picture " + data.texture);
+  auto atlas = std::make_shared<platform::render::SpriteAtlas>(name);
+  for (const auto& s : data.sprites) {
+    auto sprite = platform::render::Sprite::Create(
+        texture, platform::engine::Rect(s.rect[0], s.rect[1], s.rect[2], s.rect[3]),
+        platform::engine::Vector2(s.pivot[0], s.pivot[1]));
+    sprite->name = s.name;
+    atlas->Add(sprite);
+  }
+  return atlas;
 }
 
 std::shared_ptr<platform::render::SpriteAtlas> ResourceManager::m_UIAtlas() {
@@ -540,6 +544,10 @@ void ResourceManager::CloneTemplate(SceneObject* origin, std::function<void(Scen
 
 bool ResourceManager::IsloadingResource() const {
   return m_ResourceLoader && m_ResourceLoader->IsloadingResource();
+}
+
+bool ResourceManager::IsLoading(const std::string& url) const {
+  return m_ResourceLoader && m_ResourceLoader->IsLoading(url);
 }
 
 void ResourceManager::StopDownLoad(const std::string& url) {

@@ -113,11 +113,17 @@ class ResourceManager : public platform::engine::Component {
   void LoadConfig();
   // "Materials/ARDepthMat", "Materials/ARShadowMat", "Materials/DefaultMat"; a missing one stays empty.
   void LoadMaterials();
-  // "Atlas/ui_atlas_cn" and "Atlas/ui_atlas_en"; a missing one or one that is no atlas stays empty.
+  // "Atlas/ui_atlas_cn" and "Atlas/ui_atlas_en"; one that does not load (AtlasResource) stays empty and its
+  // fault is logged as "load atlas error: " + the fault.
   void LoadAtlas();
   // A material of the built-in resources at `path` (the manifest form of a bundle material); none when
   // the resource is missing.
   static std::shared_ptr<platform::render::Material> MaterialResource(const std::string& path);
+  // A picture atlas of the built-in resources at `path`: {"texture": <resource path of a PNG/JPEG>,
+  // "sprites": [...]} (the sprite list in the manifest form of a bundle atlas), named by the path's last
+  // part. Throws naming the fault when the resource is missing or no atlas, or its picture is missing or
+  // unreadable: the caller decides what a broken atlas means.
+  static std::shared_ptr<platform::render::SpriteAtlas> AtlasResource(const std::string& path);
 
   static std::shared_ptr<platform::render::SpriteAtlas> m_UIAtlas();
   static std::string m_DigitalAtlasName();
@@ -158,6 +164,8 @@ class ResourceManager : public platform::engine::Component {
   void CloneTemplate(platform::engine::SceneObject* origin,
                      std::function<void(platform::engine::SceneObject*)> callback);
   bool IsloadingResource() const;
+  // A load of `url` (picture or audio) is queued or downloading: its answer may still come.
+  bool IsLoading(const std::string& url) const;
   void StopDownLoad(const std::string& url);
   void StopAllDownLoad();
   // Deletes the cached files and the index file.
@@ -209,8 +217,13 @@ class ResourceManager : public platform::engine::Component {
 
   platform::io::HttpClient& client();
 
- private:
+  // Reads the answer to the request of "AssetBundles/manifest.xml" (local mode): the timestamp of each
+  // entry's path into abTimeStampDic, the first entry of a path winning (its "lodLow" spelling also under
+  // "lodlow"); a failed request shows the manifest error. Public so that the manifest's fuzz target reads
+  // answers as the request's completion does. Main thread.
   void ReadManifest(bool success, const std::string& text);
+
+ private:
   static platform::engine::Handle<platform::engine::SceneObject> MakeRoot(const char* name);
 
   std::unique_ptr<platform::io::HttpClient> client_;

@@ -35,6 +35,7 @@ void TheBundTimerControl::Start() {
   children.clear();
   for (platform::engine::Transform* child : transform().children())
     children.emplace_back(&child->gameObject());
+  faded_.assign(children.size(), false);
   configured_ = FadeTimeInSec > 0;
   if (!configured_)
     VireLog::LogError("TheBundTimerControl on '" + name() + "': FadeTimeInSec " +
@@ -71,7 +72,9 @@ void TheBundTimerControl::LookUpParts() {
 
 void TheBundTimerControl::SetAlpha(float alpha) {
   lastAlpha_ = alpha;
-  for (const Handle<SceneObject>& part : {current, target_child_shi, reflection}) {
+  if (fadeIndex_ >= 0 && fadeIndex_ < static_cast<int>(faded_.size()))
+    faded_[static_cast<std::size_t>(fadeIndex_)] = alpha < 1.0f;
+  for (const Handle<SceneObject>& part : {fadePeriod_, target_child_shi, reflection}) {
     if (!part) continue;
     for (auto* renderer : part->GetComponentsInChildren<platform::render::MeshRenderer>(true))
       for (const auto& material : renderer->materials()) {
@@ -81,6 +84,12 @@ void TheBundTimerControl::SetAlpha(float alpha) {
         material->SetColor(c);
       }
   }
+}
+
+void TheBundTimerControl::BeginFade() {
+  fadeIndex_ = currentIndex_;
+  fadePeriod_ = current;
+  LookUpParts();
 }
 
 void TheBundTimerControl::Update() {
@@ -102,19 +111,36 @@ void TheBundTimerControl::Update() {
     if (child->activeSelf() != show) child->SetActive(show);
   }
 
+  // A fade belongs to the period and the minute it started in. The content may be off (tracking lost, the
+  // world left, a panorama open) over the frames that would end it; one still running when the clock comes
+  // back in another minute or period ends there, or it would go on fading the period now shown and leave it
+  // faded until its next fade-in.
+  const bool samePeriod = fadeIndex_ == currentIndex_;
+  if (Fadeout && (min != 59 || !samePeriod)) Fadeout = false;
+  if (Fadein && (min != 0 || !samePeriod)) Fadein = false;
+
   if (!Fadeout && hour % 2 == 0 && min == 59 && second > 60 - FadeTimeInSec) {
-    LookUpParts();
+    BeginFade();
     Fadeout = true;
   } else if (!Fadein && hour % 2 == 1 && min == 0) {
-    LookUpParts();
+    BeginFade();
     Fadein = true;
   }
+  bool faded = false;
   if (Fadeout) {
     SetAlpha(FadeOutAlpha(second, FadeTimeInSec));
+    faded = true;
     if (second == 59) Fadeout = false;
   }
   if (Fadein) {
     SetAlpha(FadeInAlpha(second, FadeTimeInSec));
+    faded = true;
     if (second >= FadeTimeInSec) Fadein = false;
+  }
+  // A period shown outside its fades that an earlier fade left faded (its fade-in missed while the content
+  // was off) is shown whole, as its fade-in would have left it.
+  if (!faded && currentIndex_ >= 0 && faded_[static_cast<std::size_t>(currentIndex_)]) {
+    BeginFade();
+    SetAlpha(1.0f);
   }
 }

@@ -2,6 +2,9 @@
 // time (hours 1-2 show child 0, ... 23 and midnight child 11), with a fade-out over the last seconds of an
 // even hour and a fade-in over the first seconds of the odd hour that follows. The fades set the alpha of
 // the main colour of the materials of the period's object and of its "SM_Zi_Shi" and "Reflection" parts.
+// A fade belongs to the period and the minute it started in: one still running when the clock next runs in
+// another minute or period (the content was off meanwhile) ends there, and a period that shows outside its
+// fades while an earlier fade left it faded is shown whole.
 // With `debug` the stored time advances one second a frame from the values given with the content.
 // Settings that would divide by zero (`FadeTimeInSec` of 0 or less) are refused with a log line and the clock
 // stays idle; with fewer than twelve children the periods without one show nothing (logged once).
@@ -51,11 +54,18 @@ class TheBundTimerControl : public platform::engine::Component {
 
  private:
   void Advance();
+  // Looks up "SM_Zi_Shi" and "Reflection" of `current`.
   void LookUpParts();
+  // The period shown becomes the one faded, with its parts.
+  void BeginFade();
+  // Sets the alpha of the faded period and its parts.
   void SetAlpha(float alpha);
 
   bool configured_ = true;
   bool warnedMissingPeriod_ = false;
   int currentIndex_ = -1;
   float lastAlpha_ = 1.0f;
+  int fadeIndex_ = -1;  // the period the last fade was for
+  platform::engine::Handle<platform::engine::SceneObject> fadePeriod_;
+  std::vector<bool> faded_;  // per period: a fade left it below alpha 1
 };

@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cctype>
 #include <charconv>
+#include <cmath>
+#include <limits>
 #include <stdexcept>
 
 #include "foundation/GlobalStatic.h"
@@ -22,6 +24,7 @@
 #include "platform/render/StaticBatching.h"
 #include "recognition/DetectManager.h"
 #include "recognition/RgbOcclusionChecker.h"
+#include "session/VireConversion.h"
 #include "ui/RedPackageService.h"
 #include "world/DangerAreaChecker.h"
 #include "world/DigitalContentTypes.h"
@@ -56,6 +59,9 @@ std::string TextAt(const ordered_json& object, const char* key) {
   return TextOf(Member(object, key), key);
 }
 
+// A coordinate or offset of a description (degrees, metres): a finite number that a float holds, since the
+// offsets place content in single precision. The text "inf" or "nan" is refused like any other non-number:
+// a cover box of infinities would contain every position.
 double DoubleOf(const ordered_json& value, const char* what) {
   const std::string text = TextOf(value, what);
   std::string_view digits = text;
@@ -64,6 +70,8 @@ double DoubleOf(const ordered_json& value, const char* what) {
   const auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), number);
   if (digits.empty() || ec != std::errc() || end != digits.data() + digits.size())
     throw std::runtime_error(std::string(what) + " is not a number: " + text);
+  if (!std::isfinite(number) || std::abs(number) > std::numeric_limits<float>::max())
+    throw std::runtime_error(std::string(what) + " is not a finite number: " + text);
   return number;
 }
 
@@ -399,14 +407,15 @@ void AppendCurrent(const std::shared_ptr<WorldControl::WorldInfo>& world) {
   if (std::find(current.begin(), current.end(), world) == current.end()) current.push_back(world);
 }
 
-// Scene position of a world's origin, in single precision as the site offset is stored. The scene frame
+// Scene position of a world's origin (at height 0), through the one UTM-to-scene conversion: the scene frame
 // counts from the site origin towards the west and the south (scene x = site easting - easting, z = site
 // northing - northing, as the camera is placed), so the world origin lands at (site - world).
 Vector3 PlacementOf(const std::vector<double>& utmOffset) {
   if (utmOffset.size() < 2)
     throw std::runtime_error("utmOffset has " + std::to_string(utmOffset.size()) + " values, 2 needed");
-  const auto& site = ResourceManager::m_PositionOffset.offset;
-  return Vector3(site.x - static_cast<float>(utmOffset[0]), 0.0f, site.y - static_cast<float>(utmOffset[1]));
+  const Vector3d scene = Virelia::Utility::VireConversion::UtmToScene(
+      Vector3d(utmOffset[0], utmOffset[1], 0.0), ResourceManager::m_PositionOffset.offset);
+  return Vector3(static_cast<float>(scene.x), 0.0f, static_cast<float>(scene.z));
 }
 
 void ActivateSiteOffset(const std::vector<double>& utmOffset) {

@@ -3,12 +3,12 @@
 // object, and a system-to-host message on the host stand-in's hub (dispatch plus the hub's record).
 #include <benchmark/benchmark.h>
 
-#include "app/AppStatics.h"
 #include "foundation/APITest.h"
 #include "foundation/AndroidBridge.h"
 #include "foundation/AndroidCallbacks.h"
 #include "navigation/NavigationManager.h"
 #include "platform/host/HostValue.h"
+#include "session/AppStatics.h"
 #include "standins/host/HostApp.h"
 
 namespace {
@@ -45,14 +45,14 @@ void BM_QueuedCommandToMainThread(benchmark::State& state) {
     auto action = APITest::ExecuteOnMainThread.TryDequeue();
     (*action)();
   }
-  vessa::app::AppStatics::ResetAll();
+  AppStatics::ResetAll();
 }
 BENCHMARK(BM_QueuedCommandToMainThread);
 
 class HostFixture : public benchmark::Fixture {
  public:
   void SetUp(const benchmark::State&) override {
-    vessa::app::AppStatics::ResetAll();
+    AppStatics::ResetAll();
     host = std::make_unique<standins::host::HostApp>();
     host->Start();
     AndroidBridge::SetAndroidVessaMessageHub(host->Activity()->call("getMsgHub").asObject());
@@ -61,7 +61,7 @@ class HostFixture : public benchmark::Fixture {
   void TearDown(const benchmark::State&) override {
     host->Stop();
     host.reset();
-    vessa::app::AppStatics::ResetAll();
+    AppStatics::ResetAll();
   }
   std::unique_ptr<standins::host::HostApp> host;
 };

@@ -1,7 +1,8 @@
 // Navigation speed:
-//  - one following step on a 1,000-point route (next point, off-route test, segment 0 with its two ground
-//    rays, the legs when the index changes, the progress report), against its budget of 1 % of a 33 ms
-//    frame: the counter "ratio" is the step's mean time / 0.33 ms (below 1 is within the budget);
+//  - one following step (next point, off-route test, segment 0 with its two ground rays, the legs when the
+//    index changes, the progress report) on a 100-point and on a 10,000-point route: each against its
+//    budget of 1 % of a 33 ms frame, and the long route against the short one (the step must not grow with
+//    the route);
 //  - the grounding rays of a route change (118 rays straight down, at most 20 m, mask 0x20400) on the sample
 //    site's real-world meshes through Physics::Raycast, against the same rays through Embree: the counter
 //    "ratio" of the Embree benchmark is ours / Embree (below 1 is faster), and the ratio goal prints the
@@ -35,51 +36,70 @@ namespace {
 
 using platform::engine::Vector3;
 
-constexpr double kFrameBudgetSeconds = 0.033 * 0.01;
-constexpr int kRoutePoints = 1000;
+// The stretch walked, back and forth, in the middle of either route, at the same place in the scene: the
+// same walk over the same ground on both, so that only the route's length differs.
+constexpr float kWalkMetres = 80.0f;
+constexpr float kStepMetres = 0.05f;  // a walker at 1.5 m/s, one frame
 
-void BM_FollowingStep_1000PointRoute(benchmark::State& state) {
+// A winding route along scene +x, a point a metre, turning gently left and right.
+float Winding(float x) {
+  return 3.0f * std::sin(x * 0.05f);
+}
+
+void BM_FollowingStep(benchmark::State& state) {
+  const int points = static_cast<int>(state.range(0));
   platform::engine::Engine engine;
+  // Route point i lies at x = i - first: the stretch from x = -40 to 40 m is the middle of the route.
+  const int first = points / 2;
+  const float middle = -kWalkMetres / 2.0f;
+  // The same ground under the stretch on both routes (a ray's cost depends on the collider's size).
   auto ground = platform::engine::SceneObject::Create("ground");
   ground->SetLayer(10);
-  ground->AddComponent<platform::physics::BoxCollider>().SetSize(Vector3(3000, 1, 3000));
-  ground->transform().SetPosition(Vector3(0, -0.5f, 0));
+  ground->AddComponent<platform::physics::BoxCollider>().SetSize(Vector3(300, 1, 200));
+  ground->transform().SetPosition(Vector3(middle + kWalkMetres / 2.0f, -0.5f, 0));
   platform::physics::Physics::SyncTransforms();
   NavigationManager* manager = NavigationManager::Instance();
   manager->RegisterNavigationListener(
       [](const NavigationStatus& status) { benchmark::DoNotOptimize(status); });
-  // A winding route: a point a metre, turning gently left and right.
   std::vector<Vector3> route;
-  for (int i = 0; i < kRoutePoints; ++i)
-    route.emplace_back(static_cast<float>(i), 0.5f, 3.0f * std::sin(static_cast<float>(i) * 0.05f));
-  std::vector<NavigationManager::NaviData> data(kRoutePoints, {"", "", 1});
+  for (int i = 0; i < points; ++i)
+    route.emplace_back(static_cast<float>(i - first), 0.5f, Winding(static_cast<float>(i - first)));
+  std::vector<NavigationManager::NaviData> data(static_cast<std::size_t>(points), {"", "", 1});
   data.back().status = 9;
   NavigationManager::m_IsNavigating = true;
   manager->m_PosList = route;
   manager->m_dataList = data;
+  manager->IndexRoute();
   manager->check_updating = true;
-  float along = 1.0f;
-  manager->m_last_position = Vector3(along, 1.5f, 0);
+  // The walker has followed the route to the stretch's start.
+  float along = middle;
+  manager->m_StartIndex = first + static_cast<int>(along) + 1;
+  manager->m_last_position = Vector3(along, 1.5f, Winding(along));
   auto camera = platform::engine::SceneObject::Create("VireCamera");
   ResourceManager::m_VireCamera = camera;
-  double seconds = 0;
+  float step = kStepMetres;
   for (auto _ : state) {
-    along += 0.05f;  // a walker at 1.5 m/s, one frame
-    if (along > kRoutePoints - 20) along = 1.0f;
-    const Vector3 cur(along, 1.5f, 3.0f * std::sin(along * 0.05f));
+    along += step;
+    if (along > middle + kWalkMetres || along < middle) step = -step;  // and back
+    const Vector3 cur(along, 1.5f, Winding(along));
     camera->transform().SetPosition(cur);
-    const auto start = std::chrono::steady_clock::now();
     manager->FollowStep(true, cur);
-    seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     if (!manager->check_updating) {
       state.SkipWithError("the walker left the route or arrived");
       break;
     }
   }
-  state.counters["ratio"] = seconds / static_cast<double>(state.iterations()) / kFrameBudgetSeconds;
+  state.counters["points"] = static_cast<double>(points);
   NavigationManager::m_IsNavigating = false;
 }
-BENCHMARK(BM_FollowingStep_1000PointRoute)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_FollowingStep)->Arg(100)->Arg(10000)->Unit(benchmark::kMicrosecond);
+
+VESSA_BENCH_BUDGET("one following step on a 100-point route, against 1 % of a 33 ms frame",
+                   "BM_FollowingStep/100", 0.033, 0.01);
+VESSA_BENCH_BUDGET("one following step on a 10,000-point route, against 1 % of a 33 ms frame",
+                   "BM_FollowingStep/10000", 0.033, 0.01);
+VESSA_BENCH_RATIO("one following step: a 10,000-point route against a 100-point one",
+                  "BM_FollowingStep/10000", "BM_FollowingStep/100", 1.25);
 
 // The sample site's real-world meshes, each world at its place from the first world's origin (metres).
 struct SiteMeshes {

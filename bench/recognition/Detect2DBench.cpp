@@ -11,13 +11,13 @@
 #include <string>
 #include <vector>
 
-#include "app/AppStatics.h"
 #include "bench/common/RatioGoal.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Resources.h"
 #include "recognition/DetectManager.h"
 #include "recognition/Recognition2DAPI.h"
 #include "recognition/SUInteractiveManager.h"
+#include "session/AppStatics.h"
 #include "standins/trevane/scenario/ObjectClassColour.h"
 #include "standins/trevane/scenario/SyntheticScene.h"
 
@@ -55,7 +55,7 @@ struct Stage {
   Recognition2DAPI::MultiObjectResult results = Recognition2DAPI::InitMultiObjectResult();
 
   Stage() {
-    vessa::app::AppStatics::ResetAll();
+    AppStatics::ResetAll();
     std::string pattern = (std::filesystem::temp_directory_path() / "vessa-bench-detect-XXXXXX").string();
     if (::mkdtemp(pattern.data()) == nullptr) return;
     engine.resources().SetPersistentDataPath(pattern);

@@ -5,13 +5,13 @@
 
 #include <exception>
 
-#include "app/AppStatics.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/SceneObject.h"
 #include "platform/engine/Screen.h"
 #include "sdk/ARFrame.h"
 #include "sdk/ARSession.h"
 #include "sdk/ARWorldTrackingConfig.h"
+#include "session/AppStatics.h"
 #include "session/TrevaneDataProvider.h"
 #include "session/VireConversion.h"
 #include "standins/host/HostApp.h"
@@ -31,7 +31,7 @@ class AlignedSession {
       : host_(standins::host::HostScenario::FromText(
             R"({"host": {"permissions": {"granted": ["android.permission.CAMERA"]}}})")) {
     VxStandin_Reset();
-    vessa::app::AppStatics::ResetAll();
+    AppStatics::ResetAll();
     host_.Start();
     engine_.screen().SetOrientation(platform::engine::ScreenOrientation::LandscapeLeft);
     provider_ = &platform::engine::SceneObject::Create("Trevane")->AddComponent<TrevaneDataProvider>();
@@ -46,7 +46,7 @@ class AlignedSession {
   ~AlignedSession() {
     ARSession::Stop();
     host_.Stop();
-    vessa::app::AppStatics::ResetAll();
+    AppStatics::ResetAll();
   }
   TrevaneDataProvider& provider() { return *provider_; }
 

@@ -14,10 +14,10 @@
 
 #include <nlohmann/json.hpp>
 
-#include "app/AppStatics.h"
 #include "foundation/PreferenceManager.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/SceneObject.h"
+#include "session/AppStatics.h"
 #include "session/QuorData.h"
 #include "session/VireSessionManager.h"
 #include "session/VireliaUtil.h"
@@ -47,14 +47,14 @@ struct Capture {
   UIDebug* overlay = nullptr;
 
   explicit Capture(int frames) {
-    vessa::app::AppStatics::ResetAll();
+    AppStatics::ResetAll();
     PreferenceManager::m_SaveFrameData = true;
     object = platform::engine::SceneObject::Create("UIDebug");
     overlay = &object->AddComponent<UIDebug>();
     for (int i = 0; i < frames; ++i)
       Add(*overlay, i);
   }
-  ~Capture() { vessa::app::AppStatics::ResetAll(); }
+  ~Capture() { AppStatics::ResetAll(); }
 
   static std::int64_t Stamp(int i) {
     return 1'700'000'000'000'000'000 + static_cast<std::int64_t>(i) * 33'333'333;
@@ -194,7 +194,7 @@ void BM_MemoryPerStoredFrame(benchmark::State& state) {
   for (auto _ : state) {
     state.PauseTiming();
     platform::engine::Engine engine;
-    vessa::app::AppStatics::ResetAll();
+    AppStatics::ResetAll();
     PreferenceManager::m_SaveFrameData = true;
     auto object = platform::engine::SceneObject::Create("UIDebug");
     UIDebug& overlay = object->AddComponent<UIDebug>();
@@ -217,7 +217,7 @@ void BM_MemoryPerStoredFrame(benchmark::State& state) {
     perFrame = static_cast<double>(stored) / kFrames;
     perJsonFrame = static_cast<double>(json) / kFrames;
     perFileFrame = static_cast<double>(fileBytes) / kFrames;
-    vessa::app::AppStatics::ResetAll();
+    AppStatics::ResetAll();
     state.ResumeTiming();
   }
   state.counters["bytes_per_frame"] = perFrame;

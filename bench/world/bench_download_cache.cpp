@@ -6,11 +6,11 @@
 #include <string>
 #include <vector>
 
-#include "app/AppStatics.h"
 #include "foundation/GlobalStatic.h"
 #include "platform/engine/Engine.h"
 #include "platform/io/Files.h"
 #include "platform/io/bundle/ContentBundleWriter.h"
+#include "session/AppStatics.h"
 #include "world/ResourceLoader.h"
 #include "world/ResourceManager.h"
 
@@ -35,7 +35,7 @@ void BM_CacheStores10k(benchmark::State& state) {
   for (auto _ : state) {
     state.PauseTiming();
     platform::engine::Engine engine;
-    vessa::app::AppStatics::ResetAll();
+    AppStatics::ResetAll();
     ResourceLoader& loader = *ResourceManager::Instance()->m_ResourceLoader;
     state.ResumeTiming();
     Fill(loader);
@@ -47,7 +47,7 @@ BENCHMARK(BM_CacheStores10k)->Unit(benchmark::kMillisecond);
 void BM_CacheLookups(benchmark::State& state) {
   const int entries = static_cast<int>(state.range(0));
   platform::engine::Engine engine;
-  vessa::app::AppStatics::ResetAll();
+  AppStatics::ResetAll();
   ResourceLoader& loader = *ResourceManager::Instance()->m_ResourceLoader;
   Fill(loader, entries);
   for (auto _ : state) {
@@ -63,7 +63,7 @@ BENCHMARK(BM_CacheLookups)->Arg(1000)->Arg(kEntries)->Unit(benchmark::kMilliseco
 // One save of a 10,000-entry index (what every store cost when each store rewrote the index) ...
 void BM_IndexSave10k(benchmark::State& state) {
   platform::engine::Engine engine;
-  vessa::app::AppStatics::ResetAll();
+  AppStatics::ResetAll();
   ResourceLoader& loader = *ResourceManager::Instance()->m_ResourceLoader;
   Fill(loader);
   for (auto _ : state) {
@@ -79,7 +79,7 @@ BENCHMARK(BM_IndexSave10k)->Unit(benchmark::kMillisecond);
 // ... against writing the same bytes once.
 void BM_IndexBytesWrittenOnce(benchmark::State& state) {
   platform::engine::Engine engine;
-  vessa::app::AppStatics::ResetAll();
+  AppStatics::ResetAll();
   ResourceLoader& loader = *ResourceManager::Instance()->m_ResourceLoader;
   Fill(loader);
   const std::string text = *platform::io::Files::ReadText(loader.IndexPath());
@@ -94,7 +94,7 @@ constexpr std::size_t kBundleBytes = 50u * 1024u * 1024u;
 
 void BM_CachedBundleLoad50MB(benchmark::State& state) {
   platform::engine::Engine engine;
-  vessa::app::AppStatics::ResetAll();
+  AppStatics::ResetAll();
   ResourceLoader& loader = *ResourceManager::Instance()->m_ResourceLoader;
   platform::io::ContentBundleWriter writer("big");
   writer.AddBytes("blob", std::vector<std::uint8_t>(kBundleBytes, 0x5a));
@@ -116,7 +116,7 @@ BENCHMARK(BM_CachedBundleLoad50MB)->Unit(benchmark::kMillisecond);
 
 void BM_ReadFile50MB(benchmark::State& state) {
   platform::engine::Engine engine;
-  vessa::app::AppStatics::ResetAll();
+  AppStatics::ResetAll();
   ResourceLoader& loader = *ResourceManager::Instance()->m_ResourceLoader;
   const std::vector<std::uint8_t> bytes(kBundleBytes + 1024, 0x5a);
   const std::string path = loader.GetSaveCachePath(ResourceLoader::CacheSaveType::Bundle) + "plain";

@@ -20,7 +20,6 @@
 #include <thread>
 #include <vector>
 
-#include "app/AppStatics.h"
 #include "foundation/VireSwitch.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Resources.h"
@@ -28,6 +27,7 @@
 #include "platform/io/ImageBuffer.h"
 #include "platform/io/JpegCodec.h"
 #include "platform/render/Texture2D.h"
+#include "session/AppStatics.h"
 #include "standins/cloud/content/ContentServer.h"
 #include "ui/UIButtons.h"
 #include "world/PanoramaControl.h"
@@ -115,7 +115,7 @@ BENCHMARK(BM_PanoramaDecode_TurboReference)->Unit(benchmark::kMillisecond)->MinT
 // when the panorama never showed.
 double LongestFrameWhileLoading(standins::cloud::content::ContentServer& server, const std::string& url,
                                 int& frames, double& longestCpu) {
-  vessa::app::AppStatics::ResetAll();
+  AppStatics::ResetAll();
   platform::engine::Engine engine;
   const auto data =
       std::filesystem::temp_directory_path() / ("vessa-bench-pano-" + std::to_string(::getpid()));
@@ -149,7 +149,7 @@ double LongestFrameWhileLoading(standins::cloud::content::ContentServer& server,
     std::this_thread::sleep_for(std::chrono::milliseconds(2));
   }
   const bool shown = PanoramaControl::isActive;
-  vessa::app::AppStatics::ResetAll();
+  AppStatics::ResetAll();
   // The cache's index and pictures are written on the files' background writer: the folder goes once
   // they are in (a removal racing a write throws).
   platform::io::Files::FinishBackgroundWrites();

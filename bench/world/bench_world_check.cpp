@@ -8,7 +8,6 @@
 #include <string>
 #include <vector>
 
-#include "app/AppStatics.h"
 #include "foundation/VireSwitch.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/SceneObject.h"
@@ -16,6 +15,7 @@
 #include "platform/render/Material.h"
 #include "platform/render/MeshFilter.h"
 #include "platform/render/MeshRenderer.h"
+#include "session/AppStatics.h"
 #include "world/ResourceManager.h"
 #include "world/WorldControl.h"
 
@@ -64,7 +64,7 @@ void MakeWorlds(bool cloud) {
 
 void WorldCheck(benchmark::State& state, bool cloud) {
   platform::engine::Engine engine;
-  vessa::app::AppStatics::ResetAll();
+  AppStatics::ResetAll();
   SceneObject::Create("VireCamera");
   ResourceManager::Instance();
   WorldControl* world = WorldControl::Instance();
@@ -75,7 +75,7 @@ void WorldCheck(benchmark::State& state, bool cloud) {
     benchmark::ClobberMemory();
   }
   state.SetItemsProcessed(state.iterations() * kWorlds);
-  vessa::app::AppStatics::ResetAll();
+  AppStatics::ResetAll();
 }
 
 void BM_WorldCheck100WorldsCloud(benchmark::State& state) {
@@ -118,7 +118,7 @@ void RealWorldSetUp(benchmark::State& state) {
   for (auto _ : state) {
     state.PauseTiming();
     auto engine = std::make_unique<platform::engine::Engine>();
-    vessa::app::AppStatics::ResetAll();
+    AppStatics::ResetAll();
     ResourceManager::Instance();
     ResourceManager::m_ArDepthMat = std::make_shared<platform::render::Material>("ARDepth");
     ResourceManager::m_ArShadowMat = std::make_shared<platform::render::Material>("ARShadow");

@@ -3,8 +3,8 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "app/AppStatics.h"
 #include "platform/engine/Engine.h"
+#include "session/AppStatics.h"
 
 namespace vessa::fuzz {
 
@@ -20,11 +20,11 @@ FreshApp::FreshApp(bool withEngine) {
     options.workerThreads = 1;
     engine_ = std::make_unique<platform::engine::Engine>(options);
   }
-  vessa::app::AppStatics::ResetAll();
+  AppStatics::ResetAll();
 }
 
 FreshApp::~FreshApp() {
-  vessa::app::AppStatics::ResetAll();
+  AppStatics::ResetAll();
   engine_.reset();
 }
 

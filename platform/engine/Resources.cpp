@@ -9,9 +9,11 @@
 #include <iterator>
 #include <map>
 #include <sstream>
+#include <stdexcept>
 #include <system_error>
 
 #include "platform/engine/EngineLog.h"
+#include "platform/engine/JsonDepth.h"
 
 namespace fs = std::filesystem;
 
@@ -196,6 +198,7 @@ std::optional<nlohmann::ordered_json> Resources::LoadJson(std::string_view path)
   auto text = ReadFile<std::string>(*file);
   if (!text) return std::nullopt;
   try {
+    if (const auto refusal = JsonDepth::Refusal(*text)) throw std::runtime_error(*refusal);
     return nlohmann::ordered_json::parse(*text);
   } catch (const std::exception& e) {
     log_->LogError("Resources: cannot parse JSON resource \"" + std::string(path) + "\" (" + file->string() +
@@ -271,6 +274,17 @@ std::string Resources::StreamingAssetUrl(std::string_view relative) const {
 }
 
 void Resources::SetPersistentDataPath(fs::path folder) {
+  // Kept absolute, as the phone's engine gives it: callers join it into paths and "file://" addresses,
+  // where a relative folder would be read from elsewhere or taken for a host name.
+  if (!folder.empty()) {
+    std::error_code ec;
+    fs::path absolute = fs::absolute(folder, ec);
+    if (!ec) folder = std::move(absolute);
+    folder = folder.lexically_normal();
+    // Without its trailing separator: callers append "/name".
+    if (!folder.has_filename() && folder.has_parent_path() && folder != folder.root_path())
+      folder = folder.parent_path();
+  }
   std::lock_guard lock(mutex_);
   if (dataIsTemporary_ && !data_.empty()) {
     std::error_code ec;

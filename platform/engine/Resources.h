@@ -80,8 +80,9 @@ class Resources {
   std::string StreamingAssetUrl(std::string_view relative) const;
 
   // --- Persistent data ----------------------------------------------------------------------------
-  // The app's --data. When never set, a fresh temporary folder is made on first use and removed with
-  // this object (so each test engine has its own).
+  // The app's --data, kept absolute and normalised (a relative folder is taken from the current folder
+  // when set; no trailing separator). When never set, a fresh temporary folder is made on first use and
+  // removed with this object (so each test engine has its own).
   void SetPersistentDataPath(std::filesystem::path folder);
   std::filesystem::path persistentDataPath() const;
 

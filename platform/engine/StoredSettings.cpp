@@ -11,11 +11,13 @@
 #include <fstream>
 #include <iterator>
 #include <limits>
+#include <stdexcept>
 #include <system_error>
 
 #include <nlohmann/json.hpp>
 
 #include "platform/engine/EngineLog.h"
+#include "platform/engine/JsonDepth.h"
 
 namespace fs = std::filesystem;
 
@@ -89,9 +91,12 @@ void StoredSettings::LoadLocked() const {
   if (!fs::exists(file, ec)) return;
   std::ifstream in(file, std::ios::binary);
   const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  nlohmann::ordered_json doc;
+  // Read into the library's sorted object: the values go into a sorted table anyway, and its ordered object
+  // would take time in the square of the members to read a large file.
+  nlohmann::json doc;
   try {
-    doc = nlohmann::ordered_json::parse(text);
+    if (const auto refusal = JsonDepth::Refusal(text)) throw std::runtime_error(*refusal);
+    doc = nlohmann::json::parse(text);
   } catch (const std::exception& e) {
     NoteLocked(false, "StoredSettings: ignoring unreadable " + file.string() + ": " + e.what());
     return;
@@ -102,14 +107,20 @@ void StoredSettings::LoadLocked() const {
   }
   for (auto it = doc.begin(); it != doc.end(); ++it) {
     const auto& v = it.value();
+    // A number its type cannot hold (an int past 32 bits, a float past its range) is left out, as a value of
+    // another type is.
     if (v.is_string()) {
       values_[it.key()] = v.get<std::string>();
+    } else if (v.is_number_unsigned()) {
+      if (v.get<uint64_t>() <= static_cast<uint64_t>(std::numeric_limits<int>::max()))
+        values_[it.key()] = static_cast<int>(v.get<uint64_t>());
     } else if (v.is_number_integer()) {
       const auto n = v.get<int64_t>();
       if (n >= std::numeric_limits<int>::min() && n <= std::numeric_limits<int>::max())
         values_[it.key()] = static_cast<int>(n);
     } else if (v.is_number_float()) {
-      values_[it.key()] = static_cast<float>(v.get<double>());
+      if (std::abs(v.get<double>()) <= std::numeric_limits<float>::max())
+        values_[it.key()] = static_cast<float>(v.get<double>());
     } else if (v.is_object() && v.contains("float") && v["float"].is_string()) {
       // Non-finite floats (JSON has no literal for them).
       values_[it.key()] = std::strtof(v["float"].get<std::string>().c_str(), nullptr);
@@ -197,7 +208,9 @@ void StoredSettings::SetWriteFaultForTest(WriteFault fault) {
 }
 
 std::string StoredSettings::TextLocked() const {
-  nlohmann::ordered_json doc = nlohmann::ordered_json::object();
+  // The values are sorted by key, as the library's sorted object keeps them (its ordered object would take
+  // time in the square of their number to build).
+  nlohmann::json doc = nlohmann::json::object();
   for (const auto& [key, value] : values_) {
     if (const auto* s = std::get_if<std::string>(&value)) {
       doc[key] = *s;

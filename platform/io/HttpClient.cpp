@@ -5,6 +5,7 @@
 #include <mutex>
 #include <stdexcept>
 
+#include "platform/io/HttpTap.h"
 #include "platform/io/HttpWorker.h"
 
 #include "platform/engine/Engine.h"
@@ -42,6 +43,15 @@ HttpClient::~HttpClient() {
 }
 
 HttpOperation HttpClient::Send(HttpRequest request, std::function<void(const HttpResult&)> onComplete) {
+  // A tap sees the request as it goes and its outcome just before the caller does.
+  if (auto tap = HttpTap::Current()) {
+    const std::uint64_t id = HttpTap::NextId();
+    tap->Sent(id, request);
+    onComplete = [tap = std::move(tap), id, inner = std::move(onComplete)](const HttpResult& result) {
+      tap->Answered(id, result);
+      if (inner) inner(result);
+    };
+  }
   auto state = std::make_shared<HttpOperationState>(std::move(request), std::move(onComplete), poster_);
   if (!worker_->Submit(state)) {
     HttpResult result;

@@ -16,6 +16,9 @@ struct HttpRequest {
   HttpMethod method = HttpMethod::Get;
   std::string url;
   HttpHeaders headers;
+  // A POST reaches the server at most once: it goes on a new connection that nothing else uses, since
+  // libcurl resends a request on a reused connection that the server closed without answering. A GET may
+  // share connections (and be sent again in that case: it changes nothing at the server).
   // POST only. With `parts` empty the body is sent as it is; a POST without a Content-Type header goes out
   // as "application/x-www-form-urlencoded".
   std::string body;

@@ -130,11 +130,20 @@ struct HttpWorker::Transfer {
 HttpWorker::HttpWorker() {
   multi_ = curl_multi_init();
   if (!multi_) throw std::runtime_error("libcurl multi handle could not be created");
+  postConnections_ = curl_share_init();
+  if (!postConnections_ ||
+      curl_share_setopt(postConnections_, CURLSHOPT_SHARE, CURL_LOCK_DATA_CONNECT) != CURLSHE_OK) {
+    curl_share_cleanup(postConnections_);
+    curl_multi_cleanup(multi_);
+    throw std::runtime_error("libcurl connection cache could not be created");
+  }
 }
 
 HttpWorker::~HttpWorker() {
   Stop();
   curl_multi_cleanup(multi_);
+  // After the multi handle: the last transfers have been cleaned up with it.
+  curl_share_cleanup(postConnections_);
 }
 
 void HttpWorker::Start() {
@@ -295,6 +304,15 @@ void HttpWorker::Begin(const std::shared_ptr<HttpOperationState>& state) {
       t->upload = request.body;
     }
     curl_easy_setopt(easy, CURLOPT_POST, 1L);
+    // A POST may change something at the server (a lottery draw, a participation), so it is sent at most
+    // once. When a server closes a reused connection after reading a request without answering it, libcurl
+    // sends the request again on a new connection, and no option turns that off; a POST therefore goes on
+    // a connection of its own, never reused before or after it (in a connection cache apart, so that a
+    // redirect it follows cannot take a pooled one either), and a dropped one ends as the network error
+    // it is.
+    curl_easy_setopt(easy, CURLOPT_SHARE, postConnections_);
+    curl_easy_setopt(easy, CURLOPT_FRESH_CONNECT, 1L);
+    curl_easy_setopt(easy, CURLOPT_FORBID_REUSE, 1L);
     if (request.chunked) {
       headers.Set("Transfer-Encoding", "chunked");
       curl_easy_setopt(easy, CURLOPT_READFUNCTION, &Transfer::OnRead);

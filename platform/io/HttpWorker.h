@@ -46,6 +46,10 @@ class HttpWorker : public std::enable_shared_from_this<HttpWorker> {
   void Abort(CURL* easy, const char* reason);
 
   CURLM* multi_ = nullptr;
+  // The connection cache of POST requests, apart from the multi handle's that GETs share: a POST never
+  // finds a kept-alive connection there (each one is closed after its request), not even when it follows
+  // a redirect, which libcurl would otherwise send on a pooled connection.
+  CURLSH* postConnections_ = nullptr;
   mutable std::mutex mutex_;
   std::vector<std::shared_ptr<HttpOperationState>> incoming_;  // guarded by mutex_
   bool stopping_ = false;                                      // guarded by mutex_

@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/engine/JsonDepth.h"
 #include "platform/io/JsonError.h"
 
 namespace platform::io {
@@ -16,7 +17,12 @@ using ordered_json = nlohmann::ordered_json;
 
 class Json {
  public:
-  // Parses a whole text; throws JsonError ("JSON parse error: ..." with the position) when it is not JSON.
+  // The deepest nesting of arrays and objects a text may have (JsonDepth): copies, comparisons and dumps of a
+  // value recurse once per level, so a peer's answer of a few thousand brackets would overflow the stack.
+  static constexpr int kMaxDepth = engine::JsonDepth::kMax;
+
+  // Parses a whole text; throws JsonError ("JSON parse error: ..." with the position) when it is not JSON or
+  // nests deeper than kMaxDepth.
   static ordered_json Parse(std::string_view text);
   // Same, none instead of an exception.
   static std::optional<ordered_json> TryParse(std::string_view text);

@@ -11,9 +11,11 @@
 #include "platform/engine/Transform.h"
 #include "platform/render/CameraBackgroundDrawer.h"
 #include "platform/render/Graphics.h"
+#include "platform/render/PanoramicSky.h"
 #include "platform/render/RenderSettings.h"
 #include "platform/render/RenderSystem.h"
 #include "platform/render/Renderer.h"
+#include "platform/render/ShaderRegistry.h"
 
 namespace platform::render {
 
@@ -173,7 +175,33 @@ bool KnownHookFree(const platform::engine::Component& c) {
   return it != types.end() && it->second;
 }
 
+// Moves the picture of `from` into `to` when both hold the same kind of picture (their buffers trade places,
+// and `from` is left with what `to` held), else copies it: a pass that changes nothing copies nothing.
+void HandOver(RenderTexture& from, RenderTexture& to) {
+  PixelBuffer& a = from.pixels();
+  PixelBuffer& b = to.pixels();
+  if (a.width() == b.width() && a.height() == b.height() && a.format() == b.format()) {
+    std::swap(a, b);
+  } else {
+    b.CopyFrom(a);
+  }
+}
+
 }  // namespace
+
+void Camera::SetSkyView() const {
+  // The directions to the viewport's corners at unit depth; a sky pass interpolates each pixel's between
+  // them.
+  const Vector3 eye = transform().position();
+  auto& globals = ShaderRegistry::Instance().globals();
+  const auto corner = [&](const char* name, float u, float v) {
+    const Vector3 d = ViewportToWorldPoint({u, v, 1.0f}) - eye;
+    globals.SetVector(name, {d.x, d.y, d.z, 0.0f});
+  };
+  corner(PanoramicSky::kRayBottomLeft, 0.0f, 0.0f);
+  corner(PanoramicSky::kRayBottomRight, 1.0f, 0.0f);
+  corner(PanoramicSky::kRayTopLeft, 0.0f, 1.0f);
+}
 
 void Camera::Render() {
   Engine* engine = Engine::CurrentOrNull();
@@ -189,7 +217,8 @@ void Camera::Render() {
 
   // The after-render image hooks on the camera's object (those not known to have none), chained: each one
   // reads the picture so far and writes the next; the last writes the final target. A component that
-  // writes nothing leaves the picture as it was. Without hooks the camera draws into the final target.
+  // writes nothing leaves the picture as it was, and the picture then moves on without being copied.
+  // Without hooks the camera draws into the final target.
   std::vector<platform::engine::Handle<Component>> hooks;
   for (Component* c : gameObject().components()) {
     if (c != this && c->isActiveAndEnabled() && !dynamic_cast<platform::engine::Transform*>(c) &&
@@ -215,6 +244,7 @@ void Camera::Render() {
         // colour.
         if (const std::shared_ptr<Material> sky = RenderSettings::skybox();
             sky && sky->shader() && sky->shader()->hasCpuPass()) {
+          SetSkyView();
           Graphics::Blit(sky->mainTexture().get(), target, *sky);
         } else {
           target->pixels().Fill(ToRgba(backgroundColor));
@@ -225,7 +255,9 @@ void Camera::Render() {
         break;
       case CameraClearFlags::Depth:
       case CameraClearFlags::Nothing:
-        if (target != final) target->pixels().CopyFrom(final->pixels());
+        // The picture so far goes on in the hooks' source; the final target gets its picture back from the
+        // hooks (written, or handed over at the end), so it need not keep a copy meanwhile.
+        if (target != final) HandOver(*final, *target);
         break;
     }
   }
@@ -280,7 +312,11 @@ void Camera::Render() {
         }
       }
     }
-    if (current) Graphics::Blit(current.get(), final);
+    // No hook wrote the final target: the last picture becomes its picture (the temporary takes the old one).
+    if (current) {
+      HandOver(*current, *final);
+      final->MarkWritten();
+    }
     for (auto& t : temporaries)
       RenderTexture::ReleaseTemporary(t);
   } else {

@@ -1,7 +1,8 @@
 // A camera component: projection (field of view, near/far, aspect from its target or the screen, or a
 // projection matrix set by hand), culling mask, depth-texture mode, target texture, the screen/viewport/world
 // conversions, and rendering. Nothing 3D is rasterised: a render fills the picture (clear colour; for Skybox
-// the sky material of RenderSettings when its shader has a CPU pass; or what the target already held), draws
+// the sky material of RenderSettings when its shader has a CPU pass, given the camera's view through the
+// global shader vectors of PanoramicSky; or what the target already held), draws
 // the camera-background drawers attached to this camera over it, records which
 // renderers it would have drawn, then runs the after-render image hooks (Component::OnRenderImage of the
 // components on the camera's object, in order) with source and destination pictures, and leaves the result
@@ -124,6 +125,8 @@ class Camera : public platform::engine::Component {
 
  private:
   Vector3 ViewportToView(const Vector3& viewportPoint) const;
+  // Sets the global shader vectors of the view a sky pass draws (PanoramicSky).
+  void SetSkyView() const;
 
   std::shared_ptr<RenderTexture> targetTexture_;
   std::optional<Matrix4x4> customProjection_;

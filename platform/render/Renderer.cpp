@@ -53,10 +53,14 @@ void Renderer::SetColorOnAllMaterials(const Color& color, const std::string& pro
 }
 
 Renderer::Bounds Renderer::bounds() const {
-  const auto& t = transform();
   const MeshFilter* filter = GetComponent<MeshFilter>();
-  if (!filter || !filter->sharedMesh()) return Bounds(t.position(), {});
-  const Bounds local = filter->sharedMesh()->bounds();
+  return WorldBoundsOf(filter ? filter->sharedMesh().get() : nullptr);
+}
+
+Renderer::Bounds Renderer::WorldBoundsOf(const Mesh* mesh) const {
+  const auto& t = transform();
+  if (!mesh) return Bounds(t.position(), {});
+  const Bounds local = mesh->bounds();
   const auto m = t.localToWorldMatrix();
   Bounds world(m.MultiplyPoint3x4(local.center), {});
   for (int i = 0; i < 8; ++i) {

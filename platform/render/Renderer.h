@@ -15,6 +15,8 @@
 
 namespace platform::render {
 
+class Mesh;
+
 enum class ShadowCastingMode { Off, On, TwoSided, ShadowsOnly };
 
 class Renderer : public platform::engine::Component {
@@ -62,6 +64,10 @@ class Renderer : public platform::engine::Component {
  protected:
   Renderer() { KeepInListWhileEnabled(ListKind()); }
   Renderer(const Renderer&) = default;
+
+  // The world-space box of `mesh` on this object: its local bounds' eight corners moved by the transform
+  // (a point at the object's position without a mesh).
+  Bounds WorldBoundsOf(const Mesh* mesh) const;
 
  private:
   std::vector<std::shared_ptr<Material>> materials_;

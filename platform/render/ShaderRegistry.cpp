@@ -14,6 +14,7 @@
 
 #include "platform/render/CpuShaders.h"
 #include "platform/render/Material.h"
+#include "platform/render/PanoramicSky.h"
 #include "platform/render/RenderTexture.h"
 
 namespace platform::render {
@@ -208,6 +209,7 @@ std::vector<std::string> ShaderRegistry::BuiltinShaderNames() {
           CpuShaders::kCameraBackground,
           CpuShaders::kWaterMark,
           CpuShaders::kOcclusionComposite,
+          PanoramicSky::kShaderName,
           "Standard",
           "Diffuse",
           "Unlit/Texture",
@@ -228,6 +230,7 @@ void ShaderRegistry::RegisterBuiltins() {
   Register(CpuShaders::kCameraBackground, CpuShaders::CameraBackground);
   Register(CpuShaders::kWaterMark, CpuShaders::WaterMark);
   Register(CpuShaders::kOcclusionComposite, CpuShaders::OcclusionComposite);
+  Register(PanoramicSky::kShaderName, PanoramicSky::Pass);
 }
 
 std::shared_ptr<Shader> ShaderRegistry::Register(const std::string& name, CpuShaderPass pass, int passCount) {

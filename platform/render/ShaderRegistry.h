@@ -35,8 +35,8 @@ class ShaderRegistry {
   // Back to the start: only the built-in shaders, no global values (tests).
   void Reset();
   // Names of the shaders registered from the start: the two above, the CpuShaders passes (camera background,
-  // watermark, occlusion composite), plus passes-less "Standard", "Diffuse",
-  // "Unlit/Texture", "Unlit/Color", "Unlit/Transparent", "Sprites/Default", "UI/Default",
+  // watermark, occlusion composite), the panoramic sky (PanoramicSky), plus passes-less "Standard",
+  // "Diffuse", "Unlit/Texture", "Unlit/Color", "Unlit/Transparent", "Sprites/Default", "UI/Default",
   // "Skybox/Procedural", "Particles/Standard Unlit", "GUI/Text Shader".
   static std::vector<std::string> BuiltinShaderNames();
 

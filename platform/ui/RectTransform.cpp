@@ -10,21 +10,21 @@ namespace platform::ui {
 
 using engine::Transform;
 
-namespace {
-
-// Applies the layout to every RectTransform below `t` (plain transforms in between are walked
-// through; their RectTransform children lay out against a zero rectangle).
-void ApplyBelow(Transform& t) {
+// Applies the layout to every RectTransform below `t`, whose own local rectangle is `rect` (plain transforms
+// in between are walked through; their RectTransform children lay out against a zero rectangle). Top down:
+// each rectangle is worked out once, from its parent's, with the same arithmetic as ParentRect. Below a
+// Canvas no object is a root canvas, so `underCanvas` spares those objects the look for one.
+void RectTransform::ApplyBelow(Transform& t, const Rect& rect, bool underCanvas) {
   for (Transform* child : t.children()) {
     if (auto* rt = dynamic_cast<RectTransform*>(child)) {
-      rt->ApplyLayout();
+      bool childUnderCanvas = underCanvas;
+      const Rect childRect = rt->ApplySelfIn(rect, childUnderCanvas);
+      ApplyBelow(*rt, childRect, childUnderCanvas);
     } else {
-      ApplyBelow(*child);
+      ApplyBelow(*child, Rect(), underCanvas || child->gameObject().GetComponent<Canvas>() != nullptr);
     }
   }
 }
-
-}  // namespace
 
 RectTransform* RectTransform::Of(const engine::SceneObject& object) {
   return dynamic_cast<RectTransform*>(&object.transform());
@@ -122,17 +122,32 @@ RectTransform::Rect RectTransform::rect() const {
 }
 
 void RectTransform::ApplySelf() {
-  if (Canvas* canvas = gameObject().GetComponent<Canvas>(); canvas && canvas->drivesRootRect()) {
+  bool underCanvas = CanvasAbove();
+  ApplySelfIn(ParentRect(), underCanvas);
+}
+
+bool RectTransform::CanvasAbove() const {
+  const Transform* p = parent();
+  return p != nullptr && p->gameObject().GetComponentInParent<Canvas>(true) != nullptr;
+}
+
+RectTransform::Rect RectTransform::ApplySelfIn(const Rect& parentRect, bool& underCanvas) {
+  // Only an object with no Canvas above it can be a root canvas that drives its own rectangle.
+  Canvas* canvas = underCanvas ? nullptr : gameObject().GetComponent<Canvas>();
+  if (canvas && canvas->drivesRootRect()) {
     canvas->DriveRootRect(*this);
-    return;
+  } else {
+    const Vector2 p = PivotPositionIn(parentRect, anchorMin_, anchorMax_, pivot_, anchoredPosition_);
+    SetLocalPosition({p.x, p.y, localPosition().z});
   }
-  const Vector2 p = PivotPositionIn(ParentRect(), anchorMin_, anchorMax_, pivot_, anchoredPosition_);
-  SetLocalPosition({p.x, p.y, localPosition().z});
+  underCanvas = underCanvas || canvas != nullptr;
+  return LocalRectIn(parentRect.size(), anchorMin_, anchorMax_, sizeDelta_, pivot_);
 }
 
 void RectTransform::ApplyLayout() {
-  ApplySelf();
-  ApplyBelow(*this);
+  bool underCanvas = CanvasAbove();
+  const Rect rect = ApplySelfIn(ParentRect(), underCanvas);
+  ApplyBelow(*this, rect, underCanvas);
 }
 
 void RectTransform::RefreshChain() const {

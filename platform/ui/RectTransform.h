@@ -91,6 +91,12 @@ class RectTransform : public engine::Transform {
   Rect ParentRect() const;
   // Sets this object's local position from the layout (or lets a root canvas drive it).
   void ApplySelf();
+  // The same with the parent's local rectangle given; answers this object's local rectangle. `underCanvas`
+  // says whether a Canvas is on an object above this one, and comes back saying it for this one's children.
+  Rect ApplySelfIn(const Rect& parentRect, bool& underCanvas);
+  static void ApplyBelow(engine::Transform& t, const Rect& rect, bool underCanvas);
+  // A Canvas (enabled or not) is on an object above this one.
+  bool CanvasAbove() const;
 
   Vector2 anchorMin_{0.5f, 0.5f};
   Vector2 anchorMax_{0.5f, 0.5f};

@@ -26,6 +26,8 @@ class TrackedPlaneVisualizer : public platform::engine::Component {
  public:
   // Visualisers initialised so far (chooses the next grid colour).
   static inline int s_planeCount = 0;
+  // Back to the first grid colour (a new app run).
+  static void ResetStatics() { s_planeCount = 0; }
   static const std::array<platform::engine::Color, 5> k_planeColors;
 
   // Binds the plane, takes the next grid colour and updates at once.

@@ -16,47 +16,53 @@ using platform::host::HostValue;
 
 namespace {
 
-[[noreturn]] void Bad(const std::string& method, std::size_t i, const std::string& what) {
-  throw std::runtime_error("host command " + method + " argument " + std::to_string(i) + ": " + what);
+// "host.commands[2].args[0]: startNavigation: expected a number for a double", or without the scenario's
+// key path "host command startNavigation argument 0: ...".
+[[noreturn]] void Bad(const std::string& where, const std::string& method, std::size_t i,
+                      const std::string& what) {
+  if (where.empty())
+    throw std::runtime_error("host command " + method + " argument " + std::to_string(i) + ": " + what);
+  throw std::runtime_error(where + ".args[" + std::to_string(i) + "]: " + method + ": " + what);
 }
 
-std::int64_t WholeNumber(const Json& v, const std::string& method, std::size_t i) {
+std::int64_t WholeNumber(const Json& v, const std::string& where, const std::string& method, std::size_t i) {
   if (v.is_number_integer() || v.is_number_unsigned()) return v.get<std::int64_t>();
   if (v.is_number_float() && std::floor(v.get<double>()) == v.get<double>()) {
     return static_cast<std::int64_t>(v.get<double>());
   }
-  Bad(method, i, "expected a whole number");
+  Bad(where, method, i, "expected a whole number");
 }
 
-HostValue AsType(const Json& v, const HostType& type, const std::string& method, std::size_t i) {
+HostValue AsType(const Json& v, const HostType& type, const std::string& where, const std::string& method,
+                 std::size_t i) {
   if (v.is_null()) {
-    if (!type.isReference()) Bad(method, i, "null for a " + type.name());
+    if (!type.isReference()) Bad(where, method, i, "null for a " + type.name());
     return HostValue();
   }
   switch (type.kind()) {
     case HostKind::Bool:
-      if (!v.is_boolean()) Bad(method, i, "expected true or false for a boolean");
+      if (!v.is_boolean()) Bad(where, method, i, "expected true or false for a boolean");
       return HostValue(v.get<bool>());
     case HostKind::Int32: {
-      const auto n = WholeNumber(v, method, i);
+      const auto n = WholeNumber(v, where, method, i);
       if (n < std::numeric_limits<std::int32_t>::min() || n > std::numeric_limits<std::int32_t>::max()) {
-        Bad(method, i, "out of the int range");
+        Bad(where, method, i, "out of the int range");
       }
       return HostValue(static_cast<std::int32_t>(n));
     }
     case HostKind::Int64:
-      return HostValue(WholeNumber(v, method, i));
+      return HostValue(WholeNumber(v, where, method, i));
     case HostKind::Float:
-      if (!v.is_number()) Bad(method, i, "expected a number for a float");
+      if (!v.is_number()) Bad(where, method, i, "expected a number for a float");
       return HostValue(v.get<float>());
     case HostKind::Double:
-      if (!v.is_number()) Bad(method, i, "expected a number for a double");
+      if (!v.is_number()) Bad(where, method, i, "expected a number for a double");
       return HostValue(v.get<double>());
     case HostKind::Text:
-      if (!v.is_string()) Bad(method, i, "expected a string");
+      if (!v.is_string()) Bad(where, method, i, "expected a string");
       return HostValue(v.get<std::string>());
     default:
-      Bad(method, i, "a " + type.name() + " cannot be written in a scenario");
+      Bad(where, method, i, "a " + type.name() + " cannot be written in a scenario");
   }
 }
 
@@ -114,14 +120,16 @@ const std::vector<HostSignature>& CommandDriver::CallbackMethods() {
   return kMethods;
 }
 
-HostArgs CommandDriver::ConvertArgs(const std::string& method, const Json& args) {
-  if (!args.is_array()) throw std::runtime_error("host command " + method + ": arguments must be an array");
+HostArgs CommandDriver::ConvertArgs(const std::string& method, const Json& args, const std::string& where) {
+  if (!args.is_array())
+    throw std::runtime_error((where.empty() ? "host command " + method : where + ".args") +
+                             ": arguments must be an array");
   const HostSignature* declared = nullptr;
   for (const auto& sig : CallbackMethods()) {
     if (sig.name() == method) declared = &sig;
   }
   if (declared && declared->params().size() != args.size()) {
-    throw std::runtime_error("host command " + method + " takes " +
+    throw std::runtime_error((where.empty() ? "host command " : where + ".args: ") + method + " takes " +
                              std::to_string(declared->params().size()) + " arguments, the scenario gives " +
                              std::to_string(args.size()) + " (declared: " + declared->toString() + ")");
   }
@@ -130,7 +138,7 @@ HostArgs CommandDriver::ConvertArgs(const std::string& method, const Json& args)
     HostType type = declared ? declared->params()[i] : Inferred(args[i]);
     Json value = args[i];
     ForcedType(args[i], type, value);
-    out.push_back(AsType(value, type, method, i));
+    out.push_back(AsType(value, type, where, method, i));
   }
   return out;
 }

@@ -46,8 +46,10 @@ class CommandDriver : public std::enable_shared_from_this<CommandDriver> {
   // The callback interface's methods with their host argument types.
   static const std::vector<platform::host::HostSignature>& CallbackMethods();
   // Converts JSON arguments to the declared types of `method` (inferred for an unknown method); throws
-  // std::runtime_error when a value does not fit its declared type.
-  static platform::host::HostArgs ConvertArgs(const std::string& method, const Json& args);
+  // std::runtime_error when a value does not fit its declared type, naming the argument by its key path
+  // below `where` ("host.commands[2].args[0]: ...") when given.
+  static platform::host::HostArgs ConvertArgs(const std::string& method, const Json& args,
+                                              const std::string& where = "");
 
  private:
   struct Pending {

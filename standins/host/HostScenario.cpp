@@ -7,7 +7,9 @@
 #include <limits>
 #include <sstream>
 #include <stdexcept>
+#include <type_traits>
 
+#include "platform/io/Json.h"
 #include "standins/host/CommandDriver.h"
 
 namespace standins::host {
@@ -31,22 +33,30 @@ double Number(const Json& obj, const char* key, const std::string& path, double 
   return v->get<double>();
 }
 
+// A whole number that Int can hold: written as an integer or as a number with a point (3.0). Anything else
+// is refused; a cast of a number beyond Int's range would be undefined.
 template <class Int>
 Int Integer(const Json& obj, const char* key, const std::string& path, Int fallback) {
+  static_assert(std::is_signed_v<Int>);
   const Json* v = Find(obj, key);
   if (!v) return fallback;
-  if (!v->is_number_integer() && !v->is_number_unsigned()) {
-    if (v->is_number_float() && std::floor(v->get<double>()) == v->get<double>()) {
-      return static_cast<Int>(v->get<double>());
-    }
+  const auto outOfRange = [&] { Fail(path + "." + key, "integer out of range"); };
+  if (v->is_number_unsigned()) {
+    if (v->get<std::uint64_t>() > static_cast<std::uint64_t>(std::numeric_limits<Int>::max())) outOfRange();
+    return static_cast<Int>(v->get<std::uint64_t>());
+  }
+  if (v->is_number_integer()) {
+    const auto wide = v->get<std::int64_t>();
+    if (wide < std::numeric_limits<Int>::min() || wide > std::numeric_limits<Int>::max()) outOfRange();
+    return static_cast<Int>(wide);
+  }
+  if (!v->is_number_float() || std::floor(v->get<double>()) != v->get<double>())
     Fail(path + "." + key, "expected an integer");
-  }
-  const auto wide = v->get<std::int64_t>();
-  if (wide < static_cast<std::int64_t>(std::numeric_limits<Int>::min()) ||
-      wide > static_cast<std::int64_t>(std::numeric_limits<Int>::max())) {
-    Fail(path + "." + key, "integer out of range");
-  }
-  return static_cast<Int>(wide);
+  // -min is a power of two, exact as a double: the range is [min, -min).
+  const double d = v->get<double>();
+  const double lowest = static_cast<double>(std::numeric_limits<Int>::min());
+  if (!(d >= lowest && d < -lowest)) outOfRange();
+  return static_cast<Int>(d);
 }
 
 std::string Text(const Json& obj, const char* key, const std::string& path, std::string fallback) {
@@ -318,6 +328,12 @@ void ReadHost(const Json& host, HostScenario& s) {
       if (!a->is_array()) Fail(cp + ".args", "expected an array");
       c.args = *a;
     }
+    // The arguments against the method's declared types, named by their place in the file.
+    try {
+      CommandDriver::ConvertArgs(c.method, c.args, cp);
+    } catch (const std::runtime_error& e) {
+      throw std::runtime_error(std::string("scenario ") + e.what());
+    }
     s.commands.push_back(std::move(c));
   }
   SortByTime(s.commands);
@@ -378,8 +394,8 @@ HostScenario HostScenario::FromJson(const Json& document) {
 HostScenario HostScenario::FromText(const std::string& text) {
   Json doc;
   try {
-    doc = Json::parse(text);
-  } catch (const nlohmann::json::exception& e) {
+    doc = platform::io::Json::Parse(text);
+  } catch (const platform::io::JsonError& e) {
     throw std::runtime_error(std::string("scenario: not valid JSON: ") + e.what());
   }
   return FromJson(doc);

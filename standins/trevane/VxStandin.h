@@ -12,14 +12,16 @@ extern "C" {
 
 // What the engine knows about the last frame it produced (all sessions share one record).
 struct VxStandinFrameTruth {
-  int64_t frameIndex;       // 0 for the first frame of a session
-  int64_t timestampNs;      // the frame's time stamp
-  double scenarioSeconds;   // scenario time of the frame
-  uint32_t frameId;         // value of the frame-id mark in its images
-  int32_t trackingState;    // 0 TRACKING, 1 PAUSED, 2 STOPPED
+  int64_t frameIndex;      // 0 for the first frame of a session
+  int64_t timestampNs;     // the frame's time stamp
+  double scenarioSeconds;  // scenario time of the frame
+  uint32_t frameId;        // value of the frame-id mark in its images
+  int32_t trackingState;   // 0 TRACKING, 1 PAUSED, 2 STOPPED
+  // The camera is the sensor, fixed in the phone: its picture's columns run along its x axis, its rows down
+  // y. Held in portrait it is turned a quarter from the phone's upright view (its x axis points up).
   double utmPosition[3];    // ground-truth camera (UTM, camera axes x right, y down, z forward)
   double utmRotation[4];    // x, y, z, w
-  double slamPosition[3];   // reported SLAM camera pose (engine frame, with drift)
+  double slamPosition[3];   // reported SLAM camera pose (engine frame, with drift): VxArCamera_getPose
   double slamRotation[4];   // x, y, z, w
   double driftPosition[3];  // position error of the reported pose in the SLAM frame (metres)
   double driftYawDeg;       // yaw error of the SLAM frame (degrees)
@@ -83,16 +85,38 @@ void VxStandin_ClearCallerFaults(void);
 int64_t VxStandin_CountTrackableReferences(void);
 // The last produced frame: 0, or -1 when no frame was produced yet.
 int32_t VxStandin_GetLastFrameTruth(VxStandinFrameTruth* out);
-// Ground-truth camera pose (UTM) of a frame time stamp of the current scenario.
+// Ground-truth camera pose (UTM) of a frame time stamp of the current scenario: the trajectory's upright
+// camera turned as the sensor of the engine's frame of that time stamp was (VxStandin_SensorTurnAt), or as it
+// is for a time stamp of no recent frame.
 void VxStandin_GroundTruthAt(int64_t timestampNs, double outPosition[3], double outRotationXyzw[4]);
+// How the sensor of the frame with this time stamp (one of the last 4096 the engine produced) was turned from
+// the phone's upright view, in degrees about the optical axis (UTM camera axes): 0 and the turn, or -1 for a
+// time stamp of no such frame. -90 in portrait, where the display turns the landscape picture back.
+int32_t VxStandin_SensorTurnAt(int64_t timestampNs, double* outDegrees);
 // UTM pose of the SLAM frame's origin of the current scenario.
 void VxStandin_GetSlamOrigin(double outPosition[3], double outRotationXyzw[4]);
 // Copies the last produced frame's camera image (NV21 as the engine hands it out: 640x480, or
 // 1440x1080 when hd is non-zero) into out. Returns the bytes copied, or -1 when no frame was produced
 // yet or capacity is too small. For the app's view of the camera (e.g. the camera texture).
 int64_t VxStandin_CopyLastCameraImage(int32_t hd, uint8_t* out, int64_t capacity);
+// Wall seconds the calling thread has spent in the engine's own work so far: drawing a camera, preview or
+// depth picture on its first read, producing a frame (VxArSession_update) and waiting for the render thread
+// to produce one (WaitForRenderingThreadFinished). A real engine does that work elsewhere; the app's frame
+// costs leave it out.
+double VxStandin_GetCallingThreadSeconds(void);
 // Number of notify events delivered to registered callbacks so far.
 int64_t VxStandin_GetNotifyEventCount(void);
+// Notify events queued and not yet delivered: those a frame raised wait on the notify thread until the
+// registered callback has returned. A simulated run waits for 0 between frames, so an event's effect
+// lands in the frame after the one that raised it on any machine. Any thread.
+int64_t VxStandin_GetPendingNotifyEventCount(void);
+// Holds the delivery of notify events (non-zero) or lets them go as they come (0, the default, and after
+// VxStandin_Reset). While held, the notify thread delivers an event only once VxStandin_ReleaseNotifyEvents
+// has released it: a simulated run holds them and releases them between frames, so an event raised during
+// a frame always reaches the app after that frame and before the next, whatever the machine's load.
+void VxStandin_HoldNotifyEvents(int32_t hold);
+// Releases every notify event queued so far (while held); later ones wait for the next release.
+void VxStandin_ReleaseNotifyEvents(void);
 // The video source (VxArVideoSource_*): the player's state, the last accepted path and the calls refused
 // (a path buffer without its NUL, a call on no player or a released one, a resume with a config or session
 // that is not live). VxStandin_GetVideoSource returns the path's length in bytes (the copy in out->path is

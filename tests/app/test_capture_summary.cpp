@@ -1,11 +1,13 @@
 // The main job's account of photos and recordings, from the host messages as they arrive: a photo's file is
-// looked at on disk (its size, its picture size, whether it lies under the data folder; a missing file is
-// said to be missing), a recording counts the frames sent between its start and its stop and the texture ids
-// they named, frames sent outside a recording are counted apart, and every "setupOpenGL" is counted.
+// looked at on disk (its size, its picture size and mean colour, whether it lies under the data folder; a
+// missing file is said to be missing), a recording counts the frames sent between its start and its stop and
+// the texture ids they named (a start while it runs starts it again: one recording, not two overlapping
+// ones), frames sent outside a recording are counted apart, and every "setupOpenGL" is counted.
 #include <gtest/gtest.h>
 
 #include <unistd.h>
 
+#include <array>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -50,6 +52,7 @@ TEST_F(CaptureSummaryTest, PhotosAndRecordingsAsTheHostReceivedThem) {
   const fs::path inside = data / "photos" / "a.jpg";
   {
     platform::render::PixelBuffer picture(8, 6, platform::render::TextureFormat::RGB24);
+    picture.Fill({0.8f, 0.4f, 0.2f, 1.0f});
     const std::vector<std::uint8_t> jpeg = platform::render::ImageCodec::EncodeJpeg(picture);
     std::ofstream(inside, std::ios::binary).write(reinterpret_cast<const char*>(jpeg.data()), jpeg.size());
   }
@@ -62,6 +65,8 @@ TEST_F(CaptureSummaryTest, PhotosAndRecordingsAsTheHostReceivedThem) {
         Message(0.6, "sendTexture", {HostValue::Int(9)}),  // before any recording
         Message(1.0, "startRecord", {HostValue::Int(180), HostValue::Int(320)}),
         Message(1.0, "sendTexture", {HostValue::Int(4)}),
+        // The system starts the one recording again: still one recording.
+        Message(1.05, "startRecord", {HostValue::Int(180), HostValue::Int(320)}),
         Message(1.1, "taskComplete", {HostValue::Int(0), HostValue::Text(inside.string())}),
         Message(1.1, "sendTexture", {HostValue::Int(4)}), Message(1.2, "sendTexture", {HostValue::Int(5)}),
         Message(1.3, "stopRecord"), Message(1.4, "sendTexture", {HostValue::Int(5)}),  // after the stop
@@ -79,12 +84,16 @@ TEST_F(CaptureSummaryTest, PhotosAndRecordingsAsTheHostReceivedThem) {
   EXPECT_EQ(s.photos[0].width, 8);
   EXPECT_EQ(s.photos[0].height, 6);
   EXPECT_TRUE(s.photos[0].underDataFolder);
+  for (int c = 0; c < 3; ++c)
+    EXPECT_NEAR(s.photos[0].colour[c], (std::array<int, 3>{204, 102, 51})[c], 3)
+        << "the photo's mean colour, channel " << c << " (what it shows, JPEG aside)";
   EXPECT_TRUE(s.photos[1].bytes.has_value());
   EXPECT_EQ(s.photos[1].width, 0) << "a file that is not a JPEG has no picture size";
   EXPECT_FALSE(s.photos[1].underDataFolder);
   EXPECT_FALSE(s.photos[2].bytes.has_value()) << "a reported photo with no file is shown as missing";
 
-  ASSERT_EQ(s.recordings.size(), 2u);
+  ASSERT_EQ(s.recordings.size(), 2u) << "a recording started again while it runs is one recording, not two";
+  EXPECT_EQ(s.recordings[0].startedAgain, (std::vector<double>{1.05}));
   EXPECT_EQ(s.recordings[0].frames, 3);
   EXPECT_EQ(s.recordings[0].textureIds, (std::vector<std::int32_t>{4, 5})) << "every id named, in order";
   EXPECT_EQ(s.recordings[0].end, 1.3);
@@ -93,9 +102,12 @@ TEST_F(CaptureSummaryTest, PhotosAndRecordingsAsTheHostReceivedThem) {
 
   const std::string text = s.Text();
   EXPECT_NE(text.find("photo          " + inside.string() + " at 1.100 s, "), std::string::npos) << text;
+  EXPECT_NE(text.find("8 x 6, mean colour "), std::string::npos) << text;
   EXPECT_NE(text.find("no such file"), std::string::npos) << text;
-  EXPECT_NE(text.find("recording      1.000 s to 1.300 s, 180 x 320, 3 frames, texture id 4, 5"),
-            std::string::npos)
+  EXPECT_NE(
+      text.find("recording      1.000 s to 1.300 s, 180 x 320, 3 frames, texture id 4, 5; started again "
+                "at 1.050 s"),
+      std::string::npos)
       << text;
   EXPECT_NE(text.find("recording      5.000 s to the end"), std::string::npos) << text;
   const auto json = s.ToJson();

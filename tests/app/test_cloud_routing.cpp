@@ -7,9 +7,9 @@
 #include <memory>
 #include <sstream>
 
-#include "app/AppStatics.h"
 #include "app/SimCloud.h"
 #include "app/SimRunner.h"
+#include "session/AppStatics.h"
 #include "standins/cloud/business/BusinessService.h"
 #include "world/ResourceManager.h"
 
@@ -19,8 +19,8 @@ using vessa::app::SimCloud;
 
 class CloudRouting : public ::testing::Test {
  protected:
-  void SetUp() override { vessa::app::AppStatics::ResetAll(); }
-  void TearDown() override { vessa::app::AppStatics::ResetAll(); }
+  void SetUp() override { AppStatics::ResetAll(); }
+  void TearDown() override { AppStatics::ResetAll(); }
 
   // The configuration as the built-in file names the stand-ins.
   static std::shared_ptr<const ResourceManager::GameConfig> Configured() {

@@ -26,10 +26,10 @@ TEST(SimCommandLine, NoArgumentsPlaysTheSampleVisitAsFastAsItCan) {
 
 TEST(SimCommandLine, EveryOptionReachesItsField) {
   std::string error;
-  const auto options =
-      SimCommandLine::Parse({"--scenario", "v.json", "--realtime", "--data", "d", "--out", "o", "--cloud-url",
-                             "http://127.0.0.1:8080/base/", "--log", "--no-coupling", "--frame-data"},
-                            error);
+  const auto options = SimCommandLine::Parse(
+      {"--scenario", "v.json", "--realtime", "--data", "d", "--out", "o", "--cloud-url",
+       "http://127.0.0.1:8080/base/", "--log", "--no-coupling", "--frame-data", "--content-port", "47600"},
+      error);
   ASSERT_TRUE(options) << error;
   EXPECT_EQ(options->scenario, "v.json");
   EXPECT_TRUE(options->realtime);
@@ -39,6 +39,8 @@ TEST(SimCommandLine, EveryOptionReachesItsField) {
   EXPECT_TRUE(options->log);
   EXPECT_FALSE(options->coupling) << "--no-coupling switches coupling off";
   EXPECT_TRUE(options->frameData) << "--frame-data switches frame capture on";
+  EXPECT_EQ(options->contentPort, 47600) << "--content-port fixes the content stand-in's port";
+  EXPECT_EQ(SimCommandLine::Parse({}, error)->contentPort, 0) << "a free port unless one is given";
   EXPECT_TRUE(SimCommandLine::Parse({}, error)->coupling) << "coupling is on unless switched off";
   EXPECT_FALSE(SimCommandLine::Parse({}, error)->frameData) << "frame capture is off unless switched on";
 }
@@ -64,6 +66,11 @@ TEST(SimCommandLine, MalformedLinesAreRefusedWithTheirReason) {
       {{"--cloud-url", "http://127.0.0.1:99999"}, "http:// or https://"},
       {{"--cloud-url", "http://127.0.0.1:"}, "http:// or https://"},
       {{"--cloud-url", "http://user:pw@127.0.0.1"}, "http:// or https://"},
+      {{"--content-port"}, "--content-port needs a port number"},
+      {{"--content-port", "0"}, "--content-port needs a port number from 1 to 65535, not '0'"},
+      {{"--content-port", "65536"}, "from 1 to 65535"},
+      {{"--content-port", "80x"}, "from 1 to 65535"},
+      {{"--content-port", "-1"}, "from 1 to 65535"},
   };
   for (const auto& c : cases) {
     std::string error;

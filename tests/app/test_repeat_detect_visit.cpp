@@ -21,7 +21,8 @@ Json PlayDetectVisit(int& status, std::string& printed) {
   std::ostringstream out;
   status = runner.Run(out, false);
   printed = out.str();
-  return runner.summary().recognition;
+  const auto* section = runner.summary().Section("recognition");
+  return section ? section->json : Json();
 }
 
 TEST(RepeatedAppRun, SecondDetectVisitRecognisesAsTheFirst) {

@@ -71,12 +71,12 @@ TEST(RepeatedAppRun, SecondSampleVisitPlaysAsTheFirst) {
       << "the second run asks the cloud as often as the first";
   EXPECT_EQ(CouplingTypes(second.summary), CouplingTypes(first.summary))
       << "the second run makes the first run's coupling records";
-  // The engine's asks for a pose come from the tracking engine's own notify thread, so the record that
-  // answers one may land a few frames apart between two runs; every other record is frame-exact.
+  // The engine's asks for a pose come from the tracking engine's own notify thread; the run waits for its
+  // events between frames, so the record that answers one is frame-exact too.
   ASSERT_EQ(second.summary.couplingRecords.size(), first.summary.couplingRecords.size());
   for (std::size_t i = 0; i < first.summary.couplingRecords.size(); ++i)
-    EXPECT_NEAR(second.summary.couplingRecords[i].t, first.summary.couplingRecords[i].t, 0.5)
-        << "coupling record " << i << " comes when the first run's did";
+    EXPECT_EQ(second.summary.couplingRecords[i].t, first.summary.couplingRecords[i].t)
+        << "coupling record " << i << " comes in the frame the first run's did";
   EXPECT_EQ(second.summary.hostMessages, first.summary.hostMessages)
       << "the second run sends the host what the first sent";
   EXPECT_EQ(ToMillimetres(SimReport::ToJson(second.summary)["content"]).dump(2),

@@ -277,6 +277,10 @@ TEST(SimScenario, MainJobKeysAreReadAndMalformedOnesNamed) {
       {R"({"cloud": {"positioning": {"malform": {"count": 1, "text": 5}}}})",
        "cloud.positioning.malform.text"},
       {"{", "not JSON"},
+      {R"({"sim": {"duration": 1e400}})", "t.json: the number '1e400' is too large to read"},
+      {"{\"sim\": " + std::string(300, '[') + std::string(300, ']') + "}",
+       "t.json: not JSON (a scenario is one JSON object): nested deeper than 256 levels at line 1, column "
+       "264"},
       {R"({"sim": {"duration": 0}})", "sim.duration"},
       {R"({"sim": {"duration": "10"}})", "sim.duration"},
       {R"({"expect": {"ready": {}}})", "expect.ready.before"},

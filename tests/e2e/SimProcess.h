@@ -24,8 +24,12 @@ struct SimProcess {
   bool started = false;  // false when the process could not be started at all
   double seconds = 0;    // real seconds from the start to the end of the process (to catch a run that hangs)
 
-  static SimProcess Run(const std::vector<std::string>& args) {
-    std::string command = std::string("'") + VESSA_SIM_BINARY + "'";
+  // `wrapper`: a command that runs vessa-sim (e.g. as another user), placed before it.
+  static SimProcess Run(const std::vector<std::string>& args, const std::vector<std::string>& wrapper = {}) {
+    std::string command;
+    for (const auto& w : wrapper)
+      command += "'" + w + "' ";
+    command += std::string("'") + VESSA_SIM_BINARY + "'";
     for (const auto& a : args)
       command += " '" + a + "'";
     command += " 2>&1";
@@ -70,13 +74,15 @@ struct SimVisit {
   SimProcess run;
   Json summary;  // null when no summary.json was written
 
-  // Plays with --out and --data in `folder` (made as needed) and the extra arguments.
-  static SimVisit Play(const std::filesystem::path& folder, std::vector<std::string> extra = {}) {
+  // Plays with --out and --data in `folder` (made as needed) and the extra arguments, run through `wrapper`
+  // when one is given (SimProcess::Run).
+  static SimVisit Play(const std::filesystem::path& folder, std::vector<std::string> extra = {},
+                       const std::vector<std::string>& wrapper = {}) {
     std::vector<std::string> args = {"--out", (folder / "out").string(), "--data",
                                      (folder / "data").string()};
     args.insert(args.end(), extra.begin(), extra.end());
     SimVisit v;
-    v.run = SimProcess::Run(args);
+    v.run = SimProcess::Run(args, wrapper);
     const auto file = folder / "out" / "summary.json";
     if (std::filesystem::exists(file)) {
       std::ifstream in(file);

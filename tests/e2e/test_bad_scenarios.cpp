@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 #include "tests/e2e/SimProcess.h"
 
 namespace {
@@ -32,6 +34,17 @@ TEST(BadScenarios, AreRefusedBeforeTheVisitNamingTheFileAndTheKey) {
        false,
        false,
        {"host.commands[1].method", "unknown host command \"startscan\""}},
+      {"host command argument of the wrong type (named by its place in the file, not its place in time)",
+       R"({"host": {"commands": [{"t": 5, "method": "startScan"},
+          {"t": 1, "method": "startNavigation", "args": [351200.0, "north", 4.0, "Hall"]}]}})",
+       false,
+       false,
+       {"host.commands[1].args[1]", "startNavigation", "expected a number for a double"}},
+      {"host command with too few arguments",
+       R"({"host": {"commands": [{"t": 1, "method": "shootPhoto", "args": [1]}]}})",
+       false,
+       false,
+       {"host.commands[0].args", "shootPhoto takes 2 arguments"}},
       {"GPS track point without its latitude",
        R"({"host": {"gps": {"tracks": [{"every": 1, "points": [{"t": 0, "latitude": 31.2, "longitude": 121.4},
           {"t": 9, "longitude": 121.4}]}]}}})",
@@ -90,6 +103,44 @@ TEST(BadScenarios, AreRefusedBeforeTheVisitNamingTheFileAndTheKey) {
     EXPECT_EQ(run.output.find("json.exception"), std::string::npos) << "no library text:\n" << run.output;
     EXPECT_EQ(run.output.find("ELF"), std::string::npos) << "a binary file's bytes are not echoed:\n"
                                                          << run.output;
+  }
+}
+
+// A tap on a UI element is a fault of the scenario when the app has no such element: neither in the scene
+// nor in its panel's template. The visit stops there with exit status 2, naming the file and the key. An
+// element the app has but does not show is a tap not made, and the visit goes on.
+TEST(BadScenarios, ATapOnAUiElementTheAppDoesNotHaveStopsTheVisitWithItsKey) {
+  SimScratch scratch;
+  struct Case {
+    const char* name;
+    const char* ui;
+    int status;
+    const char* says;
+  };
+  const Case cases[] = {
+      {"a button its panel does not have", "UILobby/PictureWindow/NoSuchButton", 2,
+       "sim.taps[1].ui: the app has no UI element \"UILobby/PictureWindow/NoSuchButton\""},
+      {"a panel the app does not have", "NoSuchPanel/Button", 2,
+       "sim.taps[1].ui: the app has no UI element \"NoSuchPanel/Button\""},
+      {"a button the app has, not shown", "UILobby/PictureWindow/ExitBtn", 0,
+       "not made, UILobby/PictureWindow/ExitBtn (not shown)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    nlohmann::ordered_json s = SimVisit::Sample();
+    s["sim"]["duration"] = 9;
+    s["sim"]["taps"] = nlohmann::ordered_json::array({{{"t", 8.5}}, {{"t", 8}, {"ui", c.ui}}});
+    s["expect"] = nlohmann::ordered_json::object();
+    const auto folder = scratch.dir() / c.name;
+    const SimVisit v = SimVisit::PlayScenario(folder, s);
+    EXPECT_EQ(v.run.status, c.status) << v.run.output;
+    EXPECT_NE(v.run.output.find(c.says), std::string::npos) << v.run.output;
+    if (c.status == 2) {
+      EXPECT_NE(v.run.output.find((folder / "scenario.json").string() + ": sim.taps[1].ui"),
+                std::string::npos)
+          << "the message names the file and the key:\n"
+          << v.run.output;
+    }
   }
 }
 

@@ -12,6 +12,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "tests/e2e/PhotoPixels.h"
 #include "tests/e2e/SimProcess.h"
 
 namespace {
@@ -76,6 +77,32 @@ TEST_F(CaptureVisit, PhotosAreJpegsUnderTheDataFolderReportedTheNextFrame) {
   EXPECT_NE(run.output.find("photo          " + photos[0]["path"].get<std::string>()), std::string::npos)
       << "the summary text lists the photo:\n"
       << run.output;
+}
+
+// The tracking stand-in streams its camera picture into the camera texture, so every photo shows the scene
+// the phone films, upright on the portrait screen: the sky along the top, the site's facades across the
+// middle, the ground below them (the watermark sits at the bottom), and nothing black.
+TEST_F(CaptureVisit, EveryPhotoShowsTheSceneUprightNotBlack) {
+  using Region = vessa::e2e::PhotoPixels::Region;
+  ASSERT_EQ(visit_->run.status, 0) << visit_->run.output;
+  const Json& photos = visit_->summary["capture"]["photos"];
+  ASSERT_FALSE(photos.empty());
+  for (const Json& p : photos) {
+    SCOPED_TRACE(p.dump());
+    const auto photo = vessa::e2e::PhotoPixels::Read(p["path"].get<std::string>());
+    ASSERT_TRUE(photo.has_value()) << "the photo is a picture";
+    EXPECT_GT(photo->Share(0.0, 0.06, {Region::Sky}), 0.9) << "the sky along the top";
+    EXPECT_GT(photo->Share(0.2, 0.5, {Region::Facade, Region::Window}), 0.9)
+        << "the facades across the middle";
+    EXPECT_GT(photo->Share(0.65, 0.85, {Region::Ground}), 0.9) << "the ground below them";
+    int black = 0;
+    for (int y = 0; y < photo->height(); ++y)
+      for (int x = 0; x < photo->width(); ++x) {
+        const auto c = photo->Rgb(x, y);
+        black += c[0] < 16 && c[1] < 16 && c[2] < 16 ? 1 : 0;
+      }
+    EXPECT_LT(black, photo->width() * photo->height() / 100) << "the camera picture, not a black screen";
+  }
 }
 
 TEST_F(CaptureVisit, RecordingsSendOneFramePerFrameUnderOneTextureId) {

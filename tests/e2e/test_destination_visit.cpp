@@ -64,6 +64,8 @@ TEST_F(DestinationVisit, TheSignsPageAsksTheHostAndTheNavigationArrivesAtTheHall
   const Json& n = s["navigation"];
   ASSERT_TRUE(n.is_object());
   EXPECT_EQ(n["outcome"], "arrived");
+  EXPECT_EQ(n["routeRequests"], 1) << "the straight walk to the hall is never taken for leaving the route";
+  EXPECT_EQ(n["replans"], 0);
   ASSERT_GE(n["routes"].size(), 1u);
   const Json& end = n["routes"][0].back();
   EXPECT_NEAR(end[0].get<double>(), 351200.0, 0.01) << "the route leads to the point of interest";

@@ -1,7 +1,8 @@
 // vessa-sim --frame-data end to end: the sample visit with frame capture switched on writes the capture file
 // at quit under the data folder (Download/Log/Frames_<start>.txt), the summary (text and JSON) names it,
 // and the file holds the frames of the visit from Ready on, in order, with the localisation answers matched
-// to the frames of their requests. Without the option no file is written and the summary says nothing.
+// to the frames of their requests. Without the option no file is written and the summary says nothing. A
+// capture that cannot be written fails the visit, and the summary names no file as the run's.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -79,6 +80,24 @@ TEST(FrameCaptureVisit, TheSampleVisitWithFrameDataWritesTheFileTheSummaryNames)
     }
   }
   EXPECT_EQ(off.run.output.find("frame data"), std::string::npos);
+
+  // The same visit again over the same data folder, where its capture file's name is now taken by a folder
+  // (what an earlier run left there, or a disk that refuses the write): the capture is not written, and the
+  // visit must say so and fail instead of naming what it found there as its own file.
+  fs::remove(file);
+  fs::create_directories(file);
+  const SimVisit blocked = SimVisit::Play(scratch.dir() / "on", {"--frame-data"});
+  EXPECT_EQ(blocked.run.status, 1) << "a capture asked for and not written fails the visit:\n"
+                                   << blocked.run.output;
+  ASSERT_TRUE(blocked.summary.is_object()) << blocked.run.output;
+  EXPECT_EQ(blocked.summary["frameData"]["outcome"], "failed");
+  EXPECT_TRUE(blocked.summary["frameData"]["file"].is_null()) << "no file is named as this run's";
+  ASSERT_TRUE(blocked.summary["frameData"]["error"].is_string());
+  EXPECT_NE(blocked.summary["frameData"]["error"].get<std::string>().find(file.string()), std::string::npos)
+      << "the failure names the file it could not write";
+  EXPECT_NE(blocked.run.output.find("frame data     not written: " + file.string()), std::string::npos)
+      << blocked.run.output;
+  EXPECT_EQ(visit.summary["frameData"]["outcome"], "written") << "the first run wrote its file";
 }
 
 }  // namespace

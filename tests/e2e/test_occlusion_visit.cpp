@@ -17,6 +17,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "tests/e2e/PhotoPixels.h"
 #include "tests/e2e/SimProcess.h"
 
 namespace {
@@ -173,6 +174,38 @@ TEST_F(OcclusionVisit, TheCompositeRunsOverEveryReadyFrameAndChangesThePicture) 
   EXPECT_LE(composite["changedOutsidePerson"].get<double>(), 0.002 * composite["changedPixels"].get<double>())
       << "what the composite changes lies in the person's screen area\n"
       << composite.dump();
+}
+
+// The photo the host asks for while the composite runs is the composited picture: the camera's person, which
+// the composite pastes over the rendered content from the occlusion library's colour picture, stands upright
+// in it (far taller than wide), before the building that rises above the person's head.
+TEST_F(OcclusionVisit, APhotoWhileCompositingShowsThePersonUprightInTheComposite) {
+  using Region = vessa::e2e::PhotoPixels::Region;
+  ExpectPlayed(*supported_);
+  const Json& photos = supported_->summary["capture"]["photos"];
+  ASSERT_EQ(photos.size(), 1u) << supported_->summary["capture"].dump(2);
+  const Json& span = Span(*supported_);
+  ASSERT_GT(photos[0]["t"].get<double>(), span["ready"]["at"].get<double>()) << "taken while compositing";
+  ASSERT_LT(photos[0]["t"].get<double>(), span["end"].get<double>());
+  const auto photo = vessa::e2e::PhotoPixels::Read(photos[0]["path"].get<std::string>());
+  ASSERT_TRUE(photo.has_value());
+  int left = photo->width(), right = -1, top = photo->height(), bottom = -1, pixels = 0;
+  for (int y = 0; y < photo->height(); ++y)
+    for (int x = 0; x < photo->width(); ++x)
+      if (photo->RegionAt(x, y) == Region::Person) {
+        ++pixels;
+        left = std::min(left, x);
+        right = std::max(right, x);
+        top = std::min(top, y);
+        bottom = std::max(bottom, y);
+      }
+  ASSERT_GT(pixels, 100) << "the person shows in the photo";
+  EXPECT_GT(bottom - top, 2 * (right - left)) << "the person stands upright: far taller than wide";
+  EXPECT_GT(static_cast<double>(pixels) / ((right - left + 1) * (bottom - top + 1)), 0.6)
+      << "one standing figure, not scattered pixels";
+  ASSERT_GT(top, 3);
+  const auto above = photo->RegionAt((left + right) / 2, top - 3);
+  EXPECT_TRUE(above == Region::Facade || above == Region::Window) << "the building stands behind and above";
 }
 
 // On a phone without a depth camera the start still switches depth on, but nothing is processed or

@@ -1,13 +1,15 @@
-// vessa-sim against a business service it does not embed (--cloud-url), on a short piece of the sample
-// visit: the first localisation meets a fault of the outside service (an answer 20 s late, or a dropped
-// connection), the host hears error 1 and then 11, and the rescan reaches Tracking. A fast run must give
-// the outcome of the real-time run: while a request to the outside service is in flight the simulated
-// clock does not run ahead of it, so the transfer's own 15 s time-out lands at the same scenario time.
-// Each run gets its own business service, played in this process on 127.0.0.1 with the positioning
-// stand-in behind its transfer.
+// vessa-sim against a business service it does not embed (--cloud-url). The navigation visit's summary
+// must report the route requests that service received and the routes it answered, as the system saw
+// them. And on a short piece of the sample visit: the first localisation meets a fault of the outside service
+// (an answer 20 s late, or a dropped connection), the host hears error 1 and then 11, and the rescan reaches
+// Tracking. A fast run must give the outcome of the real-time run: while a request to the outside service is
+// in flight the simulated clock does not run ahead of it, so the transfer's own 15 s time-out lands at the
+// same scenario time. Each run gets its own business service, played in this process on 127.0.0.1 with the
+// positioning stand-in behind its transfer.
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <fstream>
 #include <future>
 #include <memory>
 #include <string>
@@ -16,8 +18,10 @@
 #include <nlohmann/json.hpp>
 
 #include "standins/cloud/business/BusinessService.h"
+#include "standins/cloud/content/ContentServer.h"
 #include "standins/cloud/kit/KitFailure.h"
 #include "standins/cloud/positioning/PositioningService.h"
+#include "standins/cloud/route/RouteService.h"
 #include "tests/e2e/SimProcess.h"
 
 namespace {
@@ -25,8 +29,10 @@ namespace {
 using Json = nlohmann::ordered_json;
 using standins::cloud::business::BusinessService;
 using standins::cloud::business::BusinessServiceOptions;
+using standins::cloud::content::ContentServer;
 using standins::cloud::kit::KitFailure;
 using standins::cloud::positioning::PositioningService;
+using standins::cloud::route::RouteService;
 
 constexpr double kFirstScan = 3.0;
 constexpr double kRescan = 26.0;
@@ -148,6 +154,76 @@ TEST(OutsideService, AFastRunGivesTheHostErrorsAndTrackingOfTheRealTimeRun) {
     EXPECT_LT(fast.visit.run.seconds, real.visit.run.seconds)
         << "the fast run follows real time only while the request is in flight";
   }
+}
+
+// The navigation visit against an outside business service with the positioning and route stand-ins
+// behind its transfer: what the summary says the system asked and was told is what that service received
+// and answered.
+TEST(OutsideService, ANavigationVisitReportsTheRequestsTheServiceReceived) {
+  std::ifstream in(std::string(VESSA_SOURCE_DIR) + "/assets/sim/navigation-visit.json");
+  const Json scenario = Json::parse(in);
+  // This service runs in the test's process, apart from the phone's engine: it is told that the visit
+  // holds the phone in portrait.
+  standins::cloud::positioning::PositioningOptions held;
+  held.sensorTurnDegreesApart = -90.0;
+  PositioningService positioning(PositioningService::ScenarioFromJson(scenario.dump()), held);
+  RouteService route;
+  BusinessService business(BusinessServiceOptions{scenario["host"]["apiKey"].get<std::string>(),
+                                                  {scenario["host"]["account"]["token"].get<std::string>()}});
+  business.Start();
+  positioning.Attach(business);
+  route.Attach(business);
+  // The outside service lists the sample site's content, served from a content server of its own.
+  const std::filesystem::path site = std::filesystem::path(VESSA_BINARY_DIR) / "site";
+  ContentServer content(site);
+  content.Start();
+  business.ServeSite(site / "resources.json", content.contentUrl());
+  business.ServePois(site / "pois.json", content.contentUrl());
+
+  SimScratch scratch;
+  const auto file = scratch.dir() / "scenario.json";
+  std::ofstream(file) << scenario.dump(2);
+  const SimVisit v =
+      SimVisit::Play(scratch.dir(), {"--scenario", file.string(), "--cloud-url", business.baseUrl()});
+  business.Stop();
+  content.Stop();
+  ASSERT_EQ(v.run.status, 0) << v.run.output;
+  const Json& n = v.summary["navigation"];
+  ASSERT_TRUE(n.is_object()) << v.run.output;
+  const auto received = route.received();
+  ASSERT_GE(received.size(), 3u) << "the start and the re-plans reach the outside service";
+  EXPECT_EQ(n["routeRequests"].get<std::size_t>(), received.size())
+      << "the summary counts the route requests the outside service received, not the embedded stand-in's";
+  ASSERT_EQ(n["requests"].size(), received.size());
+  for (std::size_t i = 0; i < received.size(); ++i) {
+    SCOPED_TRACE(i);
+    const Json& asked = n["requests"][i];
+    EXPECT_TRUE(received[i].transfer);
+    EXPECT_DOUBLE_EQ(asked["from"][0].get<double>(), received[i].request["from"]["x"].get<double>());
+    EXPECT_DOUBLE_EQ(asked["from"][1].get<double>(), received[i].request["from"]["y"].get<double>());
+    EXPECT_DOUBLE_EQ(asked["to"][1].get<double>(), received[i].request["to"]["y"].get<double>());
+    EXPECT_EQ(asked["outcome"], "success");
+  }
+  EXPECT_EQ(n["outcome"], "arrived");
+  ASSERT_FALSE(n["routes"].empty()) << "the routes the system drew from the outside service's answers";
+  // The first route drawn is the outside service's first answer, point for point (through the site offset,
+  // in single precision).
+  const Json answer = route.Route(received[0].request);
+  ASSERT_EQ(n["routes"][0].size(), answer["path"].size());
+  for (std::size_t i = 0; i < answer["path"].size(); ++i) {
+    EXPECT_NEAR(n["routes"][0][i][0].get<double>(), answer["path"][i]["x"].get<double>(), 0.05);
+    EXPECT_NEAR(n["routes"][0][i][1].get<double>(), answer["path"][i]["y"].get<double>(), 0.05);
+  }
+  // The requests section counts what the service accepted.
+  std::size_t navi = 0, quor = 0;
+  for (const Json& kind : v.summary["requests"]["kinds"]) {
+    if (kind["kind"] == "transfer NAVI") navi = kind["sent"].get<std::size_t>();
+    if (kind["kind"] == "transfer QUOR") quor = kind["sent"].get<std::size_t>();
+  }
+  EXPECT_EQ(navi, business.AcceptedTransfers("NAVI").size());
+  EXPECT_EQ(quor, business.AcceptedTransfers("QUOR").size());
+  EXPECT_EQ(v.summary["localisationRequests"].get<std::size_t>(), quor)
+      << "the localisations the outside service received";
 }
 
 }  // namespace

@@ -2,8 +2,10 @@
 // process): a tap on the court's video screen opens the full-screen video with the screen's full-screen
 // address and a tap on the panel's close button closes it; the host then pre-downloads a panorama picture
 // from the content stand-in, shows it (at once, from the held picture), hides it, shows another address
-// (loaded, not the held picture), closes and releases. The summary lists the panorama states and the
-// video's shown and closed times, and the scenario's host-message expectations hold.
+// (loaded, not the held picture), closes and releases; a photo is taken while each panorama is open and a
+// recording runs while the second is. The summary lists the panorama states, the video's shown and closed
+// times, the photos (of the panoramas the user saw) and the recording's frames, and the scenario's
+// host-message expectations hold.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -81,6 +83,40 @@ TEST_F(PanoramaVisit, TheHostsPanoramaCommandsGoThroughTheirStates) {
     EXPECT_LE(changes[i]["t"].get<double>(), times[i] + 1.0) << i;
   }
   EXPECT_NE(visit_->run.output.find("panorama       Shown 21."), std::string::npos) << visit_->run.output;
+}
+
+TEST_F(PanoramaVisit, PhotosAndARecordingWhileAPanoramaIsOpenShowThePanorama) {
+  ASSERT_TRUE(visit_->summary.is_object()) << visit_->run.output;
+  const Json& capture = visit_->summary["capture"];
+  const Json& photos = capture["photos"];
+  ASSERT_EQ(photos.size(), 2u) << "a photo while each panorama is open:\n" << capture.dump(2);
+  // 22 s: "gugong2" (a blue sky) is open; 25.5 s: "beta" (an orange one). Each photo is taken on the frame
+  // after its request and shows the panorama on the screen, not the camera picture behind it.
+  const double asked[] = {22.0, 25.5};
+  for (std::size_t i = 0; i < 2; ++i) {
+    const Json& p = photos[i];
+    SCOPED_TRACE(p.dump());
+    EXPECT_GT(p["t"].get<double>(), asked[i]);
+    EXPECT_LE(p["t"].get<double>(), asked[i] + 0.1) << "the photo is not held back until the panorama closes";
+    EXPECT_EQ(p["width"], 180);
+    EXPECT_EQ(p["height"], 320);
+  }
+  const auto colour = [&](std::size_t i, std::size_t c) { return photos[i]["colour"][c].get<int>(); };
+  EXPECT_GT(colour(0, 2), colour(0, 1)) << "the photo of the blue panorama is blue: " << photos[0].dump();
+  EXPECT_GT(colour(0, 1), colour(0, 0));
+  EXPECT_GT(colour(1, 0), colour(1, 1)) << "the photo of the orange panorama is orange: " << photos[1].dump();
+  EXPECT_GT(colour(1, 1), colour(1, 2));
+
+  const Json& recordings = capture["recordings"];
+  ASSERT_EQ(recordings.size(), 1u) << capture.dump(2);
+  const Json& r = recordings[0];
+  const double seconds = r["end"].get<double>() - r["start"].get<double>();
+  EXPECT_NEAR(r["frames"].get<double>(), seconds * 30.0, 1.0)
+      << "the recording sends one frame per frame while the panorama is up: " << r.dump();
+  EXPECT_EQ(r["textureIds"].size(), 1u);
+  EXPECT_EQ(capture["framesOutsideRecording"], 0);
+  EXPECT_NE(visit_->run.output.find("recording      25.000 s to 26.300 s, 180 x 320, "), std::string::npos)
+      << visit_->run.output;
 }
 
 }  // namespace

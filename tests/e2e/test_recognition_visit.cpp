@@ -5,6 +5,7 @@
 // appears at it; coupling holds back meanwhile; walking away resets recognition.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 #include <string>
 
@@ -67,6 +68,18 @@ TEST_F(RecognitionVisit, TwoDFindsTheDrumAndHandsOverToThreeD) {
   ASSERT_FALSE(R()["recognised3D"].empty());
   EXPECT_EQ(R()["recognised3D"][0]["id"], 0) << "the drum is 3D id 0 (the database's object 1)";
   EXPECT_GT(R()["recognised3D"][0]["t"].get<double>(), d["first"].get<double>());
+  // Each recognition is listed with its span: the drum, let go while the walk turns away from it, is
+  // recognised again on the way back, and let go for good when the region is left.
+  const Json& spans = R()["recognised3D"];
+  ASSERT_GE(spans.size(), 2u) << "a recognition after a letting go is listed again: " << spans.dump();
+  for (std::size_t i = 0; i < spans.size(); ++i) {
+    EXPECT_EQ(spans[i]["id"], 0);
+    ASSERT_TRUE(spans[i]["until"].is_number()) << "the visit ends reset: every recognition ended";
+    EXPECT_GT(spans[i]["until"].get<double>(), spans[i]["t"].get<double>());
+    if (i > 0) {
+      EXPECT_GE(spans[i]["t"].get<double>(), spans[i - 1]["until"].get<double>());
+    }
+  }
 }
 
 TEST_F(RecognitionVisit, TheDrumsEffectAppearsAtTheDrum) {
@@ -117,6 +130,36 @@ TEST(RecognitionVisitUnknownObject, AnObjectTheDatabaseDoesNotNameIsNotRecognise
   ASSERT_TRUE(visit.summary["recognition"].is_object());
   EXPECT_EQ(visit.summary["recognition"]["detections"]["classes"], Json::array({3})) << "2D still finds it";
   EXPECT_TRUE(visit.summary["recognition"]["effects"].empty());
+}
+
+// A user's --data and --out given relative to the folder vessa-sim starts in: the visit goes as with
+// absolute ones. The 3D database downloaded into the data folder is read back from it (once as a file
+// address), so 3D recognises the drum.
+TEST(RecognitionVisitRelativeDataFolder, TheDatabaseDownloadedIntoARelativeDataFolderIsRecognisedFrom) {
+  SimScratch scratch;
+  ASSERT_FALSE(scratch.dir().empty());
+  // vessa-sim starts in the scratch folder (it inherits this process's folder; this suite runs alone in it).
+  const std::filesystem::path started = std::filesystem::current_path();
+  std::filesystem::current_path(scratch.dir());
+  const SimProcess run =
+      SimProcess::Run({"--scenario", ScenarioPath(), "--out", "out", "--data", "rel/data"});
+  std::filesystem::current_path(started);
+  ASSERT_TRUE(run.started) << "vessa-sim must start";
+  EXPECT_EQ(run.status, 0) << "a relative data folder must not change the recognition visit's outcome:\n"
+                           << run.output;
+  const std::filesystem::path data = scratch.dir() / "rel" / "data";
+  EXPECT_TRUE(std::filesystem::is_regular_file(data / "Detection" / "hall_west_3d.db"))
+      << "the data folder is the one named relative to where vessa-sim was started";
+  const std::filesystem::path summaryFile = scratch.dir() / "out" / "summary.json";
+  ASSERT_TRUE(std::filesystem::exists(summaryFile)) << "a relative --out gets the summary\n" << run.output;
+  std::ifstream in(summaryFile);
+  const Json summary = Json::parse(in);
+  const Json& r = summary["recognition"];
+  ASSERT_TRUE(r.is_object()) << summary.dump(2);
+  ASSERT_FALSE(r["recognised3D"].empty()) << "3D recognition reads its database from the data folder\n"
+                                          << r.dump(2);
+  EXPECT_EQ(r["recognised3D"][0]["id"], 0);
+  EXPECT_EQ(r["effects"].size(), 1u) << "the drum's effect, read from the data folder, is shown";
 }
 
 }  // namespace

@@ -10,7 +10,6 @@
 #include <string>
 #include <vector>
 
-#include "app/AppStatics.h"
 #include "foundation/APITest.h"
 #include "foundation/AndroidBridge.h"
 #include "foundation/AndroidCallbacks.h"
@@ -22,6 +21,7 @@
 #include "platform/engine/EngineLog.h"
 #include "platform/engine/SceneObject.h"
 #include "platform/host/HostRegistry.h"
+#include "session/AppStatics.h"
 #include "standins/host/HostApp.h"
 #include "ui/TakePhoto.h"
 #include "ui/TestRecord.h"
@@ -41,7 +41,7 @@ using standins::host::HostMessage;
 class HostLinkTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    vessa::app::AppStatics::ResetAll();
+    AppStatics::ResetAll();
     VireLog::m_UseLog = true;
     auto collect = [this](const std::string& m, const std::string&, LogType type) {
       std::lock_guard lock(logMutex_);
@@ -57,7 +57,7 @@ class HostLinkTest : public ::testing::Test {
     host_.reset();
     EngineLog::Global().Unsubscribe(logId_);
     engine_.log().Unsubscribe(engineLogId_);
-    vessa::app::AppStatics::ResetAll();
+    AppStatics::ResetAll();
   }
 
   // Starts the host app on the scenario (JSON text); host time is the engine's simulated time.

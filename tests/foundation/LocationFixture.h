@@ -11,7 +11,6 @@
 #include <string>
 #include <vector>
 
-#include "app/AppStatics.h"
 #include "foundation/PreferenceManager.h"
 #include "foundation/VireLog.h"
 #include "foundation/VireSwitch.h"
@@ -22,6 +21,7 @@
 #include "platform/engine/SceneObject.h"
 #include "platform/host/HostCallRecorder.h"
 #include "platform/host/HostRegistry.h"
+#include "session/AppStatics.h"
 #include "session/VireSessionManager.h"
 #include "standins/host/HostApp.h"
 
@@ -39,7 +39,7 @@ using Virelia::VxApi::VxApiProvider;
 class LocationTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    vessa::app::AppStatics::ResetAll();
+    AppStatics::ResetAll();
     VireLog::m_UseLog = true;
     VireLog::m_updateLogSwitch = true;
     recorder_ = std::make_shared<HostCallRecorder>();
@@ -56,7 +56,7 @@ class LocationTest : public ::testing::Test {
     host_.reset();
     HostRegistry::Instance().setRecorder(nullptr);
     EngineLog::Global().Unsubscribe(logId_);
-    vessa::app::AppStatics::ResetAll();
+    AppStatics::ResetAll();
   }
 
   // The host app on the scenario (JSON text); host time is the engine's simulated time.

@@ -12,7 +12,6 @@
 #include <thread>
 #include <vector>
 
-#include "app/AppStatics.h"
 #include "foundation/AndroidBridge.h"
 #include "foundation/CloudServiceApi.h"
 #include "foundation/VireLog.h"
@@ -25,6 +24,7 @@
 #include "platform/host/HostError.h"
 #include "platform/host/HostObject.h"
 #include "platform/io/Json.h"
+#include "session/AppStatics.h"
 #include "standins/cloud/business/BusinessService.h"
 #include "standins/host/HostApp.h"
 #include "world/ResourceManager.h"
@@ -67,7 +67,7 @@ struct Answer {
 class CloudServiceApiTest : public ::testing::Test {
  public:
   void SetUp() override {
-    vessa::app::AppStatics::ResetAll();
+    AppStatics::ResetAll();
     service_.Start();
     other_.Start();
     auto config = std::make_shared<ResourceManager::GameConfig>();
@@ -86,7 +86,7 @@ class CloudServiceApiTest : public ::testing::Test {
   void TearDown() override {
     EngineLog::Global().Unsubscribe(logId_);
     if (host_) host_->Stop();
-    vessa::app::AppStatics::ResetAll();
+    AppStatics::ResetAll();
   }
 
   // The header values and signatures as the app starts with them, between the cases of one test.
@@ -541,6 +541,93 @@ TEST_F(CloudServiceApiTest, NoKindOfAnswerPutsASignatureIntoTheLog) {
     }
   }
   CloudServiceApi::signatureNavi.clear();
+}
+
+// An outside service keeps connections alive, and may close one after reading a request without answering
+// it. libcurl would then send the request again on a new connection, so one tap could draw twice: every
+// request of the business client reaches the service at most once, and a dropped one ends once, as the
+// network failure it is.
+TEST_F(CloudServiceApiTest, ARequestDroppedOnAKeptAliveConnectionReachesTheServiceOnceAndFailsOnce) {
+  StartHost();
+  service_.kit().KeepConnections(true);
+  using Send = std::function<void(CloudServiceApi::Callback)>;
+  struct Case {
+    const char* name;
+    const char* path;
+    Send send;
+  };
+  const Case cases[] = {
+      {"lottery draw", CloudServiceApi::kLotteryDrawPath,
+       [this](CloudServiceApi::Callback cb) {
+         api_->Get(CloudServiceApi::kLotteryDrawPath, cb, {{"lotteryId", std::string("L1")}},
+                   "Bearer user-token", "device-9", true);
+       }},
+      {"participation", CloudServiceApi::kActivityInvolvePath,
+       [this](CloudServiceApi::Callback cb) {
+         api_->Get(CloudServiceApi::kActivityInvolvePath, cb, {{"serviceVersion", std::string("v1.0.0")}},
+                   "Bearer user-token", "", true);
+       }},
+      {"localisation transfer", CloudServiceApi::kTransferPath,
+       [this](CloudServiceApi::Callback cb) {
+         api_->GetVpsInfo(Json{{"image", "aGVsbG8="}}, cb);
+       }},
+      {"signature", CloudServiceApi::kSignaturePath,
+       [this](CloudServiceApi::Callback cb) {
+         api_->GetSignature(CloudServiceApi::SignatureType::Navi, [cb](bool ok) { cb(ok, ""); });
+       }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    // A first request leaves a kept-alive connection for the next one (and a signature for the transfer).
+    ASSERT_EQ(FetchSignature(CloudServiceApi::SignatureType::Vps), true);
+    service_.kit().ClearRequests();
+    service_.kit().InjectFailure(c.path, KitFailure{.dropConnection = true});
+    const Answer answer = Call(c.send);
+    EXPECT_FALSE(answer.ok) << "a request the service dropped is a failure";
+    if (std::string(c.path) != CloudServiceApi::kSignaturePath) {
+      EXPECT_NE(answer.text.find(" network error: "), std::string::npos) << answer.text;
+    }
+    EXPECT_EQ(RequestsTo(c.path).size(), 1u) << "a dropped request must reach the service only once";
+    service_.kit().ClearFailures();
+  }
+}
+
+// What the mask leaves of a line: every held signature, the one sent, and every value found after a
+// "signature" key, wherever each occurs in the line; overlapping ones go as one stretch.
+TEST_F(CloudServiceApiTest, MaskCoversEveryKnownValueWhereverItOccurs) {
+  struct Case {
+    const char* name;
+    std::string held;
+    std::string sent;
+    std::string line;
+    std::string masked;
+  };
+  const Case cases[] = {
+      {"held signature twice", "Q1sig", "", "a Q1sig b Q1sig", "a ****** b ******"},
+      {"sent signature", "", "S2", "xS2yS2", "x******y******"},
+      {"overlapping held and sent", "abcd", "cdef", "xxabcdefyy", "xx******yy"},
+      {"one inside the other", "bc", "abcd", "abcd bc", "****** ******"},
+      {"found after a key, then quoted elsewhere", "", "", R"({"signature":"F3x","retMsg":"bad F3x"})",
+       R"({"signature":"******","retMsg":"bad ******"})"},
+      {"a value that starts like another", "", "aab", "aaab aab", "a****** ******"},
+  };
+  for (const auto& c : cases) {
+    CloudServiceApi::signatureQuor = c.held;
+    EXPECT_EQ(CloudServiceApi::RedactSignature(c.line, c.sent), c.masked) << c.name;
+  }
+  CloudServiceApi::signatureQuor.clear();
+
+  // Many different values found in one answer, each also named further on: none of them survives.
+  std::string line = "{";
+  for (int i = 0; i < 2000; ++i)
+    line += "\"signature\":\"v" + std::to_string(i) + "w\",";
+  for (int i = 0; i < 2000; ++i)
+    line += " v" + std::to_string(i) + "w";
+  const std::string masked = CloudServiceApi::RedactSignature(line + "}");
+  for (int i = 0; i < 2000; i += 199)
+    EXPECT_EQ(masked.find("v" + std::to_string(i) + "w"), std::string::npos)
+        << "a value found after a key is masked wherever it occurs, also among thousands";
+  EXPECT_EQ(masked.find('v'), std::string::npos) << "no value survives the mask";
 }
 
 TEST_F(CloudServiceApiTest, HostHeaderValueWithALineBreakIsNotSent) {

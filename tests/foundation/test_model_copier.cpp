@@ -14,13 +14,13 @@
 #include <thread>
 #include <vector>
 
-#include "app/AppStatics.h"
 #include "foundation/AndroidModelManager.h"
 #include "foundation/GlobalStatic.h"
 #include "foundation/VireLog.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/EngineLog.h"
 #include "platform/engine/Resources.h"
+#include "session/AppStatics.h"
 
 namespace modelcopier {
 namespace {
@@ -42,7 +42,7 @@ void WriteAll(const fs::path& path, const std::string& bytes) {
 class ModelCopierTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    vessa::app::AppStatics::ResetAll();
+    AppStatics::ResetAll();
     root_ = fs::temp_directory_path() / ("vessa-model-copier-" + std::to_string(::getpid()) + "-" +
                                          ::testing::UnitTest::GetInstance()->current_test_info()->name());
     fs::remove_all(root_);
@@ -67,7 +67,7 @@ class ModelCopierTest : public ::testing::Test {
 
   void TearDown() override {
     EngineLog::Global().Unsubscribe(logId_);
-    vessa::app::AppStatics::ResetAll();
+    AppStatics::ResetAll();
     fs::remove_all(root_);
   }
 

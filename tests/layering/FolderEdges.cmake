@@ -1,20 +1,27 @@
 # The folder-to-folder include edges of the repository, and the check that no other edge exists.
 #
-#   cmake -DROOT=<source tree> -P FolderEdges.cmake       checks the tree; fails naming every new edge
-#   cmake -DSELFTEST=<scratch folder> -P FolderEdges.cmake builds two small trees there and shows that the
-#                                                          check passes an allowed edge and refuses others
+#   cmake -DROOT=<source tree> -P FolderEdges.cmake        checks the tree; fails naming every refused include
+#                                                          and every allowed edge that no file uses
+#   cmake -DROOT=<tree> -DLIST_EDGES=ON -P FolderEdges.cmake  also prints each edge in use with its files
+#   cmake -DSELFTEST=<scratch folder> -P FolderEdges.cmake builds small trees there and shows that the check
+#                                                          passes allowed edges and refuses every spelling of
+#                                                          a refused one
 #
-# A folder is platform/<layer>, standins/<kind>, sdk/samples, sdk, or a top folder (foundation, session,
-# world, navigation, recognition, ui, app, tools, tests, bench). An include names a folder when its path starts
-# with one ("platform/io/Json.h"); an include without a folder is the including file's own folder. Adding an
-# edge is a reviewed change: it is added to VESSA_ALLOWED_EDGES below, and the rules under it cannot be
-# listed away.
+# An include is resolved as the compiler resolves it: "..." in the including file's own folder first, then
+# in the source root (the one include directory of every target); <...> in the source root only; `.` and
+# `..` segments normalised; comments and line splices read as the preprocessor reads them; every C and C++
+# file ending. An include that names no file of the tree is an outside library's header. A folder is
+# platform/<layer>, standins/<kind>, sdk/samples/scenes, sdk/samples, sdk, or a top folder; a C++ file in a
+# folder the check does not know is refused. Adding an edge is a reviewed change: it is added to
+# VESSA_ALLOWED_EDGES below with its reason, and the rules under it cannot be listed away.
 cmake_minimum_required(VERSION 3.25)
 
 set(VESSA_SYSTEM_FOLDERS foundation session world navigation recognition ui)
-set(VESSA_TOP_FOLDERS platform standins sdk ${VESSA_SYSTEM_FOLDERS} app tools tests bench)
+# Test code may include every folder; nothing else includes it.
+set(VESSA_TEST_FOLDERS tests bench fuzz)
+set(VESSA_TOP_FOLDERS platform standins sdk ${VESSA_SYSTEM_FOLDERS} app tools ${VESSA_TEST_FOLDERS})
 
-# from -> to. "tests" and "bench" may include every folder.
+# from -> to. Test code and the main job (app) may include every folder but test code.
 set(VESSA_ALLOWED_EDGES
   "platform/render -> platform/engine"
   "platform/io -> platform/engine"
@@ -30,29 +37,37 @@ set(VESSA_ALLOWED_EDGES
   "sdk -> platform/native"
   "sdk -> platform/render"
   "sdk/samples -> platform/engine"
-  "sdk/samples -> platform/io"
   "sdk/samples -> platform/render"
-  "sdk/samples -> platform/ui"
   "sdk/samples -> sdk"
+  "sdk/samples/scenes -> platform/engine"
+  "sdk/samples/scenes -> platform/io"
+  "sdk/samples/scenes -> platform/render"
+  "sdk/samples/scenes -> platform/ui"
+  "sdk/samples/scenes -> sdk"
+  "sdk/samples/scenes -> sdk/samples"
   "foundation -> platform/engine"
   "foundation -> platform/host"
   "foundation -> platform/io"
   "foundation -> platform/render"
   "foundation -> platform/ui"
   "foundation -> sdk"
-  "foundation -> sdk/samples"
   "session -> platform/engine"
   "session -> platform/io"
   "session -> platform/native"
   "session -> platform/render"
   "session -> platform/ui"
   "session -> sdk"
+  # The debug views put the SDK's sample visualisers on what the engine tracks; the app's reset resets them.
   "session -> sdk/samples"
   "session -> foundation"
-  "session -> world"
+  # The session manager asks for the point-of-interest list and loads it into the navigation tables.
   "session -> navigation"
+  # Coupling reads 3D recognition and occlusion; pause stops them; the scene sets up their components.
   "session -> recognition"
+  # Debug log, notices, main screen, loading strip, tilt guide; the background switch reads photo and record.
   "session -> ui"
+  # The session manager makes the resource hub and polls the worlds; renderers turn the panorama; offsets.
+  "session -> world"
   "world -> platform/engine"
   "world -> platform/io"
   "world -> platform/media"
@@ -61,47 +76,56 @@ set(VESSA_ALLOWED_EDGES
   "world -> platform/ui"
   "world -> sdk"
   "world -> foundation"
+  # World placement registers the region markers of recognition downloads and the occlusion checkers.
   "world -> recognition"
-  # The content behaviours read the session manager's camera and status (the billboard, the demonstration shot).
+  # The content behaviours read the session status (the demonstration shot, sakura); the panorama the pose.
   "world -> session"
+  # Click dispatch calls the main screen and the campaign; content types name the IoT panel; debug log.
   "world -> ui"
-  "world -> session"
   "navigation -> platform/engine"
   "navigation -> platform/io"
-  "navigation -> foundation"
-  "navigation -> ui"
   "navigation -> platform/physics"
   "navigation -> platform/render"
-  "navigation -> session"
-  "navigation -> world"
   "navigation -> platform/ui"
+  "navigation -> foundation"
+  # Route following reads the tracked pose and the session status and turns UTM into scene coordinates.
+  "navigation -> session"
+  # Routes are placed with the current site's offset and zone (resource hub, world control).
+  "navigation -> world"
+  # Navigation notices and its debug log lines.
+  "navigation -> ui"
   "recognition -> platform/engine"
-  "recognition -> foundation"
-  "recognition -> platform/render"
-  "recognition -> ui"
-  "recognition -> world"
   "recognition -> platform/io"
-  "recognition -> platform/render"
-  "recognition -> sdk"
-  "recognition -> session"
-  # The 2D detector's and the occlusion library's bindings reach their native libraries; 3D recognition
-  # animates the main screen's waiting sign.
   "recognition -> platform/native"
-  "recognition -> ui"
+  "recognition -> platform/render"
   "recognition -> platform/ui"
+  "recognition -> sdk"
+  "recognition -> foundation"
+  # Recognition and occlusion read the session status, the frames of the data provider and the driver.
+  "recognition -> session"
+  # Downloads go through the resource hub's addresses and loading sign; the occlusion checker its camera.
+  "recognition -> world"
+  # 3D recognition animates the main screen's waiting sign; the occlusion pass hands frames to capture.
+  "recognition -> ui"
   "ui -> platform/engine"
+  "ui -> platform/io"
+  "ui -> platform/media"
   "ui -> platform/physics"
   "ui -> platform/render"
   "ui -> platform/ui"
-  "ui -> foundation"
-  "ui -> session"
-  "ui -> world"
   "ui -> sdk"
+  "ui -> foundation"
+  # The panels read the session status, the frames and the request records; capture the render textures.
+  "ui -> session"
+  # The panels open content, panoramas and worlds through the resource hub and world control.
+  "ui -> world"
+  # The occlusion switch of the test panel; capture waits for the occlusion pass's finished frame.
   "ui -> recognition"
-  "ui -> platform/io"
+  # The destination panels start navigation and show its destination tables.
   "ui -> navigation"
-  "ui -> platform/media"
   "standins/trevane -> platform/native"
+  # The engine streams its camera picture into the app's camera texture: the process's shared GPU memory.
+  "standins/trevane -> platform/render"
   "standins/vision -> platform/native"
   "standins/host -> platform/host"
   "standins/host -> platform/io"
@@ -110,22 +134,7 @@ set(VESSA_ALLOWED_EDGES
   "tools -> platform/io"
   # The site tool writes the recognition files in the formats of the engine stand-in's object database and
   # class colours.
-  "tools -> standins/trevane"
-  "app -> platform/engine"
-  "app -> platform/io"
-  "app -> platform/render"
-  "app -> platform/ui"
-  "app -> sdk"
-  "app -> foundation"
-  "app -> session"
-  "app -> world"
-  "app -> navigation"
-  "app -> recognition"
-  "app -> ui"
-  "app -> standins/cloud"
-  "app -> standins/host"
-  "app -> standins/trevane"
-  "app -> tools")
+  "tools -> standins/trevane")
 
 # Foundation reaches up to the folders above it only from these .cpp files, each for the calls it is named
 # for: the dispatch of the host's callbacks, and the few named calls of the model manager, the cloud service
@@ -137,15 +146,29 @@ set(VESSA_FOUNDATION_REACH_UP
   "foundation/PreferenceManager.cpp -> ui world"
   "foundation/VxApiProvider.cpp -> session")
 
-# The folder of a repository-relative path, or "" when it is in none of the checked folders.
+# The self-test checks its small trees against edge lists of its own.
+# (comma-separated, so that a list goes through one command-line argument).
+if(DEFINED ALLOWED_EDGES)
+  string(REPLACE "," ";" VESSA_ALLOWED_EDGES "${ALLOWED_EDGES}")
+endif()
+if(DEFINED REACH_UP)
+  string(REPLACE "," ";" VESSA_FOUNDATION_REACH_UP "${REACH_UP}")
+endif()
+
+# Every ending the compiler takes for C or C++ source or for a header or an included fragment.
+set(VESSA_CXX_EXTENSIONS h hh hpp hxx h++ H inl ipp tpp tcc txx inc c cc cpp cxx c++ C cppm ixx)
+
+# The folder of a repository-relative path: platform/<layer>, standins/<kind>, sdk/samples/scenes,
+# sdk/samples, sdk, or the top folder. A file directly under platform/ or standins/ has the folder "platform"
+# or "standins" (a layer of none), a file in the source root the folder "(source root)".
 function(vessa_folder_of path out)
-  string(REPLACE "\\" "/" path "${path}")
-  string(REGEX REPLACE "^\\./" "" path "${path}")
   string(REPLACE "/" ";" parts "${path}")
   list(LENGTH parts n)
   list(GET parts 0 top)
-  set(folder "")
-  if(top STREQUAL "platform" OR top STREQUAL "standins")
+  if(n EQUAL 1)
+    set(folder "(source root)")
+  elseif(top STREQUAL "platform" OR top STREQUAL "standins")
+    set(folder "${top}")
     if(n GREATER 2)
       list(GET parts 1 second)
       set(folder "${top}/${second}")
@@ -156,27 +179,41 @@ function(vessa_folder_of path out)
       list(GET parts 1 second)
       if(second STREQUAL "samples")
         set(folder sdk/samples)
+        if(n GREATER 3)
+          list(GET parts 2 third)
+          if(third STREQUAL "scenes")
+            set(folder sdk/samples/scenes)
+          endif()
+        endif()
       endif()
     endif()
-  elseif(top IN_LIST VESSA_TOP_FOLDERS AND n GREATER 1)
+  else()
     set(folder "${top}")
   endif()
   set(${out} "${folder}" PARENT_SCOPE)
 endfunction()
 
-# The reason an edge is refused whatever the list says, or "".
+# The reason an edge is refused whatever the lists say, or "".
 function(vessa_rule_refusal from to file out)
   set(reason "")
   set(to_system FALSE)
   if(to IN_LIST VESSA_SYSTEM_FOLDERS)
     set(to_system TRUE)
   endif()
-  if(from MATCHES "^(platform/|sdk)" AND (to_system OR to MATCHES "^(app|tools|tests|bench)$"))
+  string(REGEX MATCH "^[^/]+" to_top "${to}")
+  string(REGEX MATCH "^[^/]+" from_top "${from}")
+  if(from STREQUAL "platform" OR from STREQUAL "standins" OR to STREQUAL "platform" OR to STREQUAL "standins")
+    set(reason "platform/ and standins/ hold only their layer folders, a file directly under them belongs to none")
+  elseif(NOT to_top IN_LIST VESSA_TOP_FOLDERS)
+    set(reason "${to} is a folder the check does not know: list it in VESSA_TOP_FOLDERS with its edges")
+  elseif(to_top IN_LIST VESSA_TEST_FOLDERS AND NOT from_top IN_LIST VESSA_TEST_FOLDERS)
+    set(reason "only tests, benchmarks and fuzz targets include test code")
+  elseif(from MATCHES "^(platform/|sdk)" AND (to_system OR to MATCHES "^(app|tools)$"))
     set(reason "the platform and the SDK never include the system's folders (or anything above them)")
-  elseif(from MATCHES "^standins/" AND (to_system OR to MATCHES "^(sdk|sdk/samples|app|tools|tests|bench)$"))
+  elseif(from MATCHES "^standins/" AND (to_system OR to MATCHES "^(sdk|app|tools)"))
     set(reason "a stand-in never includes the system")
   elseif((from IN_LIST VESSA_SYSTEM_FOLDERS OR from MATCHES "^sdk") AND to MATCHES "^standins/")
-    set(reason "system code never includes a stand-in; it reaches them as it would on the phone")
+    set(reason "system code never includes a stand-in, it reaches them as it would on the phone")
   elseif(from STREQUAL "foundation" AND to_system)
     set(reason "foundation reaches up only from the .cpp files listed in VESSA_FOUNDATION_REACH_UP")
     foreach(entry IN LISTS VESSA_FOUNDATION_REACH_UP)
@@ -191,81 +228,230 @@ function(vessa_rule_refusal from to file out)
   set(${out} "${reason}" PARENT_SCOPE)
 endfunction()
 
-# Checks every source file under root; fails with one line per refused include and the allowed lists.
-function(vessa_check_folder_edges root)
-  set(globs)
-  foreach(top IN LISTS VESSA_TOP_FOLDERS)
-    foreach(ext h hpp cpp cc c inl)
-      list(APPEND globs "${root}/${top}/*.${ext}")
-    endforeach()
-  endforeach()
-  file(GLOB_RECURSE files LIST_DIRECTORIES false RELATIVE "${root}" ${globs})
-  list(SORT files)
-  set(refused)
-  set(checked 0)
-  foreach(file IN LISTS files)
-    if(file MATCHES "^build/")
+# The C++ files under root, repository-relative and sorted: every top folder but hidden ones and build trees
+# (a folder holding a CMakeCache.txt at its top or one level down), and the files of the source root itself.
+function(vessa_source_files root out)
+  file(GLOB entries LIST_DIRECTORIES true RELATIVE "${root}" "${root}/*")
+  set(files)
+  foreach(entry IN LISTS entries)
+    if(entry MATCHES "^\\.")
       continue()
     endif()
-    vessa_folder_of("${file}" from)
-    if(from STREQUAL "")
-      continue()
-    endif()
-    math(EXPR checked "${checked} + 1")
-    file(STRINGS "${root}/${file}" lines REGEX "^[ \t]*#[ \t]*include[ \t]*[\"<]")
-    foreach(line IN LISTS lines)
-      if(NOT line MATCHES "#[ \t]*include[ \t]*([\"<])([^\">]+)[\">]")
+    if(IS_DIRECTORY "${root}/${entry}")
+      file(GLOB caches "${root}/${entry}/CMakeCache.txt" "${root}/${entry}/*/CMakeCache.txt")
+      if(caches)
         continue()
       endif()
-      set(quote "${CMAKE_MATCH_1}")
-      set(include "${CMAKE_MATCH_2}")
-      if(NOT include MATCHES "/")
-        continue()  # the including file's own folder
+      set(globs)
+      foreach(ext IN LISTS VESSA_CXX_EXTENSIONS)
+        list(APPEND globs "${root}/${entry}/*.${ext}")
+      endforeach()
+      file(GLOB_RECURSE found LIST_DIRECTORIES false RELATIVE "${root}" ${globs})
+      list(APPEND files ${found})
+    else()
+      cmake_path(GET entry EXTENSION LAST_ONLY ext)
+      string(REGEX REPLACE "^\\." "" ext "${ext}")
+      if(ext IN_LIST VESSA_CXX_EXTENSIONS)
+        list(APPEND files "${entry}")
       endif()
-      string(REGEX MATCH "^[^/]+" first "${include}")
-      if(NOT first IN_LIST VESSA_TOP_FOLDERS)
+    endif()
+  endforeach()
+  list(REMOVE_DUPLICATES files)
+  list(SORT files)
+  set(${out} "${files}" PARENT_SCOPE)
+endfunction()
+
+# The include directives of a file as the preprocessor sees them, one "<kind>|<rest of the line>" a
+# directive, with line splices joined. The file is read twice, as written and with its block comments
+# replaced by a space as the preprocessor does, so that neither a comment between the parts of a directive
+# nor a comment marker inside a string hides an include. A directive inside a comment or a string is
+# reported too: the check errs on the side of refusing.
+function(vessa_include_directives path out)
+  file(READ "${path}" text)
+  string(REPLACE "\r" "" text "${text}")
+  string(REPLACE "\\\n" "" text "${text}")
+  set(directive_re "(^|\n)[ \t]*#[ \t]*(include_next|include|import)[^\n]*")
+  set(path_re "^\n?[ \t]*#[ \t]*(include_next|include|import)[ \t]*(\"[^\"]*\"|<[^>]*>)")
+  # As written: the directives whose path stands right after them (a comment marker inside a string before
+  # them cannot hide these).
+  string(REGEX MATCHALL "${directive_re}" as_written "${text}")
+  set(found)
+  foreach(directive IN LISTS as_written)
+    if(directive MATCHES "${path_re}")
+      list(APPEND found "${directive}")
+    endif()
+  endforeach()
+  # As the preprocessor reads them: every directive, whatever stands between its parts.
+  string(REGEX REPLACE "/\\*([^*]|\\*+[^*/])*\\*+/" " " uncommented "${text}")
+  string(REGEX MATCHALL "${directive_re}" as_read "${uncommented}")
+  list(APPEND found ${as_read})
+  set(directives)
+  foreach(directive IN LISTS found)
+    if(directive MATCHES "^\n?[ \t]*#[ \t]*(include_next|include|import)[ \t]*(.*)$")
+      set(kind "${CMAKE_MATCH_1}")
+      string(REGEX REPLACE "[ \t]+$" "" rest "${CMAKE_MATCH_2}")
+      list(APPEND directives "${kind}|${rest}")
+    endif()
+  endforeach()
+  list(REMOVE_DUPLICATES directives)
+  set(${out} "${directives}" PARENT_SCOPE)
+endfunction()
+
+# The repository-relative path an include names, found as the compiler finds it: for "..." the including
+# file's folder first, then the source root; for <...> the source root only; `.` and `..` segments
+# normalised. "" for a file outside the tree (an outside library's header); "../..." when the path leaves
+# the tree and names a file there.
+function(vessa_resolve_include root file quote path out)
+  set(found "")
+  set(candidates)
+  if(IS_ABSOLUTE "${path}")
+    file(RELATIVE_PATH relative "${root}" "${path}")
+    list(APPEND candidates "${relative}")
+  else()
+    if(quote STREQUAL "\"")
+      get_filename_component(dir "${file}" DIRECTORY)
+      if(dir STREQUAL "")
+        list(APPEND candidates "${path}")
+      else()
+        list(APPEND candidates "${dir}/${path}")
+      endif()
+    endif()
+    list(APPEND candidates "${path}")
+  endif()
+  foreach(candidate IN LISTS candidates)
+    cmake_path(SET normal NORMALIZE "${candidate}")
+    if(EXISTS "${root}/${normal}" AND NOT IS_DIRECTORY "${root}/${normal}")
+      set(found "${normal}")
+      break()
+    endif()
+  endforeach()
+  set(${out} "${found}" PARENT_SCOPE)
+endfunction()
+
+# Checks every C++ file under root; fails with one line per refused include (or file) and the allowed
+# lists, or when an allowed edge is used by no file. With LIST_EDGES, prints each edge and its files.
+function(vessa_check_folder_edges root)
+  vessa_source_files("${root}" files)
+  set(refused)
+  set(used_edges)
+  set(used_reach)
+  set(checked 0)
+  foreach(file IN LISTS files)
+    vessa_folder_of("${file}" from)
+    string(REGEX MATCH "^[^/]+" from_top "${from}")
+    math(EXPR checked "${checked} + 1")
+    if(NOT from_top IN_LIST VESSA_TOP_FOLDERS)
+      list(APPEND refused "  ${file}: a C++ file in ${from}, a folder the check does not know: list it in VESSA_TOP_FOLDERS with its edges")
+      continue()
+    endif()
+    vessa_include_directives("${root}/${file}" directives)
+    foreach(directive IN LISTS directives)
+      string(REGEX MATCH "^([^|]*)\\|(.*)$" _ "${directive}")
+      set(kind "${CMAKE_MATCH_1}")
+      set(rest "${CMAKE_MATCH_2}")
+      if(rest MATCHES "^\"([^\"]*)\"")
+        set(quote "\"")
+        set(close "\"")
+      elseif(rest MATCHES "^<([^>]*)>")
+        set(quote "<")
+        set(close ">")
+      else()
+        list(APPEND refused "  ${file}: #${kind} ${rest}: a computed include cannot be checked, spell the path")
+        continue()
+      endif()
+      set(include "${CMAKE_MATCH_1}")
+      vessa_resolve_include("${root}" "${file}" "${quote}" "${include}" target)
+      if(target STREQUAL "")
         continue()  # an outside library's header
       endif()
-      if(quote STREQUAL "<" AND NOT EXISTS "${root}/${include}")
-        continue()  # a system header that happens to share a folder name
+      set(shown "  ${file}: #${kind} ${quote}${include}${close}")
+      if(NOT target STREQUAL include)
+        string(APPEND shown " (${target})")
       endif()
-      vessa_folder_of("${include}" to)
-      if(to STREQUAL "" OR to STREQUAL from)
+      if(target MATCHES "^\\.\\./")
+        list(APPEND refused "${shown}: leaves the source tree")
+        continue()
+      endif()
+      vessa_folder_of("${target}" to)
+      if(to STREQUAL from)
         continue()
       endif()
       set(edge "${from} -> ${to}")
       vessa_rule_refusal("${from}" "${to}" "${file}" reason)
-      # Foundation's reach up is decided by VESSA_FOUNDATION_REACH_UP alone; tests and bench reach everything.
+      # Foundation's reach up is decided by VESSA_FOUNDATION_REACH_UP alone; test code and the main job reach
+      # everything else.
       set(listed_elsewhere FALSE)
-      if(from MATCHES "^(tests|bench)$" OR (from STREQUAL "foundation" AND to IN_LIST VESSA_SYSTEM_FOLDERS))
+      if(from_top IN_LIST VESSA_TEST_FOLDERS OR from STREQUAL "app"
+         OR (from STREQUAL "foundation" AND to IN_LIST VESSA_SYSTEM_FOLDERS))
         set(listed_elsewhere TRUE)
       endif()
       if(reason STREQUAL "" AND NOT listed_elsewhere AND NOT edge IN_LIST VESSA_ALLOWED_EDGES)
         set(reason "not in VESSA_ALLOWED_EDGES")
       endif()
       if(NOT reason STREQUAL "")
-        list(APPEND refused "  ${file}: #include ${quote}${include}${quote}  (edge ${edge}): ${reason}")
+        list(APPEND refused "${shown}  (edge ${edge}): ${reason}")
+      elseif(from STREQUAL "foundation" AND to IN_LIST VESSA_SYSTEM_FOLDERS)
+        list(APPEND used_reach "${file} -> ${to}")
+      elseif(NOT listed_elsewhere)
+        list(APPEND used_edges "${edge}")
+        if(LIST_EDGES)
+          list(APPEND edge_files "${edge}  ${file}")
+        endif()
       endif()
     endforeach()
   endforeach()
   if(checked EQUAL 0)
     message(FATAL_ERROR "No source files found under ${root}: nothing was checked")
   endif()
-  if(refused)
-    list(JOIN refused "\n" refused_text)
-    list(JOIN VESSA_ALLOWED_EDGES "\n  " allowed_text)
-    list(JOIN VESSA_FOUNDATION_REACH_UP "\n  " reach_text)
-    message(FATAL_ERROR
-      "Folder-to-folder include edges that are not allowed:\n${refused_text}\n\n"
-      "Allowed edges (tests and bench may include every folder):\n  ${allowed_text}\n\n"
-      "Foundation reaches up only from these .cpp files, to these folders:\n  ${reach_text}\n\n"
-      "Adding an edge is a reviewed change: list it in tests/layering/FolderEdges.cmake.")
+  if(LIST_EDGES)
+    list(REMOVE_DUPLICATES edge_files)
+    list(SORT edge_files)
+    list(JOIN edge_files "\n" edge_text)
+    message(STATUS "Edges in use and the files that use them:\n${edge_text}")
   endif()
-  message(STATUS "${checked} files checked: every include edge is allowed")
+
+  # An allowed edge no file uses would let a new include in unreviewed.
+  set(unused)
+  foreach(edge IN LISTS VESSA_ALLOWED_EDGES)
+    if(NOT edge IN_LIST used_edges)
+      list(APPEND unused "  ${edge}")
+    endif()
+  endforeach()
+  foreach(entry IN LISTS VESSA_FOUNDATION_REACH_UP)
+    string(REGEX MATCH "^([^ ]+) -> (.*)$" _ "${entry}")
+    set(reach_file "${CMAKE_MATCH_1}")
+    string(REPLACE " " ";" reach_to "${CMAKE_MATCH_2}")
+    foreach(to IN LISTS reach_to)
+      if(NOT "${reach_file} -> ${to}" IN_LIST used_reach)
+        list(APPEND unused "  ${reach_file} -> ${to} (VESSA_FOUNDATION_REACH_UP)")
+      endif()
+    endforeach()
+  endforeach()
+
+  if(refused OR unused)
+    set(text "")
+    if(refused)
+      list(JOIN refused "\n" refused_text)
+      list(JOIN VESSA_ALLOWED_EDGES "\n  " allowed_text)
+      list(JOIN VESSA_FOUNDATION_REACH_UP "\n  " reach_text)
+      string(APPEND text
+        "Folder-to-folder include edges that are not allowed:\n${refused_text}\n\n"
+        "Allowed edges (tests, bench, fuzz and app may include every folder):\n  ${allowed_text}\n\n"
+        "Foundation reaches up only from these .cpp files, to these folders:\n  ${reach_text}\n\n")
+    endif()
+    if(unused)
+      list(JOIN unused "\n" unused_text)
+      string(APPEND text "Allowed edges that no file uses (remove them):\n${unused_text}\n\n")
+    endif()
+    message(FATAL_ERROR "${text}Adding or removing an edge is a reviewed change: list it in tests/layering/FolderEdges.cmake.")
+  endif()
+  message(STATUS "${checked} files checked: every include edge is allowed and every allowed edge is used")
 endfunction()
 
-# Two small trees: one with only allowed edges (the check passes) and one that adds refused edges (the check
-# fails and names each refused include, and only those).
+# Small trees that show the check at work: one with only allowed edges (the check passes, also where an
+# include resolves in the including file's own folder), the same with an allowed edge no file uses (the
+# check fails naming it), and one in which each spelling of a refused edge stands in a file of its own (the
+# check fails and names each, and nothing else). The trees have edge lists of their own.
 function(vessa_selftest scratch)
   set(good "${scratch}/allowed")
   set(bad "${scratch}/refused")
@@ -273,47 +459,105 @@ function(vessa_selftest scratch)
   foreach(tree IN ITEMS "${good}" "${bad}")
     file(WRITE "${tree}/platform/engine/Clock.h" "#pragma once\n")
     file(WRITE "${tree}/session/Session.h" "#pragma once\n")
-    file(WRITE "${tree}/sdk/Frame.cpp" "#include \"sdk/Frame.h\"\n#include \"platform/engine/Clock.h\"\n")
+    file(WRITE "${tree}/sdk/Frame.h" "#pragma once\n")
+    # "world/Local.h" is the SDK's own file: the including file's folder is searched before the root.
+    file(WRITE "${tree}/sdk/world/Local.h" "#pragma once\n")
+    file(WRITE "${tree}/sdk/Frame.cpp"
+      "#include \"sdk/Frame.h\"\n#include \"platform/engine/Clock.h\"\n#include \"world/Local.h\"\n"
+      "#include <vector>\n#include \"gtest/gtest.h\"\n")
     file(WRITE "${tree}/foundation/AndroidCallbacks.cpp" "#include <vector>\n#include \"session/Session.h\"\n")
+    file(WRITE "${tree}/tests/Helper.h" "#pragma once\n#include \"session/Session.h\"\n")
+    file(WRITE "${tree}/app/Main.cpp" "#include \"tests/../session/Session.h\"\n")
+    file(WRITE "${tree}/sdk/samples/scenes/Scene.h" "#pragma once\n")
   endforeach()
-  file(WRITE "${bad}/foundation/Notice.h" "#pragma once\n#include \"session/Session.h\"\n")
-  file(WRITE "${bad}/sdk/Peek.cpp" "#include \"foundation/Notice.h\"\n")
-  file(WRITE "${bad}/world/Place.cpp" "#include \"app/Runner.h\"\n")
+
+  # file | what it holds | what the report must say about it
+  set(forms
+    "foundation/UpOne.h|#include \"../session/Session.h\"\n|foundation/UpOne.h: #include \"../session/Session.h\" (session/Session.h)  (edge foundation -> session)"
+    "foundation/UpAndDown.h|#include \"sdk/../session/Session.h\"\n|foundation/UpAndDown.h: #include \"sdk/../session/Session.h\" (session/Session.h)  (edge foundation -> session)"
+    "foundation/DotFirst.h|#include \"./session/Session.h\"\n|foundation/DotFirst.h: #include \"./session/Session.h\" (session/Session.h)  (edge foundation -> session)"
+    "sdk/Detour.cpp|#include \"../platform/../session/Session.h\"\n|sdk/Detour.cpp: #include \"../platform/../session/Session.h\" (session/Session.h)  (edge sdk -> session)"
+    "platform/Glue.h|#pragma once\n#include \"session/Session.h\"\n|platform/Glue.h: #include \"session/Session.h\"  (edge platform -> session): platform/ and standins/ hold only their layer folders"
+    "sdk/UsesGlue.cpp|#include \"platform/Glue.h\"\n|sdk/UsesGlue.cpp: #include \"platform/Glue.h\"  (edge sdk -> platform): platform/ and standins/ hold only their layer folders"
+    "standins/Glue.h|#include \"platform/engine/Clock.h\"\n|standins/Glue.h: #include \"platform/engine/Clock.h\"  (edge standins -> platform/engine)"
+    "extra/Tool.h|#include \"session/Session.h\"\n|extra/Tool.h: a C++ file in extra, a folder the check does not know"
+    "sdk/UsesExtra.cpp|#include \"extra/Tool.h\"\n|sdk/UsesExtra.cpp: #include \"extra/Tool.h\"  (edge sdk -> extra): extra is a folder the check does not know"
+    "foundation/Notice.hh|#include \"session/Session.h\"\n|foundation/Notice.hh: #include \"session/Session.h\"  (edge foundation -> session)"
+    "foundation/Notice.ipp|#include \"session/Session.h\"\n|foundation/Notice.ipp: #include \"session/Session.h\"  (edge foundation -> session)"
+    "foundation/Notice.tpp|#include \"session/Session.h\"\n|foundation/Notice.tpp: #include \"session/Session.h\"  (edge foundation -> session)"
+    "foundation/Notice.hxx|#include \"session/Session.h\"\n|foundation/Notice.hxx: #include \"session/Session.h\"  (edge foundation -> session)"
+    "foundation/Notice.inc|#include \"session/Session.h\"\n|foundation/Notice.inc: #include \"session/Session.h\"  (edge foundation -> session)"
+    "foundation/Commented.h|#include /* the session */ \"session/Session.h\"\n|foundation/Commented.h: #include \"session/Session.h\"  (edge foundation -> session)"
+    "foundation/CommentFirst.h|/* first */ # /* then */ include \"session/Session.h\"\n|foundation/CommentFirst.h: #include \"session/Session.h\"  (edge foundation -> session)"
+    "foundation/CommentAcross.h|#include /* a comment\n   over two lines */ \"session/Session.h\"\n|foundation/CommentAcross.h: #include \"session/Session.h\"  (edge foundation -> session)"
+    "foundation/Spliced.h|#include \\\n  \"session/Session.h\"\n|foundation/Spliced.h: #include \"session/Session.h\"  (edge foundation -> session)"
+    "sdk/samples/Own.cpp|#include \"scenes/Scene.h\"\n|sdk/samples/Own.cpp: #include \"scenes/Scene.h\" (sdk/samples/scenes/Scene.h)  (edge sdk/samples -> sdk/samples/scenes): not in VESSA_ALLOWED_EDGES"
+    "sdk/Computed.cpp|#define SESSION_HEADER \"session/Session.h\"\n#include SESSION_HEADER\n|sdk/Computed.cpp: #include SESSION_HEADER: a computed include cannot be checked"
+    "sdk/Next.cpp|#include_next \"session/Session.h\"\n|sdk/Next.cpp: #include_next \"session/Session.h\"  (edge sdk -> session)"
+    "foundation/Imported.h|#import \"session/Session.h\"\n|foundation/Imported.h: #import \"session/Session.h\"  (edge foundation -> session)"
+    "sdk/Absolute.cpp|#include \"${bad}/session/Session.h\"\n|sdk/Absolute.cpp: #include \"${bad}/session/Session.h\" (session/Session.h)  (edge sdk -> session)"
+    "sdk/Angle.cpp|#include <session/Session.h>\n|sdk/Angle.cpp: #include <session/Session.h>  (edge sdk -> session): the platform and the SDK never include"
+    "foundation/Notice.h|#pragma once\n#include \"session/Session.h\"\n|foundation/Notice.h: #include \"session/Session.h\"  (edge foundation -> session): foundation reaches up only"
+    "sdk/Peek.cpp|#include \"foundation/Notice.h\"\n|sdk/Peek.cpp: #include \"foundation/Notice.h\"  (edge sdk -> foundation)"
+    "world/Place.cpp|#include \"app/Runner.h\"\n|world/Place.cpp: #include \"app/Runner.h\"  (edge world -> app): not in VESSA_ALLOWED_EDGES"
+    "world/UsesTests.cpp|#include \"tests/Helper.h\"\n|world/UsesTests.cpp: #include \"tests/Helper.h\"  (edge world -> tests): only tests, benchmarks and fuzz targets include test code")
+  file(WRITE "${bad}/app/Runner.h" "#pragma once\n")
+  foreach(form IN LISTS forms)
+    string(REGEX MATCH "^([^|]*)\\|([^|]*)\\|(.*)$" _ "${form}")
+    file(WRITE "${bad}/${CMAKE_MATCH_1}" "${CMAKE_MATCH_2}")
+  endforeach()
 
   set(script "${CMAKE_CURRENT_LIST_FILE}")
-  execute_process(COMMAND "${CMAKE_COMMAND}" "-DROOT=${good}" -P "${script}"
+  set(edges "-DALLOWED_EDGES=sdk -> platform/engine")
+  set(reach "-DREACH_UP=foundation/AndroidCallbacks.cpp -> session")
+  execute_process(COMMAND "${CMAKE_COMMAND}" "-DROOT=${good}" "${edges}" "${reach}" -P "${script}"
     RESULT_VARIABLE good_rc OUTPUT_VARIABLE good_out ERROR_VARIABLE good_err)
   if(NOT good_rc EQUAL 0)
     message(FATAL_ERROR "A tree with only allowed edges must pass the check:\n${good_out}${good_err}")
   endif()
 
-  execute_process(COMMAND "${CMAKE_COMMAND}" "-DROOT=${bad}" -P "${script}"
+  execute_process(COMMAND "${CMAKE_COMMAND}" "-DROOT=${good}" "${edges},sdk -> platform/host" "${reach}"
+    -P "${script}" RESULT_VARIABLE unused_rc OUTPUT_VARIABLE unused_out ERROR_VARIABLE unused_err)
+  string(REGEX REPLACE "[ \t\n]+" " " unused_report "${unused_out}${unused_err}")
+  string(FIND "${unused_report}" "no file uses (remove them): sdk -> platform/host" at)
+  if(unused_rc EQUAL 0 OR at EQUAL -1)
+    message(FATAL_ERROR "An allowed edge that no file uses must fail the check and be named:\n"
+                        "${unused_out}${unused_err}")
+  endif()
+
+  execute_process(COMMAND "${CMAKE_COMMAND}" "-DROOT=${bad}" "${edges}" "${reach}" -P "${script}"
     RESULT_VARIABLE bad_rc OUTPUT_VARIABLE bad_out ERROR_VARIABLE bad_err)
   set(report "${bad_out}${bad_err}")
   if(bad_rc EQUAL 0)
     message(FATAL_ERROR "A tree with refused edges must fail the check:\n${report}")
   endif()
-  set(expected
-    "foundation/Notice.h: #include \"session/Session.h\"  (edge foundation -> session)"
-    "sdk/Peek.cpp: #include \"foundation/Notice.h\"  (edge sdk -> foundation)"
-    "world/Place.cpp: #include \"app/Runner.h\"  (edge world -> app): not in VESSA_ALLOWED_EDGES"
-    "Allowed edges"
-    "sdk -> platform/engine"
-    "foundation/AndroidCallbacks.cpp -> navigation session ui world")
-  foreach(text IN LISTS expected)
-    string(FIND "${report}" "${text}" at)
+  # The message is wrapped at spaces: compare with white space folded.
+  string(REGEX REPLACE "[ \t\n]+" " " folded "${report}")
+  set(missing)
+  set(count 0)
+  foreach(form IN LISTS forms)
+    string(REGEX MATCH "^([^|]*)\\|([^|]*)\\|(.*)$" _ "${form}")
+    string(REGEX REPLACE "[ \t\n]+" " " expected "${CMAKE_MATCH_3}")
+    string(FIND "${folded}" "${expected}" at)
     if(at EQUAL -1)
-      message(FATAL_ERROR "The failure message must name the file, the include and the edge (missing "
-                          "\"${text}\"):\n${report}")
+      list(APPEND missing "  ${CMAKE_MATCH_3}")
     endif()
+    math(EXPR count "${count} + 1")
   endforeach()
-  foreach(allowed IN ITEMS "sdk/Frame.cpp:" "foundation/AndroidCallbacks.cpp:")
+  if(missing)
+    list(JOIN missing "\n" missing_text)
+    message(FATAL_ERROR "Each refused spelling must be named with its file, include and edge; missing:\n"
+                        "${missing_text}\n\nThe report:\n${report}")
+  endif()
+  foreach(allowed IN ITEMS "sdk/Frame.cpp:" "foundation/AndroidCallbacks.cpp:" "tests/Helper.h:" "app/Main.cpp:"
+                           "<session/Session.h<")
     string(FIND "${report}" "${allowed}" at)
     if(NOT at EQUAL -1)
-      message(FATAL_ERROR "An allowed include must not be reported (\"${allowed}\"):\n${report}")
+      message(FATAL_ERROR "Only the refused includes may be reported (\"${allowed}\"):\n${report}")
     endif()
   endforeach()
-  message(STATUS "The check passes the allowed tree and refuses the other one with:\n${report}")
+  message(STATUS "The check passes the allowed tree and refuses all ${count} spellings in the other one with:\n"
+                 "${report}")
 endfunction()
 
 if(DEFINED SELFTEST)

@@ -13,12 +13,12 @@
 #include <string>
 #include <vector>
 
-#include "app/AppStatics.h"
 #include "foundation/VireLog.h"
 #include "navigation/NavigationManager.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/EngineLog.h"
 #include "platform/engine/Resources.h"
+#include "session/AppStatics.h"
 
 namespace {
 
@@ -28,7 +28,7 @@ using platform::engine::LogType;
 class DestinationTables : public ::testing::Test {
  protected:
   void SetUp() override {
-    vessa::app::AppStatics::ResetAll();
+    AppStatics::ResetAll();
     VireLog::m_UseLog = true;
     logId_ = EngineLog::Global().Subscribe([this](const std::string& m, const std::string&, LogType type) {
       std::lock_guard lock(mutex_);
@@ -41,7 +41,7 @@ class DestinationTables : public ::testing::Test {
     EngineLog::Global().Unsubscribe(logId_);
     std::error_code ec;
     std::filesystem::remove_all(root_, ec);
-    vessa::app::AppStatics::ResetAll();
+    AppStatics::ResetAll();
   }
 
   // The manager's table read from a built-in table of this text.

@@ -5,15 +5,21 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
+#include <limits>
 #include <map>
 
+#include "foundation/PreferenceManager.h"
 #include "tests/navigation/NavFixture.h"
 
 namespace navtest {
 namespace {
 
-constexpr double kCell = 2.0;           // metres per character
-constexpr double kWestEdge = 351176.0;  // easting of the art's first column
+using Script = RouteService::Script;
+
+constexpr std::int64_t kSecond = 10'000'000;  // ticks
+constexpr double kCell = 2.0;                 // metres per character
+constexpr double kWestEdge = 351176.0;        // easting of the art's first column
 constexpr double kNorthEdge = 3456814.0;
 constexpr double kGround = 4.0;
 constexpr double kEyeHeight = 1.5;
@@ -23,21 +29,38 @@ struct Art {
   std::vector<Vector3d> stops;  // UTM, at eye height
 };
 
-Art Read(const std::vector<std::string>& lines) {
+// Metres east and north by which a character's point is moved off its cell (finer than the art's 2 m).
+using Nudges = std::map<char, std::pair<double, double>>;
+
+// `walk` names the stops in order, digits and letters alike (a letter: the walker passes that route point);
+// empty: the digits in order.
+Art Read(const std::vector<std::string>& lines, const Nudges& nudges = {}, const std::string& walk = "") {
   std::map<char, Vector3d> letters, digits;
   for (std::size_t row = 0; row < lines.size(); ++row)
     for (std::size_t col = 0; col < lines[row].size(); ++col) {
       const char c = lines[row][col];
-      const Vector3d at(kWestEdge + kCell * static_cast<double>(col),
-                        kNorthEdge - kCell * static_cast<double>(row), kGround);
+      Vector3d at(kWestEdge + kCell * static_cast<double>(col), kNorthEdge - kCell * static_cast<double>(row),
+                  kGround);
+      if (const auto nudge = nudges.find(c); nudge != nudges.end()) {
+        at.x += nudge->second.first;
+        at.y += nudge->second.second;
+      }
       if (c >= 'A' && c <= 'Z') letters[c] = at;
       if (c >= '1' && c <= '9') digits[c] = Vector3d(at.x, at.y, kGround + kEyeHeight);
     }
   Art art;
   for (const auto& [c, p] : letters)
     art.route.push_back(p);
-  for (const auto& [c, p] : digits)
-    art.stops.push_back(p);
+  if (walk.empty()) {
+    for (const auto& [c, p] : digits)
+      art.stops.push_back(p);
+  } else {
+    for (char c : walk) {
+      const bool letter = c >= 'A' && c <= 'Z';
+      const Vector3d p = letter ? letters.at(c) : digits.at(c);
+      art.stops.emplace_back(p.x, p.y, kGround + kEyeHeight);
+    }
+  }
   return art;
 }
 
@@ -89,9 +112,32 @@ class Following : public NavTest {
     }
   }
 
+  // Nothing of the route is drawn: no segment, no end marker.
+  bool NothingDrawn() const {
+    for (const auto& segment : manager_->m_NavigationObjs)
+      if (segment->activeSelf()) return false;
+    return !manager_->m_EndTargetObj->activeSelf();
+  }
+
   std::int64_t ticks_ = 0;
   int steps_ = 0;
   std::vector<NavigationStatus> reports_;
+};
+
+// A straight route 20 m north with stops on it 2 m (1), 10 m (5) and 12 m (2) along it, and one 6 m east of
+// its middle (3).
+const std::vector<std::string> kStraight = {
+    "...B...",  //
+    ".......",  //
+    ".......",  //
+    ".......",  //
+    "...2...",  //
+    "...5..3",  //
+    ".......",  //
+    ".......",  //
+    ".......",  //
+    "...1...",  //
+    "...A...",
 };
 
 TEST_F(Following, AnLShapedRouteIsFollowedLegByLegAndArrives) {
@@ -228,6 +274,90 @@ TEST_F(Following, FourMetresAsideIsOnTheRouteSixMetresAsideIsNot) {
   }
 }
 
+TEST_F(Following, AWalkAlongTheRouteNeverRePlansAndSixMetresAsideAlwaysDoes) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> art;
+    Nudges nudges;
+    std::string walk;
+    bool replans;
+  };
+  // A straight route whose first point lies 2 cm west of the line (as the route service starts a route
+  // where the user stands), the walker 1 cm east of it.
+  const std::vector<std::string> straight = {
+      "...C...",  //
+      "...2...",  //
+      ".......",  //
+      ".......",  //
+      ".......",  //
+      "...B...",  //
+      ".......",  //
+      "......3",  // 6 m east of the first leg
+      ".......",  //
+      "...1...",  //
+      "...A...",
+  };
+  const Nudges offTheLine = {{'A', {-0.02, 0}}, {'1', {0.01, 0}}, {'2', {0.01, 0}}};
+  // A 20 m leg into a right turn onto a 3 m leg (C is 1 m west of its cell), then on north to the end.
+  const std::vector<std::string> corner = {
+      ".....D",  //
+      ".....2",  //
+      "......",  //
+      "......",  //
+      "......",  //
+      "...B.C",  //
+      "......",  //
+      "......",  //
+      "......",  //
+      "......",  //
+      "3.....",  // 6 m west of the 20 m leg, outside the turn
+      "......",  //
+      "......",  //
+      "......",  //
+      "...1..",  //
+      "...A..",
+  };
+  const Nudges threeMetres = {{'C', {-1.0, 0}}, {'2', {-1.0, 0}}, {'D', {-1.0, 0}}};
+  // A U-turn: 14 m north, 4 m east, 14 m back south beside the way up, then east to the end.
+  const std::vector<std::string> uTurn = {
+      "...B.C.....",  //
+      "...........",  //
+      "...........",  //
+      "3..........",  // 6 m west of the way up
+      "...........",  //
+      "...........",  //
+      "...1.......",  //
+      "...A.D..2.E",
+  };
+  const Case cases[] = {
+      {"along a straight route starting 2 cm off its line", straight, offTheLine, "12", false},
+      {"6 m aside of that route", straight, offTheLine, "13", true},
+      {"along a 20 m leg into a turn onto a 3 m leg", corner, threeMetres, "1BC2", false},
+      {"6 m aside of the 20 m leg", corner, threeMetres, "13", true},
+      {"along a U-turn", uTurn, {}, "1BCD2", false},
+      {"6 m aside of the U-turn's way up", uTurn, {}, "13", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Art art = Read(c.art, c.nudges, c.walk);
+    host_->hub().clear();
+    const std::size_t before = route_->receivedCount();
+    ShowRoute(art);
+    Walk(art, [&](std::size_t) { return manager_->check_updating; });
+    if (c.replans) {
+      EXPECT_FALSE(manager_->check_updating) << "the user left the route: the following pauses for a re-plan";
+      EXPECT_TRUE(RunUntil([&] { return route_->receivedCount() > before; })) << "and asks for a route";
+      EXPECT_TRUE(Messages("navigationComplete").empty());
+    } else {
+      RunFor(0.1);
+      EXPECT_EQ(route_->receivedCount(), before) << "a walk along the route never re-plans";
+      EXPECT_EQ(Messages("navigationComplete").size(), 1u) << "it arrives, once";
+    }
+    RunUntil([&] { return !manager_->m_IsGettingNavigationInfo; });
+    manager_->CancleNavigation();
+  }
+}
+
 TEST_F(Following, ATrackingLossSendsError8HidesTheRouteAndRePlansOnTheTenthTrackedFrame) {
   const Art art = Read({
       "C....",
@@ -261,6 +391,191 @@ TEST_F(Following, ATrackingLossSendsError8HidesTheRouteAndRePlansOnTheTenthTrack
   ticks_ += 3 * 10'000'000;
   Step(here, false);
   EXPECT_EQ(CountError(8), 2) << "a loss more than 3 s later is reported again";
+}
+
+TEST_F(Following, TheSettingsRePlanDistanceDecidesAndAnEmptiedOneCountsAsTheDefault) {
+  struct Case {
+    const char* name;
+    float navResetValue;
+    std::string walk;
+    double east;  // metres east of stop 5 for its walk (stop 5 lies on the route)
+    bool replans;
+  };
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  const Case cases[] = {
+      {"an emptied field (0): a walk along the route", 0.0f, "12", 0, false},
+      {"an emptied field (0): 6 m aside", 0.0f, "15", 6.0, true},
+      {"a negative distance: a walk along the route", -3.0f, "12", 0, false},
+      {"not a number: a walk along the route", nan, "12", 0, false},
+      {"10 m: 7 m aside stays on the route", 10.0f, "15", 7.0, false},
+      {"3 m: 4 m aside has left it", 3.0f, "15", 4.0, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    PreferenceManager::navResetValue = c.navResetValue;
+    const Art art = Read(kStraight, {{'5', {c.east, 0}}}, c.walk);
+    host_->hub().clear();
+    const std::size_t before = route_->receivedCount();
+    ShowRoute(art);
+    Walk(art, [&](std::size_t) { return manager_->check_updating; });
+    EXPECT_EQ(!manager_->check_updating, c.replans) << "the re-plan distance of the settings page decides";
+    if (c.replans) {
+      EXPECT_TRUE(RunUntil([&] { return route_->receivedCount() > before; }));
+    } else {
+      EXPECT_EQ(route_->receivedCount(), before);
+    }
+    RunUntil([&] { return !manager_->m_IsGettingNavigationInfo; });
+    manager_->CancleNavigation();
+  }
+  PreferenceManager::navResetValue = PreferenceManager::kInitialNavResetValue;
+}
+
+TEST_F(Following, ANavigationStartedAfterOneEndedDuringALossHasItsOwnFollowing) {
+  const Vector3d court{351200.0, 3456770.0, 5.5};
+  const Vector3d hallDoor{351200.0, 3456816.0, 4.0};
+  PlaceUser(court);
+  manager_->DoNavigation(hallDoor.x, hallDoor.y, hallDoor.z, "Hall");
+  ASSERT_TRUE(RunUntil([&] { return manager_->m_PosList.has_value(); }));
+  Step(court);
+  Step(court, false);
+  ASSERT_EQ(CountError(8), 1) << "the loss is reported";
+  Command("endNavigation");  // the host ends the navigation during the loss
+  Frame();
+  ASSERT_FALSE(NavigationManager::m_IsNavigating);
+  ticks_ += 4 * kSecond;  // long after the error, so that another one would be sent
+  manager_->DoNavigation(hallDoor.x, hallDoor.y, hallDoor.z, "Hall");
+  ASSERT_TRUE(RunUntil([&] { return manager_->m_PosList.has_value(); }));
+  const std::size_t requests = route_->receivedCount();
+  ASSERT_EQ(requests, 2u) << "one request for each start";
+  for (int i = 0; i < 15; ++i)
+    Step(court);
+  EXPECT_EQ(CountError(8), 1) << "the new navigation, tracking all along, sends no error 8";
+  RunFor(0.1);
+  EXPECT_EQ(route_->receivedCount(), requests) << "nor does it re-plan with nobody moving";
+  EXPECT_TRUE(manager_->check_updating);
+  EXPECT_TRUE(manager_->m_NavigationObjs.front()->activeSelf()) << "its route is drawn";
+}
+
+TEST_F(Following, ErrorsAndEndingsOfARePlanLeaveNothingDrawn) {
+  struct Case {
+    const char* name;
+    Script script;
+    int error;  // 0: none
+    bool interrupted;
+  };
+  const Case cases[] = {
+      {"result 1: start outside the area", {.kind = Script::Kind::Result, .result = "1"}, 5, false},
+      {"result 2: destination outside the area", {.kind = Script::Kind::Result, .result = "2"}, 6, false},
+      {"result 3: the route server failed", {.kind = Script::Kind::Result, .result = "3"}, 6, false},
+      {"result 4: start and end too near", {.kind = Script::Kind::Result, .result = "4"}, 7, false},
+      {"no path", {.kind = Script::Kind::Malformed, .text = R"({"result": "0"})"}, 0, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    host_->hub().clear();
+    const Art art = Read(kStraight, {}, "13");
+    ShowRoute(art);
+    route_->ScriptNext(c.script);
+    Walk(art, [&](std::size_t) { return manager_->check_updating; });
+    ASSERT_FALSE(manager_->check_updating) << "the walk 6 m aside re-plans";
+    ASSERT_TRUE(RunUntil([&] { return !NavigationManager::m_IsNavigating; }))
+        << "the answer ends the navigation";
+    EXPECT_EQ(NavigationErrors(), c.error ? std::vector<int>{c.error} : std::vector<int>{});
+    EXPECT_EQ(Messages("navigationInterrupt").size(), c.interrupted ? 1u : 0u);
+    EXPECT_TRUE(NothingDrawn()) << "the old route and its end marker do not stay on screen";
+    EXPECT_FALSE(manager_->m_PosList) << "nor is it followed";
+    RunFor(0.1);
+    EXPECT_TRUE(NothingDrawn());
+  }
+}
+
+TEST_F(Following, AFailedRePlanResumesTheOldRoute) {
+  // The re-plan's answer has no usable point, or cannot be read: the old route is followed again.
+  struct Case {
+    const char* name;
+    Script script;
+  };
+  const Case cases[] = {
+      {"no usable point", {.kind = Script::Kind::AllMinusOne}},
+      {"an unreadable number",
+       {.kind = Script::Kind::Malformed, .text = R"({"path": [{"x": "1.0m", "y": 2}]})"}},
+      {"not JSON", {.kind = Script::Kind::Malformed, .text = "route unavailable"}},
+      {"an HTML page",
+       {.kind = Script::Kind::Malformed, .text = "<html><body>502 Bad Gateway</body></html>"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    host_->hub().clear();
+    ClearLog();
+    const Art art = Read(kStraight, {}, "13");
+    ShowRoute(art);
+    const auto route = manager_->m_UtmPosList;
+    route_->ScriptNext(c.script);
+    Walk(art, [&](std::size_t) { return manager_->check_updating; });
+    ASSERT_FALSE(manager_->check_updating) << "the walk 6 m aside re-plans";
+    ASSERT_TRUE(RunUntil([&] { return Logged("Fail to rearrange route"); })) << "the re-plan fails";
+    EXPECT_TRUE(manager_->check_updating) << "the old route is followed again";
+    EXPECT_TRUE(NavigationManager::m_IsNavigating);
+    EXPECT_TRUE(Messages("navigationInterrupt").empty()) << "a failed re-plan does not end the navigation";
+    EXPECT_FALSE(manager_->m_IsGettingNavigationInfo);
+    ASSERT_TRUE(manager_->m_PosList);
+    EXPECT_EQ(manager_->m_UtmPosList.size(), route.size()) << "the old route";
+    const std::size_t reports = reports_.size();
+    Step(art.stops.back());
+    EXPECT_EQ(reports_.size(), reports + 1) << "and reported on";
+    manager_->CancleNavigation();
+  }
+}
+
+TEST_F(Following, ARePlanWithinSixMetresOfTheDestinationArrivesOnce) {
+  // Tracking is lost and comes back 4 m before the end: the re-plan after the wait finds the destination
+  // near and finishes the navigation instead of asking for a route.
+  const Art art = Read(kStraight, {{'2', {0, 4}}}, "12");  // stop 2 4 m before B
+  ShowRoute(art);
+  const Vector3d nearEnd = art.stops.back();
+  Step(nearEnd, false);
+  for (int frame = 1; frame <= 10; ++frame)
+    Step(nearEnd);
+  EXPECT_TRUE(Logged("WARN: from_pos is nearby to_pos， 定位中断"));
+  EXPECT_EQ(Messages("navigationComplete").size(), 1u) << "the re-plan arrives";
+  EXPECT_FALSE(manager_->check_updating) << "and the following stops";
+  for (int frame = 0; frame < 10; ++frame)
+    Step(nearEnd);
+  RunFor(0.1);
+  EXPECT_EQ(Messages("navigationComplete").size(), 1u) << "once";
+  EXPECT_EQ(route_->receivedCount(), 0u) << "no route is asked for";
+  EXPECT_TRUE(NavigationManager::m_IsNavigating) << "until the host ends it";
+}
+
+TEST_F(Following, OffTheRouteRePlansOnlyOnceTheUserMovedTwoMetres) {
+  // Shown with the user standing 6 m east of the route (where the re-plan began): standing and small steps
+  // do not re-plan again; 2.5 m away from there does.
+  const Art art = Read(kStraight, {}, "3");
+  ShowRoute(art);
+  const Vector3d here = art.stops.front();
+  for (double north : {0.0, 0.0, 1.0, 1.5, 1.9}) {
+    Step(Vector3d(here.x, here.y + north, here.z));
+    EXPECT_TRUE(manager_->check_updating) << "moved " << north << " m: no re-plan";
+  }
+  EXPECT_EQ(static_cast<int>(reports_.size()), steps_) << "the route is followed meanwhile";
+  Step(Vector3d(here.x, here.y + 2.5, here.z));
+  EXPECT_FALSE(manager_->check_updating) << "moved 2.5 m and 6 m off the route: a re-plan";
+  EXPECT_TRUE(RunUntil([&] { return route_->receivedCount() == 1; }));
+}
+
+TEST_F(Following, Error8IsRepeatedDuringTheWaitAfterALoss) {
+  const Art art = Read(kStraight, {}, "12");
+  ShowRoute(art);
+  const Vector3d here = art.stops.front();
+  Step(here, false);
+  ASSERT_EQ(CountError(8), 1);
+  Step(here);  // waiting frame 1
+  EXPECT_EQ(CountError(8), 1) << "within 3 s of the last, no second error";
+  ticks_ += 4 * kSecond;
+  Step(here);  // waiting frame 2, 4 s later
+  EXPECT_EQ(CountError(8), 2) << "a waiting frame more than 3 s after the last error 8 sends it again";
+  EXPECT_TRUE(manager_->check_updating);
+  EXPECT_FALSE(manager_->m_NavigationObjs.front()->activeSelf()) << "still nothing drawn while waiting";
 }
 
 }  // namespace

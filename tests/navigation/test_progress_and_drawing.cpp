@@ -21,6 +21,7 @@ void Route(NavigationManager& m, const std::vector<float>& legs, std::vector<int
   m.m_dataList.clear();
   for (int s : statuses)
     m.m_dataList.push_back({"", "", s});
+  m.IndexRoute();
 }
 
 TEST_F(NavTest, ProgressTextsFollowTheStopPointAndTheDistance) {

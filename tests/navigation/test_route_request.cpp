@@ -3,6 +3,7 @@
 // zone) and the answer table of the route reader.
 #include <gtest/gtest.h>
 
+#include "foundation/CloudServiceApi.h"
 #include "tests/navigation/NavFixture.h"
 
 namespace navtest {
@@ -229,6 +230,88 @@ TEST_F(NavTest, AnswersWithoutUsablePointsStallUntilTheHostEnds) {
   Command("endNavigation");
   Frame();
   EXPECT_FALSE(NavigationManager::m_IsNavigating);
+}
+
+TEST_F(NavTest, AnAnswerThatCannotBeReadEndsTheStartAndTellsTheHost) {
+  using Script = RouteService::Script;
+  struct Case {
+    const char* name;
+    bool cloud;
+    std::function<void()> answer;
+  };
+  const Case cases[] = {
+      {"an unreadable number", false,
+       [&] {
+         route_->ScriptNext(
+             {.kind = Script::Kind::Malformed, .text = R"({"path": [{"x": "1.0m", "y": 2}]})"});
+       }},
+      {"text that is not JSON", false,
+       [&] { route_->ScriptNext({.kind = Script::Kind::Malformed, .text = "route unavailable"}); }},
+      {"an HTML page", false,
+       [&] {
+         route_->ScriptNext(
+             {.kind = Script::Kind::Malformed, .text = "<html><body>502 Bad Gateway</body></html>"});
+       }},
+      {"a cloud route that is no object", true,
+       [&] {
+         business_.SetTransferHandler("NAVI", [](const Json&, const auto&) {
+           return Json{{"content", Json::array({"no route"})}};
+         });
+       }},
+      {"a cloud answer that is an HTML page", true,
+       [&] {
+         business_.kit().InjectFailure(CloudServiceApi::kTransferPath,
+                                       {.status = 200, .body = "<html><body>maintenance</body></html>"});
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    VireSwitch::switchData().cloudService = c.cloud ? 2 : 0;
+    host_->hub().clear();
+    ClearLog();
+    PlaceUser(kCourt);
+    c.answer();
+    manager_->DoNavigation(kHallDoor.x, kHallDoor.y, kHallDoor.z, "Hall");
+    ASSERT_TRUE(RunUntil([&] { return !NavigationManager::m_IsNavigating; }))
+        << "the navigation does not stay \"getting\" with nothing said";
+    EXPECT_TRUE(Logged("Fail to get navigation information")) << "the user is told";
+    EXPECT_EQ(Messages("navigationInterrupt").size(), 1u) << "and the host";
+    EXPECT_FALSE(manager_->m_IsGettingNavigationInfo);
+    EXPECT_FALSE(manager_->m_PosList);
+    // A new start is accepted and brings its route.
+    route_->Attach(business_);
+    business_.kit().ClearFailures();
+    const std::size_t before = route_->receivedCount();
+    manager_->DoNavigation(kHallDoor.x, kHallDoor.y, kHallDoor.z, "Hall");
+    ASSERT_TRUE(RunUntil([&] { return manager_->m_PosList.has_value(); })) << "a new start is accepted";
+    EXPECT_EQ(route_->receivedCount(), before + 1);
+    EXPECT_TRUE(NavigationErrors().empty()) << "no error 18";
+    manager_->CancleNavigation();
+  }
+}
+
+TEST_F(NavTest, ACloudFailureWithNeitherPhraseEndsTheAttemptWithNothingElse) {
+  // The answer of the current attempt fails with a text that names neither a network nor an HTTP error:
+  // no error, no retry, no callback, no interruption; the navigation stays active until the host ends it.
+  NavigationManager::m_IsNavigating = true;
+  manager_->m_IsGettingNavigationInfo = true;
+  bool called = false;
+  NavigationManager::RouteAttempt attempt;
+  attempt.series = manager_->m_Series;
+  attempt.destination = kHallDoor;
+  attempt.DestName = "Hall";
+  attempt.request = Json{{"utm", "51RN"}};
+  attempt.unreadable = NavigationManager::UnreadableAnswer::EndsTheNavigation;
+  attempt.callback = [&](bool, const auto&, const auto&, const auto&) { called = true; };
+  manager_->OnCloudAnswer(attempt, false, "CloudServiceApi:: the request was refused");
+  RunFor(1.5);  // past the pause before a retry
+  EXPECT_FALSE(called) << "no callback";
+  EXPECT_TRUE(NavigationErrors().empty()) << "no error 16 or 17";
+  EXPECT_TRUE(Messages("navigationInterrupt").empty()) << "no interruption";
+  EXPECT_TRUE(business_.AcceptedTransfers("NAVI").empty()) << "no retry";
+  EXPECT_TRUE(business_.kit().requests().empty());
+  EXPECT_TRUE(NavigationManager::m_IsNavigating) << "the navigation stays active";
+  EXPECT_FALSE(manager_->m_IsGettingNavigationInfo) << "its answer has come";
 }
 
 TEST_F(NavTest, AnEmptyAnswerIsAFailedAttemptAndIsTriedAgain) {

@@ -9,7 +9,6 @@
 #include <string>
 #include <vector>
 
-#include "app/AppStatics.h"
 #include "foundation/VireLog.h"
 #include "navigation/Drag.h"
 #include "navigation/NavigationManager.h"
@@ -24,6 +23,7 @@
 #include "platform/ui/PointerEventData.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/Text.h"
+#include "session/AppStatics.h"
 
 namespace {
 
@@ -35,7 +35,7 @@ using platform::engine::SceneObject;
 class SearchPanelTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    vessa::app::AppStatics::ResetAll();
+    AppStatics::ResetAll();
     VireLog::m_UseLog = true;
     logId_ = EngineLog::Global().Subscribe([this](const std::string& m, const std::string&, LogType) {
       std::lock_guard lock(mutex_);
@@ -45,7 +45,7 @@ class SearchPanelTest : public ::testing::Test {
   }
   void TearDown() override {
     EngineLog::Global().Unsubscribe(logId_);
-    vessa::app::AppStatics::ResetAll();
+    AppStatics::ResetAll();
   }
 
   static Handle<SceneObject> Child(SceneObject& parent, const std::string& name) {

@@ -15,12 +15,12 @@
 #include <thread>
 #include <vector>
 
-#include "app/AppStatics.h"
 #include "foundation/VireLog.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/EngineLog.h"
 #include "platform/engine/Resources.h"
 #include "platform/io/bundle/ContentBundleWriter.h"
+#include "session/AppStatics.h"
 #include "standins/cloud/content/ContentServer.h"
 
 namespace recognition_test {
@@ -32,7 +32,7 @@ using standins::cloud::content::ContentServer;
 class RecognitionFixture : public ::testing::Test {
  protected:
   void SetUp() override {
-    vessa::app::AppStatics::ResetAll();
+    AppStatics::ResetAll();
     VireLog::m_UseLog = true;
     std::string pattern = (std::filesystem::temp_directory_path() / "vessa-recognition-XXXXXX").string();
     ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
@@ -48,7 +48,7 @@ class RecognitionFixture : public ::testing::Test {
   void TearDown() override {
     server_.Stop();
     EngineLog::Global().Unsubscribe(logId_);
-    vessa::app::AppStatics::ResetAll();
+    AppStatics::ResetAll();
     std::error_code ec;
     std::filesystem::remove_all(data_, ec);
   }

@@ -19,6 +19,8 @@
 #include "platform/engine/Quaternion.h"
 #include "platform/engine/Resources.h"
 #include "platform/engine/TemplateRegistry.h"
+#include "platform/io/Files.h"
+#include "platform/io/HttpClient.h"
 #include "platform/io/bundle/ContentBundleWriter.h"
 #include "platform/native/NativeLibrary.h"
 #include "platform/native/abi/VireliaDetectAbi.h"
@@ -26,6 +28,7 @@
 #include "platform/render/Texture2D.h"
 #include "platform/ui/Image.h"
 #include "recognition/DetectManager.h"
+#include "recognition/FileLoader.h"
 #include "recognition/Recognition2DAPI.h"
 #include "recognition/Recognition2DManager.h"
 #include "recognition/Recognition3DAPI.h"
@@ -33,7 +36,9 @@
 #include "recognition/RecognitionClock.h"
 #include "recognition/SUInteractiveManager.h"
 #include "sdk/ARAnchor.h"
+#include "sdk/ARFrame.h"
 #include "session/VireSessionManager.h"
+#include "standins/cloud/content/ContentServer.h"
 #include "standins/trevane/scenario/ObjectClassColour.h"
 #include "standins/trevane/scenario/ObjectDatabaseFormat.h"
 #include "tests/session/SessionFixture.h"
@@ -48,7 +53,9 @@ constexpr int kClasses2D = 30;
 
 // The phone stands 1.5 m above the ground looking north at a drum (class 3, database object 1) 6 m away
 // `objects` lets a test put others beside it), turns east at 10-10.5 s (out of view, in range) and walks
-// 30 m south at 14-15 s (out of range).
+// 30 m south at 14-15 s (out of range). The engine's recognition estimates carry no error here, so that the
+// system's chain from the recognised pose to the effect is checked exactly (the engine's error model is the
+// stand-in's own test).
 std::string Scene(const std::string& objects =
                       R"({"name": "drum", "position": [500000, 4000006, 0.75], "size": [1, 1, 1.5],
                           "class2D": 3, "index3D": 1, "range": 12})",
@@ -60,7 +67,8 @@ std::string Scene(const std::string& objects =
                    {"t": 10.5, "position": [500000, 4000000, 1.5], "yawDeg": 90},
                    {"t": 14, "position": [500000, 4000000, 1.5], "yawDeg": 90},
                    {"t": 15, "position": [500000, 3999970, 1.5], "yawDeg": 90}],
-    "drift": {"positionPerMetre": 0, "yawDegPerMetre": 0},)" +
+    "drift": {"positionPerMetre": 0, "yawDegPerMetre": 0},
+    "recognition": {"positionErrorPerMetre": 0, "yawErrorDegPerMetre": 0},)" +
          trackables + R"(
     "scene": {"groundZ": 0, "recognisables": [)" +
          objects + R"(]}}})";
@@ -135,6 +143,10 @@ class RecognitionStack : public session_test::SessionFixture {
     AddProvider();
     OpenSession();
     Frame();
+    // The background camera, held as the background renderer holds it (at the tracked pose): the 2D
+    // detector turns its boxes onto the screen by this camera's roll about its view axis.
+    const OrvaneARSDK::Pose pose = OrvaneARSDK::ARFrame::GetPose();
+    SceneObject::Create("ARCamera")->transform().SetPositionAndRotation(pose.position, pose.rotation);
     manager_ = &SceneObject::Create("VireSessionManager")->AddComponent<VireSessionManager>();
     manager_->setSessionStatus(VireSessionStatus::Tracking);
     VireSessionManager::session_enabled = true;
@@ -528,6 +540,103 @@ TEST_F(RecognitionStack, EffectNamesThatCannotBeUsedGiveNoEffect) {
   }
   DetectManager::Instance()->regionInfoNow.effectNameList = Region().effectNameList;
   EXPECT_TRUE(driver_->CreatObject(1)) << "a usable name gives the bell's effect";
+}
+
+// --- A whole run of a region -------------------------------------------------------------------------
+
+// The orchestrator runs the region from the markers' reports, against the content server: it fetches the
+// configuration and the region's three files, the detector sees the drum and the switch enters 3D. The 3D
+// database the server serves does not load.
+class WholeRegionRun : public RecognitionStack {
+ protected:
+  void SetUp() override {
+    RecognitionStack::SetUp();
+    server_.Start();
+    // The region's files come from the server, not from the folder the stack wrote them in.
+    const auto bytes = [&](const char* name) {
+      const auto read = platform::io::Files::ReadBytes(root_ + name);
+      return read ? std::string(read->begin(), read->end()) : std::string();
+    };
+    for (const char* name : {"r_2d.model", "r_fx.bundle"}) {
+      server_.Put(std::string("detection/") + name, bytes(name));
+      std::filesystem::remove(root_ + name);
+    }
+    good3D_ = bytes("r_3d.db");
+    std::filesystem::remove(root_ + "r_3d.db");
+    server_.Put("detection/r_3d.db", "not an object database");
+    nlohmann::ordered_json record{
+        {"classNum2D", kClasses2D},      {"classNum3D", 2},
+        {"file2D", "r_2d.model"},        {"file3D", "r_3d.db"},
+        {"mapping2D", {3, 5}},           {"mapping3D", {0, 1}},
+        {"effectBundle", "r_fx.bundle"}, {"effectName", {"drum.unity3d", "bell.unity3d"}}};
+    server_.Put("detection/detectionInfo.json", nlohmann::ordered_json{{"r", record}}.dump());
+    DetectManager::AddDetectListDic("config", server_.Url("detection/detectionInfo"));
+    for (const char* name : {"r_2d.model", "r_3d.db", "r_fx.bundle"})
+      DetectManager::AddDetectListDic(name, server_.Url(std::string("detection/") + name));
+  }
+  void TearDown() override {
+    server_.Stop();
+    RecognitionStack::TearDown();
+  }
+  // One frame with the region's marker reporting in range, once the requests in flight have been answered,
+  // so the simulated clock never runs ahead of a download.
+  void RegionFrame() {
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (platform::io::HttpClient::PendingInProcess() > 0) {
+      ASSERT_LT(std::chrono::steady_clock::now(), giveUp) << "a download never ended";
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    DetectManager::Instance()->Check(true, "r");
+    Frame();
+  }
+  double Now() const { return engine_->clock().realtimeSinceStartup(); }
+  // Region frames until the switch enters 3D; the time it did, or -1 when it did not within 30 s.
+  double UntilThreeD() {
+    for (int i = 0; i < 900; ++i) {
+      RegionFrame();
+      if (Switch().SUIndicator == 2) return Now();
+    }
+    return -1;
+  }
+
+  standins::cloud::content::ContentServer server_;
+  std::string good3D_;  // the database the stack wrote: loads in the engine
+};
+
+TEST_F(WholeRegionRun, ADatabaseThatDoesNotLoadIsDownloadedAgainOnceAndThreeDEndsInItsWindow) {
+  Open(Scene());
+  const double entered = UntilThreeD();
+  ASSERT_GE(entered, 0) << "the steadily seen drum makes the switch enter 3D";
+  EXPECT_FALSE(Recognition3DAPI::API_READY) << "the damaged database does not load";
+  double left = -1;
+  for (int i = 0; i < 300 && left < 0; ++i) {
+    RegionFrame();
+    if (Switch().SUIndicator == 1) left = Now();
+  }
+  ASSERT_GE(left, 0) << "without a database 3D still ends";
+  EXPECT_LE(left - entered, 5.0 + 0.1) << "3D recognition ends within its 5 s window";
+  RegionFrame();
+  EXPECT_FALSE(Recognition3DManager::checkRecon3D) << "coupling is free again: 3D recognition is off";
+  EXPECT_FALSE(Switch().Have3DObject()) << "... and holds no recognised object";
+  EXPECT_EQ(server_.RequestCount("detection/r_3d.db"), 2u)
+      << "a database that does not load is deleted and downloaded again, once a run";
+  EXPECT_TRUE(platform::io::Files::IsRegularFile(root_ + "r_3d.db"))
+      << "the copy that fails again stays for the next run to replace";
+}
+
+TEST_F(WholeRegionRun, ADamagedDatabaseLeftByAnEarlierRunIsReplacedAndLoads) {
+  std::filesystem::create_directories(root_);
+  std::ofstream(root_ + "r_3d.db") << "not an object database";
+  server_.Put("detection/r_3d.db", good3D_);
+  Open(Scene());
+  for (int i = 0; i < 600 && !Recognition3DAPI::API_READY; ++i)
+    RegionFrame();
+  EXPECT_TRUE(Recognition3DAPI::API_READY) << "the copy downloaded again loads";
+  EXPECT_EQ(server_.RequestCount("detection/r_3d.db"), 1u)
+      << "the orchestrator found a file and fetched none; the failed load fetched it once";
+  for (int i = 0; i < 900 && !Switch().Have3DObject(); ++i)
+    RegionFrame();
+  EXPECT_TRUE(Switch().Have3DObject()) << "with the database loaded, 3D recognition recognises the drum";
 }
 
 }  // namespace

@@ -6,13 +6,13 @@
 #include <initializer_list>
 #include <vector>
 
-#include "app/AppStatics.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/FakeWallClock.h"
 #include "platform/engine/WallClock.h"
 #include "recognition/DetectManager.h"
 #include "recognition/Recognition3DManager.h"
 #include "recognition/SUInteractiveManager.h"
+#include "session/AppStatics.h"
 
 namespace {
 
@@ -40,7 +40,7 @@ class SwitchTest : public ::testing::Test {
     return o;
   }
   void SetUp() override {
-    vessa::app::AppStatics::ResetAll();
+    AppStatics::ResetAll();
     Reinit();
   }
   // Class 7 stands for 3D ids 1 and 2, class 8 for id 3, class 9 for id 0; 3D ids 0..4; nothing recorded.
@@ -50,7 +50,7 @@ class SwitchTest : public ::testing::Test {
     s().InitNum3D();
     s().initID({7, 7, 8, 9}, {1, 2, 3, 0});
   }
-  void TearDown() override { vessa::app::AppStatics::ResetAll(); }
+  void TearDown() override { AppStatics::ResetAll(); }
 
   static SUInteractiveManager& s() { return *SUInteractiveManager::Instance(); }
   int Feed(std::initializer_list<int> classes) {

@@ -235,7 +235,7 @@ namespace {
 
 // The checker measures the full 3D distance and counts only a distance below its range.
 TEST(RgbOcclusionCheckerRange, StrictlyNearerThanTheRange) {
-  vessa::app::AppStatics::ResetAll();
+  AppStatics::ResetAll();
   {
     platform::engine::Engine engine;
     auto camera = SceneObject::Create("VireCamera");
@@ -265,7 +265,7 @@ TEST(RgbOcclusionCheckerRange, StrictlyNearerThanTheRange) {
     checker.Update();
     EXPECT_TRUE(reports.empty()) << "no report without the virtual-world camera";
   }
-  vessa::app::AppStatics::ResetAll();
+  AppStatics::ResetAll();
 }
 
 }  // namespace

@@ -292,7 +292,8 @@ TEST_F(ConfigTest, CameraConfigReportsTheImageAndTextureSizesAndIsReleasedWithTh
   {
     ARCameraConfig cameraConfig(handle, native);
     EXPECT_EQ(cameraConfig.GetImageDimensions(), std::make_pair(640, 480));
-    EXPECT_EQ(cameraConfig.GetTextureDimensions(), std::make_pair(1440, 1080));
+    EXPECT_EQ(cameraConfig.GetTextureDimensions(), std::make_pair(320, 240))
+        << "the camera streams a 320 x 240 picture into the camera texture";
     EXPECT_EQ(VxStandin_CountLiveHandles("CameraConfig"), 1);
   }
   EXPECT_EQ(VxStandin_CountLiveHandles("CameraConfig"), 0) << "the camera config goes with its object";

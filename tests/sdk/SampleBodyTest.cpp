@@ -49,7 +49,7 @@ class SampleBodyTest : public SampleSceneFixture {
  protected:
   void SetUp() override {
     SampleSceneFixture::SetUp();
-    ResetStatics();
+    ResetShaderGlobals();
     camera_ = SceneObject::Create("Main Camera");
     camera_->SetTag("MainCamera");
     camera_->AddComponent<platform::render::Camera>();
@@ -57,12 +57,10 @@ class SampleBodyTest : public SampleSceneFixture {
   }
   void TearDown() override {
     SampleSceneFixture::TearDown();
-    ResetStatics();
+    ResetShaderGlobals();
   }
-  static void ResetStatics() {
-    BodyMaskHelper::ResetStatics();
-    Common::SessionComponent::ResetStatics();
-    Common::TrackedPlaneVisualizer::s_planeCount = 0;
+  // The samples' own state is reset by the fixture; the shader globals the body mask sets are the engine's.
+  static void ResetShaderGlobals() {
     Shader::SetGlobalFloat("_UseBodyMask", -1);
     Shader::SetGlobalTexture("_BodyMaskTex", nullptr);
   }
@@ -335,8 +333,9 @@ TEST_F(SampleBodyTest, WorldBodySampleKeepsSeventeenLogosOnPlanes) {
   EXPECT_EQ(Views().size(), 1u) << "the new body got its view";
   std::shared_ptr<ARAnchor> first;
   for (int tap = 1; tap <= 18; ++tap) {
-    // 165 picture rows below the centre, shown 495 screen pixels right of it on the portrait display.
-    Tap(1035, 960 + 10 * tap);
+    // 165 picture pixels below the centre, shown 495 screen pixels below it on the portrait display (the
+    // display turns the landscape sensor's picture upright).
+    Tap(540 + 10 * tap, 465);
     Frame();
     Frame();
     ASSERT_EQ(controller.anchors().size(), size_t(std::min(tap, 17))) << "tap " << tap;

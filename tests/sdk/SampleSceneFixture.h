@@ -1,6 +1,7 @@
 // Fixture of the SDK sample tests: the SDK fixture (engine stand-in, host, log capture, handle check at the
-// end) plus a scene engine on the simulated clock, and a frame step as a sample session driver runs it: the
-// SDK task queue, the session update, then the engine frame with the samples' per-frame calls.
+// end), the samples' class-wide state reset before and after, plus a scene engine on the simulated clock, and
+// a frame step as a sample session driver runs it: the SDK task queue, the session update, then the engine
+// frame with the samples' per-frame calls.
 #pragma once
 
 #include <memory>
@@ -12,6 +13,7 @@
 #include "platform/render/GuiLabels.h"
 #include "sdk/ARSession.h"
 #include "sdk/AsyncTask.h"
+#include "sdk/samples/scenes/SampleSceneStatics.h"
 #include "tests/sdk/SdkFixture.h"
 
 namespace sdk_test {
@@ -22,6 +24,7 @@ class SampleSceneFixture : public SdkFixture {
     engine_ = std::make_unique<platform::engine::Engine>();
     platform::render::GuiLabels::Reset();
     SdkFixture::SetUp();
+    Common::SampleSceneStatics::ResetAll();
   }
 
   // The scene goes first (its views hold trackables and anchors), then the SDK fixture checks that every
@@ -31,6 +34,7 @@ class SampleSceneFixture : public SdkFixture {
     engine_.reset();
     platform::render::GuiLabels::Reset();
     SdkFixture::TearDown();
+    Common::SampleSceneStatics::ResetAll();
   }
 
   // One frame with the session driven by the test.

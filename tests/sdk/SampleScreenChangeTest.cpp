@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "foundation/DeviceChanged.h"
-#include "sdk/samples/SampleScreenChange.h"
+#include "sdk/SampleScreenChange.h"
 
 namespace sdk_test {
 namespace {

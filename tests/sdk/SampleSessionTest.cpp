@@ -81,15 +81,6 @@ TEST(SampleSessionErrors, StartErrorsHaveTheirTexts) {
 
 class SampleSessionTest : public SampleSceneFixture {
  protected:
-  void SetUp() override {
-    SampleSceneFixture::SetUp();
-    SessionComponent::ResetStatics();
-  }
-  void TearDown() override {
-    SampleSceneFixture::TearDown();
-    SessionComponent::ResetStatics();
-  }
-
   // The driver on the scene's object "ARSession" with `config` (none: no configuration set in the scene).
   SessionComponent& AddDriver(std::shared_ptr<OrvaneARSDK::ARConfigBase> config) {
     auto& driver = SceneObject::Create("ARSession")->AddComponent<SessionComponent>();

@@ -45,18 +45,12 @@ constexpr const char* kFloorScenario = R"({"engine": {"trackables": {
     "planes": [{"appearFrame": 0, "center": [0, -1.4, -3], "extentX": 12, "extentZ": 12, "polygonVertices": 12}],
     "points": [{"appearFrame": 0, "position": [0, 0, -3]}]}}})";
 // Screen pixels (origin bottom-left of the 1080 x 1920 portrait screen) of a tap that hits the floor. The
-// portrait display shows the camera picture turned (the picture's bottom at the display's right) and covering
-// it, 3 screen pixels a picture pixel: 495 pixels right of the centre is 165 picture rows below it, 18
-// degrees down.
-constexpr float kFloorTapX = 1035, kFloorTapY = 960;
+// portrait display shows the landscape sensor's picture turned upright and covering it, 3 screen pixels a
+// picture pixel: 495 pixels below the centre is 165 picture pixels below it, 18 degrees down.
+constexpr float kFloorTapX = 540, kFloorTapY = 465;
 
 class SampleVisualizersTest : public SampleSceneFixture {
  protected:
-  void SetUp() override {
-    SampleSceneFixture::SetUp();
-    TrackedPlaneVisualizer::s_planeCount = 0;
-  }
-
   void StartSession() {
     BringTo(ARSessionStatus::RUNNING);
     const auto& screen = engine_->screen();
@@ -203,7 +197,7 @@ TEST_F(SampleVisualizersTest, EighteenTapsLeaveSeventeenLogos) {
   Frame();
   std::shared_ptr<ARAnchor> first;
   for (int tap = 1; tap <= 18; ++tap) {
-    Tap(kFloorTapX, kFloorTapY + 10 * tap);
+    Tap(kFloorTapX + 10 * tap, kFloorTapY);
     Frame();
     Frame();  // the finger lifts
     ASSERT_EQ(controller.anchors().size(), size_t(std::min(tap, 17)))

@@ -21,8 +21,10 @@
 #include "sdk/ARWorldTrackingConfig.h"
 #include "sdk/AndroidPermissionsRequest.h"
 #include "sdk/AsyncTask.h"
+#include "sdk/SdkStatics.h"
 #include "standins/host/HostApp.h"
 #include "standins/trevane/VxStandin.h"
+#include "tests/common/SessionTeardown.h"
 
 namespace sdk_test {
 
@@ -86,8 +88,7 @@ class SdkFixture : public ::testing::Test {
 
   void SetUp() override {
     VxStandin_Reset();
-    OrvaneARInternal::ARSessionAdapter::ResetNotifyState();
-    OrvaneARSDK::AndroidPermissionsRequest::Reset();
+    OrvaneARInternal::SdkStatics::ResetAll();
     host_ = std::make_unique<standins::host::HostApp>(
         standins::host::HostScenario::FromText(HostScenarioJson()),
         standins::host::HostAppOptions{[this] { return clock_; }, std::chrono::milliseconds(5000)});
@@ -96,19 +97,11 @@ class SdkFixture : public ::testing::Test {
   }
 
   void TearDown() override {
-    ARSession::Stop();
-    OrvaneARInternal::ARSessionAdapter::ResetNotifyState();
-    OrvaneARSDK::AsyncTask<>::Update();
-    EXPECT_EQ(VxStandin_CountLiveHandles(nullptr), 0)
-        << "every native handle the SDK takes must be given back";
-    VxStandinCallerFaults faults{};
-    VxStandin_GetCallerFaults(&faults);
-    EXPECT_EQ(faults.total, 0) << "a stale/unknown/double release is a caller fault; the last one: "
-                               << faults.last;
+    vessa::test::StopSessionAndExpectHandlesBack();
     log_.reset();
     if (host_) host_->Stop();
     host_.reset();
-    OrvaneARSDK::AndroidPermissionsRequest::Reset();
+    OrvaneARInternal::SdkStatics::ResetAll();
     VxStandin_Reset();
   }
 

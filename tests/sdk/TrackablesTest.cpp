@@ -21,6 +21,7 @@
 #include "sdk/ARPoint.h"
 #include "sdk/ARPointCloudHitResult.h"
 #include "sdk/NDKSession.h"
+#include "tests/common/EngineScenarios.h"
 #include "tests/sdk/SdkFixture.h"
 
 namespace sdk_test {
@@ -33,11 +34,7 @@ using Planes = std::vector<std::shared_ptr<ARPlane>>;
 // drift. Ground plane A appears at frame 3, grows by 0.1 m a frame and is subsumed at frame 10 by plane B
 // (700 polygon vertices), which appears then; vertical plane C 5 m ahead faces the phone from frame 0;
 // points on the optical axis 2 m (from frame 5) and 8 m ahead, and one 2.5 m ahead and 0.5 m up.
-const char* kScenario = R"({
-  "engine": {
-    "slamOrigin": {"position": [500000, 4000000, 11.5], "yawDeg": 0},
-    "trajectory": [{"t": 0, "position": [500000, 4000000, 11.5], "yawDeg": 0, "pitchDeg": 0}],
-    "drift": {"positionPerMetre": 0, "yawDegPerMetre": 0},
+const std::string kScenario = vessa::test::StillPhoneScenario(R"(
     "trackables": {
       "planes": [
         {"appearFrame": 3, "subsumedFrame": 10, "subsumedBy": 1, "center": [0, -1.4, -2],
@@ -50,9 +47,7 @@ const char* kScenario = R"({
         {"appearFrame": 0, "position": [0, 0, -8]},
         {"appearFrame": 0, "position": [0, 0.5, -2.5]}
       ]
-    }
-  }
-})";
+    })");
 
 class TrackablesTest : public SdkFixture {
  protected:
@@ -224,16 +219,17 @@ TEST_F(TrackablesTest, HitTestsAreSortedByDistanceWithPlaneAndPointKinds) {
   EXPECT_TRUE(wall->IsHitOnFrontFace());
   EXPECT_NEAR(wall->HitPose().position.z, 5, 1e-4) << "the hit lies on the wall, ahead in the system's +z";
 
-  // The portrait display shows the picture turned and covering it, 3 screen pixels a picture pixel: its top
-  // shows the picture's right, its left the picture's top. The caller's y grows downwards: 500 pixels above
-  // the centre is 166.7 picture columns right of it, where the wall lies 5/3 m right of the axis.
-  const auto right = ARFrame::HitTest(540, 460);
+  // The portrait display shows the landscape sensor's picture turned upright and covering it, 3 screen pixels
+  // a picture pixel: 500 pixels right of the centre is 166.7 picture pixels right of it, where the wall lies
+  // 5/3 m right of the axis.
+  const auto right = ARFrame::HitTest(1040, 960);
   ASSERT_FALSE(right.empty());
   EXPECT_NEAR(right[0]->HitPose().position.x, 5.0 / 3, 1e-3)
-      << "y grows downwards: above is the picture's right";
+      << "the display's right shows the camera's right";
   EXPECT_NEAR(right[0]->HitPose().position.z, 5, 1e-4);
-  // 300 pixels left of the centre is 100 picture rows above it: the raised point.
-  const auto raised = ARFrame::HitTest(240, 960);
+  // The caller's y grows downwards: 300 pixels above the centre is 100 picture pixels above it, the raised
+  // point.
+  const auto raised = ARFrame::HitTest(540, 660);
   ASSERT_FALSE(raised.empty());
   EXPECT_NEAR(raised[0]->Distance(), std::hypot(0.5, 2.5), 1e-4);
   EXPECT_NEAR(raised[0]->HitPose().position.y, 0.5, 1e-4);

@@ -12,7 +12,6 @@
 #include <string>
 #include <vector>
 
-#include "app/AppStatics.h"
 #include "foundation/PreferenceManager.h"
 #include "foundation/VireLog.h"
 #include "foundation/VireSwitch.h"
@@ -25,12 +24,14 @@
 #include "sdk/ARWorldTrackingConfig.h"
 #include "sdk/AndroidPermissionsRequest.h"
 #include "sdk/AsyncTask.h"
+#include "session/AppStatics.h"
 #include "session/TrevaneDataProvider.h"
 #include "session/TrevaneSession.h"
 #include "session/VireCameraCom.h"
 #include "session/VireConversion.h"
 #include "standins/host/HostApp.h"
 #include "standins/trevane/VxStandin.h"
+#include "tests/common/SessionTeardown.h"
 #include "world/ResourceManager.h"
 
 namespace session_test {
@@ -45,7 +46,7 @@ class SessionFixture : public ::testing::Test {
  protected:
   void SetUp() override {
     VxStandin_Reset();
-    vessa::app::AppStatics::ResetAll();
+    AppStatics::ResetAll();
     VireLog::m_UseLog = true;
     engine_ = std::make_unique<platform::engine::Engine>();
     logId_ = platform::engine::EngineLog::Global().Subscribe(
@@ -56,21 +57,13 @@ class SessionFixture : public ::testing::Test {
   }
 
   void TearDown() override {
-    ARSession::Stop();
-    OrvaneARInternal::ARSessionAdapter::ResetNotifyState();
-    OrvaneARSDK::AsyncTask<>::Update();
-    EXPECT_EQ(VxStandin_CountLiveHandles(nullptr), 0)
-        << "every native handle the SDK takes must be given back";
-    VxStandinCallerFaults faults{};
-    VxStandin_GetCallerFaults(&faults);
-    EXPECT_EQ(faults.total, 0) << "a stale/unknown/double release is a caller fault; the last one: "
-                               << faults.last;
+    vessa::test::StopSessionAndExpectHandlesBack();
     platform::engine::EngineLog::Global().Unsubscribe(logId_);
     engine_.reset();
     if (host_) host_->Stop();
     host_.reset();
     VxStandin_Reset();
-    vessa::app::AppStatics::ResetAll();
+    AppStatics::ResetAll();
   }
 
   // The host app on the engine's clock; the camera permission is granted.

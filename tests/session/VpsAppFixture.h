@@ -96,7 +96,7 @@ class VpsAppFixture : public AppSceneFixture {
     AppSceneFixture::TearDown();
     business_.Stop();
     positioning_->StopDirect();
-    vessa::app::AppStatics::ResetAll();
+    AppStatics::ResetAll();
     std::error_code ec;
     std::filesystem::remove_all(folder_, ec);
   }

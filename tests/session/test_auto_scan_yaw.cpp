@@ -3,6 +3,8 @@
 // Frames are 0.25 s on the simulated clock.
 #include <string>
 
+#include "foundation/VxApiProvider.h"
+#include "platform/engine/Permissions.h"
 #include "tests/session/CouplingFixture.h"
 #include "world/WorldControl.h"
 
@@ -160,6 +162,44 @@ TEST_F(AngleYawJudgerComponentTest, OneCheckAFrameAndNoneBeforeAnAcceptedAnswer)
   Frame();
   judge_->update();
   EXPECT_EQ(judge_->timer, 1) << "outside Tracking the check waits a full second again";
+}
+
+// The judge at its bound, fed by the host's orientation: against yaw_old 340 an azimuth of 100 is exactly 120
+// degrees off and asks nothing; 101 is 121 degrees off and asks the tracking engine for a pose with the yaw
+// reason.
+TEST_F(AngleYawJudgerComponentTest, OnlyAnOrientationMoreThan120DegreesOffSetsTheYawReason) {
+  host_->Stop();
+  StartHost(R"({"host": {"permissions": {"granted": ["android.permission.CAMERA"]},
+                         "orientation": [{"t": 0, "azimuth": 100}, {"t": 10, "azimuth": 101}]}})");
+  auto* service = &SceneObject::Create("VxApi")->AddComponent<Virelia::VxApi::VxApiProvider>();
+  Frame();  // the service publishes itself when it starts
+  engine_->permissions().SetAuthorized(platform::engine::Permissions::FineLocation, true);
+  service->startVxSniffer();
+  AngleYawJudger::yaw_old = 340;
+  provider_->ResetSlamAskVpsReason();
+  struct Step {
+    double until;  // scenario seconds
+    Reason reason;
+    std::size_t outOfBoundary;
+    const char* contract;
+  };
+  const Step steps[] = {
+      {9.5, Reason::UNDEFINE, 0, "azimuth 100 against 340 is exactly 120 degrees off: no reason is set"},
+      {12.0, Reason::YAW_OUTOFBOUNDARY, 1, "azimuth 101 is 121 degrees off: the yaw reason is set"},
+  };
+  for (const Step& step : steps) {
+    while (engine_->clock().time() < step.until) {
+      Frame();
+      // The manager's own road to Ready would leave Tracking: the judge only runs in Tracking.
+      manager_->setSessionStatus(VireSessionStatus::Tracking);
+      judge_->update();
+    }
+    EXPECT_EQ(provider_->GetSlamAskVpsReason(), step.reason) << step.contract;
+    EXPECT_GE(judge_->m_OutOfBoundaryTimes.size(), step.outOfBoundary) << step.contract;
+    if (step.outOfBoundary == 0) {
+      EXPECT_TRUE(judge_->m_OutOfBoundaryTimes.empty()) << step.contract;
+    }
+  }
 }
 
 }  // namespace

@@ -49,13 +49,8 @@ class DebugViewsTest : public SessionFixture {
  protected:
   void SetUp() override {
     SessionFixture::SetUp();
-    TrackedPlaneVisualizer::s_planeCount = 0;
     StartHost();
     LoadEngineScenario(kPlanes);
-  }
-  void TearDown() override {
-    TrackedPlaneVisualizer::s_planeCount = 0;
-    SessionFixture::TearDown();
   }
 
   // The visualisers under the plane view (hidden ones included).

@@ -10,62 +10,37 @@
 #include <mutex>
 #include <thread>
 
-#include "app/AppStatics.h"
 #include "foundation/VireLog.h"
 #include "foundation/VireSwitch.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/EngineLog.h"
 #include "platform/engine/Resources.h"
+#include "session/AppStatics.h"
 #include "session/LODVPSPredetecionProvider.h"
 #include "session/VireSessionManager.h"
-#include "standins/trevane/scenario/SyntheticScene.h"
+#include "tests/common/SyntheticFrames.h"
+#include "tests/session/HdFrameFixture.h"
 
 namespace {
 
 using platform::engine::Vector3;
 
-constexpr int kW = 640, kH = 480;
+using vessa::test::RenderShot;
+using vessa::test::Shot;
 
-// A frame of the synthetic scene: a facade 35 m ahead, with a crowd 1.2 m ahead when asked for.
-std::vector<uint8_t> Render(bool crowd) {
-  using namespace standin::trevane;
-  SyntheticScene scene;
-  scene.buildings.push_back({-80, 35, 80, 35, 40});
-  if (crowd)
-    for (int i = -6; i <= 6; ++i)
-      scene.people.push_back({i * 0.45, 1.2, 0.25, 1.9});
-  SyntheticScene::Camera camera;
-  const Vec3 forward{0, std::cos(Radians(12)), std::sin(Radians(12))};
-  const Vec3 right{1, 0, 0};
-  camera.utmPose = {Quat::FromAxes(right, forward.Cross(right), forward), {0, 0, 1.6}};
-  camera.fx = camera.fy = 500;
-  camera.cx = kW / 2.0;
-  camera.cy = kH / 2.0;
-  camera.width = kW;
-  camera.height = kH;
-  std::vector<uint8_t> nv21(static_cast<size_t>(kW) * kH * 3 / 2);
-  scene.RenderNv21(camera, 1, nv21.data());
-  return nv21;
-}
-
-class PredetectionProviderTest : public ::testing::Test {
+class PredetectionProviderTest : public HdFrameFixture {
  protected:
   void SetUp() override {
-    vessa::app::AppStatics::ResetAll();
+    HdFrameFixture::SetUp();
     VireLog::m_UseLog = true;
-    engine_ = std::make_unique<platform::engine::Engine>();
-    folder_ = std::filesystem::temp_directory_path() /
-              ("vessa_predet_provider_" + std::to_string(::getpid()) + "_" +
-               ::testing::UnitTest::GetInstance()->current_test_info()->name());
     std::filesystem::create_directories(folder_ / "LODVPSPredetection/Model");
-    engine_->resources().SetPersistentDataPath(folder_);
     logId_ = platform::engine::EngineLog::Global().Subscribe(
         [this](const std::string& m, const std::string&, platform::engine::LogType) {
           std::lock_guard lock(logMutex_);
           log_.push_back(m);
         });
-    facade_ = Render(false);
-    crowd_ = Render(true);
+    facade_ = RenderShot(Shot::Facade);
+    crowd_ = RenderShot(Shot::Crowd);
     LODVPSPredetecionProvider::hdFrameSource = [this] { return frame_; };
     // 30 SLAM points 5 m away: the depth check passes.
     LODVPSPredetecionProvider::pointSource = [] {
@@ -73,19 +48,11 @@ class PredetectionProviderTest : public ::testing::Test {
     };
   }
   void TearDown() override {
-    engine_.reset();
     platform::engine::EngineLog::Global().Unsubscribe(logId_);
-    vessa::app::AppStatics::ResetAll();
-    std::filesystem::remove_all(folder_);
+    HdFrameFixture::TearDown();
   }
 
   void InstallModel() { std::ofstream(folder_ / "LODVPSPredetection/Model/lodvps_prepro.om") << "model"; }
-  void UseFrame(const std::vector<uint8_t>& bytes) {
-    frame_ = std::make_shared<VireSessionManager::ARCameraImageData>();
-    frame_->width = kW;
-    frame_->height = kH;
-    frame_->bytes = bytes;
-  }
   // Runs frames until the job has ended (bounded), then one more so that the result is delivered.
   void RunUntilReported() {
     for (int i = 0; i < 20000 && !LODVPSPredetecionProvider::MyJobCompleted(); ++i)
@@ -110,10 +77,7 @@ class PredetectionProviderTest : public ::testing::Test {
     };
   }
 
-  std::unique_ptr<platform::engine::Engine> engine_;
-  std::filesystem::path folder_;
   std::vector<uint8_t> facade_, crowd_;
-  std::shared_ptr<VireSessionManager::ARCameraImageData> frame_;
   int logId_ = 0;
   std::mutex logMutex_;
   std::vector<std::string> log_;

@@ -16,7 +16,6 @@
 #include <thread>
 #include <vector>
 
-#include "app/AppStatics.h"
 #include "foundation/CloudServiceApi.h"
 #include "foundation/GlobalStatic.h"
 #include "foundation/VireLog.h"
@@ -25,6 +24,7 @@
 #include "platform/engine/EngineLog.h"
 #include "platform/io/HttpResult.h"
 #include "session/AngleYawJudger.h"
+#include "session/AppStatics.h"
 #include "session/GpsPosition.h"
 #include "session/LocalizationData.h"
 #include "session/QuorApi.h"
@@ -138,7 +138,7 @@ constexpr const char* kGoldenPayload =
 class QuorApiTest : public ::testing::Test {
  public:
   void SetUp() override {
-    vessa::app::AppStatics::ResetAll();
+    AppStatics::ResetAll();
     business_.Start();
     positioning_.Attach(business_);
     positioning_.StartDirect();
@@ -152,7 +152,7 @@ class QuorApiTest : public ::testing::Test {
 
   void TearDown() override {
     platform::engine::EngineLog::Global().Unsubscribe(logId_);
-    vessa::app::AppStatics::ResetAll();
+    AppStatics::ResetAll();
   }
 
   void UseService(const std::string& url) {
@@ -350,7 +350,7 @@ TEST_F(QuorApiTest, CloudAnswerThatIsNoJsonFailsThroughTheHandler) {
   EXPECT_EQ(answer->status, LocalizationStatus::Fail);
   EXPECT_FALSE(answer->information.has_value())
       << "the parser's error text is no information of the service and must not reach the user's notice";
-  EXPECT_TRUE(Logged("QuorApi transfer answer is not JSON: [json.exception.parse_error"))
+  EXPECT_TRUE(Logged("QuorApi transfer answer is not JSON: JSON parse error: [json.exception.parse_error"))
       << "the parse error is kept in the log";
   EXPECT_EQ(answer->ResultText, "<html>gateway</html>") << "the raw answer is kept";
   EXPECT_FALSE(api_->IsInUploadingStatus());

@@ -5,73 +5,37 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <thread>
 
-#include "app/AppStatics.h"
 #include "foundation/VireLog.h"
 #include "foundation/VireSwitch.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Resources.h"
+#include "session/AppStatics.h"
 #include "session/QUORSemanticProvider.h"
 #include "session/VireSessionManager.h"
 #include "session/VxSegPluginProvider.h"
-#include "standins/trevane/scenario/SyntheticScene.h"
+#include "tests/common/SyntheticFrames.h"
+#include "tests/session/HdFrameFixture.h"
 
 namespace {
 
-constexpr int kW = 640, kH = 480;
+using vessa::test::FlatFrame;
+using vessa::test::RenderShot;
+using vessa::test::Shot;
 
-enum class Shot { Grey, Crowd, Facade };
-
-std::vector<uint8_t> Render(Shot shot) {
-  using namespace standin::trevane;
-  std::vector<uint8_t> nv21(static_cast<size_t>(kW) * kH * 3 / 2, 128);
-  if (shot == Shot::Grey) return nv21;
-  SyntheticScene scene;
-  scene.buildings.push_back({-80, 35, 80, 35, 40});
-  if (shot == Shot::Crowd)
-    for (int i = -6; i <= 6; ++i)
-      scene.people.push_back({i * 0.45, 1.2, 0.25, 1.9});
-  SyntheticScene::Camera camera;
-  const Vec3 forward{0, std::cos(Radians(12)), std::sin(Radians(12))};
-  const Vec3 right{1, 0, 0};
-  camera.utmPose = {Quat::FromAxes(right, forward.Cross(right), forward), {0, 0, 1.6}};
-  camera.fx = camera.fy = 500;
-  camera.cx = kW / 2.0;
-  camera.cy = kH / 2.0;
-  camera.width = kW;
-  camera.height = kH;
-  scene.RenderNv21(camera, 1, nv21.data());
-  return nv21;
-}
-
-class SemanticPrecheckTest : public ::testing::Test {
+class SemanticPrecheckTest : public HdFrameFixture {
  protected:
   void SetUp() override {
-    vessa::app::AppStatics::ResetAll();
-    engine_ = std::make_unique<platform::engine::Engine>();
-    folder_ = std::filesystem::temp_directory_path() /
-              ("vessa_semantic_" + std::to_string(::getpid()) + "_" +
-               ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    HdFrameFixture::SetUp();
     const auto models = folder_ / "SemanticSegmentation/Model";
     std::filesystem::create_directories(models);
     std::ofstream(models / "mc_seg_model.om") << "multi-class";
     std::ofstream(models / "pc_seg_model.om") << "person";
-    engine_->resources().SetPersistentDataPath(folder_);
     QUORSemanticProvider::hdFrameSource = [this] { return frame_; };
-  }
-  void TearDown() override {
-    engine_.reset();
-    vessa::app::AppStatics::ResetAll();
-    std::filesystem::remove_all(folder_);
-  }
-  void UseFrame(std::vector<uint8_t> bytes) {
-    frame_ = std::make_shared<VireSessionManager::ARCameraImageData>();
-    frame_->width = kW;
-    frame_->height = kH;
-    frame_->bytes = std::move(bytes);
   }
   struct Answer {
     int calls = 0, ret = -100, ret2 = -100;
@@ -92,27 +56,23 @@ class SemanticPrecheckTest : public ::testing::Test {
       std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
   }
-
-  std::unique_ptr<platform::engine::Engine> engine_;
-  std::filesystem::path folder_;
-  std::shared_ptr<VireSessionManager::ARCameraImageData> frame_;
 };
 
 TEST_F(SemanticPrecheckTest, SharesOfGreyCrowdAndFacade) {
   struct Case {
     const char* name;
-    Shot shot;
+    std::vector<uint8_t> frame;
     double minPeople, maxPeople, minBuilding, minGray, minEdge;
   };
   const Case cases[] = {
-      {"flat grey", Shot::Grey, 0, 0, 0, 0.99, 0},
-      {"crowd", Shot::Crowd, 0.5, 1, 0, 0, 0},
-      {"facade", Shot::Facade, 0, 0, 0.6, 0, 0.02},
+      {"flat grey", FlatFrame(128), 0, 0, 0, 0.99, 0},
+      {"crowd", RenderShot(Shot::Crowd), 0.5, 1, 0, 0, 0},
+      {"facade", RenderShot(Shot::Facade), 0, 0, 0.6, 0, 0.02},
   };
   auto* provider = QUORSemanticProvider::Instance();
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    UseFrame(Render(c.shot));
+    UseFrame(c.frame);
     Answer a;
     provider->StartQUORSemanticSeg(Into(a));
     frame_.reset();  // the cache may drop its entry at once; the check works on its own copy
@@ -135,7 +95,7 @@ TEST_F(SemanticPrecheckTest, SharesOfGreyCrowdAndFacade) {
 
 TEST_F(SemanticPrecheckTest, NoHdFrameDeliversAFailureNotThePreviousResult) {
   auto* provider = QUORSemanticProvider::Instance();
-  UseFrame(Render(Shot::Crowd));
+  UseFrame(RenderShot(Shot::Crowd));
   Answer first;
   provider->StartQUORSemanticSeg(Into(first));
   RunUntil(first);
@@ -150,7 +110,7 @@ TEST_F(SemanticPrecheckTest, NoHdFrameDeliversAFailureNotThePreviousResult) {
 
 TEST_F(SemanticPrecheckTest, SecondStartWhileRunningIsRefused) {
   auto* provider = QUORSemanticProvider::Instance();
-  UseFrame(Render(Shot::Facade));
+  UseFrame(RenderShot(Shot::Facade));
   Answer first, second;
   provider->StartQUORSemanticSeg(Into(first));
   provider->StartQUORSemanticSeg(Into(second));
@@ -170,7 +130,7 @@ TEST_F(SemanticPrecheckTest, RunnerRotationBufferSizeAndOneModel) {
   EXPECT_EQ(VxSegPluginProvider::DataBuffSize(5, 3), 22) << "width * height * 1.5, truncated";
   auto* runner = VxSegPluginProvider::Instance();
   EXPECT_FALSE(runner->RunFlag());
-  const std::vector<uint8_t> frame = Render(Shot::Crowd);
+  const std::vector<uint8_t> frame = RenderShot(Shot::Crowd);
   int status = -100;
   uint8_t centre = 0;
   runner->RunSegModelForQUOR(frame.data(), kW, kH, [&](int s, const uint8_t* mask, int w, int h) {
@@ -186,6 +146,75 @@ TEST_F(SemanticPrecheckTest, RunnerRotationBufferSizeAndOneModel) {
   EXPECT_FALSE(runner->RunFlag());
 }
 
+// The enumerations of the model parameter record have the library's names and values, and the model is
+// created with the named values.
+TEST(SegmentationParameters, TheEnumerationsHaveTheirValuesAndFillTheModelRecord) {
+  using namespace platform::native;
+  const auto v = [](auto e) { return static_cast<int32_t>(e); };
+  using F = AiModelDescription_Frequency;
+  using D = AiModelDescription_DeviceType;
+  using W = AiModelDescription_Framework;
+  using M = AiModelDescription_ModelType;
+  using I = AiTensorImage_Format;
+  using T = NEXU_DataType;
+  const std::pair<int32_t, int32_t> values[] = {
+      {v(F::AiModelDescription_Frequency_LOW), 1},
+      {v(F::AiModelDescription_Frequency_MEDIUM), 2},
+      {v(F::AiModelDescription_Frequency_HIGH), 3},
+      {v(D::AiModelDescription_DeviceType_NPU), 0},
+      {v(D::AiModelDescription_DeviceType_IPU), 1},
+      {v(D::AiModelDescription_DeviceType_MLU), 2},
+      {v(D::AiModelDescription_DeviceType_CPU), 3},
+      {v(W::NEXU_FRAMEWORK_NONE), 0},
+      {v(W::NEXU_FRAMEWORK_TENSORFLOW), 1},
+      {v(W::NEXU_FRAMEWORK_KALDI), 2},
+      {v(W::NEXU_FRAMEWORK_CAFFE), 3},
+      {v(W::NEXU_FRAMEWORK_TENSORFLOW_8BIT), 4},
+      {v(W::NEXU_FRAMEWORK_CAFFE_8BIT), 5},
+      {v(M::NEXU_MODELTYPE_ONLINE), 0},
+      {v(M::NEXU_MODELTYPE_OFFLINE), 1},
+      {v(I::AiTensorImage_YUV420SP_U8), 0},
+      {v(I::AiTensorImage_XRGB8888_U8), 1},
+      {v(I::AiTensorImage_YUV400_U8), 2},
+      {v(I::AiTensorImage_ARGB8888_U8), 3},
+      {v(I::AiTensorImage_YUYV_U8), 4},
+      {v(I::AiTensorImage_YUV422SP_U8), 5},
+      {v(I::AiTensorImage_AYUV444_U8), 6},
+      {v(I::AiTensorImage_RGB888_U8), 7},
+      {v(I::AiTensorImage_BGR888_U8), 8},
+      {v(I::AiTensorImage_YUV444SP_U8), 9},
+      {v(I::AiTensorImage_YVU444SP_U8), 10},
+      {v(I::AiTensorImage_INVALID), 255},
+      {v(T::NEXU_DATATYPE_UINT8), 0},
+      {v(T::NEXU_DATATYPE_FLOAT32), 1},
+      {v(T::NEXU_DATATYPE_FLOAT16), 2},
+      {v(T::NEXU_DATATYPE_INT32), 3},
+      {v(T::NEXU_DATATYPE_INT8), 4},
+      {v(T::NEXU_DATATYPE_INT16), 5},
+      {v(T::NEXU_DATATYPE_BOOL), 6},
+      {v(T::NEXU_DATATYPE_INT64), 7},
+      {v(T::NEXU_DATATYPE_UINT32), 8},
+      {v(T::NEXU_DATATYPE_DOUBLE), 9},
+  };
+  for (std::size_t i = 0; i < std::size(values); ++i)
+    EXPECT_EQ(values[i].first, values[i].second) << "enumerator " << i << " of the table keeps its value";
+  static_assert(sizeof(F) == 4 && sizeof(D) == 4 && sizeof(W) == 4 && sizeof(M) == 4 && sizeof(I) == 4 &&
+                sizeof(T) == 4);
+
+  const VxSlamDdkModelPara para = VxSegPluginProvider::ModelPara();
+  EXPECT_EQ(para.modelDescriptionFrequency, v(F::AiModelDescription_Frequency_LOW));
+  EXPECT_EQ(para.modelDescriptionFramework, v(W::NEXU_FRAMEWORK_CAFFE));
+  EXPECT_EQ(para.modelDescriptionModelType, v(M::NEXU_MODELTYPE_ONLINE));
+  EXPECT_EQ(para.modelDescriptionDeviceType, v(D::AiModelDescription_DeviceType_NPU));
+  EXPECT_EQ(para.tensorImageFormat, v(I::AiTensorImage_YUV420SP_U8));
+  EXPECT_EQ(para.isAIPP, 0);
+  // The record as the library reads it: six little-endian 32-bit fields.
+  std::uint8_t bytes[sizeof para];
+  std::memcpy(bytes, &para, sizeof para);
+  const std::uint8_t expected[24] = {1, 0, 0, 0, 3, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+  EXPECT_EQ(std::memcmp(bytes, expected, sizeof expected), 0) << "low, Caffe, online, NPU, YUV420SP, no AIPP";
+}
+
 // Model files copied after the first run: the run without them fails and leaves the model uncreated, so a
 // later run creates it and segments.
 TEST_F(SemanticPrecheckTest, AModelMissingAtTheFirstRunIsCreatedOnceItsFilesArePresent) {
@@ -193,7 +222,7 @@ TEST_F(SemanticPrecheckTest, AModelMissingAtTheFirstRunIsCreatedOnceItsFilesAreP
   const auto kept = folder_ / "kept";
   std::filesystem::rename(models, kept);
   auto* runner = VxSegPluginProvider::Instance();
-  const std::vector<uint8_t> frame = Render(Shot::Crowd);
+  const std::vector<uint8_t> frame = RenderShot(Shot::Crowd);
   int status = 0;
   const auto record = [&status](int s, const uint8_t*, int, int) { status = s; };
   runner->RunSegModelForQUOR(frame.data(), kW, kH, record);

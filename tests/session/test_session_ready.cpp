@@ -65,8 +65,11 @@ TEST_P(RoadToReady, ScriptedRun) {
 const std::string kNotTrackingUntil3 =
     R"({"engine": {"trajectory": [{"t": 0, "position": [351200, 3456780, 5.5], "yawDeg": 0, "pitchDeg": 5}],
                    "tracking": [{"from": 0, "state": "STOPPED"}, {"from": 3, "state": "TRACKING"}]}})";
+// The sensor at the SLAM origin with its axes: the engine answers the identity pose. Held in portrait, the
+// landscape sensor is turned a quarter from the upright view, so the upright view is rolled back by it.
 const std::string kOrigin =
-    R"({"engine": {"trajectory": [{"t": 0, "position": [351200, 3456780, 5.5], "yawDeg": 0, "pitchDeg": 0}]}})";
+    R"({"engine": {"trajectory": [{"t": 0, "position": [351200, 3456780, 5.5], "yawDeg": 0, "pitchDeg": 0,
+                                   "rollDeg": -90}]}})";
 
 INSTANTIATE_TEST_SUITE_P(
     Session, RoadToReady,

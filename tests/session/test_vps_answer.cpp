@@ -273,7 +273,7 @@ TEST_F(AnswerHandling, AnUnusableAnswerIsAFailureWithTheUserTextAndTheDetailInTh
   };
   const Case cases[] = {
       {"no JSON", "<html>gateway</html>", std::string(kFail) + "()",
-       "QuorApi transfer answer is not JSON: [json.exception.parse_error"},
+       "QuorApi transfer answer is not JSON: JSON parse error: [json.exception.parse_error"},
       {"success with a nan position",
        transfer(R"({"pose":{"t":["nan",3456780,5],"r":[1,0,0,0,1,0,0,0,1]},"status":"succeeded"})"),
        std::string(kFail) + "()", "QuorApi answer pose is not usable: the position is not finite"},
@@ -282,6 +282,11 @@ TEST_F(AnswerHandling, AnUnusableAnswerIsAFailureWithTheUserTextAndTheDetailInTh
        std::string(kFail) + "()", "QuorApi answer pose is not usable: the rotation matrix is no rotation"},
       {"refusal of the service", transfer(R"({"status":"failed","information":"too dark"})"),
        std::string(kFail) + "(too dark)", ""},
+      {"an answer of 40 KB of nested brackets",
+       transfer(R"({"status":"succeeded","pose":)" + std::string(20'000, '[') + std::string(20'000, ']') +
+                "}"),
+       std::string(kFail) + "()",
+       "QuorApi transfer answer is not JSON: JSON parse error: nested deeper than 256 levels"},
   };
   for (const Case& c : cases) {
     const std::size_t notices = Notices().size();

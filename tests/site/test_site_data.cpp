@@ -18,7 +18,6 @@
 
 #include <nlohmann/json.hpp>
 
-#include "app/AppStatics.h"
 #include "foundation/VireSwitch.h"
 #include "navigation/NavigationManager.h"
 #include "platform/engine/Engine.h"
@@ -37,6 +36,7 @@
 #include "platform/render/SpriteRenderer.h"
 #include "platform/render/Texture2D.h"
 #include "recognition/RgbOcclusionChecker.h"
+#include "session/AppStatics.h"
 #include "standins/cloud/business/BusinessService.h"
 #include "tools/projection/UtmProjection.h"
 #include "world/DigitalContentTypes.h"
@@ -71,12 +71,12 @@ Json SiteFile() {
 class SiteData : public ::testing::Test {
  protected:
   void SetUp() override {
-    vessa::app::AppStatics::ResetAll();
+    AppStatics::ResetAll();
     DigitalContentTypes::Register();
     platform::physics::PhysicsComponentTypes::Register();
     RgbOcclusionChecker::RegisterType();
   }
-  void TearDown() override { vessa::app::AppStatics::ResetAll(); }
+  void TearDown() override { AppStatics::ResetAll(); }
 
   std::shared_ptr<platform::io::ContentBundle> Bundle(const std::string& file) {
     std::string why;

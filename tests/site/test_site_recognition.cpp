@@ -12,12 +12,12 @@
 
 #include <nlohmann/json.hpp>
 
-#include "app/AppStatics.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/SceneObject.h"
 #include "platform/engine/Transform.h"
 #include "platform/io/bundle/ContentBundle.h"
 #include "recognition/DetectManager.h"
+#include "session/AppStatics.h"
 #include "world/DigitalContentTypes.h"
 #include "world/ObjectVisibleControl.h"
 
@@ -42,11 +42,11 @@ std::string ReadText(const fs::path& path) {
 class SiteRecognition : public ::testing::Test {
  protected:
   void SetUp() override {
-    vessa::app::AppStatics::ResetAll();
+    AppStatics::ResetAll();
     DigitalContentTypes::Register();
     ObjectVisibleControl::RegisterType();
   }
-  void TearDown() override { vessa::app::AppStatics::ResetAll(); }
+  void TearDown() override { AppStatics::ResetAll(); }
   static Json Regions() {
     Json regions = Json::array();
     const Json site = ReadJson(fs::path(VESSA_SOURCE_DIR) / "assets/site/site.json");

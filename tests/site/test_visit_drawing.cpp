@@ -13,18 +13,19 @@
 #include <string>
 #include <vector>
 
-#include "app/AppStatics.h"
 #include "app/SimContent.h"
 #include "app/SimSvg.h"
 #include "foundation/StaticEventCall.h"
 #include "foundation/VireSwitch.h"
 #include "platform/engine/Engine.h"
+#include "platform/engine/Input.h"
 #include "platform/engine/SceneObject.h"
 #include "platform/engine/Screen.h"
 #include "platform/engine/Transform.h"
 #include "platform/render/Mesh.h"
 #include "platform/render/MeshFilter.h"
 #include "platform/ui/RectTransform.h"
+#include "session/AppStatics.h"
 #include "tools/projection/UtmProjection.h"
 #include "world/ClickMethodControl.h"
 #include "world/ResourceManager.h"
@@ -224,8 +225,8 @@ vessa::app::SimTapPlan Tap(double t, double x = 0.5, double y = 0.5, std::string
 
 class VisitContent : public ::testing::Test {
  protected:
-  void SetUp() override { vessa::app::AppStatics::ResetAll(); }
-  void TearDown() override { vessa::app::AppStatics::ResetAll(); }
+  void SetUp() override { AppStatics::ResetAll(); }
+  void TearDown() override { AppStatics::ResetAll(); }
   platform::engine::Engine engine_;
 };
 
@@ -352,9 +353,27 @@ TEST_F(VisitContent, ATapOnAUiElementPressesItsCentreOrSaysItIsNotShown) {
   rect.SetPivot({0, 0});
   rect.SetSizeDelta({40, 20});
   rect.SetAnchoredPosition({100, 200});
-  SimContent watch({Tap(0.0, 0.5, 0.5, "Panel"), Tap(0.0, 0.5, 0.5, "Panel/Missing")});
+  auto hidden = SceneObject::Create("Hidden");
+  hidden->AddComponent<platform::ui::RectTransform>();
+  hidden->transform().SetParent(&panel->transform(), false);
+  hidden->SetActive(false);
+  std::vector<vessa::app::SimTapPlan> plan = {
+      Tap(0.0, 0.5, 0.5, "Panel"), Tap(0.0, 0.5, 0.5, "Panel/Missing"), Tap(0.0, 0.5, 0.5, "Panel/Hidden")};
+  plan[1].index = 1;
+  SimContent watch(plan);
+  watch.SetOrigin("visit.json");
   watch.AfterFrame(engine_, engine_.clock().time());
-  ASSERT_EQ(watch.taps().size(), 2u);
+  ASSERT_EQ(watch.taps().size(), 3u);
+  EXPECT_EQ(watch.ScenarioError(), "visit.json: sim.taps[1].ui: the app has no UI element \"Panel/Missing\"")
+      << "an element the app does not have is a fault of the scenario, named by its key";
+  EXPECT_EQ(watch.taps()[2].ui, "Panel/Hidden (not shown)");
+  EXPECT_EQ(SimContent::LookUp("Panel/Hidden"), SimContent::UiPlace::Hidden)
+      << "an element that is there but hidden is no fault: the tap is not made";
+  EXPECT_EQ(SimContent::LookUp("UILobby/PictureWindow/ExitBtn"), SimContent::UiPlace::NotMade)
+      << "a panel not made yet that has the element in its template";
+  EXPECT_EQ(SimContent::LookUp("UILobby/PictureWindow/NoSuchButton"), SimContent::UiPlace::Missing);
+  EXPECT_EQ(SimContent::LookUp("NoSuchPanel/Button"), SimContent::UiPlace::Unknown)
+      << "no panel of that name is made or known: decided at the visit's end";
   const auto centre = rect.worldRect().center();
   EXPECT_NEAR(watch.taps()[0].screen[0], centre.x, 1e-4) << "pressed at the element's centre";
   EXPECT_NEAR(watch.taps()[0].screen[1], centre.y, 1e-4);
@@ -366,7 +385,7 @@ TEST_F(VisitContent, ATapOnAUiElementPressesItsCentreOrSaysItIsNotShown) {
   EXPECT_EQ(watch.ToJson()["taps"][1]["made"], false);
   std::ostringstream text;
   watch.Print(text);
-  EXPECT_NE(text.str().find("taps: 2 planned, 1 made"), std::string::npos)
+  EXPECT_NE(text.str().find("taps: 3 planned, 1 made"), std::string::npos)
       << "the summary counts only the taps made\n"
       << text.str();
   EXPECT_NE(text.str().find("not made, Panel/Missing (not shown)"), std::string::npos) << text.str();
@@ -386,6 +405,68 @@ TEST_F(VisitContent, ALaterInstanceAloneReportsAndTheRelayStaysUsable) {
   EXPECT_EQ(calls, 1) << "the relay runs once, through both wrappers";
   ASSERT_EQ(second.taps().size(), 1u);
   EXPECT_TRUE(second.taps()[0].relayed);
+}
+
+TEST_F(VisitContent, AContentClickGoesToTheTapMadeThereNotToATapOfTheSameFrameThatWasNotMade) {
+  StaticEventCall::OnClickCall = [](const std::string&, const std::string&, SceneObject*) {};
+  // A content tap and, in the same frame, a tap on a panel's button that is not shown.
+  auto panel = SceneObject::Create("Panel");
+  panel->AddComponent<platform::ui::RectTransform>();
+  auto button = SceneObject::Create("Button");
+  button->AddComponent<platform::ui::RectTransform>();
+  button->transform().SetParent(&panel->transform(), false);
+  button->SetActive(false);
+  SimContent watch({Tap(0.0, 0.3, 0.6), Tap(0.0, 0.5, 0.5, "Panel/Button")});
+  watch.AfterFrame(engine_, engine_.clock().time());
+  engine_.input().BeginFrame();  // the click's press arrives with the next frame
+  auto root = SceneObject::Create("digital");
+  auto sign = SceneObject::Create("sign_gate");
+  sign->transform().SetParent(&root->transform(), false);
+  StaticEventCall::OnClickCall("playvideo", "court", sign.get());
+  ASSERT_EQ(watch.taps().size(), 2u);
+  EXPECT_TRUE(watch.taps()[0].relayed) << "the content click is the content tap's";
+  EXPECT_EQ(watch.taps()[0].object, "sign_gate");
+  EXPECT_FALSE(watch.taps()[1].relayed) << "a tap that was not made pressed nothing";
+  std::ostringstream text;
+  watch.Print(text);
+  EXPECT_EQ(text.str().find("no content hit"), std::string::npos) << text.str();
+}
+
+TEST(VisitDrawingLabels, NoLabelCoversAnotherLabelOrAMarkAndThoseThatDoNotFitAreListed) {
+  // The gate sign with a tap where the walker stood beside it, a stele and its label a metre apart, and a
+  // crowd of taps at one place: the labels must move apart.
+  SimSvgInput input = Fixture();
+  input.worlds[0].digital.push_back(
+      SimContentObject{"stele", "digital", true, {351203, 3456792, 5.5}, 4.0, std::nullopt});
+  input.worlds[0].digital.push_back(
+      SimContentObject{"stele_label", "digital", true, {351203.6, 3456792.4, 5.5}, 4.0, std::nullopt});
+  for (int i = 0; i < 30; ++i) {
+    SimTapRecord tap;
+    tap.t = 10 + i;
+    tap.at = std::array<double, 2>{351200.3, 3456792.2};
+    tap.ui = "Mask";
+    input.taps.push_back(tap);
+  }
+  const auto layout = SimSvg::Layout(input);
+  ASSERT_EQ(layout.labels.size(), 2u + 3u + 31u) << "two world names, three objects, 31 taps";
+  int listed = 0;
+  for (std::size_t i = 0; i < layout.labels.size(); ++i) {
+    const auto& a = layout.labels[i];
+    listed += a.listed.empty() ? 0 : 1;
+    for (std::size_t j = i + 1; j < layout.labels.size(); ++j)
+      EXPECT_FALSE(a.box.Overlaps(layout.labels[j].box))
+          << "\"" << a.text << "\" covers \"" << layout.labels[j].text << "\"";
+    for (const auto& mark : layout.marks)
+      EXPECT_FALSE(a.box.Overlaps(mark)) << "\"" << a.text << "\" covers a mark";
+  }
+  EXPECT_GT(listed, 0) << "a crowd of taps does not fit beside its marks: some are listed beside the map";
+  const std::string svg = SimSvg::Render(input);
+  pugi::xml_document doc;
+  ASSERT_TRUE(doc.load_string(svg.c_str()));
+  const auto list = doc.select_nodes("//*[@class='tap-label listed']");
+  EXPECT_EQ(static_cast<int>(list.size()), listed) << "each one that did not fit is in the list";
+  EXPECT_NE(svg.find("taps: where the walker stood"), std::string::npos) << "the legend names the taps";
+  EXPECT_EQ(svg, SimSvg::Render(input)) << "one input, one drawing";
 }
 
 }  // namespace

@@ -2,7 +2,8 @@
 // engine with the host link open, a small portrait screen, and the capture scene as the AR scene places it:
 // the background camera "ARCamera" (a solid colour stands for the camera image) with the screen recording,
 // the virtual-world camera "VireCamera" drawn over it with the after-render step, the photo tool with the
-// watermark, and a session manager whose status the test sets. Photos are saved in a scratch folder.
+// watermark, and a session manager whose status the test sets; the panorama viewer on demand. Photos are
+// saved in a scratch folder.
 #pragma once
 
 #include <unistd.h>
@@ -27,10 +28,12 @@
 #include "platform/render/ImageCodec.h"
 #include "platform/render/Material.h"
 #include "platform/render/PixelBuffer.h"
+#include "platform/render/Texture2D.h"
 #include "recognition/EnableDepthMapAndBlit.h"
 #include "ui/TakePhoto.h"
 #include "ui/TestRecord.h"
 #include "ui/WaterMark.h"
+#include "world/PanoramaControl.h"
 
 namespace uitest {
 
@@ -121,14 +124,32 @@ class CaptureFixture : public LobbyFixture {
     return platform::render::ImageCodec::Decode(bytes);
   }
 
-  // The watermark picture's plate colour blended over the background by its alpha, as the shader draws it.
-  static Rgba MarkedBackground() {
+  // The panorama's picture: one colour all round, so every view of it shows that colour.
+  static constexpr Rgba kPanorama{60 / 255.0f, 190 / 255.0f, 90 / 255.0f, 1.0f};
+
+  // Opens a panorama as the host does, from a held picture, and switches the virtual-world camera off as the
+  // background renderer does while a panorama is shown: the panorama camera then draws the screen.
+  void ShowPanorama() {
+    PanoramaControl* viewer = PanoramaControl::Instance();
+    auto picture =
+        std::make_shared<platform::render::Texture2D>(64, 32, platform::render::TextureFormat::RGB24, false);
+    picture->pixels().Fill(kPanorama);
+    picture->Apply();
+    viewer->panoramaTexture = picture;
+    viewer->panoramaTextureUrl = "http://127.0.0.1:1/panorama/green.jpg";
+    viewer->showPanoramaNew(true, "green", viewer->panoramaTextureUrl);
+    ASSERT_TRUE(PanoramaControl::isActive) << "the held picture shows at once";
+    vireCamera_->SetActive(false);
+  }
+
+  // The watermark picture's plate colour blended over `background` by its alpha, as the shader draws it.
+  static Rgba Marked(const Rgba& background) {
     const float a = 210 / 255.0f;
     const Rgba plate{24 / 255.0f, 96 / 255.0f, 168 / 255.0f, 1.0f};
-    return {kBackground[0] + (plate[0] - kBackground[0]) * a,
-            kBackground[1] + (plate[1] - kBackground[1]) * a,
-            kBackground[2] + (plate[2] - kBackground[2]) * a, 1.0f};
+    return {background[0] + (plate[0] - background[0]) * a, background[1] + (plate[1] - background[1]) * a,
+            background[2] + (plate[2] - background[2]) * a, 1.0f};
   }
+  static Rgba MarkedBackground() { return Marked(kBackground); }
   // Within `tolerance` (0..255 steps) on each colour channel.
   static bool Near(const Rgba& a, const Rgba& b, float tolerance) {
     for (int i = 0; i < 3; ++i)
@@ -141,21 +162,22 @@ class CaptureFixture : public LobbyFixture {
   }
 
   // Checks a picture of the screen's size for the watermark at the lower left: the watermark's plate inside
-  // its rectangle (left 0.067, bottom 0.032 of the picture, 176 x 24 pixels), the background beside it,
-  // above it and in the other corners. `tolerance` allows for JPEG.
-  void ExpectWatermarkedBackground(const PixelBuffer& picture, float tolerance, const std::string& what) {
+  // its rectangle (left 0.067, bottom 0.032 of the picture, 176 x 24 pixels), `background` (what the screen
+  // showed) beside it, above it and in the other corners. `tolerance` allows for JPEG.
+  void ExpectWatermarkedBackground(const PixelBuffer& picture, float tolerance, const std::string& what,
+                                   const Rgba& background = kBackground) {
     ASSERT_EQ(picture.width(), kWidth) << what;
     ASSERT_EQ(picture.height(), kHeight) << what;
     // 0.067 x 360 = 24.1 and 0.032 x 640 = 20.5: the plate (left of the text) around (30, 32).
     const Rgba inside = picture.Read(30, 32);
-    EXPECT_TRUE(Near(inside, MarkedBackground(), tolerance))
+    EXPECT_TRUE(Near(inside, Marked(background), tolerance))
         << what << ": the watermark sits at the lower left; found " << Text(inside) << ", want "
-        << Text(MarkedBackground());
+        << Text(Marked(background));
     for (auto [x, y] : {std::pair{8, 32}, {30, 8}, {30, 70}, {300, 32}, {300, 600}, {20, 600}}) {
       const Rgba p = picture.Read(x, y);
-      EXPECT_TRUE(Near(p, kBackground, tolerance))
-          << what << ": outside the watermark the picture is as drawn, at (" << x << ", " << y << ") found "
-          << Text(p);
+      EXPECT_TRUE(Near(p, background, tolerance))
+          << what << ": outside the watermark the picture is what the screen showed, at (" << x << ", " << y
+          << ") found " << Text(p) << ", want " << Text(background);
     }
   }
 

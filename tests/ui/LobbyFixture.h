@@ -24,6 +24,7 @@
 #include "session/VireSessionManager.h"
 #include "standins/host/HostApp.h"
 #include "standins/trevane/VxStandin.h"
+#include "tests/common/SessionTeardown.h"
 #include "ui/UILobby.h"
 #include "world/ResourceManager.h"
 
@@ -51,15 +52,7 @@ class LobbyFixture : public UIFixture {
   }
 
   void TearDown() override {
-    ARSession::Stop();
-    OrvaneARInternal::ARSessionAdapter::ResetNotifyState();
-    OrvaneARSDK::AsyncTask<>::Update();
-    EXPECT_EQ(VxStandin_CountLiveHandles(nullptr), 0)
-        << "every native handle the SDK takes must be given back";
-    VxStandinCallerFaults faults{};
-    VxStandin_GetCallerFaults(&faults);
-    EXPECT_EQ(faults.total, 0) << "a stale/unknown/double release is a caller fault; the last one: "
-                               << faults.last;
+    vessa::test::StopSessionAndExpectHandlesBack();
     if (host_) host_->Stop();
     host_.reset();
     VxStandin_Reset();

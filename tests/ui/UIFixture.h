@@ -10,7 +10,6 @@
 #include <string>
 #include <vector>
 
-#include "app/AppStatics.h"
 #include "foundation/StaticEventCall.h"
 #include "foundation/VireLog.h"
 #include "foundation/VireSwitch.h"
@@ -19,6 +18,7 @@
 #include "platform/engine/EngineLog.h"
 #include "platform/engine/Profiler.h"
 #include "platform/engine/Screen.h"
+#include "session/AppStatics.h"
 #include "ui/MessageCode.h"
 
 namespace uitest {
@@ -30,7 +30,7 @@ using platform::engine::LogType;
 class UIFixture : public ::testing::Test {
  protected:
   void SetUp() override {
-    vessa::app::AppStatics::ResetAll();
+    AppStatics::ResetAll();
     VireLog::m_UseLog = true;
     platform::engine::Profiler::Reset();
     engine_.screen().SetResolution(1080, 2340);
@@ -45,7 +45,7 @@ class UIFixture : public ::testing::Test {
   void TearDown() override {
     EngineLog::Global().Unsubscribe(globalLogId_);
     engine_.log().Unsubscribe(engineLogId_);
-    vessa::app::AppStatics::ResetAll();
+    AppStatics::ResetAll();
     platform::engine::Profiler::Reset();
   }
 

@@ -228,6 +228,87 @@ TEST_F(BuildingInfoTest, EachRequestShowsItsPageWithTheRecordsTextsAndTheCloudLi
   EXPECT_EQ(Logged("nav_info_new is null"), 2) << "each built-in destination page says the cloud had none";
 }
 
+TEST_F(BuildingInfoTest, EachPageShowsOnlyItsOwnRecordAfterAnyEarlierPage) {
+  // No blanking between the pages: each must set what it shows and empty what it does not.
+  Open();
+  UIBuildingInfo& panel = Panel();
+  enum class IconIs { Shown, Empty };
+  struct Step {
+    const char* what;
+    std::function<void()> show;
+    std::function<bool()> settled;                           // frames run until it holds
+    std::vector<std::pair<const char*, const char*>> texts;  // path, text shown ("" : emptied and hidden)
+    IconIs icon;
+  };
+  const std::vector<Step> steps = {
+      {"a panorama page",
+       [&] { panel.ShowPanoramaInfo("285Cave", "inside"); },
+       {},
+       {{"Name", "大殿内景"},
+        {"Scroll View/Viewport/Content/Middle", ""},
+        {"Middle", "大殿内部的全景。"},
+        {"Bot", "可在全景中四处观看。"}},
+       IconIs::Shown},
+      {"a built-in page",
+       [&] { panel.ShowDestinationInfo("cishita"); },
+       {},
+       {{"Name", "大殿"},
+        {"Scroll View/Viewport/Content/Middle", "大殿是园区最大的建筑。"},
+        {"Middle", ""},
+        {"Bot", "大殿门前有台阶。"}},
+       IconIs::Shown},
+      {"a cloud page without a picture",
+       [&] { panel.ShowDestinationInfo("court"); },
+       {},
+       {{"Name", "Court (cloud)"},
+        {"Scroll View/Viewport/Content/Middle", "From the list"},
+        {"Middle", ""},
+        {"Bot", ""}},
+       IconIs::Empty},
+      {"a cloud page whose picture fails",
+       [&] { panel.ShowDestinationInfo("pond"); },
+       [&] { return LoggedStartingWith("Download Error:  Url:" + server_.Url("poi/missing.png")); },
+       {{"Name", "Pond"}, {"Scroll View/Viewport/Content/Middle", "Koi"}, {"Middle", ""}, {"Bot", ""}},
+       IconIs::Empty},
+      {"a built-in page after the failed picture",
+       [&] { panel.ShowDestinationInfo("cishita"); },
+       {},
+       {{"Name", "大殿"},
+        {"Scroll View/Viewport/Content/Middle", "大殿是园区最大的建筑。"},
+        {"Middle", ""},
+        {"Bot", "大殿门前有台阶。"}},
+       IconIs::Shown},
+      {"a no-navigation page",
+       [&] { panel.ShowDestinationWithoutNav("kuqu"); },
+       {},
+       {{"Name", "库区"},
+        {"Scroll View/Viewport/Content/Middle", ""},
+        {"Middle", "库区不对游客开放。"},
+        {"Bot", "请沿步道继续参观。"}},
+       IconIs::Shown},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.what);
+    step.show();
+    if (step.settled) {
+      ASSERT_TRUE(FramesUntil(step.settled));
+      Settle();
+    }
+    EXPECT_EQ(Shown(), "0");
+    for (const auto& [path, text] : step.texts) {
+      EXPECT_EQ(TextOf(path), text) << path << " shows this record's text, or nothing";
+      EXPECT_EQ(ShownOnPage(0, path), *text != '\0') << path << " is shown exactly when the record fills it";
+    }
+    if (step.icon == IconIs::Shown) {
+      ASSERT_TRUE(Icon().sprite()) << "the record's picture is set";
+      EXPECT_TRUE(Icon().gameObject().activeSelf()) << "and shown, whatever an earlier page left";
+    } else {
+      EXPECT_FALSE(Icon().sprite()) << "no picture of an earlier record stays";
+      EXPECT_FALSE(Icon().gameObject().activeSelf());
+    }
+  }
+}
+
 TEST_F(BuildingInfoTest, PageElementsAndIconsFollowTheRecord) {
   Open();
   UIBuildingInfo& panel = Panel();
@@ -262,17 +343,20 @@ TEST_F(BuildingInfoTest, PageElementsAndIconsFollowTheRecord) {
   panel.ShowPanoramaInfo("285Cave", "inside");
   EXPECT_FALSE(ShownOnPage(0, "daohang")) << "the panorama page does not navigate";
 
-  // Built-in icons: the whole picture, pivot at the lower left; a missing picture leaves the icon alone.
+  // Built-in icons: the whole picture, pivot at the lower left; without a picture no icon shows.
   panel.ShowDestinationInfo("cishita");
   ASSERT_TRUE(Icon().sprite());
+  EXPECT_TRUE(Icon().gameObject().activeSelf());
   EXPECT_EQ(Icon().sprite()->rect().width, 64);
   EXPECT_EQ(Icon().sprite()->rect().height, 48);
   EXPECT_EQ(Icon().sprite()->normalizedPivot().x, 0);
   EXPECT_EQ(Icon().sprite()->normalizedPivot().y, 0);
   const auto navigationIcon = Icon().sprite();
   panel.ShowDestinationInfo("longzongmen");  // no "Pictures/Navigation/longzongmen"
-  EXPECT_EQ(Icon().sprite(), navigationIcon) << "no built-in picture: the icon is not changed";
+  EXPECT_FALSE(Icon().sprite()) << "no built-in picture: the earlier record's icon does not stay";
+  EXPECT_FALSE(Icon().gameObject().activeSelf());
   panel.ShowPanoramaInfo("285Cave", "inside");
+  ASSERT_TRUE(Icon().sprite());
   EXPECT_NE(Icon().sprite(), navigationIcon) << "panorama pages take their icon from \"Pictures/Cave/\"";
   EXPECT_TRUE(ShownOnPage(0, "navigation"));
   EXPECT_TRUE(ShownOnPage(0, "Button"));
@@ -449,18 +533,36 @@ TEST_F(BuildingInfoTest, TheAudioGuidePlaysStopsAtOnceAndAFailedLoadLeavesItRead
   ASSERT_TRUE(Press(0, "yuyin"));
   ASSERT_TRUE(FramesUntil([&] { return Audio().isPlaying(); })) << "one tap plays after a failed load";
 
-  // Two play taps before the first load arrives: the second replaces the first, one guide plays, and the
-  // next tap stops it.
-  ASSERT_TRUE(Press(0, "yuyin"));
+  // A second tap while the first tap's load is on the way stops the guide: it never starts, not even when
+  // the load arrives afterwards. The next tap plays, and the one after it stops.
+  ASSERT_TRUE(Press(0, "yuyin"));  // stops the guide playing
   ASSERT_FALSE(Audio().isPlaying());
+  ASSERT_TRUE(Press(0, "yuyin"));  // plays: the cached guide is read on the next frame
+  ASSERT_TRUE(Press(0, "yuyin"));  // stops before it starts
+  Settle();
+  EXPECT_FALSE(Audio().isPlaying()) << "a tap while the guide loads stops it";
+  EXPECT_FALSE(panel.isAudioPlay);
   ASSERT_TRUE(Press(0, "yuyin"));
-  ASSERT_TRUE(Press(0, "yuyin"));
-  ASSERT_TRUE(FramesUntil([&] { return Audio().isPlaying(); }));
+  ASSERT_TRUE(FramesUntil([&] { return Audio().isPlaying(); })) << "the tap after the stop plays";
   EXPECT_TRUE(panel.isAudioPlay);
   ASSERT_TRUE(Press(0, "yuyin"));
   EXPECT_FALSE(Audio().isPlaying());
   Settle();
   EXPECT_FALSE(Audio().isPlaying()) << "no earlier load starts the guide again";
+
+  // The same while the guide downloads: a guide not yet cached, held by the server.
+  server_.Put("poi/slow.mp3", Mp3Bytes());
+  server_.kit().InjectFailure("/poi/slow.mp3", {.delaySeconds = 0.3, .times = 1});
+  NavigationManager::m_NavigationDicNew["slow"] = Poi("Slow", "slow", "", "", "", "poi/slow.mp3");
+  panel.ShowDestinationInfo("slow");
+  ASSERT_TRUE(Press(0, "yuyin"));
+  ASSERT_TRUE(FramesUntil([&] { return server_.RequestCount("poi/slow.mp3") == 1u; }));
+  ASSERT_TRUE(Press(0, "yuyin"));
+  ASSERT_TRUE(
+      FramesUntil([&] { return !ResourceManager::Instance()->IsLoading(server_.Url("poi/slow.mp3")); }));
+  Settle();
+  EXPECT_FALSE(Audio().isPlaying()) << "a tap while the guide downloads stops it";
+  EXPECT_FALSE(panel.isAudioPlay);
 }
 
 }  // namespace

@@ -320,6 +320,36 @@ TEST_F(CampaignTest, ADrawAnswerAfterTheRainEndedIsIgnored) {
   EXPECT_EQ(CountTip(), "");
 }
 
+// A second tap on the campaign sign while a slow draw is on its way replaces the record held; the prize the
+// service awarded for that draw is still shown, and the draw counts against the record it was sent for.
+TEST_F(CampaignTest, APrizeForADrawSentBeforeTheSignWasTappedAgainIsShown) {
+  auto& campaign = Start();
+  ReadyToDraw(3);
+  const std::shared_ptr<RedEnvelopeData> drawn = campaign.currentRedEnvelopeData;
+  business_->SetLotteryResult(
+      Json{{"award", {{"award_name", "postcard"}, {"award_description", "a site card"}}}});
+  business_->activity().Script(ActivityScript::Endpoint::Draw, {"0"});
+  standins::cloud::kit::KitFailure slow;
+  slow.delaySeconds = 0.4;  // the participation answer of the second tap comes first
+  business_->kit().InjectFailure(kDraw, slow);
+  business_->SetInvolveResult(Json{
+      {"lottery_result", {{"lottery_id", "lottery-9"}, {"draw_count", 3}, {"current_available_count", 2}}}});
+  campaign.DoLuckyDraw();
+  campaign.CheckEnvove();  // the second tap
+  Frame();
+  ASSERT_EQ(Requests(kDraw).size(), 1u);
+  ASSERT_EQ(Requests(kInvolve).size(), 2u);
+  ASSERT_TRUE(campaign.currentRedEnvelopeData);
+  ASSERT_NE(campaign.currentRedEnvelopeData, drawn) << "the second participation answer holds a new record";
+  EXPECT_TRUE(PrizeShown()) << "the awarded prize is shown although the record held changed";
+  EXPECT_TRUE(campaign.showRedPackageReward);
+  EXPECT_EQ(campaign._redPackets->textTitle->text(), "Palvero送您postcard");
+  EXPECT_EQ(drawn->current_available_count, 2) << "the draw counts against the record it was sent for";
+  EXPECT_EQ(campaign.currentRedEnvelopeData->current_available_count, 2)
+      << "the new record keeps the count the service gave it";
+  EXPECT_TRUE(RainShown());
+}
+
 TEST_F(CampaignTest, FailedRequestsEndWithoutTipsAndAFailedParticipationIsLogged) {
   auto& campaign = Start();
   campaign.login = true;
@@ -357,6 +387,15 @@ TEST_F(CampaignTest, DrawsCarryTheHostsInstallationIdOrARandomOne) {
   const int random = std::stoi(Requests(kDraw)[1].header("deviceId").value_or("0"));
   EXPECT_GE(random, RedPackageService::kRandomDeviceIdMin);
   EXPECT_LE(random, RedPackageService::kRandomDeviceIdMax);
+
+  // A new app run draws the same stand-in id again: the generator is the app's, seeded at every reset, so
+  // two identical visits repeat exactly.
+  RedPackageService::ResetStatics();
+  RedPackageService::Draw("1", [](bool, const std::string&) {});
+  Frame();
+  ASSERT_EQ(Requests(kDraw).size(), 3u);
+  EXPECT_EQ(Requests(kDraw)[2].header("deviceId").value_or(""), std::to_string(random))
+      << "the stand-in device id must not depend on the device: a reset draws the same one";
 }
 
 TEST_F(CampaignTest, TheTestSwitchMakesATappableStartCubeInFrontOfTheCamera) {

@@ -20,25 +20,39 @@ using platform::engine::EngineObject;
 
 class CaptureTest : public CaptureFixture {};
 
-// The two capture paths: not Tracking, the background camera renders the picture; Tracking, the
-// post-process hands its copy of the finished picture.
+// The capture paths: not Tracking, the background camera renders the picture; Tracking, the post-process
+// hands its copy of the finished picture; a panorama open while Tracking, the panorama camera draws the
+// screen and hands its picture, so the photo shows the panorama the user sees.
 struct StatusCase {
   VireSessionStatus status;
+  bool panorama;
   const char* path;
 };
 void PrintTo(const StatusCase& c, std::ostream* os) {
   *os << c.path;
 }
-class CapturePathTest : public CaptureFixture, public ::testing::WithParamInterface<StatusCase> {};
+class CapturePathTest : public CaptureFixture, public ::testing::WithParamInterface<StatusCase> {
+ protected:
+  // The capture scene of the row, and what its screen shows.
+  Rgba BuildRow() {
+    const StatusCase& c = GetParam();
+    Build(c.status);
+    if (!c.panorama) return kBackground;
+    ShowPanorama();
+    Frame();
+    return kPanorama;
+  }
+};
 INSTANTIATE_TEST_SUITE_P(Paths, CapturePathTest,
-                         ::testing::Values(StatusCase{VireSessionStatus::Ready, "BackgroundCamera"},
-                                           StatusCase{VireSessionStatus::Tracking, "PostProcess"}),
+                         ::testing::Values(StatusCase{VireSessionStatus::Ready, false, "BackgroundCamera"},
+                                           StatusCase{VireSessionStatus::Tracking, false, "PostProcess"},
+                                           StatusCase{VireSessionStatus::Tracking, true,
+                                                      "PanoramaOpenWhileTracking"}),
                          [](const auto& info) { return std::string(info.param.path); });
 
 TEST_P(CapturePathTest, ShootPhotoSavesAWatermarkedJpegOnTheNextFrame) {
   {
-    const StatusCase& c = GetParam();
-    Build(c.status);
+    const Rgba screen = BuildRow();
     const std::size_t before = PhotoPaths().size();
     Command("shootPhoto", 720, 1280);
     Frame();
@@ -55,7 +69,7 @@ TEST_P(CapturePathTest, ShootPhotoSavesAWatermarkedJpegOnTheNextFrame) {
         << path;
     const std::optional<PixelBuffer> picture = DecodeFile(path);
     ASSERT_TRUE(picture) << "the photo is a JPEG: " << path;
-    ExpectWatermarkedBackground(*picture, 24.0f, path);
+    ExpectWatermarkedBackground(*picture, 24.0f, path, screen);
     EXPECT_TRUE(photo_->lastReadBack().expired()) << "the read-back picture goes with the save";
   }
 }
@@ -128,7 +142,7 @@ TEST_P(CapturePathTest, ARecordingSendsOneFramePerFrameUnderOneTextureId) {
   {
     const StatusCase& c = GetParam();
     const std::size_t setupsBefore = 0;
-    Build(c.status);
+    const Rgba shown = BuildRow();
     Frames(3);
     EXPECT_EQ(Messages("setupOpenGL").size(), setupsBefore + 1)
         << "the host is told once to set up, after the first render, before any recording";
@@ -148,7 +162,7 @@ TEST_P(CapturePathTest, ARecordingSendsOneFramePerFrameUnderOneTextureId) {
     ASSERT_EQ(ids.size(), 1u) << "the texture id stays the same for the whole recording";
     RenderTexture* shared = RenderTexture::FindByNativeId(*ids.begin());
     ASSERT_NE(shared, nullptr) << "the id names a live texture";
-    ExpectWatermarkedBackground(shared->pixels(), 1.0f, "the recorded picture");
+    ExpectWatermarkedBackground(shared->pixels(), 1.0f, "the recorded picture", shown);
     if (c.status == VireSessionStatus::Tracking)
       EXPECT_EQ(arCamera_->renderCount() - rendersBefore, 10u)
           << "while Tracking the background camera is not rendered again for the recording";

@@ -175,6 +175,53 @@ TEST_F(FrameDataTest, DestroyingTheOverlayWritesTheFileWhenThereWasNoQuit) {
   EXPECT_EQ(nlohmann::json::parse(ReadFile(FrameFile()))["data"].size(), 2u);
 }
 
+// What the save did is kept for the run's report: the file written, no frame to write, or a file that could
+// not be written and why (here its name is taken by a folder, as an earlier run's file would take it).
+TEST_F(FrameDataTest, TheSaveRecordsWhetherItWroteCapturedNothingOrFailed) {
+  using Kind = UIDebug::FrameDataOutcome::Kind;
+  EXPECT_EQ(UIDebug::m_FrameDataOutcome.kind, Kind::NotSaved) << "nothing is reported before the save";
+  PreferenceManager::m_SaveFrameData = true;
+  struct Case {
+    const char* what;
+    int frames;
+    bool blocked;  // the file's name is a folder
+    Kind kind;
+  };
+  const Case cases[] = {
+      {"frames stored", 2, false, Kind::Written},
+      {"no frame stored", 0, false, Kind::NothingCaptured},
+      {"the file cannot be written", 1, true, Kind::Failed},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    PreferenceManager::m_StartSaveFrameTime.reset();
+    UIDebug::m_FrameDataOutcome = {};
+    UIDebug& overlay = *UIDebug::Instance();
+    overlay.m_SavedFrameData = false;
+    overlay.m_SaveFrameDataList.clear();
+    for (int i = 0; i < c.frames; ++i)
+      AddFrame(overlay, 10 + i, 1.0f);
+    std::error_code ec;
+    fs::remove_all(LogFolder(), ec);
+    if (c.blocked) fs::create_directories(FrameFile());
+    overlay.SaveFrameData();
+    const auto& outcome = UIDebug::m_FrameDataOutcome;
+    EXPECT_EQ(outcome.kind, c.kind);
+    if (c.kind == Kind::NothingCaptured) {
+      EXPECT_EQ(outcome.file, "");
+      continue;
+    }
+    EXPECT_EQ(fs::path(outcome.file), FrameFile()) << "the outcome names the capture file";
+    if (c.kind == Kind::Written) {
+      EXPECT_TRUE(fs::is_regular_file(outcome.file));
+      EXPECT_EQ(outcome.why, "");
+    } else {
+      EXPECT_FALSE(outcome.why.empty()) << "a failure says why";
+      EXPECT_TRUE(fs::is_directory(FrameFile())) << "what held the name is left as it was";
+    }
+  }
+}
+
 TEST_F(FrameDataTest, EveryFrameTakesItsFloorFromTheOneVersionReadAtWriting) {
   PreferenceManager::m_SaveFrameData = true;
   UIDebug& overlay = *UIDebug::Instance();
@@ -210,6 +257,11 @@ TEST(FrameDataWriterTest, TextsOutsidePrintableAsciiAreWrittenAsFourDigitEscapes
       {"\x7f", "\"\\u007f\"", "DEL too"},
       {"\xC3\xA9\xE5\xAE\x9A", "\"\\u00e9\\u5b9a\"", "non-ASCII text by its UTF-16 unit"},
       {"\xF0\x9F\x98\x80", "\"\\ud83d\\ude00\"", "beyond the basic plane: a surrogate pair"},
+      // The plane boundary from both sides, and the last code point.
+      {"\xEF\xBF\xBF", "\"\\uffff\"", "U+FFFF, the last of the basic plane, is one escape"},
+      {"\xF0\x90\x80\x80", "\"\\ud800\\udc00\"", "U+10000, the first beyond it, is a surrogate pair"},
+      {"\xF4\x8F\xBF\xBF", "\"\\udbff\\udfff\"", "U+10FFFF, the last code point, is a surrogate pair"},
+      {"\xF4\x90\x80\x80", "\"\\ufffd\\ufffd\\ufffd\\ufffd\"", "past U+10FFFF is not text"},
       {"\xC3", "\"\\ufffd\"", "a sequence cut off at the end"},
       {"\xFF"
        "a\xE5\xAE",

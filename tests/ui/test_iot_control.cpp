@@ -156,6 +156,73 @@ TEST_F(IotControlTest, MeetingRoomsEmptySchedulesAndShortTimeTexts) {
   }
 }
 
+// A value the sign shows that is neither a number nor a text is a failed reading: the label keeps the text of
+// the last good reply instead of showing "null" or JSON, and the failure is logged.
+TEST_F(IotControlTest, AValueThatIsNoNumberOrTextLeavesItsLabelAsItWas) {
+  const Json good = {
+      {"type", "meetingroom"},
+      {"name", "Gate room 101"},
+      {"meetingRoom",
+       {{"environment", {{"temperature", 21}, {"humidity", 38}}},
+        {"schedules",
+         Json::array(
+             {{{"topic", "Site walk review"}, {"startTime", "202104281430"}, {"endTime", 202104281530}}})},
+        {"realTimePeopleNum", 6}}}};
+  struct Case {
+    const char* what;
+    Json::json_pointer at;
+    Json value;
+    const char* label;  // the label the value is for
+  };
+  const Case cases[] = {
+      {"people count null", Json::json_pointer("/meetingRoom/realTimePeopleNum"), nullptr, "Nop"},
+      {"people count object", Json::json_pointer("/meetingRoom/realTimePeopleNum"), {{"now", 6}}, "Nop"},
+      {"people count array", Json::json_pointer("/meetingRoom/realTimePeopleNum"), Json::array({6}), "Nop"},
+      {"people count truth value", Json::json_pointer("/meetingRoom/realTimePeopleNum"), true, "Nop"},
+      {"room name null", Json::json_pointer("/name"), nullptr, "RoomName"},
+      {"room name array", Json::json_pointer("/name"), Json::array({"Gate room 101"}), "RoomName"},
+      {"topic null", Json::json_pointer("/meetingRoom/schedules/0/topic"), nullptr, "Description"},
+      {"topic object",
+       Json::json_pointer("/meetingRoom/schedules/0/topic"),
+       {{"text", "review"}},
+       "Description"},
+      {"start time object",
+       Json::json_pointer("/meetingRoom/schedules/0/startTime"),
+       {{"at", "202104281430202104281430"}},
+       "Time"},
+  };
+  iot_.SetDevice("meetingroom/good", good);
+  IotControl& sign = Sign("meetingroom/good");
+  std::size_t requests = 0;
+  Answered(++requests);
+  const std::string before[] = {Label(sign, "Nop"), Label(sign, "RoomName"), Label(sign, "Description"),
+                                Label(sign, "Time")};
+  ASSERT_EQ(before[0], "6") << "a people count given as a number shows as written";
+  ASSERT_EQ(before[3], "04.28 14:30-04.28 15:30") << "a time given as a number reads as its digits";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Json reply = good;
+    reply[c.at] = c.value;
+    const std::string device = std::string("meetingroom/bad-") + std::to_string(requests);
+    iot_.SetDevice(device, reply);
+    const int errorsBefore = LoggedStarting("parse iot info error: ");
+    sign.Show(device);
+    Answered(++requests);
+    const std::string shown = Label(sign, c.label);
+    EXPECT_EQ(shown.find("null"), std::string::npos) << "the sign never shows \"null\": " << shown;
+    EXPECT_EQ(shown.find('{'), std::string::npos) << "nor JSON: " << shown;
+    EXPECT_EQ(shown.find('['), std::string::npos) << "nor JSON: " << shown;
+    const std::string labels[] = {"Nop", "RoomName", "Description", "Time"};
+    for (std::size_t i = 0; i < 4; ++i)
+      EXPECT_EQ(Label(sign, labels[i].c_str()), before[i])
+          << labels[i] << " keeps the text of the last good reply";
+    EXPECT_EQ(LoggedStarting("parse iot info error: ") - errorsBefore, 1) << "the failed reading is logged";
+    // Put the good texts back for the next case.
+    sign.Show("meetingroom/good");
+    Answered(++requests);
+  }
+}
+
 TEST_F(IotControlTest, TheTokenIsRefusedForAForeignAddressAndNothingIsSent) {
   const std::string foreign = other_.kit().Url("/iot/v1/officebuilding/hall");
   IotControl& sign = Sign(foreign);
@@ -189,7 +256,7 @@ TEST_F(IotControlTest, ARedirectDoesNotCarryTheTokenElsewhere) {
 }
 
 TEST(IotRequestUrl, OnlyUnderTheBaseAddressOverHttpsOrHttpToLoopback) {
-  vessa::app::AppStatics::ResetAll();
+  AppStatics::ResetAll();
   const auto with = [](const std::string& base) {
     auto config = std::make_shared<ResourceManager::GameConfig>();
     config->IotServiceUrl = base;
@@ -233,7 +300,7 @@ TEST(IotRequestUrl, OnlyUnderTheBaseAddressOverHttpsOrHttpToLoopback) {
       EXPECT_FALSE(why.empty()) << "a refusal says why";
     }
   }
-  vessa::app::AppStatics::ResetAll();
+  AppStatics::ResetAll();
 }
 
 // A process locale whose decimal point is a comma changes neither how readings are read nor how they are

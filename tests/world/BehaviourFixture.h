@@ -9,7 +9,6 @@
 #include <string>
 #include <vector>
 
-#include "app/AppStatics.h"
 #include "foundation/VireLog.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/EngineLog.h"
@@ -18,6 +17,7 @@
 #include "platform/engine/Transform.h"
 #include "platform/render/Material.h"
 #include "platform/render/MeshRenderer.h"
+#include "session/AppStatics.h"
 #include "world/ContentBehaviourTypes.h"
 
 namespace behaviourtest {
@@ -37,7 +37,7 @@ class BehaviourTest : public ::testing::Test {
       : engine_(Options(frameTime)) {}
 
   void SetUp() override {
-    vessa::app::AppStatics::ResetAll();
+    AppStatics::ResetAll();
     VireLog::m_UseLog = true;
     ContentBehaviourTypes::Register();
     clock_ = std::make_shared<FakeWallClock>();
@@ -52,7 +52,7 @@ class BehaviourTest : public ::testing::Test {
   void TearDown() override {
     EngineLog::Global().Unsubscribe(logId_);
     WallClock::SetCurrent(previous_);
-    vessa::app::AppStatics::ResetAll();
+    AppStatics::ResetAll();
   }
 
   static platform::engine::EngineOptions Options(double frameTime) {

@@ -16,7 +16,6 @@
 #include <utility>
 #include <vector>
 
-#include "app/AppStatics.h"
 #include "foundation/AndroidBridge.h"
 #include "foundation/StaticEventCall.h"
 #include "foundation/VireLog.h"
@@ -32,6 +31,7 @@
 #include "platform/render/Camera.h"
 #include "platform/render/RenderComponentTypes.h"
 #include "platform/ui/Text.h"
+#include "session/AppStatics.h"
 #include "ui/RedPackageInterface.h"
 #include "ui/UIBuildingInfo.h"
 #include "ui/UILobby.h"
@@ -57,7 +57,7 @@ using platform::engine::Vector3;
 class ClickFixture : public ::testing::Test {
  protected:
   void SetUp() override {
-    vessa::app::AppStatics::ResetAll();
+    AppStatics::ResetAll();
     VireLog::m_UseLog = true;
     engine_.screen().SetResolution(1080, 2340);
     auto collect = [this](const std::string& m, const std::string&, LogType type) {
@@ -80,7 +80,7 @@ class ClickFixture : public ::testing::Test {
   void TearDown() override {
     EngineLog::Global().Unsubscribe(globalLogId_);
     engine_.log().Unsubscribe(engineLogId_);
-    vessa::app::AppStatics::ResetAll();
+    AppStatics::ResetAll();
   }
 
   // The main screen, made from its built-in template and shown.

@@ -14,7 +14,6 @@
 #include <thread>
 #include <vector>
 
-#include "app/AppStatics.h"
 #include "foundation/AndroidBridge.h"
 #include "foundation/StaticEventCall.h"
 #include "foundation/VireLog.h"
@@ -24,6 +23,7 @@
 #include "platform/engine/Resources.h"
 #include "platform/io/bundle/ContentBundleWriter.h"
 #include "platform/render/Texture2D.h"
+#include "session/AppStatics.h"
 #include "standins/cloud/content/ContentServer.h"
 #include "standins/host/HostApp.h"
 #include "world/ResourceLoader.h"
@@ -39,7 +39,7 @@ using standins::cloud::content::ContentServer;
 class WorldFixture : public ::testing::Test {
  protected:
   void SetUp() override {
-    vessa::app::AppStatics::ResetAll();
+    AppStatics::ResetAll();
     VireLog::m_UseLog = true;
     logId_ = EngineLog::Global().Subscribe([this](const std::string& m, const std::string&, LogType type) {
       std::lock_guard lock(logMutex_);
@@ -55,7 +55,7 @@ class WorldFixture : public ::testing::Test {
     host_.reset();
     server_.Stop();
     EngineLog::Global().Unsubscribe(logId_);
-    vessa::app::AppStatics::ResetAll();
+    AppStatics::ResetAll();
   }
 
   // A configuration whose content base address is the content server (entry 0) and a second entry.

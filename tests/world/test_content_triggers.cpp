@@ -8,13 +8,13 @@
 #include <utility>
 #include <vector>
 
-#include "app/AppStatics.h"
 #include "foundation/VireLog.h"
 #include "platform/engine/ComponentRegistry.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/SceneObject.h"
 #include "platform/physics/BoxCollider.h"
 #include "platform/render/ParticleSystem.h"
+#include "session/AppStatics.h"
 #include "world/DangerAreaChecker.h"
 #include "world/ObjectVisibleControl.h"
 #include "world/PSScale.h"
@@ -69,7 +69,7 @@ TEST(FourPointAreaTest, UnionOfTheTwoRectanglesOfThreeCorners) {
 class TriggerPathTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    vessa::app::AppStatics::ResetAll();
+    AppStatics::ResetAll();
     camera_ = SceneObject::Create("VireCamera");
     ResourceManager::m_VireCamera = camera_;
     ObjectVisibleControl::callback = [this](bool inRange, const std::string& type) {
@@ -78,7 +78,7 @@ class TriggerPathTest : public ::testing::Test {
     YawJudgerVisibleControl::callback = [this] { ++yawCalls_; };
     DangerAreaChecker::callback = [this](bool inDanger) { danger_.emplace_back(frame_, inDanger); };
   }
-  void TearDown() override { vessa::app::AppStatics::ResetAll(); }
+  void TearDown() override { AppStatics::ResetAll(); }
 
   void Step() {
     ++frame_;

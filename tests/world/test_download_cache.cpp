@@ -310,6 +310,91 @@ TEST_F(CacheTest, CachedPicturesThatDoNotMatchTheirEntryAreDownloadedAgain) {
   }
 }
 
+// A cached file of an earlier run that must not be served, in a data folder whose storage refuses removals
+// (read-only): the failed removal is reported and the load goes on to the download, so every load still ends
+// with one callback.
+struct UndeletableFile {
+  const char* what;
+  Kind kind;
+  const char* entry;  // the index entry's timestamp; nullptr: the file has no entry
+  bool damaged;       // the file holds no bundle or picture
+  bool firstIsNone;   // a bundle that does not load answers none first; the next request downloads
+};
+
+TEST_F(CacheTest, AStaleOrUnindexedFileWhoseRemovalFailsIsDownloadedAnyway) {
+  const UndeletableFile rows[] = {
+      {"a stale bundle", Kind::Bundle, "T-old", false, false},
+      {"an unindexed bundle", Kind::Bundle, nullptr, false, false},
+      {"a damaged bundle", Kind::Bundle, "T", true, true},
+      {"a stale picture", Kind::Picture, "999", false, false},
+      {"an unindexed picture", Kind::Picture, nullptr, false, false},
+      {"a damaged picture", Kind::Picture, "1000", true, false},
+  };
+  const std::string cachedPicture = PngBytes(4, 2, {1, 0, 0, 1});
+  const std::string servedPicture = PngBytes(3, 3, {0, 0, 1, 1});
+  fs::create_directories(Root() + "Image");
+  fs::create_directories(Root() + "AssetBundle");
+  std::string index = R"(<?xml version="1.0"?><data size="0">)";
+  for (std::size_t i = 0; i < std::size(rows); ++i) {
+    const UndeletableFile& row = rows[i];
+    const bool bundle = row.kind == Kind::Bundle;
+    const std::string path = (bundle ? "b/" : "p/") + std::to_string(i) + (bundle ? ".bundle" : ".png");
+    server_.Put(path, bundle ? BundleBytes("fresh" + std::to_string(i)) : servedPicture);
+    const std::string key = Key(server_.Url(path));
+    std::ofstream(Root() + (bundle ? "AssetBundle/" : "Image/") + key, std::ios::binary)
+        << (row.damaged ? "garbage"
+            : bundle    ? BundleBytes("cached")
+                        : cachedPicture);
+    if (row.entry)
+      index += R"(<item name=")" + key + R"(" timestamp=")" + row.entry + R"(" size="1" width=")" +
+               (bundle ? "0" : "4") + R"(" height=")" + (bundle ? "0" : "2") + R"("/>)";
+  }
+  std::ofstream(Root() + "caches_info.xml") << index << "</data>";
+  GlobalStatic::RefuseRemovalsForTest(true);
+
+  for (std::size_t i = 0; i < std::size(rows); ++i) {
+    const UndeletableFile& row = rows[i];
+    SCOPED_TRACE(row.what);
+    const bool bundle = row.kind == Kind::Bundle;
+    const std::string path = (bundle ? "b/" : "p/") + std::to_string(i) + (bundle ? ".bundle" : ".png");
+    const std::string url = server_.Url(path);
+    debug_.clear();
+    int calls = 0;
+    if (bundle) {
+      Bundle got;
+      Hub().LoadSrcFromAB(url, "T", [&](Bundle b) {
+        ++calls;
+        got = b;
+      });
+      RunUntil([&] { return calls > 0; }, 2000);
+      Frames(2);
+      ASSERT_EQ(calls, 1) << "a load whose cached file cannot be removed still ends in one callback";
+      if (row.firstIsNone) {
+        EXPECT_FALSE(got) << "a cached bundle that does not load answers none";
+        std::tie(calls, got) = LoadBundle(url, "T");
+        ASSERT_EQ(calls, 1) << "the next request ends in one callback too";
+      }
+      ASSERT_TRUE(got) << "the bundle is downloaded";
+      EXPECT_EQ(got->name(), "fresh" + std::to_string(i)) << "the downloaded bundle, not the cached one";
+    } else {
+      Texture got;
+      Hub().LoadPicture(url, [&](Texture t) {
+        ++calls;
+        got = t;
+      });
+      RunUntil([&] { return calls > 0; }, 2000);
+      Frames(2);
+      ASSERT_EQ(calls, 1) << "a load whose cached file cannot be removed still ends in one callback";
+      EXPECT_TRUE(got && got->width() == 3) << "the downloaded picture";
+    }
+    EXPECT_EQ(server_.RequestCount(path), 1u) << "downloaded once";
+    EXPECT_TRUE(std::any_of(debug_.begin(), debug_.end(), [](const std::string& m) {
+      return m.rfind("deleteFile error:", 0) == 0;
+    })) << "the refused removal is reported";
+  }
+  GlobalStatic::RefuseRemovalsForTest(false);
+}
+
 // One audio answer and whether it is stored.
 struct AudioAnswer {
   const char* path;

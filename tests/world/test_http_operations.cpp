@@ -1,7 +1,9 @@
 // The hub's three HTTP operations against the content-server stand-in: the failure texts of each, exactly
 // one callback per request (also for an empty answer, which the GET with headers and the POST report as a
 // failure of its own), the headers and the form encoding as the server receives them, the POST time-out
-// and the schemes a GET may use.
+// and the schemes a GET may use (the local test folder also of a relative data folder).
+#include <stdlib.h>
+
 #include <filesystem>
 #include <fstream>
 
@@ -200,6 +202,25 @@ TEST_F(HttpTest, GetFetchesOnlyHttpAndTheLocalTestFolder) {
   EXPECT_FALSE(o.success) << "only the test folder";
   o = Run(Op::Get, "ftp://127.0.0.1/x");
   EXPECT_FALSE(o.success);
+}
+
+// A data folder given relative to the app's start folder (a user's --data): the test folder's address is
+// built by joining "file://" and the data folder, and still names a file there.
+TEST_F(HttpTest, TheLocalTestFolderOfARelativeDataFolderIsFetched) {
+  std::string pattern = (std::filesystem::temp_directory_path() / "vessa-rel-data-XXXXXX").string();
+  ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+  const std::filesystem::path folder = pattern;
+  std::filesystem::create_directories(folder / "vobj");
+  std::ofstream(folder / "vobj" / "world.json") << "{}";
+  const std::filesystem::path relative = folder.lexically_relative(std::filesystem::current_path());
+  ASSERT_TRUE(!relative.empty() && relative.is_relative()) << relative;
+  engine_.resources().SetPersistentDataPath(relative);
+  ResourceManager::m_TestResourcesDownload = true;
+  const Outcome o = Run(Op::Get, ResourceManager::RESOURCES_URL() + "world.json");
+  EXPECT_TRUE(o.success) << ResourceManager::RESOURCES_URL() << " must name the test folder: " << o.text;
+  EXPECT_EQ(o.text, "{}");
+  std::error_code ec;
+  std::filesystem::remove_all(folder, ec);
 }
 
 }  // namespace

@@ -219,6 +219,31 @@ TEST_F(HubTest, MaterialsAndAtlasesFromTheBuiltInResources) {
   EXPECT_FALSE(ResourceManager::m_UIAtlas_CN);
 }
 
+// A built-in atlas that does not load is a fault the caller hears of: the hub logs it and leaves only that
+// atlas empty; a content behaviour that names it (the frame animation) refuses its field.
+TEST_F(HubTest, AnAtlasWithAnUnreadablePictureStaysEmptyAndItsFaultIsLogged) {
+  ResourceManager& hub = Hub();
+  UseConfigText("{}");
+  const fs::path root = engine_.resources().persistentDataPath() / "builtin";
+  const fs::path shipped = fs::path(VESSA_SOURCE_DIR) / "assets/Resources/Atlas";
+  fs::create_directories(root / "Atlas");
+  fs::copy_file(shipped / "ui_atlas_en.json", root / "Atlas/ui_atlas_en.json");
+  fs::copy_file(shipped / "ui_atlas_en_tex.png", root / "Atlas/ui_atlas_en_tex.png");
+  std::ofstream(root / "Atlas/ui_atlas_cn.json")
+      << R"({"texture": "Atlas/ui_atlas_cn_tex", "sprites": [{"name": "btn_scan", "rect": [0, 0, 16, 16]}]})";
+  std::ofstream(root / "Atlas/ui_atlas_cn_tex.png") << "not a picture";
+  hub.LoadAtlas();
+  EXPECT_FALSE(ResourceManager::m_UIAtlas_CN) << "an atlas whose picture does not decode stays empty";
+  ASSERT_TRUE(ResourceManager::m_UIAtlas_EN) << "the other atlas loads all the same";
+  EXPECT_TRUE(ResourceManager::m_UIAtlas_EN->GetSprite("btn_scan"));
+  EXPECT_TRUE(LoggedStartingWith("load atlas error: atlas \"Atlas/ui_atlas_cn\": unreadable picture"))
+      << "the fault is logged, naming the atlas";
+  EXPECT_THROW(ResourceManager::AtlasResource("Atlas/ui_atlas_cn"), std::invalid_argument)
+      << "the one loader refuses the atlas; its callers decide what that means";
+  EXPECT_EQ(ResourceManager::AtlasResource("Atlas/ui_atlas_en")->name, "ui_atlas_en")
+      << "an atlas is named by its resource's last part, as a bundle names its atlases";
+}
+
 TEST_F(HubTest, LoadingAnimationTimerAgainstTheHostMessages) {
   StartHost();
   Hub();

@@ -242,6 +242,58 @@ TEST_F(ClockTest, FadesOutAndInAroundTheHourOnTheLocalClock) {
   }
 }
 
+// The clock's content off over the end of a fade (tracking lost, the world left, a panorama open) and back
+// in a later minute: the period shown is whole again within the minute, never left faded for two hours.
+TEST_F(ClockTest, AFadeMissedWhileTheContentWasOffEndsWhenItComesBack) {
+  struct Case {
+    const char* what;
+    int beforeHour, beforeMinute, beforeSecond;  // a run of the clock earlier that day (hour -1: none)
+    int offHour, offMinute, offSecond;           // the last second shown before the content goes off
+    int backHour, backMinute, backSecond;        // when it comes back
+    int shown;                                   // the period shown from then on
+  };
+  const Case cases[] = {
+      {"off during the fade-out, back after minute 0", -1, 0, 0, 2, 59, 55, 3, 1, 5, 1},
+      {"the same with the next period left faded by its own fade-out", 4, 59, 51, 2, 59, 55, 3, 1, 5, 1},
+      {"off during the fade-in, back later in the hour", -1, 0, 0, 3, 0, 3, 3, 30, 0, 1},
+      {"off during the fade-out, back two periods on", -1, 0, 0, 2, 59, 55, 5, 2, 0, 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TheBundTimerControl& timer = MakeClock();
+    const auto at = [&](int h, int m, int sec) {
+      clock_->SetLocal(2026, 5, c.beforeHour >= 0 && h >= c.beforeHour ? 1 : 2, h, m, sec);
+      engine_.RunFrame();
+    };
+    if (c.beforeHour >= 0) {
+      // The period's own fade-out, a day earlier, leaves it at alpha 0.1 while hidden.
+      for (int sec = c.beforeSecond; sec <= 59; ++sec)
+        at(c.beforeHour, c.beforeMinute, sec);
+      at(c.beforeHour + 1, 0, 0);
+      ASSERT_NEAR(Alpha(*periods_[static_cast<std::size_t>(c.shown)]), 0.1f, 1e-6f);
+    }
+    for (int sec = std::max(0, c.offSecond - 3); sec <= c.offSecond; ++sec)
+      at(c.offHour, c.offMinute, sec);
+    ASSERT_TRUE(timer.Fadeout || timer.Fadein) << "the content goes off while a fade runs";
+    timer.gameObject().SetActive(false);
+    Frames(3);
+    timer.gameObject().SetActive(true);
+    for (int sec = c.backSecond; sec < 60; ++sec)
+      at(c.backHour, c.backMinute, sec);
+    at(c.backHour, c.backMinute + 1, 0);
+    EXPECT_EQ(Shown(), c.shown);
+    EXPECT_FALSE(timer.Fadeout) << "no fade-out runs outside its minute";
+    EXPECT_FALSE(timer.Fadein);
+    EXPECT_NEAR(Alpha(*periods_[static_cast<std::size_t>(c.shown)]), 1.0f, 1e-6f)
+        << "the period shown is whole by the next minute";
+    EXPECT_NEAR(PartAlpha(c.shown, "SM_Zi_Shi"), 1.0f, 1e-6f);
+    EXPECT_NEAR(PartAlpha(c.shown, "Reflection"), 1.0f, 1e-6f);
+    platform::engine::EngineObject::Destroy(&timer.gameObject());
+    periods_.clear();
+    engine_.RunFrame();
+  }
+}
+
 TEST_F(ClockTest, PeriodsOfTheDayAndMidnightAsHour24) {
   MakeClock();
   struct Case {

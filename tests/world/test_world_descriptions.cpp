@@ -5,6 +5,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include <cmath>
+
 #include "WorldFixture.h"
 #include "foundation/CloudServiceApi.h"
 #include "recognition/DetectManager.h"
@@ -131,6 +133,62 @@ TEST_F(WorldDescriptionTest, RealworldDescriptionLocalMode) {
       << "a text that is not JSON stops before the record is replaced";
   WorldControl::AddWorldInfoList(5, Realworld(), "site", 0);
   EXPECT_EQ(world->realworld_info->utm, "50N") << "another type reads nothing";
+}
+
+// Offsets and corners that are no finite number ("inf", "nan", beyond a float) make the description a
+// reading failure: a cover box of infinities would contain every position, an infinite offset place content
+// nowhere.
+TEST_F(WorldDescriptionTest, NonFiniteOffsetsAndCornersAreReadingFailures) {
+  LocalMode();
+  struct Case {
+    const char* what;
+    int type;  // 1 real world, 0 digital pack
+    std::string description;
+  };
+  auto realworld = [](const Json& offset, const Json& box, const Json& model) {
+    return Json{{"utm", "51"}, {"utmOffset", offset}, {"gpsCoverBox", box}, {"modelCoverBox", model}}.dump();
+  };
+  const Json box = Json::array({{{"point", {2.1, 45.5}}}, {{"point", {2.3, 45.7}}}});
+  const Json model = Json::array({{{"point", {1, 2, 3}}}, {{"point", {-5, 0, 5}}}});
+  const Case cases[] = {
+      {"an infinite offset", 1, realworld(Json::array({"inf", 3300000}), box, model)},
+      {"an offset that is no number", 1, realworld(Json::array({500000, "nan"}), box, model)},
+      {"an offset beyond a float", 1, realworld(Json::array({500000, 1e300}), box, model)},
+      {"corners of infinities", 1,
+       realworld(Json::array({500000, 3300000}),
+                 Json::array({{{"point", {"-inf", "-inf"}}}, {{"point", {"inf", "infinity"}}}}), model)},
+      {"a model corner that is no number", 1,
+       realworld(Json::array({500000, 3300000}), box, Json::array({{{"point", {1, "nan", 3}}}}))},
+      {"a digital pack's corners of infinities", 0,
+       Json{{"loadList", Json::array()},
+            {"gpsCoverBox", Json::array({{{"point", {"-inf", "-inf"}}}, {{"point", {"inf", "inf"}}}})}}
+           .dump()},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    WorldControl::WorldInfo world;
+    EXPECT_THROW(WorldControl::SetWorldInfo(world, c.type, c.description, "w"), std::exception)
+        << "a description with a number that is not finite is a reading failure";
+    std::vector<const std::vector<WorldControl::coverBox>*> boxes;
+    if (world.realworld_info) {
+      for (const double v : world.realworld_info->utmOffset)
+        EXPECT_TRUE(std::isfinite(v)) << "no offset read is infinite";
+      boxes = {&world.realworld_info->gpsCoverBox, &world.realworld_info->modelCoverBox};
+    }
+    for (const auto& pack : world.digital_info)
+      boxes.push_back(&pack->gpsCoverBox);
+    for (const auto* read : boxes)
+      for (const auto& corner : *read)
+        for (const double v : corner.point)
+          EXPECT_TRUE(std::isfinite(v)) << "no corner read is infinite";
+    if (world.realworld_info) {
+      EXPECT_FALSE(WorldControl::CheckInCoverBox(world.realworld_info->gpsCoverBox, 121.47, 31.23))
+          << "a refused description covers no far position";
+    }
+    for (const auto& pack : world.digital_info)
+      EXPECT_FALSE(WorldControl::CheckInCoverBox(pack->gpsCoverBox, 121.47, 31.23))
+          << "a refused description covers no far position";
+  }
 }
 
 TEST_F(WorldDescriptionTest, DigitalDescriptions) {

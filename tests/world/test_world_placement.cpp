@@ -265,10 +265,12 @@ TEST_F(PlacementTest, CloudModeTheFirstListedWorldIsTheSiteAndTheBoxesChooseTheD
 
   Check(2.2, 45.5);  // places
   EXPECT_TRUE(WorldControl::m_IsResourceLoaded) << "a check that finds made content publishes it";
-  const Vector3 expected(500000.0f - static_cast<float>(500120.7), 0.0f,
-                         4400000.0f - static_cast<float>(4400055.3));
+  // The same conversion as the camera's and the route's: the world's offset is not rounded to single
+  // precision first (near a northing of 4,400,000 m that would move the content 0.2 m against the camera).
+  const Vector3 expected(static_cast<float>(500000.0 - 500120.7), 0.0f,
+                         static_cast<float>(4400000.0 - 4400055.3));
   EXPECT_EQ(high->transform().localPosition(), expected)
-      << "placed at (site offset - world UTM offset), the camera's sign, computed in single precision";
+      << "placed at (site offset - world UTM offset), the camera's sign, as UTM points are in the scene";
   EXPECT_EQ(digital->transform().localPosition(), expected)
       << "digital content is placed by its world's offset";
   EXPECT_EQ(low->transform().localPosition(), Vector3(0, 0, 0))

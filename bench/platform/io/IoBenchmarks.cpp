@@ -2,7 +2,10 @@
 //  - NV21 1440x1080 to JPEG (JpegCodec::EncodeNv21) against libjpeg-turbo compressing the same frame through
 //    its planar YUV interface (tjCompressFromYUV on an I420 copy made once, outside the timing);
 //  - Base64 of a 2 MB JPEG against OpenSSL's EVP_EncodeBlock;
-//  - a 4 MB POST over loopback to the cloud kit against the same POST by the curl command line.
+//  - a 4 MB POST over loopback to the cloud kit against the same POST by the curl command line;
+//  - reading an answer of 1 MB, one object of 100,000 members (Json::Parse, which keeps the members' order)
+//    against the library reading it into its unordered object (the library's ordered reader takes time in
+//    the square of the members).
 // The ratio of each pair is reported as the counter "ratio" of the second benchmark of the pair
 // (ours / reference; below 1 is faster). Run the whole file (no filter) so both halves of a pair run.
 #include <benchmark/benchmark.h>
@@ -18,9 +21,11 @@
 #include <mutex>
 #include <random>
 
+#include "bench/common/RatioGoal.h"
 #include "platform/io/Base64.h"
 #include "platform/io/HttpClient.h"
 #include "platform/io/JpegCodec.h"
+#include "platform/io/Json.h"
 #include "standins/cloud/kit/CloudKit.h"
 
 namespace {
@@ -257,5 +262,39 @@ void BM_Post4MB_CurlCommandLineReference(benchmark::State& state) {
   if (PostOurs() > 0) state.counters["ratio"] = PostOurs() / reference;
 }
 BENCHMARK(BM_Post4MB_CurlCommandLineReference)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// An answer of about 1 MB: one object of 100,000 members.
+const std::string& WideObject() {
+  static const std::string text = [] {
+    std::string t = "{";
+    for (int i = 0; i < 100000; ++i)
+      t += (i ? ",\"k" : "\"k") + std::to_string(i) + "\":" + std::to_string(i);
+    return t + "}";
+  }();
+  return text;
+}
+
+void BM_ParseWideObject_Ours(benchmark::State& state) {
+  const std::string& text = WideObject();
+  for (auto _ : state) {
+    ordered_json value = Json::Parse(text);
+    benchmark::DoNotOptimize(value);
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
+}
+BENCHMARK(BM_ParseWideObject_Ours)->Unit(benchmark::kMillisecond);
+
+void BM_ParseWideObject_UnorderedLibraryReference(benchmark::State& state) {
+  const std::string& text = WideObject();
+  for (auto _ : state) {
+    nlohmann::json value = nlohmann::json::parse(text);
+    benchmark::DoNotOptimize(value);
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
+}
+BENCHMARK(BM_ParseWideObject_UnorderedLibraryReference)->Unit(benchmark::kMillisecond);
+
+VESSA_BENCH_RATIO("reading a 1 MB object of 100,000 members in order, against the library's unordered reader",
+                  "BM_ParseWideObject_Ours", "BM_ParseWideObject_UnorderedLibraryReference", 3.0);
 
 }  // namespace

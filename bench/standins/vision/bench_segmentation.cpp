@@ -9,6 +9,7 @@
 #include "platform/native/NativeFunction.h"
 #include "platform/native/abi/SegmentationAbi.h"
 #include "standins/trevane/scenario/SyntheticScene.h"
+#include "tests/common/SyntheticFrames.h"
 
 namespace {
 
@@ -22,24 +23,14 @@ const NativeFunction<decltype(SideEndJudgementProcess)> Judge(kSegmentationLibra
 
 constexpr int kW = 1280, kH = 720;
 
+// A wide facade 20 m away with a row of nine people 5 m ahead and a tree, seen slightly from below.
 std::vector<uint8_t> Frame() {
   SyntheticScene scene;
   scene.buildings.push_back({-60, 20, 60, 20, 30});
   for (int i = -4; i <= 4; ++i)
     scene.people.push_back({i * 1.5, 5, 0.25, 1.8});
   scene.trees.push_back({-6, 8, 1.5, 7});
-  SyntheticScene::Camera camera;
-  const Vec3 forward{0, std::cos(Radians(10)), std::sin(Radians(10))};
-  const Vec3 right{1, 0, 0};
-  camera.utmPose = {Quat::FromAxes(right, forward.Cross(right), forward), {0, 0, 1.6}};
-  camera.fx = camera.fy = 1000;
-  camera.cx = kW / 2.0;
-  camera.cy = kH / 2.0;
-  camera.width = kW;
-  camera.height = kH;
-  std::vector<uint8_t> nv21(static_cast<size_t>(kW) * kH * 3 / 2);
-  scene.RenderNv21(camera, 1, nv21.data());
-  return nv21;
+  return vessa::test::RenderNv21(scene, {.width = kW, .height = kH, .focal = 1000, .tiltDegrees = 10});
 }
 
 bool Ready() {

@@ -5,7 +5,7 @@
 //
 // Conventions:
 // - Every call checks the sizes it is given and answers a negative status rather than reading or
-//   writing past them.
+//   writing past them; SegSyncCreate refuses a parameter record with a value its enumerations lack.
 // - SegSyncProcess stores the address of an outW x outH label mask that the library owns and keeps
 //   valid until its next call.
 // - SideEndJudgementProcess writes at most width * height bytes to outMask and at most
@@ -18,12 +18,12 @@
 extern "C" {
 
 struct VxSlamDdkModelPara {
-  int32_t modelDescriptionFrequency;
-  int32_t modelDescriptionFramework;
-  int32_t modelDescriptionModelType;
-  int32_t modelDescriptionDeviceType;
-  int32_t tensorImageFormat;
-  int32_t isAIPP;  // bool32
+  int32_t modelDescriptionFrequency;   // AiModelDescription_Frequency
+  int32_t modelDescriptionFramework;   // AiModelDescription_Framework
+  int32_t modelDescriptionModelType;   // AiModelDescription_ModelType
+  int32_t modelDescriptionDeviceType;  // AiModelDescription_DeviceType
+  int32_t tensorImageFormat;           // AiTensorImage_Format
+  int32_t isAIPP;                      // bool32
 };
 
 struct VxSlamSegModelInput {
@@ -95,6 +95,58 @@ inline constexpr const char* kSegmentationLibrary = "segmentationmask";
 // The label-mask size of both models.
 inline constexpr int32_t kSegMaskSize = 288;
 enum class SegModelType : int32_t { Person1C = 0, QUORMC = 1 };
+// The values of the model parameter record's fields (VxSlamDdkModelPara), as the library's interface names
+// them; every field is 32 bits.
+enum class AiModelDescription_Frequency : int32_t {
+  AiModelDescription_Frequency_LOW = 1,
+  AiModelDescription_Frequency_MEDIUM = 2,
+  AiModelDescription_Frequency_HIGH = 3,
+};
+enum class AiModelDescription_DeviceType : int32_t {
+  AiModelDescription_DeviceType_NPU = 0,
+  AiModelDescription_DeviceType_IPU = 1,
+  AiModelDescription_DeviceType_MLU = 2,
+  AiModelDescription_DeviceType_CPU = 3,
+};
+enum class AiModelDescription_Framework : int32_t {
+  NEXU_FRAMEWORK_NONE = 0,
+  NEXU_FRAMEWORK_TENSORFLOW = 1,
+  NEXU_FRAMEWORK_KALDI = 2,
+  NEXU_FRAMEWORK_CAFFE = 3,
+  NEXU_FRAMEWORK_TENSORFLOW_8BIT = 4,
+  NEXU_FRAMEWORK_CAFFE_8BIT = 5,
+};
+enum class AiModelDescription_ModelType : int32_t {
+  NEXU_MODELTYPE_ONLINE = 0,
+  NEXU_MODELTYPE_OFFLINE = 1,
+};
+enum class AiTensorImage_Format : int32_t {
+  AiTensorImage_YUV420SP_U8 = 0,
+  AiTensorImage_XRGB8888_U8 = 1,
+  AiTensorImage_YUV400_U8 = 2,
+  AiTensorImage_ARGB8888_U8 = 3,
+  AiTensorImage_YUYV_U8 = 4,
+  AiTensorImage_YUV422SP_U8 = 5,
+  AiTensorImage_AYUV444_U8 = 6,
+  AiTensorImage_RGB888_U8 = 7,
+  AiTensorImage_BGR888_U8 = 8,
+  AiTensorImage_YUV444SP_U8 = 9,
+  AiTensorImage_YVU444SP_U8 = 10,
+  AiTensorImage_INVALID = 255,
+};
+// Declared by the library's interface; no call takes it.
+enum class NEXU_DataType : int32_t {
+  NEXU_DATATYPE_UINT8 = 0,
+  NEXU_DATATYPE_FLOAT32 = 1,
+  NEXU_DATATYPE_FLOAT16 = 2,
+  NEXU_DATATYPE_INT32 = 3,
+  NEXU_DATATYPE_INT8 = 4,
+  NEXU_DATATYPE_INT16 = 5,
+  NEXU_DATATYPE_BOOL = 6,
+  NEXU_DATATYPE_INT64 = 7,
+  NEXU_DATATYPE_UINT32 = 8,
+  NEXU_DATATYPE_DOUBLE = 9,
+};
 // Model files the library opens in its model folder.
 inline constexpr const char* kSegPersonModelFile = "pc_seg_model.om";
 inline constexpr const char* kSegMultiClassModelFile = "mc_seg_model.om";
@@ -112,4 +164,6 @@ enum SegLabel : uint8_t {
 inline constexpr int32_t kSegNoModel = -1;
 inline constexpr int32_t kSegBadSize = -2;
 inline constexpr int32_t kSegNoRoom = -3;
+// A model parameter record with a value outside its field's enumeration.
+inline constexpr int32_t kSegBadParameter = -4;
 }  // namespace platform::native

@@ -8,7 +8,8 @@
 //   frame's sides, the output size, the class count, the count it is handed) and refuses a wrong one with
 //   kVireliaDetectBadSize, naming it on its error stream.
 // - Boxes are given in the output space set by setOutputSize: the image turned by `orientation` degrees
-//   (clockwise, a multiple of 90 after rounding) and scaled to the output size; x, y its top-left corner.
+//   (counter-clockwise, a multiple of 90 after rounding: the camera rolled by it sees the scene turned the
+//   other way) and scaled to the output size; x, y its top-left corner.
 // - multiObjectsDetectNV21 writes at most kVireliaDetectMaxResults entries and their number to resultsNum.
 #pragma once
 

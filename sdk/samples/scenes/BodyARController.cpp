@@ -3,7 +3,7 @@
 #include "platform/engine/Transform.h"
 #include "sdk/ARFrame.h"
 #include "sdk/ARSession.h"
-#include "sdk/samples/SampleScreenChange.h"
+#include "sdk/SampleScreenChange.h"
 #include "sdk/samples/scenes/BodySkeletonVisualizer.h"
 
 namespace BodyARSample {

@@ -14,9 +14,9 @@
 #include "sdk/ARUnSupportedConfigurationException.h"
 #include "sdk/AndroidPermissionsRequest.h"
 #include "sdk/AsyncTask.h"
+#include "sdk/SessionStartErrors.h"
 #include "sdk/TrevanesApk.h"
 #include "sdk/TrevanesSelector.h"
-#include "sdk/samples/SessionStartErrors.h"
 
 namespace Common {
 

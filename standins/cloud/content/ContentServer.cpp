@@ -50,8 +50,8 @@ ContentServer::~ContentServer() {
   Stop();
 }
 
-void ContentServer::Start() {
-  kit_.Start();
+void ContentServer::Start(int port) {
+  kit_.Start(port);
 }
 
 void ContentServer::Stop() {

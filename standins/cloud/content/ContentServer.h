@@ -29,8 +29,8 @@ class ContentServer {
   ContentServer(const ContentServer&) = delete;
   ContentServer& operator=(const ContentServer&) = delete;
 
-  // Starts the kit on a free port; throws when it cannot bind.
-  void Start();
+  // Starts the kit on `port` (0: a free one); throws when it cannot bind.
+  void Start(int port = 0);
   void Stop();
   // "http://127.0.0.1:<port>/": the base address to which relative content paths are appended.
   std::string contentUrl() const { return kit_.baseUrl() + "/"; }

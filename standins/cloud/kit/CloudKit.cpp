@@ -22,17 +22,19 @@ CloudKit::~CloudKit() {
   Stop();
 }
 
-void CloudKit::Start() {
+void CloudKit::Start(int port) {
   if (server_) return;
   {
     std::lock_guard lock(mutex_);
     stopping_ = false;
   }
   server_ = std::make_unique<KitServer>(*this);
-  port_ = server_->bind_to_any_port("127.0.0.1");
+  port_ = port > 0 ? (server_->bind_to_port("127.0.0.1", port) ? port : -1)
+                   : server_->bind_to_any_port("127.0.0.1");
   if (port_ <= 0) {
     server_.reset();
-    throw std::runtime_error("cloud kit: cannot bind 127.0.0.1");
+    throw std::runtime_error(port > 0 ? "cloud kit: cannot bind 127.0.0.1:" + std::to_string(port)
+                                      : std::string("cloud kit: cannot bind 127.0.0.1"));
   }
   // The socket listens already (bind_to_any_port); connections made before the thread runs wait in the
   // backlog.
@@ -175,6 +177,12 @@ bool CloudKit::Serve(const KitRequest& request, KitResponse& response) {
     CloudKit* const outer = std::exchange(t_serving, this);
     try {
       response = handler(request);
+    } catch (const KitFault& fault) {
+      t_serving = outer;
+      if (fault.failure.dropConnection) return false;
+      response = KitResponse::Text(fault.failure.emptyBody ? "" : fault.failure.body,
+                                   fault.failure.status != 0 ? fault.failure.status : 500);
+      return true;
     } catch (const std::exception& e) {
       response = KitResponse::Text(std::string("handler failed: ") + e.what(), 500);
     }

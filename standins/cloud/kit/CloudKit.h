@@ -1,7 +1,8 @@
 // The harness every cloud stand-in is built on: an HTTP server on 127.0.0.1 (ephemeral port, cpp-httplib)
 // that records every request (method, target, headers in order, body), answers from scripted handlers and
-// injects failures (status, delay, dropped connection, empty body). One request per connection
-// ("Connection: close"), so each connection's bytes belong to exactly one request.
+// injects failures (status, delay, dropped connection, empty body), also from inside a handler (KitFault).
+// One request per connection ("Connection: close"), so each connection's bytes belong to exactly one
+// request, unless connections are kept alive (KeepConnections), as an outside service keeps them.
 // Threads: configure and read from any thread; handlers run on the server's threads.
 #pragma once
 
@@ -34,9 +35,9 @@ class CloudKit {
   CloudKit(const CloudKit&) = delete;
   CloudKit& operator=(const CloudKit&) = delete;
 
-  // Binds 127.0.0.1 on a free port and starts serving; throws std::runtime_error when it cannot bind. After
-  // Stop it may start again (on a new port). Owner's thread, like Stop.
-  void Start();
+  // Binds 127.0.0.1 on `port` (0: a free one) and starts serving; throws std::runtime_error when it cannot
+  // bind. After Stop it may start again (on a new free port unless one is given). Owner's thread, like Stop.
+  void Start(int port = 0);
   // Stops serving and wakes delayed answers and handlers waiting in WaitInHandler (they give up), so it
   // returns without waiting out a scripted delay. Idempotent; the destructor stops too. Recorded
   // requests, handlers and the last port stay.
@@ -49,6 +50,13 @@ class CloudKit {
   std::string baseUrl() const;
   // baseUrl() + path (path starts with "/").
   std::string Url(const std::string& path) const;
+
+  // Serves further requests on a connection after answering one (HTTP/1.1 keep-alive), until the client
+  // closes it or it stays idle for kKeepAliveIdleMilliseconds. Off by default. Any thread; it applies from
+  // the next request on.
+  void KeepConnections(bool keep) { keepConnections_.store(keep); }
+  bool keepsConnections() const { return keepConnections_.load(); }
+  static constexpr int kKeepAliveIdleMilliseconds = 5000;
 
   // Scripted answers by method and exact path (query not part of the match). Later calls replace earlier
   // ones. Without a matching handler the answer is 404 "no handler".
@@ -95,6 +103,7 @@ class CloudKit {
   std::thread thread_;
   int port_ = 0;
   std::atomic<bool> running_{false};
+  std::atomic<bool> keepConnections_{false};
 
   mutable std::mutex mutex_;
   mutable std::condition_variable changed_;

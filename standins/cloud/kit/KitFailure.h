@@ -1,7 +1,9 @@
 // A failure the cloud kit injects into the next matching requests, before (or instead of) their handler.
 #pragma once
 
+#include <stdexcept>
 #include <string>
+#include <utility>
 
 namespace standins::cloud::kit {
 
@@ -17,6 +19,15 @@ struct KitFailure {
   bool emptyBody = false;
   // How many matching requests it applies to; negative: every one until cleared.
   int times = 1;
+};
+
+// Thrown by a handler, or by what a handler calls (a transfer handler behind the business service, say),
+// to fail the one request it serves as an injected failure would: answered with `failure.status` (500 when
+// 0) and its body (none with emptyBody), or the connection dropped. Its delay is the thrower's to wait.
+struct KitFault : std::runtime_error {
+  explicit KitFault(KitFailure f)
+      : std::runtime_error("the handler failed the request"), failure(std::move(f)) {}
+  KitFailure failure;
 };
 
 }  // namespace standins::cloud::kit

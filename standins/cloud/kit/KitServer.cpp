@@ -112,8 +112,20 @@ KitServer::KitServer(CloudKit& kit) : kit_(kit) {
 bool KitServer::process_and_close_socket(::socket_t socket) {
   KitSocketStream stream(socket, 10000);
   current = &stream;
-  bool closed = false;
-  bool ok = process_request(stream, true, closed, [](httplib::Request&) {});
+  bool ok = true;
+  for (bool more = true; more;) {
+    stream.BeginRequest();
+    const bool keep = kit_.keepsConnections();
+    bool closed = false;
+    ok = process_request(stream, !keep, closed, [](httplib::Request&) {});
+    // An idle kept-alive connection waits for the client's next request in short steps, so that stopping
+    // the kit never waits out the idle time.
+    more = false;
+    for (int waited = 0; ok && keep && !closed && !stream.dropped() && kit_.running() && !more &&
+                         waited < CloudKit::kKeepAliveIdleMilliseconds;
+         waited += 50)
+      more = stream.WaitForMore(50);
+  }
   current = nullptr;
   ::shutdown(socket, SHUT_RDWR);
   ::close(socket);

@@ -87,6 +87,10 @@ void KitSocketStream::get_local_ip_and_port(std::string& ip, int& port) const {
   if (::getsockname(socket_, reinterpret_cast<sockaddr*>(&address), &length) == 0) Address(address, ip, port);
 }
 
+bool KitSocketStream::WaitForMore(int milliseconds) const {
+  return !dropped_ && (offset_ < buffer_.size() || Wait(socket_, POLLIN, milliseconds));
+}
+
 void KitSocketStream::Drop() {
   dropped_ = true;
   ::shutdown(socket_, SHUT_RDWR);

@@ -6,6 +6,7 @@
 #include <httplib.h>
 
 #include <string>
+#include <string_view>
 
 namespace standins::cloud::kit {
 
@@ -22,10 +23,16 @@ class KitSocketStream : public httplib::Stream {
   void get_local_ip_and_port(std::string& ip, int& port) const override;
   ::socket_t socket() const override { return socket_; }
 
-  // Every byte handed to the server so far (request line, headers, body as on the wire).
-  const std::string& received() const { return received_; }
+  // Every byte of the current request handed to the server so far (request line, headers, body as on the
+  // wire): on a kept-alive connection, those since BeginRequest.
+  std::string_view received() const { return std::string_view(received_).substr(requestStart_); }
+  // The next request on the connection starts with the next byte handed out.
+  void BeginRequest() { requestStart_ = received_.size() - (buffer_.size() - offset_); }
+  // Waits up to `milliseconds` for the first byte of another request; answers whether one came.
+  bool WaitForMore(int milliseconds) const;
   // Ends the connection at once, without an answer.
   void Drop();
+  bool dropped() const { return dropped_; }
 
  private:
   bool Fill();
@@ -35,6 +42,7 @@ class KitSocketStream : public httplib::Stream {
   std::string buffer_;  // read from the socket, not yet handed out
   std::size_t offset_ = 0;
   std::string received_;
+  std::size_t requestStart_ = 0;  // where the current request starts in received_
   bool dropped_ = false;
 };
 

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "standins/cloud/kit/RecordBound.h"
+#include "standins/trevane/VxStandin.h"
 
 namespace standins::cloud::positioning {
 
@@ -299,7 +300,12 @@ PositioningService::Json PositioningService::AnswerFor(std::int64_t timestampNs)
 
 PositioningService::Json PositioningService::PoseAnswer(std::int64_t timestampNs, bool noisy) {
   const double t = static_cast<double>(timestampNs - scenario_->startTimestampNs) / 1e9;
-  Rigid pose = scenario_->GroundTruth(t);
+  // The camera that took the request's picture: the phone's, as the engine's sensor was held for that frame
+  // (turned a quarter in portrait); a frame the engine here never made has the turn the service was told.
+  double turn = 0;
+  if (VxStandin_SensorTurnAt(timestampNs, &turn) != 0) turn = options_.sensorTurnDegreesApart;
+  Rigid pose =
+      scenario_->GroundTruth(t) * Rigid{Quat::AxisAngle(Vec3{0, 0, 1}, standin::trevane::Radians(turn)), {}};
   if (noisy && options_.positionNoiseMetres > 0.0) {
     std::normal_distribution<double> noise(0.0, options_.positionNoiseMetres);
     pose.t = Vec3{pose.t.x + noise(random_), pose.t.y + noise(random_), pose.t.z + noise(random_)};

@@ -1,8 +1,9 @@
 // The cloud positioning stand-in. It answers a localisation request with the scenario's ground-truth UTM
 // camera pose at the request's frame time (the frame time stamp in ns the request carries, "imgDetail"
-// "timestamp"), through two doors: the "QUOR" handler of the business service's signed transfer
-// (TransferHandler, installed with BusinessService::SetTransferHandler) and a direct multipart/form-data
-// service on its own loopback port (StartDirect). Noise, latency, refusals and malformed answers can be set.
+// "timestamp"): the camera that took the picture, held as the tracking engine's sensor was for that frame,
+// through two doors: the "QUOR" handler of the business service's signed transfer (TransferHandler, installed
+// with BusinessService::SetTransferHandler) and a direct multipart/form-data service on its own loopback port
+// (StartDirect). Noise, latency, refusals and malformed answers can be set.
 //
 // What it checks: on the transfer door the JSON Content-Type and an Authorization header (the business
 // service checks their values and the signature), the payload's shape (the groups and their member types,
@@ -40,6 +41,10 @@ struct PositioningOptions {
   std::uint32_t seed = 1;
   double latencySeconds = 0.0;  // real time before each answer (cut short when the stand-in stops)
   float confidence = 0.9f;
+  // The sensor's turn in the phone (degrees about the optical axis) for a frame the engine in this process
+  // does not know: a service run apart from the phone's process cannot ask the engine how its sensor was
+  // held, so it is told (-90: a portrait phone).
+  double sensorTurnDegreesApart = 0.0;
 };
 
 class PositioningService {

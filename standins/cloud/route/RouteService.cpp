@@ -363,6 +363,12 @@ std::string RouteService::Answer(Json request, std::vector<std::string> problems
   if (script && script->delaySeconds > 0) kit::CloudKit::WaitInHandler(script->delaySeconds);
   if (!script) return Route(request).dump();
   switch (script->kind) {
+    case Script::Kind::Route:
+      return Route(request).dump();
+    case Script::Kind::Failure:
+      throw kit::KitFault(script->failure);
+    case Script::Kind::NoPath:
+      return Json{{"result", "0"}}.dump();
     case Script::Kind::Result:
       return Json{{"result", script->result}, {"path", Json::array()}}.dump();
     case Script::Kind::EmptyPath:

@@ -18,8 +18,9 @@
 // is recorded (decoded request and problems).
 //
 // Scripting: the next answers can be replaced (a result code, an empty path, a path of (-1, -1, -1)
-// points, a malformed text) and delayed; HTTP failures, dropped connections and empty bodies through the
-// kits' failure injection.
+// points, an answer without a path, a malformed text, a failure of the request: an HTTP status or a dropped
+// connection, on either door) and delayed, one scripted answer a well-formed request, in order; HTTP
+// failures, dropped connections and empty bodies of every request through the kits' failure injection.
 //
 // Threads: configure and read from any thread; handlers run on the kits' server threads.
 #pragma once
@@ -50,11 +51,14 @@ class RouteService {
 
   // One scripted answer, used once, in the order scripted.
   struct Script {
-    enum class Kind { Result, EmptyPath, AllMinusOne, Malformed };
+    // Route: the walk the graph gives (a delayed answer, say). Failure: the request fails as `failure`
+    // says (its status and body, or the connection dropped) on the route door and in the transfer alike.
+    enum class Kind { Result, EmptyPath, AllMinusOne, NoPath, Malformed, Failure, Route };
     Kind kind = Kind::Result;
     std::string result = "1";                 // Kind::Result: the "result" text
     std::string text = "not a route answer";  // Kind::Malformed: the whole answer
     double delaySeconds = 0;                  // real time before this answer
+    kit::KitFailure failure{};                // Kind::Failure
   };
 
   struct Received {

@@ -5,8 +5,10 @@
 #include <string>
 
 #include "standins/trevane/VxStandin.h"
+#include "standins/trevane/engine/CallerTime.h"
 #include "standins/trevane/engine/EngineState.h"
 #include "standins/trevane/engine/NdkObjects.h"
+#include "standins/trevane/engine/NotifyQueue.h"
 #include "standins/trevane/engine/VideoSource.h"
 
 #include <cstring>
@@ -68,6 +70,7 @@ const char* VxStandin_LastError(void) {
 
 void VxStandin_Reset(void) {
   EngineState::Get().Reset();
+  VxStandin_HoldNotifyEvents(0);
   EngineState::Get().ledger().ClearFaults();
   EngineState::Get().ledger().Purge();
   standin::trevane::video::Reset();
@@ -140,7 +143,16 @@ int32_t VxStandin_GetLastFrameTruth(VxStandinFrameTruth* out) {
 void VxStandin_GroundTruthAt(int64_t timestampNs, double outPosition[3], double outRotationXyzw[4]) {
   const auto scenario = EngineState::Get().scenario();
   const double t = static_cast<double>(timestampNs - scenario->startTimestampNs) / 1e9;
-  CopyPose(scenario->GroundTruth(t), outPosition, outRotationXyzw);
+  const double turn = EngineState::Get().SensorTurnAt(timestampNs).value_or(0.0);
+  CopyPose(scenario->GroundTruth(t) * Rigid{Quat::AxisAngle({0, 0, 1}, Radians(turn)), {}}, outPosition,
+           outRotationXyzw);
+}
+
+int32_t VxStandin_SensorTurnAt(int64_t timestampNs, double* outDegrees) {
+  const auto turn = EngineState::Get().SensorTurnAt(timestampNs);
+  if (!turn) return -1;
+  if (outDegrees != nullptr) *outDegrees = *turn;
+  return 0;
 }
 
 void VxStandin_GetSlamOrigin(double outPosition[3], double outRotationXyzw[4]) {
@@ -159,8 +171,26 @@ int64_t VxStandin_CopyLastCameraImage(int32_t hd, uint8_t* out, int64_t capacity
   return size;
 }
 
+double VxStandin_GetCallingThreadSeconds(void) {
+  return CallerTime::Seconds();
+}
+
 int64_t VxStandin_GetNotifyEventCount(void) {
   return EngineState::Get().notifyEventCount();
+}
+
+int64_t VxStandin_GetPendingNotifyEventCount(void) {
+  return EngineState::Get().pendingNotify();
+}
+
+void VxStandin_HoldNotifyEvents(int32_t hold) {
+  EngineState::Get().HoldNotify(hold != 0);
+  standin::trevane::NotifyQueue::WakeAll();
+}
+
+void VxStandin_ReleaseNotifyEvents(void) {
+  EngineState::Get().ReleaseNotify();
+  standin::trevane::NotifyQueue::WakeAll();
 }
 
 }  // extern "C"

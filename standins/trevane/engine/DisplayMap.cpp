@@ -63,10 +63,10 @@ DisplayMap::Uv DisplayMap::ToDisplay(Uv texture) const {
   return {0.5 + (turned.u - 0.5) / shownU_, 0.5 + (turned.v - 0.5) / shownV_};
 }
 
-double DisplayMap::UprightTurnDegrees() const {
+double DisplayMap::UprightTurnDegrees(int32_t rotation) {
   // Rotation 1 is the sensor's own orientation; in portrait the display's right is the picture's bottom.
   static constexpr double kDegrees[4] = {-90, 0, 90, 180};
-  return kDegrees[rotation_];
+  return kDegrees[rotation & 3];
 }
 
 void DisplayMap::Projection(const Intrinsics& k, double turnDegrees, double nearPlane, double farPlane,

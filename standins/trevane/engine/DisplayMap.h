@@ -36,8 +36,9 @@ class DisplayMap {
   Uv ToDisplay(Uv texture) const;
 
   // The turn about the view axis, in degrees, that takes the sensor camera to a camera upright on the
-  // display (x to the display's right, y to its top).
-  double UprightTurnDegrees() const;
+  // display (x to the display's right, y to its top), in the engine's camera axes (x right, y up, z back).
+  double UprightTurnDegrees() const { return UprightTurnDegrees(rotation_); }
+  static double UprightTurnDegrees(int32_t rotation);
 
   // Column-major OpenGL-style projection (camera looking along -z) of a camera turned by `turnDegrees`
   // about its view axis from the sensor camera: a point projects to the display position at which the

@@ -11,6 +11,7 @@
 #include <cstring>
 
 #include "platform/native/abi/TrevanePrototypes.h"
+#include "standins/trevane/engine/CallerTime.h"
 #include "standins/trevane/engine/DisplayMap.h"
 #include "standins/trevane/engine/Handles.h"
 #include "standins/trevane/engine/PluginBridge.h"
@@ -57,14 +58,14 @@ void ToMatrix(const Rigid& pose, float* m) {
   std::memcpy(m, values, sizeof values);
 }
 
-// The camera pose the display is drawn for: the sensor's own, or turned upright on the display.
+// The camera pose the display is drawn for: the upright camera (the sensor's turned as the display turns
+// its picture), or the sensor's own; and the turn from the sensor camera to it.
 double DisplayTurnDegrees(const FrameData& frame) {
   return frame.scenario->displayPoseFollowsRotation ? DisplayMap::Of(frame).UprightTurnDegrees() : 0;
 }
 
-Rigid DisplayPose(const FrameData& frame) {
-  const Rigid turn{Quat::AxisAngle({0, 0, 1}, Radians(DisplayTurnDegrees(frame))), {}};
-  return frame.slamPose * turn;
+const Rigid& DisplayPose(const FrameData& frame) {
+  return frame.scenario->displayPoseFollowsRotation ? frame.slamPose : frame.sensorSlamPose;
 }
 
 #define VX_INJECTED(name) \
@@ -154,6 +155,7 @@ VxArStatus VxArSession_update(VxArSession* session, VxArFrame* outFrame) {
   VX_INJECTED("VxArSession_update");
   StandinSession* s = SessionArg(session);
   if (s == nullptr || Owned(kFamilyFrame, outFrame, session) == nullptr) return VXAR_ERROR_INVALID_ARGUMENT;
+  const CallerTime::Scope engineWork;
   const int32_t status = s->ProduceFrame();
   outFrame->data = s->lastFrame(nullptr);
   return status;
@@ -336,7 +338,7 @@ VxArStatus VxArFrame_acquirePointCloud(const VxArSession* session, const VxArFra
   cloud->timestampNs = data->timestampNs;
   if (data->trackingState == kTrackingStateTracking) {
     const TrevaneScenario& sc = *data->scenario;
-    const SyntheticScene::Camera camera{data->utmTruth, sc.fx, sc.fy, sc.cx, sc.cy, 640, 480};
+    const SyntheticScene::Camera camera = SensorCamera(*data, 640, 480);
     constexpr double kRange = 40;
     const Rigid utmToSlam = data->drift * sc.slamOrigin().Inverse();
     for (const Vec3& p : sc.scene.VisiblePoints(camera, kRange, sc.pointCloudMaxPoints)) {
@@ -413,7 +415,7 @@ void VxArCamera_getTrackingState(const VxArSession* session, const VxArCamera* c
 
 void VxArCamera_getPose(const VxArSession* session, const VxArCamera* camera, VxArPose* outPose) {
   auto data = CameraOf(session, camera);
-  if (data && Arg(kFamilyPose, outPose, session) != nullptr) outPose->raw = ToRecord(data->slamPose);
+  if (data && Arg(kFamilyPose, outPose, session) != nullptr) outPose->raw = ToRecord(data->sensorSlamPose);
 }
 
 void VxArCamera_getDisplayOrientedPose(const VxArSession* session, const VxArCamera* camera,

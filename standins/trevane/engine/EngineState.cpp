@@ -28,6 +28,7 @@ void EngineState::ResetLocked() {
   entitySizes_.clear();
   lastTruth_.reset();
   lastFrame_.reset();
+  recentTurns_.clear();
 }
 
 void EngineState::Reset() {
@@ -180,8 +181,18 @@ int64_t EngineState::EntitySize(int32_t type) const {
 
 void EngineState::RecordFrame(std::shared_ptr<const FrameData> frame, const VxStandinFrameTruth& truth) {
   std::lock_guard lock(mutex_);
+  recentTurns_.emplace_back(frame->timestampNs, frame->sensorTurnDegrees);
+  if (recentTurns_.size() > kRecentFrames) recentTurns_.pop_front();
   lastFrame_ = std::move(frame);
   lastTruth_ = truth;
+}
+
+std::optional<double> EngineState::SensorTurnAt(int64_t timestampNs) const {
+  std::lock_guard lock(mutex_);
+  // Newest first: a request names a frame of the last few seconds.
+  for (auto it = recentTurns_.rbegin(); it != recentTurns_.rend(); ++it)
+    if (it->first == timestampNs) return it->second;
+  return std::nullopt;
 }
 
 std::shared_ptr<const FrameData> EngineState::lastFrame() const {

@@ -4,6 +4,7 @@
 // Thread-safe singleton (main, render and notify threads all reach it).
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <deque>
 #include <map>
@@ -66,11 +67,26 @@ class EngineState {
   int64_t EntitySize(int32_t type) const;
 
   void RecordFrame(std::shared_ptr<const FrameData> frame, const VxStandinFrameTruth& truth);
+  // How the sensor of the recent frame with this time stamp was turned from the upright camera (degrees about
+  // its optical axis); none for a time stamp of no frame among the last kRecentFrames.
+  std::optional<double> SensorTurnAt(int64_t timestampNs) const;
+  static constexpr size_t kRecentFrames = 4096;
   bool LastFrameTruth(VxStandinFrameTruth* out) const;
   std::shared_ptr<const FrameData> lastFrame() const;
 
   void CountNotifyEvent();
   int64_t notifyEventCount() const;
+  // Notify events queued and not yet delivered (or dropped), over every session's queue.
+  void AddPendingNotify(int64_t delta) { pendingNotify_.fetch_add(delta); }
+  int64_t pendingNotify() const { return pendingNotify_.load(); }
+  // The order of notify events over every queue, and the hold on their delivery: while held, an event is
+  // delivered only once released (its number at most the last released). Any thread, lock-free.
+  uint64_t NextNotifySequence() { return notifySequence_.fetch_add(1) + 1; }
+  bool MayDeliverNotify(uint64_t sequence) const {
+    return !holdNotify_.load() || sequence <= releasedNotify_.load();
+  }
+  void HoldNotify(bool hold) { holdNotify_.store(hold); }
+  void ReleaseNotify() { releasedNotify_.store(notifySequence_.load()); }
 
  private:
   EngineState();
@@ -92,7 +108,12 @@ class EngineState {
   std::map<int32_t, int64_t> entitySizes_;
   std::optional<VxStandinFrameTruth> lastTruth_;
   std::shared_ptr<const FrameData> lastFrame_;
+  std::deque<std::pair<int64_t, double>> recentTurns_;  // time stamp, sensor turn; oldest first
   int64_t notifyEvents_ = 0;
+  std::atomic<int64_t> pendingNotify_{0};
+  std::atomic<uint64_t> notifySequence_{0};
+  std::atomic<uint64_t> releasedNotify_{0};
+  std::atomic<bool> holdNotify_{false};
 };
 
 }  // namespace standin::trevane

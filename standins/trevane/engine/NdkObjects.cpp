@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "standins/trevane/engine/CallerTime.h"
 #include "standins/trevane/engine/Handles.h"
 
 using namespace platform::native;
@@ -26,20 +27,22 @@ bool AImage::IsLive(const AImage* image, const std::source_location& where) {
 }
 
 void AImage::Render() const {
+  const CallerTime::Scope engineWork;  // a real engine's camera delivers the picture drawn
   std::call_once(rendered_, [this] {
     const TrevaneScenario& sc = *frame_->scenario;
-    const double scale = width / 640.0;
-    const SyntheticScene::Camera camera{frame_->utmTruth, sc.fx * scale, sc.fy * scale, sc.cx * scale,
-                                        sc.cy * scale,    width,         height};
     if (kind == Kind::Depth) {
+      // The depth camera sits beside the colour camera with intrinsics of its own, the ones the phone's
+      // depth library is told.
+      const auto& k = sc.depthIntrinsics;
+      const SyntheticScene::Camera camera{frame_->sensorUtm, k[0], k[1], k[2], k[3], width, height};
       pixels_.assign(static_cast<size_t>(kDepthRowStrideBytes) * height, 0);
       std::vector<uint16_t> samples(static_cast<size_t>(kDepthRowStrideBytes / 2) * height, 0);
       sc.scene.RenderDepth(camera, samples.data(), kDepthRowStrideBytes / 2);
       std::memcpy(pixels_.data(), samples.data(), pixels_.size());
-    } else {
-      pixels_.assign(static_cast<size_t>(width) * height * 3 / 2, 0);
-      sc.scene.RenderNv21(camera, frame_->frameId, pixels_.data());
+      return;
     }
+    pixels_.assign(static_cast<size_t>(width) * height * 3 / 2, 0);
+    sc.scene.RenderNv21(SensorCamera(*frame_, width, height), frame_->frameId, pixels_.data());
   });
 }
 

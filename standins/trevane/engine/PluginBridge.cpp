@@ -1,5 +1,6 @@
 #include "standins/trevane/engine/PluginBridge.h"
 
+#include "standins/trevane/engine/CallerTime.h"
 #include "standins/trevane/engine/Handles.h"
 #include "standins/trevane/engine/StandinSession.h"
 
@@ -36,6 +37,7 @@ void RenderEvent(int32_t eventId) {
 }
 
 void WaitRendered() {
+  const CallerTime::Scope engineWork;
   std::shared_ptr<StandinSession> session;
   {
     std::lock_guard lock(g_mutex);

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstring>
 
+#include "platform/render/ExternalTextureRegistry.h"
+#include "standins/trevane/engine/DisplayMap.h"
 #include "standins/trevane/engine/EngineState.h"
 #include "standins/trevane/engine/Handles.h"
 
@@ -57,6 +59,7 @@ StandinSession::~StandinSession() {
 
 void StandinSession::Shutdown() {
   render_.Stop();
+  cameraThread_.Stop();  // draws the pictures already promised
   notify_.Stop();
 }
 
@@ -307,6 +310,12 @@ int32_t StandinSession::ProduceFrame() {
   } else {
     frame->slamPose = lastTrackedPose_;  // tracking lost: the last tracked pose holds
   }
+  // The sensor is fixed in the phone, which is held so that the display shows the scene upright: the sensor
+  // camera is the upright camera turned as the display's rotation turns the picture back.
+  const double uprightTurn = DisplayMap::UprightTurnDegrees(displayRotation_);
+  frame->sensorTurnDegrees = uprightTurn;
+  frame->sensorUtm = truth * Rigid{Quat::AxisAngle({0, 0, 1}, Radians(uprightTurn)), {}};
+  frame->sensorSlamPose = frame->slamPose * Rigid{Quat::AxisAngle({0, 0, 1}, Radians(-uprightTurn)), {}};
   frame->displayRotation = displayRotation_;
   frame->displayWidth = displayWidth_;
   frame->displayHeight = displayHeight_;
@@ -334,8 +343,9 @@ int32_t StandinSession::ProduceFrame() {
   truthRecord.scenarioSeconds = frame->t;
   truthRecord.frameId = frame->frameId;
   truthRecord.trackingState = frame->trackingState;
-  CopyPose(truth, truthRecord.utmPosition, truthRecord.utmRotation);
-  CopyPose(frame->slamPose, truthRecord.slamPosition, truthRecord.slamRotation);
+  // The camera's: the sensor's, whose pose the engine reports and whose pictures it takes.
+  CopyPose(frame->sensorUtm, truthRecord.utmPosition, truthRecord.utmRotation);
+  CopyPose(frame->sensorSlamPose, truthRecord.slamPosition, truthRecord.slamRotation);
   const Vec3 error = tracked.t - trueSlam.t;
   truthRecord.driftPosition[0] = error.x;
   truthRecord.driftPosition[1] = error.y;
@@ -344,6 +354,20 @@ int32_t StandinSession::ProduceFrame() {
   truthRecord.driftYawDeg = std::atan2(-driftX.z, driftX.x) * 180.0 / kPi;
   truthRecord.walkedMetres = walked_;
 
+  // The camera streams the frame's picture into the texture the app gave. It is drawn on the camera's own
+  // thread while the app goes on with the frame; the texture's readers wait for it (the promise), as a GPU
+  // waits for a texture update before sampling it.
+  if (const auto textureId = static_cast<int32_t>(textureId_); textureId != 0) {
+    // Where the sensor will be at the next frame if the step and the holding stay as they are.
+    const int64_t nextNs = elapsedNs_ + std::max<int64_t>(1, std::llround(step * 1e9));
+    const Rigid nextSensorUtm = sc.GroundTruth(static_cast<double>(nextNs) / 1e9) *
+                                Rigid{Quat::AxisAngle({0, 0, 1}, Radians(uprightTurn)), {}};
+    platform::render::ExternalTextureRegistry::Instance().Promise(textureId);
+    cameraThread_.Post([this, frame, textureId, nextSensorUtm] {
+      platform::render::ExternalTextureRegistry::Instance().Write(textureId, camera_.Take(*frame));
+      camera_.DrawAhead(frame->scenario, nextSensorUtm);
+    });
+  }
   lastFrame_ = frame;
   lastStatus_ = VXAR_SUCCESS;
   lock.unlock();

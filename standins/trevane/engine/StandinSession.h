@@ -1,8 +1,9 @@
 // One session of the tracking-engine stand-in: its configuration, state (created, resumed, paused,
-// stopped), drift, render thread and notify thread. The render thread produces a frame for each
-// plugin render event; notify events (reasons, online intrinsics, mask info) go out on the notify
-// thread. Main-thread calls and the render thread share the state under one mutex; produced frames
-// are published whole as std::shared_ptr<const FrameData>.
+// stopped), drift, render thread, camera thread and notify thread. The render thread produces a frame for
+// each plugin render event, and the camera thread then streams its picture into the app's camera texture;
+// notify events (reasons, online intrinsics, mask info) go out on the notify thread. Main-thread calls and
+// the render thread share the state under one mutex; produced frames are published whole as
+// std::shared_ptr<const FrameData>.
 #pragma once
 
 #include <cstdint>
@@ -13,6 +14,7 @@
 #include <vector>
 
 #include "platform/native/abi/TrevaneAbi.h"
+#include "standins/trevane/engine/CameraStream.h"
 #include "standins/trevane/engine/ConfigValues.h"
 #include "standins/trevane/engine/FrameData.h"
 #include "standins/trevane/engine/NotifyQueue.h"
@@ -75,7 +77,7 @@ class StandinSession {
   int32_t displayRotation_ = 0;
   int32_t displayWidth_ = 0, displayHeight_ = 0;
   bool displayChanged_ = false;
-  uint32_t textureId_ = 0;
+  uint32_t textureId_ = 0;  // the app's camera texture (0: none given)
   // Frame production.
   int64_t frameIndex_ = -1;
   int64_t elapsedNs_ = 0;  // scenario time of the last frame, whole nanoseconds
@@ -89,9 +91,11 @@ class StandinSession {
   std::shared_ptr<const FrameData> lastFrame_;
   int32_t lastStatus_ = platform::native::VXAR_ERROR_NOT_YET_AVAILABLE;
   size_t nextReason_ = 0;
+  CameraStream camera_;  // the camera thread only
 
   NotifyQueue notify_;
   RenderWorker render_;
+  RenderWorker cameraThread_;  // draws the camera texture's pictures
 };
 
 }  // namespace standin::trevane

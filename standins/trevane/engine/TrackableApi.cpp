@@ -220,11 +220,68 @@ const Recognised* RecognisedOf(const VxArTrackable* t) {
   return &w->recognised[static_cast<size_t>(t->index)];
 }
 
-// The recognisables at a newly reached frame: one seen (in range, in view, named by the loaded database,
-// with object recognition on and the camera tracking) gets its trackable on first sight and reads TRACKING
-// where it was seen; one in range but out of view reads PAUSED, as does every one while the camera is not
-// tracking or recognition is off (the engine keeps it and its anchors); one out of range reads STOPPED. The
-// pose is the engine's view: the true object as seen from the tracked camera, so it carries the drift.
+// Standard normal numbers drawn from a seed and the frame and object they are for (splitmix64, then
+// Box-Muller): the same visit draws the same errors.
+class Normals {
+ public:
+  Normals(uint64_t seed, int64_t frame, size_t object)
+      : state_(seed * 0x9E3779B97F4A7C15ull ^ static_cast<uint64_t>(frame) * 0xBF58476D1CE4E5B9ull ^
+               static_cast<uint64_t>(object) * 0x94D049BB133111EBull) {}
+  double Next() {
+    if (spare_) {
+      spare_ = false;
+      return keep_;
+    }
+    const double u1 = (static_cast<double>(Bits() >> 11) + 1) / 9007199254740993.0;  // (0, 1]
+    const double u2 = static_cast<double>(Bits() >> 11) / 9007199254740992.0;
+    const double r = std::sqrt(-2 * std::log(u1));
+    keep_ = r * std::sin(2 * kPi * u2);
+    spare_ = true;
+    return r * std::cos(2 * kPi * u2);
+  }
+
+ private:
+  uint64_t Bits() {
+    uint64_t z = (state_ += 0x9E3779B97F4A7C15ull);
+    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+    z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+    return z ^ (z >> 31);
+  }
+  uint64_t state_;
+  double keep_ = 0;
+  bool spare_ = false;
+};
+
+// The engine's estimate of a recognised object's centre pose in its SLAM frame: the object as the sensor
+// camera sees it (its true pose relative to the camera) with the frame's error (TrevaneScenario::
+// RecognitionModel), put where the tracked camera is, so it carries the drift.
+Rigid EstimatedObjectPose(const FrameData& frame, const SyntheticScene::Recognisable& r, size_t index,
+                          const SyntheticScene::View& view) {
+  const TrevaneScenario::RecognitionModel& m = frame.scenario->recognition;
+  // Object axes x east, y up, z south, in UTM.
+  const Quat upright = Quat::FromAxes({1, 0, 0}, {0, 0, 1}, {0, -1, 0});
+  Rigid seen =
+      frame.sensorUtm.Inverse() * Rigid{upright, r.position};  // camera axes x right, y down, z ahead
+  const double spread = view.distance / std::sqrt(std::max(view.share, 1e-3));
+  Normals normal(m.seed, frame.index, index);
+  const double across = m.positionErrorPerMetre * spread;
+  const Vec3 sight = seen.t * (1 / std::max(seen.t.Norm(), 1e-9));
+  const Vec3 side = std::abs(sight.y) < 0.9 ? sight.Cross({0, 1, 0}) : sight.Cross({1, 0, 0});
+  const Vec3 a = side * (1 / side.Norm()), b = sight.Cross(a);
+  seen.t = seen.t + a * (across * normal.Next()) + b * (across * normal.Next()) +
+           sight * (2 * across * normal.Next());
+  const Vec3 up = frame.sensorUtm.q.Conjugate().Rotate({0, 0, 1});  // UTM up in camera axes
+  const double yaw = Radians(m.yawErrorDegPerMetre * spread * normal.Next());
+  seen.q = (Quat::AxisAngle(up, yaw) * seen.q).Normalized();
+  // Camera axes (right, down, ahead) -> the engine's (right, up, back): a half turn about x.
+  return frame.sensorSlamPose * Rigid{{1, 0, 0, 0}, {}} * seen;
+}
+
+// The recognisables at a newly reached frame: one seen (in range, named by the loaded database, with
+// object recognition on and the camera tracking, and enough of it showing in the camera picture) gets its
+// trackable on first sight and reads TRACKING at the engine's estimate of its pose (EstimatedObjectPose);
+// one in range but not seen well enough reads PAUSED, as does every one while the camera is not tracking or
+// recognition is off (the engine keeps it and its anchors); one out of range reads STOPPED.
 void UpdateRecognised(World& w, const StandinSession* session, int64_t frame, bool cameraTracking) {
   const auto& objects = w.scenario->scene.recognisables;
   if (objects.empty()) return;
@@ -232,10 +289,15 @@ void UpdateRecognised(World& w, const StandinSession* session, int64_t frame, bo
   const std::shared_ptr<const FrameData> data = session->lastFrame(&status);
   const bool current = data != nullptr && data->index == frame;
   const TrevaneScenario& sc = *w.scenario;
-  const SyntheticScene::Camera camera{
-      current ? data->utmTruth : Rigid{}, sc.fx, sc.fy, sc.cx, sc.cy, static_cast<int>(kImageWidth),
-      static_cast<int>(kImageHeight)};
-  const Quat upright = Quat::FromAxes({1, 0, 0}, {0, 0, 1}, {0, -1, 0});
+  const SyntheticScene::Camera camera =
+      current ? SensorCamera(*data, static_cast<int>(kImageWidth), static_cast<int>(kImageHeight))
+              : SyntheticScene::Camera{Rigid{},
+                                       sc.fx,
+                                       sc.fy,
+                                       sc.cx,
+                                       sc.cy,
+                                       static_cast<int>(kImageWidth),
+                                       static_cast<int>(kImageHeight)};
   for (size_t i = 0; i < objects.size(); ++i) {
     const SyntheticScene::Recognisable& r = objects[i];
     Recognised& slot = w.recognised[i];
@@ -249,15 +311,13 @@ void UpdateRecognised(World& w, const StandinSession* session, int64_t frame, bo
     } else if (!cameraTracking || !w.allowed.recognition || !current) {
       state = kTrackingStatePaused;
     } else {
-      double distance = 0;
-      seen = sc.scene.InView(camera, i, &distance);
-      state = seen                  ? kTrackingStateTracking
-              : distance <= r.range ? kTrackingStatePaused
-                                    : kTrackingStateStopped;
+      const SyntheticScene::View view = sc.scene.Seen(camera, i);
+      const bool inRange = view.distance <= r.range;
+      seen = inRange && view.share >= sc.recognition.minVisibleShare;
+      state = seen ? kTrackingStateTracking : inRange ? kTrackingStatePaused : kTrackingStateStopped;
+      if (seen) slot.pose = EstimatedObjectPose(*data, r, i, view);
     }
     if (seen) {
-      const Rigid utm{upright, r.position};
-      slot.pose = data->drift * (sc.slamOrigin().Inverse() * utm);
       if (w.recognisables[i] == nullptr) {
         VxArTrackable* t = NewHandle<VxArTrackable>(kFamilyTrackable, w.handle, session, w.scenario,
                                                     kTrackableObject, static_cast<int32_t>(i));
@@ -449,8 +509,8 @@ void CastRay(const World& w, const FrameData& frame, float xPx, float yPx, std::
     rowFromTop = (1 - t.v) * kImageHeight;
   }
   Vec3 d{(column - sc.cx) / sc.fx, -(rowFromTop - sc.cy) / sc.fy, -1};
-  d = frame.slamPose.q.Rotate(d * (1 / d.Norm()));
-  const Vec3 o = frame.slamPose.t;
+  d = frame.sensorSlamPose.q.Rotate(d * (1 / d.Norm()));
+  const Vec3 o = frame.sensorSlamPose.t;
   const int64_t f = frame.index;
   for (VxArTrackable* t : w.planes) {
     if (t == nullptr || !Listed(t, f)) continue;

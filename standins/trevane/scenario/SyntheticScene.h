@@ -1,6 +1,7 @@
 // The simple outdoor scene the tracking-engine stand-in films: flat ground, sky, building facades
 // with a window grid, trees and people as vertical columns, all in UTM metres. Renders the camera's
-// NV21 images and depth images by casting one ray per pixel, and yields 3D points on its surfaces.
+// NV21 images and depth images as one ray per pixel would see them (each surface is tested only over the
+// pixels its bounds cover), and yields 3D points on its surfaces.
 // Pure functions of its inputs; safe to use from several threads at once.
 #pragma once
 
@@ -65,15 +66,23 @@ class SyntheticScene {
   void RenderNv21(const Camera& camera, uint32_t frameId, uint8_t* out) const;
   // Depth along the optical axis in millimetres (0: nothing within range), rowStrideSamples per row.
   void RenderDepth(const Camera& camera, uint16_t* out, int rowStrideSamples) const;
+  // Draws the frame-id mark (below) over the top-left corner of a width x height NV21 picture.
+  static void DrawFrameMark(int width, int height, uint32_t frameId, uint8_t* out);
   // Points on the visible surfaces within maxRange metres of the camera (UTM), at most maxPoints.
   std::vector<Vec3> VisiblePoints(const Camera& camera, double maxRange, int maxPoints) const;
 
+  // What a camera sees of recognisable `index`: the share (0..1) of the points of a kViewGrid x kViewGrid
+  // grid on each of its faces towards the camera that lie in the picture, in front of the camera, and are not
+  // hidden behind another surface; and the distance from the camera to its centre, metres.
+  struct View {
+    double share = 0;
+    double distance = 0;
+  };
+  View Seen(const Camera& camera, size_t index) const;
+  static constexpr int kViewGrid = 6;
+
   // The frame-id mark: 24 bits in a row of blocks at the image's top left, most significant first;
   // each block is width/80 by height/60 pixels. Decodes it from a luma plane.
-  // Whether recognisable `index` is in view of the camera: its centre in front of the camera within its
-  // range, inside the image and not hidden behind another surface. distance: camera to centre, metres.
-  bool InView(const Camera& camera, size_t index, double* distance = nullptr) const;
-
   static uint32_t DecodeFrameMark(const uint8_t* luma, int width, int height, int rowStride);
   static constexpr int kMarkBits = 24;
 
@@ -85,6 +94,11 @@ class SyntheticScene {
 
  private:
   Region SceneRegion(const Camera& camera, int u, int v) const;
+  template <class Shade>
+  void DrawRows(const Camera& camera, int first, int last, Shade&& shade) const;
+  template <class Band>
+  static void InBands(int h, int bands, Band&& band);
+  static int BandsFor(int width, int height);
 };
 
 }  // namespace standin::trevane

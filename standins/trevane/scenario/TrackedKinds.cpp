@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "standins/trevane/scenario/ScenarioNumbers.h"
 #include "standins/trevane/scenario/TrevaneScenario.h"
 
 namespace standin::trevane {
@@ -17,7 +18,7 @@ using nlohmann::json;
 
 template <class T>
 void ReadIf(const json& j, const char* key, T& target) {
-  if (j.contains(key)) target = j.at(key).get<T>();
+  ScenarioNumbers::ReadIf(j, key, target);
 }
 
 Vec3 ReadVec3(const json& j, const char* key) {

@@ -1,5 +1,6 @@
 #include "standins/trevane/scenario/TrevaneScenario.h"
 
+#include "standins/trevane/scenario/ScenarioNumbers.h"
 #include "standins/trevane/scenario/TrackedKinds.h"
 
 #include <nlohmann/json.hpp>
@@ -20,7 +21,7 @@ Vec3 ReadVec3(const json& j, const char* key) {
 }
 
 int32_t ReadState(const json& j) {
-  if (j.is_number_integer()) return j.get<int32_t>();
+  if (j.is_number()) return ScenarioNumbers::As<int32_t>(j, "state");
   const std::string s = j.get<std::string>();
   if (s == "TRACKING") return 0;
   if (s == "PAUSED") return 1;
@@ -29,7 +30,7 @@ int32_t ReadState(const json& j) {
 }
 
 int32_t ReadReason(const json& j) {
-  if (j.is_number_integer()) return j.get<int32_t>();
+  if (j.is_number()) return ScenarioNumbers::As<int32_t>(j, "reason");
   const std::string s = j.get<std::string>();
   if (s == "SHADE") return 0;
   if (s == "SHAKE") return 1;
@@ -85,7 +86,7 @@ Rigid SlamFrameInUtm(const Vec3& position, double yawDeg) {
 
 template <class T>
 void ReadIf(const json& j, const char* key, T& target) {
-  if (j.contains(key)) target = j.at(key).get<T>();
+  ScenarioNumbers::ReadIf(j, key, target);
 }
 
 const char* kDefaultScenario = R"({
@@ -131,8 +132,18 @@ std::shared_ptr<const TrevaneScenario> TrevaneScenario::Default() {
 std::shared_ptr<const TrevaneScenario> TrevaneScenario::Parse(const std::string& jsonText) {
   auto s = std::make_shared<TrevaneScenario>();
   json root;
+  // Copies of a parsed value recurse once per level: a text nested thousands of levels deep is refused while
+  // it is read, at the depth every JSON reader of the platform allows (256).
+  constexpr int kMaxDepth = 256;
+  const json::parser_callback_t limitDepth = [](int depth, json::parse_event_t event, json&) {
+    if ((event == json::parse_event_t::object_start || event == json::parse_event_t::array_start) &&
+        depth >= kMaxDepth)
+      throw std::runtime_error("scenario is not JSON: nested deeper than " + std::to_string(kMaxDepth) +
+                               " levels");
+    return true;
+  };
   try {
-    root = json::parse(jsonText);
+    root = json::parse(jsonText, limitDepth);
   } catch (const json::exception& e) {
     throw std::runtime_error(std::string("scenario is not JSON: ") + e.what());
   }
@@ -207,6 +218,26 @@ std::shared_ptr<const TrevaneScenario> TrevaneScenario::Parse(const std::string&
           s->distortion[i] = d[i].get<double>();
       }
     }
+    if (engine.contains("depthIntrinsics")) {
+      const json& k = engine.at("depthIntrinsics");
+      const char* names[4] = {"fx", "fy", "cx", "cy"};
+      for (size_t i = 0; i < 4; ++i)
+        ReadIf(k, names[i], s->depthIntrinsics[i]);
+      if (!(s->depthIntrinsics[0] > 0 && s->depthIntrinsics[1] > 0))
+        throw std::runtime_error("engine: \"depthIntrinsics\" needs positive \"fx\" and \"fy\"");
+    }
+    if (engine.contains("recognition")) {
+      const json& r = engine.at("recognition");
+      RecognitionModel& m = s->recognition;
+      ReadIf(r, "minVisibleShare", m.minVisibleShare);
+      ReadIf(r, "positionErrorPerMetre", m.positionErrorPerMetre);
+      ReadIf(r, "yawErrorDegPerMetre", m.yawErrorDegPerMetre);
+      ReadIf(r, "seed", m.seed);
+      if (!(m.minVisibleShare > 0 && m.minVisibleShare <= 1))
+        throw std::runtime_error("engine: \"recognition.minVisibleShare\" must be above 0 and at most 1");
+      if (!(m.positionErrorPerMetre >= 0) || !(m.yawErrorDegPerMetre >= 0))
+        throw std::runtime_error("engine: \"recognition\" errors must be 0 or more");
+    }
     ReadIf(engine, "onlineIntrinsicsEveryFrames", s->onlineIntrinsicsEveryFrames);
     ReadIf(engine, "capabilities", s->capabilities);
     ReadIf(engine, "mappingState", s->mappingState);
@@ -215,8 +246,11 @@ std::shared_ptr<const TrevaneScenario> TrevaneScenario::Parse(const std::string&
     ReadIf(engine, "pointCloudMaxPoints", s->pointCloudMaxPoints);
     if (engine.contains("maskInfo")) {
       const json& m = engine.at("maskInfo");
-      s->maskInfo = {m.value("width", 320), m.value("height", 240), m.value("stride", 320),
-                     m.value("channel", 1), m.value("bufferSize", 320 * 240)};
+      s->maskInfo = {ScenarioNumbers::ValueOr<int32_t>(m, "width", 320),
+                     ScenarioNumbers::ValueOr<int32_t>(m, "height", 240),
+                     ScenarioNumbers::ValueOr<int32_t>(m, "stride", 320),
+                     ScenarioNumbers::ValueOr<int32_t>(m, "channel", 1),
+                     ScenarioNumbers::ValueOr<int32_t>(m, "bufferSize", 320 * 240)};
     }
     if (engine.contains("displayOrientedPose")) {
       const std::string mode = engine.at("displayOrientedPose").get<std::string>();
@@ -231,8 +265,8 @@ std::shared_ptr<const TrevaneScenario> TrevaneScenario::Parse(const std::string&
       if (a.contains("install")) {
         s->install.clear();
         for (const json& step : a.at("install")) {
-          if (step.is_number_integer()) {
-            s->install.push_back({step.get<int32_t>(), 0});
+          if (step.is_number()) {
+            s->install.push_back({ScenarioNumbers::As<int32_t>(step, "install"), 0});
           } else if (step == "requested") {
             s->install.push_back({0, 1});
           } else if (step == "installed") {

@@ -22,10 +22,11 @@
 
 namespace standin::trevane {
 
-// Size of the camera texture the engine renders the camera image into
-// (VxArCameraConfig_getTextureDimensions); a body's mask buffers hold one value per pixel of it.
-inline constexpr int32_t kCameraTextureWidth = 1440;
-inline constexpr int32_t kCameraTextureHeight = 1080;
+// Size of the camera texture the engine streams its camera picture into every frame: a low-resolution
+// stream of the camera's whole view (the camera image and the HD preview image are drawn only when asked
+// for) (VxArCameraConfig_getTextureDimensions); a body's mask buffers hold one value per pixel of it.
+inline constexpr int32_t kCameraTextureWidth = 320;
+inline constexpr int32_t kCameraTextureHeight = 240;
 
 class TrevaneScenario {
  public:
@@ -78,6 +79,8 @@ class TrevaneScenario {
   // Intrinsics of the 640x480 camera image (pixels) and five distortion values.
   double fx = 500, fy = 500, cx = 320, cy = 240;
   std::array<double, 5> distortion{0.05, -0.01, 0.0, 0.0, 0.0};
+  // Intrinsics of the 240x180 depth image (pixels): fx, fy, cx, cy of the phone's depth camera.
+  std::array<double, 4> depthIntrinsics{190.48125, 190.05032, 117.859085, 89.97056};
   int32_t onlineIntrinsicsEveryFrames = 30;        // 0: never
   uint64_t capabilities = 1 | 2 | 64 | 256 | 512;  // enable items the engine supports (no mesh)
   int32_t mappingState = 1;                        // EXTENDING
@@ -87,8 +90,23 @@ class TrevaneScenario {
   int32_t availableEngines = 1;
   int32_t availability = 203;  // answered once installed
   std::vector<InstallStep> install{{0, 0}};
+  // The display-oriented pose: the sensor camera's own pose ("sensor"), or turned upright on the display
+  // ("rotate").
   bool displayPoseFollowsRotation = false;
   int32_t pointCloudMaxPoints = 300;
+  // The engine's 3D recognition of the scene's recognisables (TrackableApi.cpp): an object is recognised
+  // while at least minVisibleShare of it shows in the camera picture (SyntheticScene::Seen), and the pose it
+  // answers is its own estimate: the object as the camera sees it, with an error drawn for every frame from
+  // `seed`. Its standard deviation, in metres, is positionErrorPerMetre times the distance over the square
+  // root of the share in view, across the line of sight (each way), twice that along it; the object's turn
+  // about the vertical errs by yawErrorDegPerMetre times the same.
+  struct RecognitionModel {
+    double minVisibleShare = 0.3;
+    double positionErrorPerMetre = 0.01;
+    double yawErrorDegPerMetre = 0.2;
+    uint64_t seed = 1;
+  };
+  RecognitionModel recognition;
   // Trackables, in the SLAM frame (metres), timed by the session's frame index (0 for its first frame).
   // A plane is listed from appearFrame on, grows by growPerFrame on each extent every frame up to
   // growUntilFrame (-1: while it is not subsumed), and at subsumedFrame (-1: never) stops, merged into the

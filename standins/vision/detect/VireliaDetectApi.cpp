@@ -187,19 +187,20 @@ void AssignTracks(Detector& d, std::vector<Box>& boxes) {
   d.previous = boxes;
 }
 
-// The box turned by `quarter` quarter turns clockwise and scaled into the output space.
+// The box turned by `quarter` quarter turns counter-clockwise and scaled into the output space: a camera
+// rolled that way about its view axis sees the scene turned the other way, and the display turns it back.
 OBJ_RECT ToOutput(const Detector& d, const Box& b, int width, int height, int quarter) {
   double x = b.x0, y = b.y0, w = b.x1 - b.x0, h = b.y1 - b.y0;
   double rw = width, rh = height;
   switch (quarter) {
-    case 1:  // (x, y) -> (H - y, x)
-      x = height - b.y1, y = b.x0, std::swap(w, h), rw = height, rh = width;
+    case 1:  // (x, y) -> (y, W - x): the image's right edge at the top
+      x = b.y0, y = width - b.x1, std::swap(w, h), rw = height, rh = width;
       break;
     case 2:
       x = width - b.x1, y = height - b.y1;
       break;
-    case 3:  // (x, y) -> (y, W - x)
-      x = b.y0, y = width - b.x1, std::swap(w, h), rw = height, rh = width;
+    case 3:  // (x, y) -> (H - y, x): the image's right edge at the bottom
+      x = height - b.y1, y = b.x0, std::swap(w, h), rw = height, rh = width;
       break;
     default:
       break;

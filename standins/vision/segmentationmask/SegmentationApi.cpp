@@ -32,12 +32,21 @@ bool ReadableFile(const std::string& path) {
   return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0;
 }
 
+// Each field of the parameter record holds a value of its enumeration (the library refuses others).
+bool KnownParameters(const VxSlamDdkModelPara& p) {
+  const auto within = [](int32_t v, int32_t lo, int32_t hi) { return v >= lo && v <= hi; };
+  const int32_t format = p.tensorImageFormat;
+  return within(p.modelDescriptionFrequency, 1, 3) && within(p.modelDescriptionFramework, 0, 5) &&
+         within(p.modelDescriptionModelType, 0, 1) && within(p.modelDescriptionDeviceType, 0, 3) &&
+         (within(format, 0, 10) || format == 255) && within(p.isAIPP, 0, 1);
+}
+
 }  // namespace
 
 extern "C" {
 
 int32_t SegSyncCreate(VxSlamDdkModelPara para, const char* modelFolder) {
-  (void)para;
+  if (!KnownParameters(para)) return kSegBadParameter;
   if (modelFolder == nullptr) return kSegNoModel;
   std::string folder = modelFolder;
   if (!folder.empty() && folder.back() != '/') folder += '/';

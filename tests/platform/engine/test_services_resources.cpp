@@ -106,6 +106,10 @@ TEST_F(ResourcesTest, LoadsTextBytesAndOrderedJson) {
   EXPECT_FALSE(res.LoadJson("Broken/bad").has_value()) << "unparsable JSON gives no value";
   ASSERT_EQ(errors.size(), 1u) << "unparsable JSON is logged as an error";
   EXPECT_NE(errors[0].find("Broken/bad"), std::string::npos) << "the error names the resource";
+  Write("Broken/deep.json", std::string(20'000, '[') + std::string(20'000, ']'));
+  EXPECT_FALSE(res.LoadJson("Broken/deep").has_value()) << "JSON nested past the depth limit gives no value";
+  ASSERT_EQ(errors.size(), 2u);
+  EXPECT_NE(errors[1].find("nested deeper than 256 levels"), std::string::npos) << errors[1];
   EXPECT_FALSE(res.LoadText("Config/missing").has_value());
 }
 
@@ -166,6 +170,30 @@ TEST(ResourcesFolders, StreamingAssetsUrlsAndPersistentData) {
   EXPECT_FALSE(fs::exists(temp)) << "the temporary data folder goes with its owner";
   res.SetPersistentDataPath("/some/data");
   EXPECT_EQ(res.persistentDataPath(), fs::path("/some/data"));
+}
+
+// The data folder, as the phone's engine gives it, is absolute: a relative one (a user's --data) is taken
+// from the folder the app started in, so that paths and file:// addresses built from it by joining name
+// that folder wherever they are read ("file://" + "rel/data" would name a host "rel").
+TEST(ResourcesFolders, ARelativeDataFolderIsKeptAsTheAbsoluteFolderItNames) {
+  const fs::path here = fs::current_path();
+  const struct {
+    const char* given;
+    fs::path kept;
+  } cases[] = {
+      {"rel/data", here / "rel" / "data"},
+      {"./rel/../data/", here / "data"},
+      {"data", here / "data"},
+      {"/some/where/../data/", "/some/data"},
+  };
+  for (const auto& c : cases) {
+    Resources res;
+    res.SetPersistentDataPath(c.given);
+    const fs::path kept = res.persistentDataPath();
+    EXPECT_TRUE(kept.is_absolute()) << c.given << ": the data folder is absolute, got " << kept;
+    EXPECT_EQ(kept, c.kept) << c.given << ": the data folder is the one named from the start folder";
+    EXPECT_EQ(kept.string().back() == '/', false) << c.given << ": joined as folder + \"/name\"";
+  }
 }
 
 TEST(ResourcesFolders, TheEnginesResourcesReportToTheEngineLog) {

@@ -77,6 +77,21 @@ TEST_F(StoredSettingsTest, ValuesKeepTheirTypeAcrossSaveAndLoad) {
   EXPECT_FALSE(StoredSettings(dir).HasKey("count")) << "a deleted key stays deleted after save";
 }
 
+// A hand-edited or foreign file: a number its type cannot hold is left out like a value of another type.
+TEST_F(StoredSettingsTest, NumbersTheirTypeCannotHoldAreLeftOut) {
+  std::ofstream(dir / StoredSettings::kFileName)
+      << R"({"wraps": 18446744073709551615, "past32": 2147483648, "low": -2147483648, "max": 2147483647,)"
+      << R"( "huge": 1e300, "big": 3.0e38, "tiny": -1e-300})";
+  StoredSettings s(dir);
+  EXPECT_FALSE(s.HasKey("wraps")) << "an unsigned number past 64-bit ints must not wrap into an int";
+  EXPECT_FALSE(s.HasKey("past32"));
+  EXPECT_EQ(s.GetInt("low"), -2147483648);
+  EXPECT_EQ(s.GetInt("max"), 2147483647);
+  EXPECT_FALSE(s.HasKey("huge")) << "a number past a float's range is left out";
+  EXPECT_EQ(s.GetFloat("big"), 3.0e38f);
+  EXPECT_EQ(s.GetFloat("tiny", 1.0f), -0.0f) << "a number below a float's precision reads as its float";
+}
+
 TEST_F(StoredSettingsTest, FailedWriteLeavesThePreviousFileIntact) {
   {
     StoredSettings s(dir);
@@ -134,6 +149,12 @@ TEST_F(StoredSettingsTest, NoFolderOrBadFileAreHandled) {
   EXPECT_FALSE(memoryOnly.Save()) << "without a data folder Save reports failure, not success";
   EXPECT_EQ(errors, 1) << "a failed save is logged as an error";
 
+  // A damaged file nested thousands of levels deep would overflow the stack once read; it is unreadable.
+  {
+    std::ofstream(dir / StoredSettings::kFileName)
+        << R"({"b": 1, "deep": )" << std::string(20'000, '[') << std::string(20'000, ']') << "}";
+  }
+  EXPECT_FALSE(StoredSettings(dir).HasKey("b")) << "a file nested past the JSON depth limit reads as empty";
   { std::ofstream(dir / StoredSettings::kFileName) << "{ not json"; }
   StoredSettings broken(dir);
   EXPECT_FALSE(broken.HasKey("a")) << "an unreadable file reads as empty";

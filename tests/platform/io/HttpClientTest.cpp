@@ -360,6 +360,48 @@ namespace {
 
 // A redirect is followed with the request's headers by default; with followRedirects off the redirect
 // answer is the answer and its address hears nothing.
+// A server that keeps connections alive may close one after reading a request, without answering it; libcurl
+// then sends the request again on a new connection. A POST may change something at the server, so it must
+// reach it only once, whatever its body, also when it follows a redirect of the same server.
+TEST_F(HttpClientTest, APostDroppedOnAKeptAliveConnectionReachesTheServerOnce) {
+  kit.KeepConnections(true);
+  kit.Respond("GET", "/warm", KitResponse::Text("warm"));
+  kit.Respond("POST", "/draw", KitResponse::Text("a prize"));
+  kit.On("POST", "/moved", [](const standins::cloud::kit::KitRequest&) {
+    KitResponse r = KitResponse::Text("see there", 307);
+    r.headers.push_back({"Location", "/draw"});
+    return r;
+  });
+  struct Case {
+    const char* name;
+    HttpRequest request;
+  };
+  HttpRequest chunked = HttpRequest::Post(kit.Url("/draw"), "lotteryId=L1");
+  chunked.chunked = true;
+  const Case cases[] = {
+      {"raw body", HttpRequest::Post(kit.Url("/draw"), R"({"lotteryId":"L1"})")},
+      {"multipart form", HttpRequest::PostForm(kit.Url("/draw"), {HttpFormPart{"lotteryId", "L1", "", ""}})},
+      {"chunked body", chunked},
+      {"redirected by the same server", HttpRequest::Post(kit.Url("/moved"), R"({"lotteryId":"L1"})")},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    // Two answered requests leave a kept-alive connection in the client's pool (a POST before it too).
+    ASSERT_EQ(Run(HttpRequest::Get(kit.Url("/warm"))).status, 200);
+    ASSERT_EQ(Run(HttpRequest::Post(kit.Url("/draw"), "first")).status, 200) << "an answered POST succeeds";
+    ASSERT_EQ(Run(HttpRequest::Get(kit.Url("/warm"))).status, 200);
+    kit.ClearRequests();
+    kit.InjectFailure("/draw", KitFailure{.dropConnection = true});
+    const HttpResult result = Run(c.request);
+    EXPECT_EQ(result.outcome, HttpOutcome::NetworkError) << "a dropped POST is a network error";
+    std::size_t draws = 0;
+    for (const auto& r : kit.requests())
+      draws += r.path == "/draw";
+    EXPECT_EQ(draws, 1u) << "a POST the server dropped must not be sent again";
+    kit.ClearFailures();
+  }
+}
+
 TEST_F(HttpClientTest, RedirectsAreFollowedUnlessSwitchedOff) {
   CloudKit target;
   target.Start();

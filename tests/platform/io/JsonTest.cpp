@@ -82,6 +82,91 @@ TEST(Json, ParseErrorsAreExceptionsWithAMessage) {
   EXPECT_FALSE(Json::TryParse("[1,"));
 }
 
+// Nested brackets are cheap to send and costly to hold: a tree this deep overflows the stack when it is
+// copied or written out. Every reader goes through Parse/TryParse, so the limit there protects them all.
+std::string Nested(int levels, std::string_view open = "[", std::string_view close = "]") {
+  std::string text = R"({"a":)";
+  for (int i = 0; i < levels; ++i)
+    text += open;
+  text += "0";
+  for (int i = 0; i < levels; ++i)
+    text += close;
+  return text + R"(,"b":1})";
+}
+
+TEST(Json, TextsNestedDeeperThanTheLimitAreParseErrors) {
+  // The object around the brackets is one level of its own.
+  const std::string deepest = Nested(Json::kMaxDepth - 1);
+  const ordered_json kept = Json::Parse(deepest);
+  const ordered_json copy = kept;  // copies and dumps recurse once per level
+  EXPECT_EQ(Json::Dump(copy), deepest) << "a text at the depth limit must read, copy and write back whole";
+  EXPECT_TRUE(Json::TryParse(deepest));
+
+  struct Case {
+    const char* what;
+    std::string text;
+  };
+  const Case cases[] = {
+      {"one level over", Nested(Json::kMaxDepth)},
+      {"arrays of 40 KB", Nested(20'000)},
+      {"objects", Nested(Json::kMaxDepth, R"({"k":)", "}")},
+      {"unclosed", std::string(100'000, '[')},
+  };
+  for (const auto& c : cases) {
+    EXPECT_FALSE(Json::TryParse(c.text)) << c.what << ": a text nested past the limit must not read";
+    try {
+      Json::Parse(c.text);
+      ADD_FAILURE() << c.what << ": a text nested past the limit must throw";
+    } catch (const JsonError& e) {
+      EXPECT_NE(std::string(e.what()).find("JSON parse error"), std::string::npos) << e.what();
+      EXPECT_NE(std::string(e.what()).find("nested deeper than 256"), std::string::npos) << e.what();
+    }
+  }
+  // Brackets inside strings (escaped quotes included) are text, not nesting.
+  const std::string quoted = R"({"s":")" + std::string(10'000, '[') + R"(\"[[[[", "t": "\\"})";
+  EXPECT_EQ(Json::Parse(quoted)["t"], "\\") << "brackets in a string must not count as nesting";
+}
+
+// The reader builds what the library's own reader builds, key order and repeated keys included (first place,
+// last value), for small objects and for objects large enough to have their keys indexed.
+TEST(Json, ReadsAsTheLibraryReadsKeyOrderAndRepeatedKeysIncluded) {
+  std::string wide = "{";
+  for (int i = 0; i < 40; ++i)
+    wide += "\"k" + std::to_string(i % 25) + "\":" + std::to_string(i) + ",";
+  wide += "\"last\":{\"k0\":[1,{\"k0\":2,\"k0\":3}]}}";
+  const std::string texts[] = {
+      "null",
+      "[]",
+      "{}",
+      R"({"b":1,"a":2,"b":3})",
+      R"([{"x":[1,2,{"y":null}]},true,false,-1,18446744073709551615,1.5e-3,"\u00e9\ud83d\ude00"])",
+      R"({"a":{"a":{"a":1},"a":2}})",
+      wide,
+  };
+  for (const std::string& text : texts) {
+    const ordered_json ours = Json::Parse(text);
+    const ordered_json library = ordered_json::parse(text);
+    EXPECT_EQ(ours, library) << text;
+    EXPECT_EQ(Json::Dump(ours), Json::Dump(library)) << "the same members in the same order: " << text;
+    EXPECT_EQ(Json::TryParse(text), library) << text;
+  }
+  for (const char* broken : {"{\"a\":", "[1,]", "{\"a\" 1}", "1 2", "\"\\x\"", "[1e400]"}) {
+    std::string library;
+    try {
+      [[maybe_unused]] const ordered_json value = ordered_json::parse(broken);
+    } catch (const ordered_json::exception& e) {
+      library = e.what();
+    }
+    try {
+      (void)Json::Parse(broken);
+      ADD_FAILURE() << "must be refused: " << broken;
+    } catch (const JsonError& e) {
+      EXPECT_EQ(std::string(e.what()), "JSON parse error: " + library) << "the library's own text";
+    }
+    EXPECT_FALSE(Json::TryParse(broken)) << broken;
+  }
+}
+
 TEST(Json, FillsRecordFieldsByNameAndKeepsDefaultsForMissingKeys) {
   Config config = JsonFields<Config>::Read(std::string_view(R"({
     "QuorServices": [{"name": "a", "url": "http://a", "placelimit": true, "vpsType": "x"},

@@ -55,6 +55,16 @@ class TintEffect : public platform::engine::Component {
 // A component on the camera's object without an image hook.
 class Bystander : public platform::engine::Component {};
 
+// An image hook that looks at the picture and writes nothing (it leaves the picture as it was).
+class Onlooker : public platform::engine::Component {
+ public:
+  const std::uint8_t* seen = nullptr;  // where the source's pixels lay
+  void OnRenderImage(RenderTexture& source, RenderTexture& destination) override {
+    (void)destination;
+    seen = source.pixels().data();
+  }
+};
+
 class CameraTest : public ::testing::Test {
  protected:
   void TearDown() override {
@@ -351,6 +361,30 @@ TEST_F(CameraTest, ACoveringBackgroundIsNotClearedFirst) {
   engine.RunFrame();
   EXPECT_EQ(target->pixels().Read(0, 0), (Rgba{0, 0, 1, 1}));
   EXPECT_EQ(target->pixels().Read(3, 3), (Rgba{1, 0, 0, 1})) << "cleared where the drawer wrote nothing";
+}
+
+// Hooks that change nothing copy nothing: the picture a depth-only camera draws over is handed to its hooks'
+// source, and a source no hook rewrote becomes the final picture as it is, the same pixels, not a copy.
+TEST_F(CameraTest, APictureNoHookChangesMovesOnUncopied) {
+  Camera& background = MakeCamera("bg");
+  background.depth = -1;
+  background.clearFlags = CameraClearFlags::SolidColor;
+  background.backgroundColor = Color(0, 1, 0, 1);
+  auto& looking = background.gameObject().AddComponent<Onlooker>();
+  Camera& overlay = MakeCamera("ar");
+  overlay.clearFlags = CameraClearFlags::Depth;
+  auto& first = overlay.gameObject().AddComponent<Onlooker>();
+  auto& second = overlay.gameObject().AddComponent<Onlooker>();
+  for (int frame = 0; frame < 3; ++frame) {
+    SCOPED_TRACE(frame);
+    engine.RunFrame();
+    const PixelBuffer& screen = Graphics::screenBuffer().pixels();
+    EXPECT_EQ(screen.Read(5, 5), (Rgba{0, 1, 0, 1})) << "the background camera's picture reaches the screen";
+    ASSERT_NE(first.seen, nullptr);
+    EXPECT_EQ(second.seen, first.seen) << "a picture no hook wrote goes on to the next hook as it is";
+    EXPECT_EQ(screen.data(), second.seen) << "and becomes the screen's picture, not a copy of it";
+    EXPECT_NE(looking.seen, nullptr);
+  }
 }
 
 TEST_F(CameraTest, MainCameraIsTheTaggedOne) {

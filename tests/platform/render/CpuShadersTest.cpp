@@ -1,6 +1,7 @@
 // The built-in CPU shader passes: NV21 conversion, the camera background through display coordinates (behind
 // a camera, from an external picture), fade and transition icon, watermark, occlusion composite; the sky
-// material; a pass that reads its main texture while drawing onto it.
+// material (also how closely the panoramic sky follows each direction); a pass that reads its main texture
+// while drawing onto it.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -11,7 +12,9 @@
 #include <vector>
 
 #include "platform/engine/Engine.h"
+#include "platform/engine/Quaternion.h"
 #include "platform/engine/SceneObject.h"
+#include "platform/engine/Transform.h"
 #include "platform/render/Camera.h"
 #include "platform/render/CameraBackgroundDrawer.h"
 #include "platform/render/CpuShaders.h"
@@ -450,6 +453,148 @@ TEST_F(CpuShadersTest, SkyMaterialFillsASkyboxCamera) {
   cam.clearFlags = CameraClearFlags::SolidColor;
   engine.RunFrame();
   EXPECT_EQ(target->pixels().Read(0, 0)[1], 0.0f) << "a solid-colour camera ignores the sky";
+}
+
+// The panoramic sky maps one equirectangular picture around the viewer: a Skybox camera shows the part of the
+// picture it looks at, by its rotation.
+TEST_F(CpuShadersTest, PanoramicSkyShowsThePartOfThePictureTheCameraFaces) {
+  Engine engine;
+  // 8 columns of longitude, each its own red; the top row (the zenith) and the bottom row (the nadir) green.
+  auto picture = std::make_shared<Texture2D>(8, 4, TextureFormat::RGB24, false);
+  for (int y = 0; y < 4; ++y)
+    for (int x = 0; x < 8; ++x)
+      picture->SetPixel(x, y,
+                        y == 3   ? Color(0, 1, 0, 1)
+                        : y == 0 ? Color(0, 0.5f, 0, 1)
+                                 : Color(x / 8.0f, 0, 1, 1));
+  picture->Apply();
+  auto sky = std::make_shared<Material>(Shader::Find("Skybox/Panoramic"));
+  ASSERT_TRUE(sky->shader() && sky->shader()->hasCpuPass()) << "the panoramic sky is a built-in pass";
+  sky->SetMainTexture(picture);
+  RenderSettings::SetSkybox(sky);
+  auto camera = SceneObject::Create("cam");
+  Camera& cam = camera->AddComponent<Camera>();
+  auto target = std::make_shared<RenderTexture>(9, 9);
+  cam.SetTargetTexture(target);
+  struct Case {
+    const char* facing;
+    platform::engine::Vector3 euler;  // degrees
+    Color centre;                     // the picture's pixel at the middle of the screen
+  };
+  const Case cases[] = {
+      {"ahead (+z): the picture's middle column", {0, 0, 0}, Color(4 / 8.0f, 0, 1, 1)},
+      {"right (+x): a quarter turn on", {0, 90, 0}, Color(6 / 8.0f, 0, 1, 1)},
+      {"left (-x)", {0, -90, 0}, Color(2 / 8.0f, 0, 1, 1)},
+      {"up: the top row", {-89, 0, 0}, Color(0, 1, 0, 1)},
+      {"down: the bottom row", {89, 0, 0}, Color(0, 0.5f, 0, 1)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.facing);
+    camera->transform().SetRotation(platform::engine::Quaternion::Euler(c.euler));
+    engine.RunFrame();
+    const Rgba p = target->pixels().Read(4, 4);
+    EXPECT_NEAR(p[0], c.centre.r, 0.01f);
+    EXPECT_NEAR(p[1], c.centre.g, 0.01f);
+    EXPECT_NEAR(p[2], c.centre.b, 0.01f);
+  }
+  sky->SetFloat("_Rotation", 90.0f);
+  camera->transform().SetRotation(platform::engine::Quaternion::identity());
+  engine.RunFrame();
+  EXPECT_NEAR(target->pixels().Read(4, 4)[0], 2 / 8.0f, 0.01f) << "\"_Rotation\" turns the picture (degrees)";
+
+  // A phone-sized screen, where the picture position is interpolated between exact points: looking behind,
+  // the picture's two edges meet in the middle of the screen, each on its own side of the seam.
+  sky->SetFloat("_Rotation", 0.0f);
+  auto large = std::make_shared<RenderTexture>(1024, 1024);
+  cam.SetTargetTexture(large);
+  camera->transform().SetRotation(platform::engine::Quaternion::Euler({0, 180, 0}));
+  engine.RunFrame();
+  for (int x : {0, 300, 505, 510})
+    EXPECT_NEAR(large->pixels().Read(x, 512)[0], 7 / 8.0f, 0.01f) << "left of the seam, x " << x;
+  for (int x : {514, 519, 700, 1023})
+    EXPECT_NEAR(large->pixels().Read(x, 512)[0], 0.0f, 0.01f) << "right of the seam, x " << x;
+}
+
+// On a phone-sized screen the sky interpolates the picture position between exact points: every screen pixel
+// still shows the picture pixel that its own direction maps to, or a neighbour of it (near the poles, where
+// the picture's columns meet, only the row is held to that). Each picture pixel's colour names its
+// coordinates, so the pixel shown can be read back.
+TEST_F(CpuShadersTest, PanoramicSkyOnAPhoneScreenShowsEachDirectionsPicturePixelOrItsNeighbour) {
+  constexpr int kWidth = 2048, kHeight = 1024, kScreenWidth = 1080, kScreenHeight = 2340;
+  constexpr double kPi = 3.14159265358979323846;
+  struct View {
+    const char* what;
+    double yawDeg, pitchDeg, rollDeg, rotationDeg;
+  };
+  const View views[] = {
+      {"ahead, a little up and to the side", 30, 10, 0, 0},
+      {"behind, across the picture's seam", 180, -5, 0, 0},
+      {"rolled and turned by _Rotation", -70, 25, 20, 123},
+      {"steeply up, towards the zenith", 10, 75, 0, 0},
+  };
+  for (const TextureFormat format : {TextureFormat::RGBA32, TextureFormat::RGB24}) {
+    auto picture = std::make_shared<Texture2D>(kWidth, kHeight, format, false);
+    const std::size_t bytes = BytesPerPixel(format);
+    for (int y = 0; y < kHeight; ++y)
+      for (int x = 0; x < kWidth; ++x) {
+        std::uint8_t* p = picture->pixels().data() + (static_cast<std::size_t>(y) * kWidth + x) * bytes;
+        p[0] = static_cast<std::uint8_t>(x & 255);
+        p[1] = static_cast<std::uint8_t>(y & 255);
+        p[2] = static_cast<std::uint8_t>((x >> 8) | ((y >> 8) << 4));
+        if (bytes == 4) p[3] = 255;
+      }
+    picture->Apply();
+    for (const View& view : views) {
+      SCOPED_TRACE(std::string(view.what) + (format == TextureFormat::RGB24 ? ", RGB24" : ", RGBA32"));
+      // Camera space (x right, y up, z ahead) rolled about z, pitched up about x, then turned about y.
+      const double yaw = view.yawDeg * kPi / 180, pitch = view.pitchDeg * kPi / 180,
+                   roll = view.rollDeg * kPi / 180;
+      const auto world = [&](double x, double y) {
+        const double rx = x * std::cos(roll) - y * std::sin(roll),
+                     ry = x * std::sin(roll) + y * std::cos(roll);
+        const double py = ry * std::cos(pitch) + std::sin(pitch), pz = std::cos(pitch) - ry * std::sin(pitch);
+        return std::array<double, 3>{rx * std::cos(yaw) + pz * std::sin(yaw), py,
+                                     pz * std::cos(yaw) - rx * std::sin(yaw)};
+      };
+      const double half = std::tan(30 * kPi / 180),
+                   aspect = static_cast<double>(kScreenWidth) / kScreenHeight;
+      const auto bl = world(-half * aspect, -half), br = world(half * aspect, -half),
+                 tl = world(-half * aspect, half);
+      const auto ray = [](const std::array<double, 3>& d) {
+        return Vector4(static_cast<float>(d[0]), static_cast<float>(d[1]), static_cast<float>(d[2]), 0);
+      };
+      Material sky(Shader::Find("Skybox/Panoramic"));
+      sky.SetVector("_SkyRayBottomLeft", ray(bl));
+      sky.SetVector("_SkyRayBottomRight", ray(br));
+      sky.SetVector("_SkyRayTopLeft", ray(tl));
+      sky.SetFloat("_Rotation", static_cast<float>(view.rotationDeg));
+      auto screen = std::make_shared<RenderTexture>(kScreenWidth, kScreenHeight);
+      Graphics::Blit(picture, screen, sky);
+      int worstAcross = 0, worstDown = 0;
+      for (int y = 0; y < kScreenHeight; y += 3)
+        for (int x = 0; x < kScreenWidth; x += 3) {
+          const double sx = (x + 0.5) / kScreenWidth, sy = (y + 0.5) / kScreenHeight;
+          double d[3];
+          for (int c = 0; c < 3; ++c)
+            d[c] = bl[c] + (br[c] - bl[c]) * sx + (tl[c] - bl[c]) * sy;
+          const double length = std::sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2]);
+          double u = 0.5 + std::atan2(d[0], d[2]) / (2 * kPi) - view.rotationDeg / 360;
+          u -= std::floor(u);
+          const double latitude = std::asin(d[1] / length);
+          const int wantX = std::min(kWidth - 1, static_cast<int>(u * kWidth));
+          const int wantY = std::min(kHeight - 1, static_cast<int>((0.5 + latitude / kPi) * kHeight));
+          const std::uint8_t* shown =
+              screen->pixels().data() + (static_cast<std::size_t>(y) * kScreenWidth + x) * 4;
+          const int gotX = shown[0] | ((shown[2] & 15) << 8), gotY = shown[1] | ((shown[2] >> 4) << 8);
+          int across = std::abs(gotX - wantX);
+          across = std::min(across, kWidth - across);
+          if (std::abs(latitude) < 80 * kPi / 180) worstAcross = std::max(worstAcross, across);
+          worstDown = std::max(worstDown, std::abs(gotY - wantY));
+        }
+      EXPECT_LE(worstAcross, 1) << "each direction shows its own picture column or a neighbour";
+      EXPECT_LE(worstDown, 1) << "each direction shows its own picture row or a neighbour";
+    }
+  }
 }
 
 TEST_F(CpuShadersTest, PassReadingItsMainTextureOntoItselfSeesThePictureAsItWas) {

@@ -104,6 +104,57 @@ TEST(Nv21BackgroundTest, EveryTargetPixelShowsThePicturePixelOfThePerPixelReadin
   }
 }
 
+// The shown part is converted once and kept, and so is the target drawn from it once it has been drawn twice:
+// drawn again they are reused only while the picture's bytes in the part are the same, whether the picture
+// lies at the same address or not, and a part that changed, a new crop, another target size or a picture
+// changed outside the part (the frame mark of the next frame) is drawn right.
+TEST(Nv21BackgroundTest, AKeptPartIsReusedOnlyForTheSamePictureAndCrop) {
+  const Case& turned = kCases[4];  // a quarter turn, cropped: the picture's edges are not shown
+  auto nv21 = Picture(turned.pw, turned.ph, false);
+  std::vector<std::uint8_t> out(static_cast<std::size_t>(turned.w) * turned.h * 4);
+  const auto draw = [&](const Case& c) {
+    EXPECT_TRUE(Nv21Background::Draw(nv21.data(), c.pw, c.ph, c.tl, c.tr, c.bl, c.br, out.data(), c.w, c.h));
+    const auto expected = Reference(nv21, c.pw, c.ph, c.tl, c.tr, c.bl, c.br, c.w, c.h);
+    int worst = 0;
+    for (std::size_t k = 0; k < expected.size(); ++k)
+      worst = std::max(worst, std::abs(int(out[k]) - int(expected[k])));
+    return worst;
+  };
+  EXPECT_LE(draw(turned), 2);
+  EXPECT_LE(draw(turned), 2) << "the same picture again";
+  EXPECT_LE(draw(turned), 2) << "and again, from the target kept";
+  std::fill(out.begin(), out.end(), 0);
+  EXPECT_LE(draw(turned), 2) << "the kept target is drawn whole";
+  nv21[5 * turned.pw + 6] ^= 0x55;  // a shown pixel changes in place
+  EXPECT_LE(draw(turned), 2) << "a changed pixel is converted again";
+  EXPECT_LE(draw(turned), 2);
+  EXPECT_LE(draw(turned), 2) << "a target kept of the changed picture";
+  nv21[0] ^= 0x55;  // a pixel the crop does not show
+  EXPECT_LE(draw(turned), 2);
+  nv21[static_cast<std::size_t>(turned.pw) * turned.ph + 2 * turned.pw + 6] ^= 0x33;  // shown chroma
+  EXPECT_LE(draw(turned), 2) << "changed chroma is converted again";
+  Case wider = turned;
+  wider.tl = {0.95f, 0.95f};
+  wider.tr = {0.95f, 0.0f};
+  wider.bl = {0.05f, 0.95f};
+  wider.br = {0.05f, 0.0f};
+  EXPECT_LE(draw(wider), 2) << "another crop of the same picture";
+  EXPECT_LE(draw(wider), 2);
+  EXPECT_LE(draw(wider), 2);
+  Case smaller = wider;
+  smaller.w -= 2;
+  smaller.h -= 3;
+  EXPECT_LE(draw(smaller), 2) << "the same crop into a smaller target";
+  Case straight = kCases[2];
+  out.resize(static_cast<std::size_t>(straight.w) * straight.h * 4);
+  nv21 = Picture(straight.pw, straight.ph, false);
+  EXPECT_LE(draw(straight), 2) << "another picture, straight";
+  EXPECT_LE(draw(straight), 2);
+  EXPECT_LE(draw(straight), 2) << "straight, from the target kept";
+  nv21[3 * straight.pw + 4] ^= 0x55;
+  EXPECT_LE(draw(straight), 2);
+}
+
 TEST(Nv21BackgroundTest, OtherCornersAndSizesAreLeftToThePerPixelPath) {
   const auto nv21 = Picture(8, 6, true);
   std::vector<std::uint8_t> out(6 * 6 * 4);

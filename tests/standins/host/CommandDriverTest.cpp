@@ -95,9 +95,20 @@ TEST(CommandArgs, ScenarioValuesMustFitTheDeclaredTypes) {
       << "an undeclared method gets inferred types";
 }
 
-TEST(CommandArgs, MalformedCommandFailsTheStart) {
-  HostApp app(HostScenario::FromText(
-      R"({"host": {"commands": [{"t": 1, "method": "shootPhoto", "args": ["a", 1]}]}})"));
+TEST(CommandArgs, MalformedCommandIsRefusedByItsKeyPathAndFailsTheStart) {
+  // Read from a file: refused at once, the argument named by its place in the file's list.
+  try {
+    HostScenario::FromText(R"({"host": {"commands": [{"t": 5, "method": "startScan"},
+        {"t": 1, "method": "shootPhoto", "args": ["a", 1]}]}})");
+    ADD_FAILURE() << "a command argument of the wrong type must be refused";
+  } catch (const std::runtime_error& e) {
+    EXPECT_NE(std::string(e.what()).find("scenario host.commands[1].args[0]: shootPhoto:"), std::string::npos)
+        << e.what();
+  }
+  // Made in code: the start checks it.
+  HostScenario scenario;
+  scenario.commands.push_back({1, "shootPhoto", Json::array({"a", 1})});
+  HostApp app(scenario);
   EXPECT_THROW(app.Start(), std::runtime_error);
   EXPECT_FALSE(app.running());
   HostApp next;

@@ -53,7 +53,7 @@ TEST(HostScenarioRead, ReadsEverySectionAndIgnoresOthers) {
 }
 
 TEST(HostScenarioRead, MalformedValuesNameTheirPlace) {
-  const std::pair<const char*, const char*> bad[] = {
+  const std::pair<std::string, const char*> bad[] = {
       {R"([])", "top level"},
       {R"({"host": {"gps": {"fixes": [{"t": 1, "latitude": "north"}]}}})", "host.gps.fixes[0].latitude"},
       {R"({"host": {"commands": [{"t": -1, "method": "startScan"}]}})", "host.commands[0].t"},
@@ -68,6 +68,18 @@ TEST(HostScenarioRead, MalformedValuesNameTheirPlace) {
        "host.gps.tracks[0].points[1].latitude: missing"},
       {R"({"host": {"gps": {"tracks": [{"every": 0, "points": [{"t": 0}]}]}}})", "host.gps.tracks[0].every"},
       {R"({"host": {"indoor": [{"t": 1, "floor": 1.5}]}})", "host.indoor[0].floor"},
+      // Whole numbers their integer cannot hold, in every way JSON writes them.
+      {R"({"host": {"indoor": [{"t": 1, "floor": 1e30}]}})", "host.indoor[0].floor: integer out of range"},
+      {R"({"host": {"indoor": [{"t": 1, "floor": 2147483648.0}]}})",
+       "host.indoor[0].floor: integer out of range"},
+      {R"({"host": {"indoor": [{"t": 1, "floor": 4294967296}]}})",
+       "host.indoor[0].floor: integer out of range"},
+      {R"({"host": {"indoor": [{"t": 1, "startTime": 9223372036854775808}]}})",
+       "host.indoor[0].startTime: integer out of range"},
+      {R"({"host": {"indoor": [{"t": 1, "startTime": 9.3e18}]}})",
+       "host.indoor[0].startTime: integer out of range"},
+      {R"({"host": {"indoor": [{"t": 1, "floor": )" + std::string(300, '[') + std::string(300, ']') + "}]}}",
+       "nested deeper than 256"},
       {R"({"host": {"sensors": [{"t": 1, "values": [1, 2, 3, 4, 5, 6, 7]}]}})", "host.sensors[0].values"},
       {R"({"expect": {"hostMessages": [{"args": []}]}})", "expect.hostMessages[0].method"},
       {R"({"host": )", "not valid JSON"},

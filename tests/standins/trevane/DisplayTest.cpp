@@ -1,9 +1,11 @@
 // The engine's display geometry: the display transform covers the display with the turned camera picture,
 // and the projection and the hit-test ray agree with what the display shows.
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
 
+#include "standins/trevane/scenario/SyntheticScene.h"
 #include "tests/standins/trevane/TrevaneFixture.h"
 
 namespace standin::trevane::test {
@@ -105,16 +107,36 @@ const GeometryCase kGeometryCases[] = {
     {"landscape right, display-oriented pose turned", 3, 1920, 1080, "rotate"},
 };
 
-// Points on the wall and the picture pixel each lies on (500 px focal length, centre 320, 240; rows down).
+// Points on the wall (SLAM frame; the upright camera sits at the origin).
 struct WallPoint {
   double x, y, z;
-  double column, row;
 };
-const WallPoint kWallPoints[] = {
-    {1.2, 0.7, -5, 440, 170},
-    {-1.5, -0.4, -5, 170, 280},
-    {0, 0, -5, 320, 240},
+const WallPoint kWallPoints[] = {{1.2, 0.7, -5}, {-1.3, -0.4, -5}, {0, 0, -5}};
+
+// The sensor's picture axes in the upright camera's frame (x right, y up on the display): where its columns
+// run (x) and where its rows run down (y). The sensor is landscape and fixed in the phone, so in portrait its
+// columns run up the display.
+struct SensorAxes {
+  Vec3 columns, rowsDown;
 };
+SensorAxes SensorAxesAt(int32_t rotation) {
+  switch (rotation) {
+    case 0:
+      return {{0, 1, 0}, {1, 0, 0}};
+    case 2:
+      return {{0, -1, 0}, {-1, 0, 0}};
+    case 3:
+      return {{-1, 0, 0}, {0, 1, 0}};
+    default:
+      return {{1, 0, 0}, {0, -1, 0}};
+  }
+}
+// The picture pixel (500 px focal length, centre 320, 240; rows down) the sensor films `p` at.
+Uv PicturePixel(const WallPoint& p, int32_t rotation) {
+  const SensorAxes a = SensorAxesAt(rotation);
+  const Vec3 v{p.x, p.y, p.z};
+  return {320 + 500 * v.Dot(a.columns) / -p.z, 240 + 500 * v.Dot(a.rowsDown) / -p.z};
+}
 
 class DisplayGeometryTest : public TrevaneFixture {
  protected:
@@ -184,7 +206,8 @@ TEST_F(DisplayGeometryTest, ContentIsDrawnAndTapsHitWhereTheDisplayShowsThePoint
     SCOPED_TRACE(c.name);
     Begin(c);
     for (const WallPoint& p : kWallPoints) {
-      SCOPED_TRACE("wall point at picture pixel " + std::to_string(p.column) + ", " + std::to_string(p.row));
+      const Uv pixel = PicturePixel(p, c.rotation);
+      SCOPED_TRACE("wall point at picture pixel " + std::to_string(pixel.u) + ", " + std::to_string(pixel.v));
       float projection[16];
       const Uv screen = DrawnAt(p, c.width, c.height, projection);
       ASSERT_TRUE(screen.u >= 0 && screen.u <= c.width && screen.v >= 0 && screen.v <= c.height)
@@ -203,8 +226,8 @@ TEST_F(DisplayGeometryTest, ContentIsDrawnAndTapsHitWhereTheDisplayShowsThePoint
       const float in[2] = {static_cast<float>(screen.u / c.width), static_cast<float>(screen.v / c.height)};
       float texture[2] = {};
       api().VxArFrame_transformDisplayUvCoords(session_, frame_, 2, in, texture);
-      EXPECT_NEAR(texture[0] * 640, p.column, 0.05) << "the content is drawn over its picture pixel";
-      EXPECT_NEAR((1 - texture[1]) * 480, p.row, 0.05);
+      EXPECT_NEAR(texture[0] * 640, pixel.u, 0.05) << "the content is drawn over its picture pixel";
+      EXPECT_NEAR((1 - texture[1]) * 480, pixel.v, 0.05);
 
       // And a tap there hits it.
       NDKPoseData hit{};
@@ -213,6 +236,118 @@ TEST_F(DisplayGeometryTest, ContentIsDrawnAndTapsHitWhereTheDisplayShowsThePoint
       EXPECT_NEAR(hit.Ty, p.y, 2e-3);
       EXPECT_NEAR(hit.Tz, p.z, 2e-3);
     }
+    End();
+  }
+}
+
+}  // namespace
+}  // namespace standin::trevane::test
+
+namespace standin::trevane::test {
+namespace {
+
+// A thin pole 2.4 m tall, 5 m north of a phone held 1 m above the ground and looking north, with a feature
+// point on its face halfway up (SLAM frame: the phone at the origin, y up).
+const char* kPoleScenario = R"({
+  "engine": {
+    "slamOrigin": {"position": [500000, 4000000, 1.0], "yawDeg": 0},
+    "trajectory": [{"t": 0, "position": [500000, 4000000, 1.0], "yawDeg": 0, "pitchDeg": 0}],
+    "drift": {"positionPerMetre": 0, "yawDegPerMetre": 0},
+    "scene": {"groundZ": 0, "people": [{"position": [500000.6, 4000005], "radius": 0.06, "height": 2.4}]},
+    "trackables": {"points": [{"appearFrame": 0, "position": [0.6, 0.2, -4.94]}]}
+  }
+})";
+
+class PoleTest : public DisplayGeometryTest {
+ protected:
+  // What the display shows at screen pixel (x right, y up from the bottom): the region of the camera
+  // picture's pixel that the display transform samples there.
+  std::vector<SyntheticScene::Region> Screen(int32_t width, int32_t height, int step) {
+    VxArImage* image = nullptr;
+    EXPECT_EQ(api().VxArFrame_acquireCameraImage(session_, frame_, &image), VXAR_SUCCESS);
+    const AImage* ndk = nullptr;
+    api().VxArImage_getNdkImage(image, &ndk);
+    uint8_t* luma = nullptr;
+    int32_t length = 0;
+    api().AImage_getPlaneData(ndk, 0, &luma, &length);
+    std::vector<float> uv;
+    for (int y = 0; y < height; y += step)
+      for (int x = 0; x < width; x += step)
+        uv.insert(uv.end(), {(x + 0.5f) / width, (y + 0.5f) / height});
+    std::vector<float> texture(uv.size());
+    api().VxArFrame_transformDisplayUvCoords(session_, frame_, static_cast<int32_t>(uv.size()), uv.data(),
+                                             texture.data());
+    std::vector<SyntheticScene::Region> regions;
+    for (size_t i = 0; i < texture.size(); i += 2) {
+      const int column = std::clamp(static_cast<int>(texture[i] * 640), 0, 639);
+      const int row = std::clamp(static_cast<int>((1 - texture[i + 1]) * 480), 0, 479);
+      const uint8_t y = luma[row * 640 + column];
+      regions.push_back(y == SyntheticScene::RegionColor(SyntheticScene::Person).y ? SyntheticScene::Person
+                        : y == SyntheticScene::RegionColor(SyntheticScene::Sky).y  ? SyntheticScene::Sky
+                        : y == SyntheticScene::RegionColor(SyntheticScene::Ground).y
+                            ? SyntheticScene::Ground
+                            : SyntheticScene::MarkOn);
+    }
+    api().VxArImage_release(image);
+    return regions;
+  }
+};
+
+TEST_F(PoleTest, AVerticalPoleStandsUprightOnTheDisplayInEveryRotationAndATapOnItHitsIt) {
+  const GeometryCase cases[] = {{"portrait", 0, 1080, 2340, "sensor"},
+                                {"landscape left", 1, 2340, 1080, "sensor"},
+                                {"upside down", 2, 1080, 1920, "sensor"},
+                                {"landscape right", 3, 1920, 1080, "sensor"}};
+  constexpr int kStep = 4;
+  for (const GeometryCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    Load(kPoleScenario);
+    Start();
+    api().VxArSession_setDisplayGeometry(session_, c.rotation, c.width, c.height);
+    ASSERT_EQ(Update(), VXAR_SUCCESS);
+    const int columns = (c.width + kStep - 1) / kStep, rows = (c.height + kStep - 1) / kStep;
+    const std::vector<SyntheticScene::Region> screen = Screen(c.width, c.height, kStep);
+    const auto at = [&](int x, int y) { return screen[static_cast<size_t>(y) * columns + x]; };
+    // The horizon lies across the display: sky along its top, ground along its bottom.
+    for (int x = 0; x < columns; x += 8) {
+      EXPECT_EQ(at(x, rows - 1), SyntheticScene::Sky) << "sky at the top, column " << x * kStep;
+      EXPECT_EQ(at(x, 0), SyntheticScene::Ground) << "ground at the bottom, column " << x * kStep;
+    }
+    // The pole: the same columns in every screen row it shows in (its rounded ends aside), over a height many
+    // times its width.
+    std::vector<std::pair<int, int>> spans(static_cast<size_t>(rows), {-1, -1});
+    int top = -1, bottom = -1;
+    for (int y = 0; y < rows; ++y)
+      for (int x = 0; x < columns; ++x)
+        if (at(x, y) == SyntheticScene::Person) {
+          auto& [first, last] = spans[static_cast<size_t>(y)];
+          if (first < 0) first = x;
+          last = x;
+          if (bottom < 0) bottom = y;
+          top = y;
+        }
+    ASSERT_GE(top, 0) << "the pole shows on the display";
+    int left = columns, right = -1;
+    for (int y = bottom + (top - bottom) / 10; y <= top - (top - bottom) / 10; ++y) {
+      const auto [first, last] = spans[static_cast<size_t>(y)];
+      ASSERT_GE(first, 0) << "the pole shows in every screen row along it, row " << y * kStep;
+      left = std::min(left, first);
+      right = std::max(right, last);
+    }
+    const auto [midFirst, midLast] = spans[static_cast<size_t>((top + bottom) / 2)];
+    EXPECT_LE(right - left, midLast - midFirst + 1)
+        << "every screen row shows the pole in the same columns: it stands vertical";
+    EXPECT_GT(top - bottom, 8 * (right - left + 1)) << "and it is far taller than wide on the screen";
+    EXPECT_GT((left + right) / 2.0 * kStep, c.width / 2.0)
+        << "east of the view's centre: right on the screen";
+
+    // A tap halfway up the pole, where the display shows it, hits the feature point on it.
+    const Uv tap{((left + right) / 2.0 + 0.5) * kStep, ((top + bottom) / 2.0 + 0.5) * kStep};
+    NDKPoseData hit{};
+    ASSERT_TRUE(FirstHit(tap, &hit)) << "a tap on the pole's screen point hits it";
+    EXPECT_NEAR(hit.Tx, 0.6, 1e-3);
+    EXPECT_NEAR(hit.Ty, 0.2, 1e-3);
+    EXPECT_NEAR(hit.Tz, -4.94, 1e-3);
     End();
   }
 }

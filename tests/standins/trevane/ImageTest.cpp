@@ -139,6 +139,51 @@ TEST_F(ImageTest, DepthImageOnlyWhenEnabledWithItsLayout) {
   api().VxArImage_release(image);
 }
 
+// The depth image is drawn with the depth camera's intrinsics, the ones the phone's depth library maps it
+// with (and not the colour camera's, scaled): a level phone 1 m above flat ground faces a wall running
+// slantwise from 5 m north (10 m west) to 15 m north (10 m east), and every pixel is as deep as what the ray
+// through its centre meets under those intrinsics: the wall above the horizon, deeper to the east; the
+// ground below it, deeper towards the horizon.
+TEST_F(ImageTest, TheDepthImageFollowsTheDepthCamerasIntrinsics) {
+  Load(R"({"engine": {
+    "slamOrigin": {"position": [500000, 4000000, 1.0], "yawDeg": 0},
+    "trajectory": [{"t": 0, "position": [500000, 4000000, 1.0], "yawDeg": 0, "pitchDeg": 0}],
+    "scene": {"groundZ": 0,
+              "buildings": [{"from": [499990, 4000005], "to": [500010, 4000015], "height": 75}]}}})");
+  Start();
+  // Landscape left: the sensor is held as the display shows it, so its rows run down the scene.
+  api().VxArSession_setDisplayGeometry(session_, 1, 2340, 1080);
+  ASSERT_EQ(Update(), VXAR_SUCCESS);
+  VxArImage* image = nullptr;
+  ASSERT_EQ(api().VxArFrame_acquireDepthImage(session_, frame_, &image), VXAR_SUCCESS);
+  const Planes p = Read(image, 1);
+  struct Intrinsics {
+    double fx, fy, cx, cy;
+  };
+  const Intrinsics depthCamera{190.48125, 190.05032, 117.859085, 89.97056};
+  const Intrinsics scaledColour{187.5, 187.5, 120, 90};
+  // Millimetres along the optical axis (north) to what the ray through pixel (column, row) meets.
+  const auto depthOf = [](const Intrinsics& k, int column, int row) {
+    const double east = (column + 0.5 - k.cx) / k.fx, down = (row + 0.5 - k.cy) / k.fy;
+    if (down > 0) return 1000.0 / down;         // the ground, 1 m below
+    return 1000.0 * 10.0 / (1.0 - 0.5 * east);  // the wall: north = 10 + east / 2
+  };
+  struct Pixel {
+    int column, row;
+  };
+  for (const Pixel px : {Pixel{10, 20}, Pixel{60, 50}, Pixel{118, 30}, Pixel{230, 10}, Pixel{10, 140},
+                         Pixel{118, 160}, Pixel{230, 179}}) {
+    uint16_t depth = 0;
+    std::memcpy(&depth, p.data[0] + px.row * p.rowStride[0] + px.column * 2, 2);
+    const double expected = depthOf(depthCamera, px.column, px.row);
+    EXPECT_NEAR(depth, expected, 2.0)
+        << "the depth camera's ray at column " << px.column << ", row " << px.row;
+    EXPECT_GT(std::abs(expected - depthOf(scaledColour, px.column, px.row)), 10.0)
+        << "the pixel tells the two sets of intrinsics apart, column " << px.column << ", row " << px.row;
+  }
+  api().VxArImage_release(image);
+}
+
 TEST_F(ImageTest, MetadataAnswersItsTagsAndRefusesOthers) {
   Start();
   ASSERT_EQ(Update(), VXAR_SUCCESS);

@@ -102,6 +102,43 @@ TEST_F(NotifyTest, ReasonsIntrinsicsAndMaskInfoArriveOffTheCallingThread) {
   EXPECT_NE(mask.thread, std::this_thread::get_id());
 }
 
+// A simulated run holds the notify events and lets them go between frames: a held event waits, counted as
+// pending, until released; released, it arrives on the notify thread and is no longer pending. A reset lets
+// events go as they come again.
+TEST_F(NotifyTest, HeldEventsWaitCountedUntilReleasedAndAResetLetsThemGo) {
+  Load(kStillScenario);
+  Start();
+  ASSERT_EQ(api().VxArSession_setNotifyDataCallback(session_, &OnNotify), VXAR_SUCCESS);
+  VxStandin_HoldNotifyEvents(1);
+  for (int i = 0; i < 3; ++i)
+    ASSERT_EQ(Update(), VXAR_SUCCESS);  // the reason at 0.05 s is raised
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  {
+    std::lock_guard lock(g_mutex);
+    EXPECT_TRUE(g_events.empty()) << "a held event is not delivered";
+  }
+  EXPECT_GE(VxStandin_GetPendingNotifyEventCount(), 1) << "a held event counts as pending";
+  VxStandin_ReleaseNotifyEvents();
+  const Received reason = WaitFor(kNotifySlamState);
+  EXPECT_NE(reason.thread, std::this_thread::get_id()) << "released, it comes on the notify thread";
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (VxStandin_GetPendingNotifyEventCount() != 0 && std::chrono::steady_clock::now() < deadline)
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  EXPECT_EQ(VxStandin_GetPendingNotifyEventCount(), 0) << "delivered events are no longer pending";
+
+  // Raised after the release: held again until the next one, or until a reset lifts the hold.
+  const uint8_t model[32] = {1};
+  ASSERT_EQ(api().VxArSession_loadEntityModel(session_, kEntitySegMask, sizeof model, model), VXAR_SUCCESS);
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  {
+    std::lock_guard lock(g_mutex);
+    for (const auto& e : g_events)
+      EXPECT_NE(e.id, kNotifyMaskInfo) << "an event raised after the release waits for the next one";
+  }
+  VxStandin_HoldNotifyEvents(0);
+  WaitFor(kNotifyMaskInfo);
+}
+
 TEST_F(NotifyTest, EntityTypesAreCheckedAndTheObjectDatabaseIsKept) {
   Start();
   const uint8_t block[64] = {};

@@ -1,10 +1,14 @@
 // The engine stand-in's object recognition of the scene's recognisable objects: an object is recognised only
 // while object recognition is on, the loaded object database (entity type 0, our own format) names it, and
-// it is in range and in view; it keeps one trackable, which reads PAUSED when out of view or while
-// recognition is off and STOPPED when out of range, and its anchors survive recognition being switched off
-// and on. The camera image shows it in its class colour.
+// it is in range with enough of it showing in the camera picture; it keeps one trackable, which reads PAUSED
+// when not seen or while recognition is off and STOPPED when out of range, and its anchors survive
+// recognition being switched off and on. The pose it answers is its own estimate, with an error that grows
+// with distance and shrinks with the part of the object in view. The camera image shows the object in its
+// class colour.
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "standins/trevane/scenario/ObjectClassColour.h"
@@ -18,7 +22,7 @@ using namespace platform::native;
 
 // The phone stands 1.5 m above the ground looking north at a drum 6 m away (and a gong the database does not
 // name beside it), turns east at 1.0-1.2 s (both out of view, still in range) and walks 30 m south at 2.0-2.5
-// s (out of range).
+// s (out of range). The engine's estimates here carry no error (the error model has tests of its own).
 const char* kScenario = R"({
   "engine": {
     "slamOrigin": {"position": [500000, 4000000, 1.5], "yawDeg": 0},
@@ -28,6 +32,7 @@ const char* kScenario = R"({
                    {"t": 2.0, "position": [500000, 4000000, 1.5], "yawDeg": 90},
                    {"t": 2.5, "position": [500000, 3999970, 1.5], "yawDeg": 90}],
     "drift": {"positionPerMetre": 0, "yawDegPerMetre": 0},
+    "recognition": {"positionErrorPerMetre": 0, "yawErrorDegPerMetre": 0},
     "scene": {"groundZ": 0,
               "recognisables": [
                 {"name": "drum", "position": [500000, 4000006, 0.75], "size": [1, 1, 1.5], "class2D": 3,
@@ -51,29 +56,9 @@ class RecognisableTest : public TrevaneFixture {
     api().VxArConfig_setEnableItem(session_, config_, on ? kEnableItemObjectRecognition : kEnableItemDepth);
     ASSERT_EQ(api().VxArSession_configure(session_, config_), 0);
   }
+  // The objects the session lists (updated: those updated in the current frame).
   std::vector<VxArTrackable*> List(bool updated) {
-    VxArTrackableList* list = nullptr;
-    api().VxArTrackableList_create(session_, &list);
-    if (updated)
-      api().VxArFrame_getUpdatedTrackables(session_, frame_, kTrackableObject, list);
-    else
-      api().VxArSession_getAllTrackables(session_, kTrackableObject, list);
-    int32_t size = 0;
-    api().VxArTrackableList_getSize(session_, list, &size);
-    std::vector<VxArTrackable*> out;
-    for (int32_t i = 0; i < size; ++i) {
-      VxArTrackable* t = nullptr;
-      api().VxArTrackableList_acquireItem(session_, list, i, &t);
-      out.push_back(t);
-      api().VxArTrackable_release(t);
-    }
-    api().VxArTrackableList_destroy(list);
-    return out;
-  }
-  int32_t State(const VxArTrackable* t) {
-    int32_t state = -1;
-    api().VxArTrackable_getTrackingState(session_, t, &state);
-    return state;
+    return updated ? Updated(kTrackableObject) : All(kTrackableObject);
   }
   NDKPoseData Centre(const VxArTrackable* t) {
     const NDKPoseData identity{0, 0, 0, 1, 0, 0, 0};
@@ -100,28 +85,21 @@ class RecognisableTest : public TrevaneFixture {
 TEST_F(RecognisableTest, OnlyAWellFormedObjectDatabaseIsLoaded) {
   Start(kEnableItemObjectRecognition);
   const std::vector<uint8_t> valid = WriteObjectDatabase({{1, "drum"}, {2, "bell"}});
-  auto patched = [&](size_t at, uint8_t value) {
-    std::vector<uint8_t> b = valid;
-    b[at] = value;
-    return b;
-  };
-  auto withTail = valid;
-  withTail.push_back(0);
   const struct {
     const char* name;
     std::vector<uint8_t> bytes;
   } bad[] = {
       {"any bytes", std::vector<uint8_t>(64, 7)},
-      {"wrong magic", patched(0, 'W')},
-      {"version 2", patched(4, 2)},
+      {"wrong magic", WithByte(valid, 0, 'W')},
+      {"version 2", WithByte(valid, 4, 2)},
       {"no entries", WriteObjectDatabase({})},
-      {"more entries than bytes", patched(8, 3)},
+      {"more entries than bytes", WithByte(valid, 8, 3)},
       {"index 0", WriteObjectDatabase({{0, "drum"}})},
       {"an index twice", WriteObjectDatabase({{1, "drum"}, {1, "bell"}})},
       {"a name twice", WriteObjectDatabase({{1, "drum"}, {2, "drum"}})},
       {"an empty name", WriteObjectDatabase({{1, ""}})},
-      {"a name longer than the bytes", patched(16, 200)},
-      {"bytes after the last entry", withTail},
+      {"a name longer than the bytes", WithByte(valid, 16, 200)},
+      {"bytes after the last entry", WithTail(valid)},
   };
   for (const auto& c : bad)
     EXPECT_EQ(LoadDatabase(c.bytes), VXAR_ERROR_INVALID_ARGUMENT) << c.name;
@@ -208,13 +186,133 @@ TEST_F(RecognisableTest, TheCameraImageShowsTheObjectInItsClassColour) {
   std::vector<uint8_t> image(640 * 480 * 3 / 2);
   ASSERT_EQ(VxStandin_CopyLastCameraImage(0, image.data(), static_cast<int64_t>(image.size())),
             static_cast<int64_t>(image.size()));
-  // The drum's centre: straight ahead, 0.75 m below the camera at 6 m (fy 500).
-  const int u = 320, v = 240 + static_cast<int>(500 * 0.75 / 6);
+  // The drum's centre: straight ahead, 0.75 m below the camera at 6 m (fx 500). Held in portrait, the
+  // landscape sensor's columns run up the display: below is towards the picture's first columns.
+  const int u = 320 - static_cast<int>(500 * 0.75 / 6), v = 240;
   const ObjectClassYuv k = ObjectClassColour(3);
   EXPECT_EQ(image[static_cast<size_t>(v) * 640 + u], k.y);
   const uint8_t* vu = image.data() + 640 * 480 + static_cast<size_t>(v / 2) * 640 + (u & ~1);
   EXPECT_EQ(vu[0], k.v);
   EXPECT_EQ(vu[1], k.u);
+}
+
+// The error model: a still phone 1.5 m above the ground looking north at a drum; where it stands and what
+// stands between are the cases. SLAM frame of the origin facing north: x east, y up, z south.
+struct ModelCase {
+  const char* name;
+  double drumNorth;   // metres north of the phone
+  double screenEast;  // a screen 1 m wide, 3 m tall, half-way to the drum, this far east (0: none)
+};
+
+std::string ModelScenario(const ModelCase& c) {
+  std::string people;
+  if (c.screenEast != 0) {
+    // A wide column standing in as a screen: radius 0.5, right on the line of sight's side.
+    people = R"(, "people": [{"position": [)" + std::to_string(500000 + c.screenEast) + ", " +
+             std::to_string(4000000 + c.drumNorth / 2) + R"(], "radius": 0.5, "height": 3}])";
+  }
+  return R"({"engine": {
+    "slamOrigin": {"position": [500000, 4000000, 1.5], "yawDeg": 0},
+    "trajectory": [{"t": 0, "position": [500000, 4000000, 1.5], "yawDeg": 0}],
+    "drift": {"positionPerMetre": 0, "yawDegPerMetre": 0},
+    "recognition": {"seed": 7},
+    "scene": {"groundZ": 0,
+              "recognisables": [{"name": "drum", "position": [500000, )" +
+         std::to_string(4000000 + c.drumNorth) + R"(, 0.75], "size": [1, 1, 1.5], "class2D": 3,
+                                 "index3D": 1, "range": 12}])" +
+         people + "}}}";
+}
+
+class RecognitionModelTest : public RecognisableTest {
+ protected:
+  void SetUp() override { TrevaneFixture::SetUp(); }
+  // The share of the drum the camera shows, as the engine measures it.
+  static double ShareSeen(const ModelCase& c) {
+    const auto scenario = TrevaneScenario::Parse(ModelScenario(c));
+    Rigid camera = scenario->GroundTruth(0);
+    camera = camera * Rigid{Quat::AxisAngle({0, 0, 1}, Radians(-90)), {}};  // held in portrait
+    const SyntheticScene::Camera sensor{camera, 500, 500, 320, 240, 640, 480};
+    return scenario->scene.Seen(sensor, 0).share;
+  }
+  // The drum's centre estimates of `frames` frames in a row (none when it was not recognised in one).
+  std::vector<Vec3> Estimates(const ModelCase& c, int frames) {
+    Load(ModelScenario(c));
+    Start(kEnableItemObjectRecognition);
+    EXPECT_EQ(LoadDatabase(WriteObjectDatabase({{1, "drum"}})), VXAR_SUCCESS);
+    std::vector<Vec3> out;
+    for (int i = 0; i < frames; ++i) {
+      EXPECT_EQ(Update(), VXAR_SUCCESS);
+      const auto all = List(false);
+      if (all.size() != 1 || State(all[0]) != kTrackingStateTracking) return {};
+      const NDKPoseData p = Centre(all[0]);
+      out.push_back({p.Tx, p.Ty, p.Tz});
+    }
+    EndSession();
+    return out;
+  }
+};
+
+TEST_F(RecognitionModelTest, TheEstimateErrsByTheModelGrowingWithDistanceAndShrinkingWithTheShareInView) {
+  const ModelCase cases[] = {{"6 m, in full view", 6, 0},
+                             {"11 m, in full view", 11, 0},
+                             {"6 m, a screen hiding part of it", 6, 0.5}};
+  constexpr int kFrames = 400;
+  for (const ModelCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    const double share = ShareSeen(c);
+    ASSERT_GE(share, 0.3) << "enough of the drum shows to be recognised";
+    if (c.screenEast != 0) {
+      ASSERT_LT(share, 0.8) << "the screen hides a good part of it";
+    } else {
+      ASSERT_EQ(share, 1) << "nothing hides it";
+    }
+    const std::vector<Vec3> estimates = Estimates(c, kFrames);
+    ASSERT_EQ(estimates.size(), size_t(kFrames)) << "recognised in every frame";
+    // The model: 1 cm a metre over the square root of the share across the line of sight, twice along it.
+    const Vec3 truth{0, -0.75, -c.drumNorth};
+    const double distance = truth.Norm(), across = 0.01 * distance / std::sqrt(share);
+    const Vec3 sight = truth * (1 / distance);
+    double sumAlong = 0, sumAlong2 = 0, sumEast = 0, sumEast2 = 0;
+    for (const Vec3& e : estimates) {
+      const Vec3 error = e - truth;
+      const double along = error.Dot(sight);
+      sumAlong += along;
+      sumAlong2 += along * along;
+      sumEast += error.x;
+      sumEast2 += error.x * error.x;
+    }
+    const double n = kFrames;
+    EXPECT_NEAR(sumAlong / n, 0, 4 * 2 * across / std::sqrt(n)) << "no bias along the line of sight";
+    EXPECT_NEAR(sumEast / n, 0, 4 * across / std::sqrt(n)) << "nor across it";
+    EXPECT_NEAR(std::sqrt(sumAlong2 / n), 2 * across, 0.15 * 2 * across)
+        << "the spread along the line of sight is the model's";
+    EXPECT_NEAR(std::sqrt(sumEast2 / n), across, 0.15 * across) << "and across it";
+  }
+}
+
+TEST_F(RecognitionModelTest, TooLittleInViewIsNotRecognisedAndTheSameVisitDrawsTheSameErrors) {
+  const ModelCase hidden{"6 m, a screen hiding most of it", 6, 0.2};
+  ASSERT_LT(ShareSeen(hidden), 0.3) << "the screen hides most of the drum";
+  Load(ModelScenario(hidden));
+  Start(kEnableItemObjectRecognition);
+  ASSERT_EQ(LoadDatabase(WriteObjectDatabase({{1, "drum"}})), VXAR_SUCCESS);
+  for (int i = 0; i < 5; ++i)
+    ASSERT_EQ(Update(), VXAR_SUCCESS);
+  EXPECT_TRUE(List(false).empty()) << "an object too little of which shows is never recognised";
+  EndSession();
+  VxStandin_Reset();
+
+  const ModelCase open{"6 m, in full view", 6, 0};
+  const std::vector<Vec3> first = Estimates(open, 20);
+  VxStandin_Reset();
+  const std::vector<Vec3> second = Estimates(open, 20);
+  ASSERT_EQ(first.size(), 20u);
+  ASSERT_EQ(second.size(), 20u);
+  for (size_t i = 0; i < first.size(); ++i) {
+    EXPECT_EQ(first[i].x, second[i].x) << "frame " << i << ": the errors are drawn from the scenario's seed";
+    EXPECT_EQ(first[i].z, second[i].z);
+  }
+  EXPECT_NE(first[0].z, first[1].z) << "a new error every frame";
 }
 
 }  // namespace

@@ -282,7 +282,7 @@ TEST_F(SessionTest, ScenarioErrorsNameTheBadKey) {
   EXPECT_EQ(VxStandin_LoadScenarioJson("{\"engine\": {\"tracking\": [{\"from\": 0, \"state\": \"LOST\"}]}}"),
             -1);
   EXPECT_NE(std::string(VxStandin_LastError()).find("LOST"), std::string::npos) << VxStandin_LastError();
-  const std::pair<const char*, const char*> bad[] = {
+  const std::pair<std::string, const char*> bad[] = {
       {R"({"engine": {"trajectory": [{"t": 0, "position": [1, 2]}, {"position": [3, 4]}]}})",
        "engine.trajectory[1]: missing key \"t\""},
       {R"({"engine": {"trajectory": [{"t": "soon", "position": [1, 2]}]}})",
@@ -293,9 +293,26 @@ TEST_F(SessionTest, ScenarioErrorsNameTheBadKey) {
       {R"({"engine": {"trackingLoss": {"from": 1}}})", "engine.trackingLoss: expected a list"},
       {R"({"engine": {"scene": {"buildings": [{"to": [1, 2]}]}}})", "engine: missing key \"from\""},
       {R"({"engine": {"drift": {"couplingGain": "full"}}})", "engine: type must be"},
+      // Numbers their field's type cannot hold: a cast would be undefined.
+      {R"({"engine": {"pointCloudMaxPoints": 1e30}})",
+       "engine: \"pointCloudMaxPoints\" must be a whole number from -2147483648 to 2147483647"},
+      {R"({"engine": {"pointCloudMaxPoints": 2.5}})",
+       "engine: \"pointCloudMaxPoints\" must be a whole number"},
+      {R"({"engine": {"trackables": {"points": [{"appearFrame": 9223372036854775808, "position": [0, 0]}]}}})",
+       "engine: \"appearFrame\" must be a whole number from -9223372036854775808 to 9223372036854775807"},
+      {R"({"engine": {"capabilities": -1}})", "engine: \"capabilities\" must be a whole number from 0 to"},
+      {R"({"engine": {"maskInfo": {"width": 4294967296}}})", "engine: \"width\" must be a whole number"},
+      {R"({"engine": {"lightIntensity": 1e300}})",
+       "engine: \"lightIntensity\" must be a number a float holds"},
+      {R"({"engine": {"tracking": [{"from": 0, "state": 3e9}]}})",
+       "engine.tracking[0]: \"state\" must be a whole number"},
+      {R"({"engine": {"trackables": {"faces": [{"triangleIndices": [0, 1, 1e20]}]}}})",
+       "engine: \"triangleIndices\" must be a whole number"},
+      {R"({"engine": )" + std::string(300, '[') + std::string(300, ']') + "}",
+       "scenario is not JSON: nested deeper than 256 levels"},
   };
   for (const auto& [text, message] : bad) {
-    EXPECT_EQ(VxStandin_LoadScenarioJson(text), -1) << text;
+    EXPECT_EQ(VxStandin_LoadScenarioJson(text.c_str()), -1) << text;
     const std::string error = VxStandin_LastError();
     EXPECT_NE(error.find(message), std::string::npos) << "the refusal names the key path: " << error;
     EXPECT_EQ(error.find("json.exception"), std::string::npos) << "no library text: " << error;

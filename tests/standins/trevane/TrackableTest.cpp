@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/common/EngineScenarios.h"
 #include "tests/standins/trevane/TrevaneFixture.h"
 
 namespace standin::trevane::test {
@@ -20,11 +21,7 @@ using namespace platform::native;
 // appears at frame 3, grows by 0.1 m a frame and is subsumed at frame 10 by plane B, which appears then; a
 // vertical plane C 5 m ahead faces the phone; points lie on the optical axis 2 m and 8 m ahead, one off it,
 // and one 2.5 m ahead and 0.5 m up.
-const char* kTrackableScenario = R"({
-  "engine": {
-    "slamOrigin": {"position": [500000, 4000000, 11.5], "yawDeg": 0},
-    "trajectory": [{"t": 0, "position": [500000, 4000000, 11.5], "yawDeg": 0, "pitchDeg": 0}],
-    "drift": {"positionPerMetre": 0, "yawDegPerMetre": 0},
+const std::string kTrackableScenario = vessa::test::StillPhoneScenario(R"(
     "trackables": {
       "planes": [
         {"appearFrame": 3, "subsumedFrame": 10, "subsumedBy": 1, "center": [0, -1.4, -2],
@@ -38,9 +35,7 @@ const char* kTrackableScenario = R"({
         {"appearFrame": 0, "position": [1, 0, -3]},
         {"appearFrame": 0, "position": [0, 0.5, -2.5]}
       ]
-    }
-  }
-})";
+    })");
 
 class TrackableTest : public TrevaneFixture {
  protected:
@@ -51,44 +46,11 @@ class TrackableTest : public TrevaneFixture {
     api().VxArSession_setDisplayGeometry(session_, 0, 1080, 1920);
   }
 
-  // Every trackable of a list, each acquired reference given back (the handles stay valid: the session
-  // holds them).
-  std::vector<VxArTrackable*> Drain(VxArTrackableList* list) {
-    int32_t size = 0;
-    api().VxArTrackableList_getSize(session_, list, &size);
-    std::vector<VxArTrackable*> out;
-    for (int32_t i = 0; i < size; ++i) {
-      VxArTrackable* t = nullptr;
-      api().VxArTrackableList_acquireItem(session_, list, i, &t);
-      out.push_back(t);
-      api().VxArTrackable_release(t);
-    }
-    api().VxArTrackableList_destroy(list);
-    return out;
-  }
-  std::vector<VxArTrackable*> All(int32_t filter) {
-    VxArTrackableList* list = nullptr;
-    api().VxArTrackableList_create(session_, &list);
-    api().VxArSession_getAllTrackables(session_, filter, list);
-    return Drain(list);
-  }
-  std::vector<VxArTrackable*> Updated(int32_t filter) {
-    VxArTrackableList* list = nullptr;
-    api().VxArTrackableList_create(session_, &list);
-    api().VxArFrame_getUpdatedTrackables(session_, frame_, filter, list);
-    return Drain(list);
-  }
   float ExtentX(VxArTrackable* plane) {
     float x = -1;
     api().VxArPlane_getExtentX(session_, plane, &x);
     return x;
   }
-  int32_t State(VxArTrackable* t) {
-    int32_t state = -1;
-    api().VxArTrackable_getTrackingState(session_, t, &state);
-    return state;
-  }
-
   struct Hit {
     float distance;
     int32_t type;
@@ -261,33 +223,33 @@ TEST_F(TrackableTest, HitTestsAreSortedByDistanceWithYUp) {
   EXPECT_NEAR(centre[2].distance, 8, 1e-4);
 
   // The portrait display (1080 x 1920) shows the picture turned and covering it, 3 screen pixels a picture
-  // pixel: its top shows the picture's right, its left the picture's top.
-  // 500 screen pixels above the centre, counted up from the bottom edge: 166.7 picture columns right of the
-  // centre, where the point 1 m right and 3 m ahead lies.
-  const auto up = HitTest(540, 960 + 500);
-  ASSERT_GE(up.size(), 1u);
-  EXPECT_EQ(up[0].type, kTrackablePoint) << "y grows upwards: the point right of the axis is hit";
-  EXPECT_NEAR(up[0].pose.Tx, 1, 1e-4);
-  EXPECT_NEAR(up[0].distance, std::hypot(1, 3), 1e-4);
-  const auto down = HitTest(540, 960 - 500);
-  for (const Hit& h : down)
+  // pixel, upright: the landscape sensor is held turned a quarter, and the display turns its picture back.
+  // 500 screen pixels right of the centre: 166.7 picture pixels off the axis, where the point 1 m right and
+  // 3 m ahead lies.
+  const auto right = HitTest(540 + 500, 960);
+  ASSERT_GE(right.size(), 1u);
+  EXPECT_EQ(right[0].type, kTrackablePoint) << "the display's right shows what lies right of the camera";
+  EXPECT_NEAR(right[0].pose.Tx, 1, 1e-4);
+  EXPECT_NEAR(right[0].distance, std::hypot(1, 3), 1e-4);
+  for (const Hit& h : HitTest(540 - 500, 960))
     EXPECT_LT(h.pose.Tx, 0.1) << "the mirrored screen point does not hit it";
-  // 300 screen pixels left of the centre: 100 picture rows above it, 0.2 rad up, the raised point.
-  const auto left = HitTest(540 - 300, 960);
-  ASSERT_GE(left.size(), 1u);
-  EXPECT_EQ(left[0].type, kTrackablePoint) << "the display's left shows the picture's top";
-  EXPECT_NEAR(left[0].pose.Ty, 0.5, 1e-4);
-  EXPECT_NEAR(left[0].distance, std::hypot(0.5, 2.5), 1e-4);
-  for (const Hit& h : HitTest(540 + 300, 960))
+  // 300 screen pixels above the centre (counted up from the bottom edge): 100 picture pixels, 0.2 rad up,
+  // the raised point.
+  const auto up = HitTest(540, 960 + 300);
+  ASSERT_GE(up.size(), 1u);
+  EXPECT_EQ(up[0].type, kTrackablePoint) << "y grows upwards: the display's top shows what is above";
+  EXPECT_NEAR(up[0].pose.Ty, 0.5, 1e-4);
+  EXPECT_NEAR(up[0].distance, std::hypot(0.5, 2.5), 1e-4);
+  for (const Hit& h : HitTest(540, 960 - 300))
     EXPECT_LT(h.pose.Ty, 0.1) << "the mirrored screen point does not hit the raised point";
 
-  const float area[] = {540, 960, 540, 1460};
+  const float area[] = {540, 960, 1040, 960};
   VxArHitResultList* list = nullptr;
   api().VxArHitResultList_create(session_, &list);
   ASSERT_EQ(api().VxArFrame_hitTestArea(session_, frame_, area, 4, list), 0);
   int32_t size = 0;
   api().VxArHitResultList_getSize(session_, list, &size);
-  EXPECT_EQ(size, static_cast<int32_t>(centre.size() + up.size()));
+  EXPECT_EQ(size, static_cast<int32_t>(centre.size() + right.size()));
   std::vector<float> distances;
   VxArHitResult* hit = nullptr;
   api().VxArHitResult_create(session_, &hit);

@@ -12,6 +12,7 @@
 
 #include "standins/trevane/scenario/ImageDatabaseFormat.h"
 #include "standins/trevane/scenario/ObjectDatabaseFormat.h"
+#include "tests/common/EngineScenarios.h"
 #include "tests/standins/trevane/TrevaneFixture.h"
 
 namespace standin::trevane::test {
@@ -22,11 +23,7 @@ using namespace platform::native;
 // A still phone; a floor plane A subsumed at frame 3 by plane B; a picture; objects "bell" (index 1) and
 // "drum" (index 7, lost at frame 3); a face, a body and a hand; the camera loses tracking at frame 4 (t 4/30
 // s).
-const char* kScenario = R"({
-  "engine": {
-    "slamOrigin": {"position": [500000, 4000000, 11.5], "yawDeg": 0},
-    "trajectory": [{"t": 0, "position": [500000, 4000000, 11.5], "yawDeg": 0, "pitchDeg": 0}],
-    "drift": {"positionPerMetre": 0, "yawDegPerMetre": 0},
+const std::string kScenario = vessa::test::StillPhoneScenario(R"(
     "trackingLoss": [{"from": 0.13, "to": 0.18}],
     "trackables": {
       "planes": [{"appearFrame": 0, "subsumedFrame": 3, "subsumedBy": 1, "center": [0, -1.4, -2]},
@@ -36,9 +33,7 @@ const char* kScenario = R"({
       "faces": [{"appearFrame": 0}],
       "bodies": [{"appearFrame": 0}],
       "hands": [{"appearFrame": 0}]
-    }
-  }
-})";
+    })");
 
 class TrackedKindsTest : public TrevaneFixture {
  protected:
@@ -54,28 +49,6 @@ class TrackedKindsTest : public TrevaneFixture {
     api().VxArConfig_setArType(session_, config_, arType);
     api().VxArConfig_setEnableItem(session_, config_, enableItems);
     ASSERT_EQ(api().VxArSession_configure(session_, config_), 0);
-  }
-  // The trackables of one type the session lists, each acquired reference given back.
-  std::vector<VxArTrackable*> All(int32_t type) {
-    VxArTrackableList* list = nullptr;
-    api().VxArTrackableList_create(session_, &list);
-    api().VxArSession_getAllTrackables(session_, type, list);
-    int32_t size = 0;
-    api().VxArTrackableList_getSize(session_, list, &size);
-    std::vector<VxArTrackable*> out;
-    for (int32_t i = 0; i < size; ++i) {
-      VxArTrackable* t = nullptr;
-      api().VxArTrackableList_acquireItem(session_, list, i, &t);
-      out.push_back(t);
-      api().VxArTrackable_release(t);
-    }
-    api().VxArTrackableList_destroy(list);
-    return out;
-  }
-  int32_t State(const VxArTrackable* t) {
-    int32_t state = -1;
-    api().VxArTrackable_getTrackingState(session_, t, &state);
-    return state;
   }
   int32_t AnchorState(VxArAnchor* anchor) {
     int32_t state = -1;
@@ -104,27 +77,20 @@ TEST_F(TrackedKindsTest, ImageDatabaseBytesAreCheckedBeforeADatabaseIsMade) {
   EXPECT_EQ((*entries)[1].name, "map");
   EXPECT_EQ((*entries)[1].widthMetres, 1.5f);
 
-  auto patched = [&](size_t at, uint8_t value) {
-    std::vector<uint8_t> b = valid;
-    b[at] = value;
-    return b;
-  };
-  auto withTail = valid;
-  withTail.push_back(0);
   const struct {
     const char* name;
     std::vector<uint8_t> bytes;
   } bad[] = {
       {"empty", {}},
-      {"wrong magic", patched(0, 'W')},
-      {"version 2", patched(4, 2)},
-      {"more entries than bytes", patched(8, 3)},
+      {"wrong magic", WithByte(valid, 0, 'W')},
+      {"version 2", WithByte(valid, 4, 2)},
+      {"more entries than bytes", WithByte(valid, 8, 3)},
       {"too many entries", WriteImageDatabase(std::vector<ImageDatabaseEntry>(1001, {"x", 1}))},
       {"empty name", WriteImageDatabase({{"", 1}})},
-      {"name longer than the bytes", patched(12, 200)},
+      {"name longer than the bytes", WithByte(valid, 12, 200)},
       {"zero width", WriteImageDatabase({{"poster", 0}})},
       {"width not a number", WriteImageDatabase({{"poster", std::numeric_limits<float>::quiet_NaN()}})},
-      {"bytes after the last entry", withTail},
+      {"bytes after the last entry", WithTail(valid)},
   };
   for (const auto& c : bad) {
     VxArAugmentedImageDatabase* database = nullptr;

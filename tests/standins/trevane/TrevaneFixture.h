@@ -5,7 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstddef>
+#include <cstdint>
 #include <string>
+#include <vector>
 
 #include "platform/native/TrevaneBindings.h"
 #include "standins/trevane/VxStandin.h"
@@ -57,6 +60,16 @@ class TrevaneFixture : public ::testing::Test {
   }
 
   static const TrevaneBindings& api() { return TrevaneBindings::Get(); }
+
+  // Database bytes spoilt for the format checks: one byte changed, or one byte too many at the end.
+  static std::vector<uint8_t> WithByte(std::vector<uint8_t> bytes, size_t at, uint8_t value) {
+    bytes.at(at) = value;
+    return bytes;
+  }
+  static std::vector<uint8_t> WithTail(std::vector<uint8_t> bytes) {
+    bytes.push_back(0);
+    return bytes;
+  }
 
   // The calls the engine refused for breaking the handle rules since the last reset.
   static VxStandinCallerFaults CallerFaults() {
@@ -113,6 +126,26 @@ class TrevaneFixture : public ::testing::Test {
     return raw;
   }
 
+  // The trackables of `type` (a type or a filter) the session lists: All every one it tracks, Updated those
+  // updated in the current frame; each acquired reference is given back (the session keeps the handles).
+  std::vector<VxArTrackable*> All(int32_t type) {
+    VxArTrackableList* list = nullptr;
+    api().VxArTrackableList_create(session_, &list);
+    api().VxArSession_getAllTrackables(session_, type, list);
+    return Drain(list);
+  }
+  std::vector<VxArTrackable*> Updated(int32_t type) {
+    VxArTrackableList* list = nullptr;
+    api().VxArTrackableList_create(session_, &list);
+    api().VxArFrame_getUpdatedTrackables(session_, frame_, type, list);
+    return Drain(list);
+  }
+  int32_t State(const VxArTrackable* t) {
+    int32_t state = -1;
+    api().VxArTrackable_getTrackingState(session_, t, &state);
+    return state;
+  }
+
   int32_t TrackingState() {
     VxArCamera* camera = nullptr;
     api().VxArFrame_acquireCamera(session_, frame_, &camera);
@@ -135,6 +168,22 @@ class TrevaneFixture : public ::testing::Test {
   VxArSession* session_ = nullptr;
   VxArConfig* config_ = nullptr;
   VxArFrame* frame_ = nullptr;
+
+ private:
+  // Every trackable of a list, each acquired reference given back; the list is destroyed.
+  std::vector<VxArTrackable*> Drain(VxArTrackableList* list) {
+    int32_t size = 0;
+    api().VxArTrackableList_getSize(session_, list, &size);
+    std::vector<VxArTrackable*> out;
+    for (int32_t i = 0; i < size; ++i) {
+      VxArTrackable* t = nullptr;
+      api().VxArTrackableList_acquireItem(session_, list, i, &t);
+      out.push_back(t);
+      api().VxArTrackable_release(t);
+    }
+    api().VxArTrackableList_destroy(list);
+    return out;
+  }
 };
 
 // A scenario without drift: the phone walks north at 1 m/s towards a 12 m facade 40 m ahead, with a

@@ -11,12 +11,13 @@
 #include "platform/native/NativeFunction.h"
 #include "platform/native/abi/PredetectionAbi.h"
 #include "platform/native/abi/SegmentationAbi.h"
-#include "tests/standins/vision/VisionScenes.h"
+#include "tests/common/SyntheticFrames.h"
 
 namespace standin::vision::test {
 namespace {
 
 using namespace platform::native;
+using namespace vessa::test;
 
 const NativeFunction<decltype(predetectionInit)> Init(kPredetectionLibrary, "predetectionInit");
 const NativeFunction<decltype(predetectionProcess)> Process(kPredetectionLibrary, "predetectionProcess");

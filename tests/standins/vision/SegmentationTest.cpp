@@ -10,12 +10,13 @@
 #include "platform/native/abi/SegmentationAbi.h"
 #include "standins/trevane/scenario/SyntheticScene.h"
 #include "standins/vision/common/SceneImage.h"
-#include "tests/standins/vision/VisionScenes.h"
+#include "tests/common/SyntheticFrames.h"
 
 namespace standin::vision::test {
 namespace {
 
 using namespace platform::native;
+using namespace vessa::test;
 
 const NativeFunction<decltype(SegSyncCreate)> Create(kSegmentationLibrary, "SegSyncCreate");
 const NativeFunction<decltype(SegSyncProcess)> SegRun(kSegmentationLibrary, "SegSyncProcess");
@@ -77,6 +78,25 @@ TEST_F(SegmentationTest, ModelsNeedTheirFilesAndACreate) {
   std::filesystem::remove(folder_ / kSegPersonModelFile);
   EXPECT_EQ(Create(kPara, folder_.c_str()), kSegNoModel) << "creation needs both model files";
   EXPECT_EQ(SegRun(ModelInput(frame, SegModelType::QUORMC), kSegMaskSize, kSegMaskSize, &mask), kSegNoModel);
+}
+
+TEST_F(SegmentationTest, ARecordWithAValueOutsideItsEnumerationIsRefused) {
+  Destroy();
+  struct Case {
+    const char* what;
+    VxSlamDdkModelPara para;
+  };
+  const Case cases[] = {
+      {"frequency 0", {0, 3, 0, 0, 0, 0}},          {"frequency 4", {4, 3, 0, 0, 0, 0}},
+      {"framework 6", {1, 6, 0, 0, 0, 0}},          {"model type 2", {1, 3, 2, 0, 0, 0}},
+      {"device type 4", {1, 3, 0, 4, 0, 0}},        {"device type -1", {1, 3, 0, -1, 0, 0}},
+      {"image format 11", {1, 3, 0, 0, 11, 0}},     {"image format 254", {1, 3, 0, 0, 254, 0}},
+      {"AIPP neither 0 nor 1", {1, 3, 0, 0, 0, 2}},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(Create(c.para, folder_.c_str()), kSegBadParameter) << c.what << " is no value of its field";
+  EXPECT_EQ(Create({3, 5, 1, 3, 255, 1}, folder_.c_str()), 0) << "the last value of every enumeration is one";
+  EXPECT_EQ(Create(kPara, folder_.c_str()), 0);
 }
 
 TEST_F(SegmentationTest, ModelsLabelTheSyntheticScene) {

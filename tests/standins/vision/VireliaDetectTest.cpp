@@ -128,12 +128,15 @@ TEST_F(VireliaDetectTest, BoxesAreTurnedByTheOrientationAndScaledToTheOutputSize
     OBJ_RECT expected;
   };
   const Case cases[] = {
+      // A camera rolled a quarter counter-clockwise (held in portrait) sees the scene turned clockwise: the
+      // box turns back counter-clockwise, the image's right edge to the top, as the display turns the
+      // picture.
       {0, kW / 2, kH / 2, {b.x / 2, b.y / 2, b.width / 2, b.height / 2}},
-      {90, kH, kW, {kH - b.y - b.height, b.x, b.height, b.width}},
+      {90, kH, kW, {b.y, kW - b.x - b.width, b.height, b.width}},
       {180, kW, kH, {kW - b.x - b.width, kH - b.y - b.height, b.width, b.height}},
-      {270, kH, kW, {b.y, kW - b.x - b.width, b.height, b.width}},
-      {-90, kH, kW, {b.y, kW - b.x - b.width, b.height, b.width}},
-      {89, kH, kW, {kH - b.y - b.height, b.x, b.height, b.width}},
+      {270, kH, kW, {kH - b.y - b.height, b.x, b.height, b.width}},
+      {-90, kH, kW, {kH - b.y - b.height, b.x, b.height, b.width}},
+      {89, kH, kW, {b.y, kW - b.x - b.width, b.height, b.width}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE("orientation " + std::to_string(c.orientation));

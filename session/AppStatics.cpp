@@ -1,4 +1,4 @@
-#include "app/AppStatics.h"
+#include "session/AppStatics.h"
 
 #include <cassert>
 
@@ -30,8 +30,7 @@
 #include "recognition/RgbOcclusionChecker.h"
 #include "recognition/RgbOcclusionProvider.h"
 #include "recognition/SUInteractiveManager.h"
-#include "sdk/ARSessionAdapter.h"
-#include "sdk/AndroidPermissionsRequest.h"
+#include "sdk/samples/SampleStatics.h"
 #include "session/AngleYawJudger.h"
 #include "session/AutoVpsScanCom.h"
 #include "session/FPSCounter.h"
@@ -83,15 +82,13 @@
 #include "world/YawJudgerVisibleControl.h"
 #include "world/xiangerlu_controller.h"
 
-namespace vessa::app {
-
 void AppStatics::ResetAll() {
 #ifndef NDEBUG
   // The state is shared by every thread of a run; a reset from another thread would race the frames.
   if (auto* engine = platform::engine::Engine::CurrentOrNull())
     assert(engine->mainThread().IsMainThread() && "AppStatics::ResetAll runs on the main thread");
 #endif
-  VireSwitch::Init();
+  VireSwitch::ResetStatics();
 
   // --- foundation ---
   GlobalStatic::ResetStatics();
@@ -180,9 +177,6 @@ void AppStatics::ResetAll() {
   NavigationUIController::ResetStatics();
   Drag::ResetStatics();
 
-  // --- the SDK's state of an app run: the session's notify state and the permission request ---
-  OrvaneARInternal::ARSessionAdapter::ResetNotifyState();
-  OrvaneARSDK::AndroidPermissionsRequest::Reset();
+  // --- the samples the debug views use, then the SDK ---
+  Common::SampleStatics::ResetAll();
 }
-
-}  // namespace vessa::app

@@ -1,4 +1,4 @@
-#include "sdk/samples/SessionStartErrors.h"
+#include "sdk/SessionStartErrors.h"
 
 #include "sdk/ARCameraPermissionDeniedException.h"
 #include "sdk/ARDebug.h"

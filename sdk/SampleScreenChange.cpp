@@ -1,4 +1,4 @@
-#include "sdk/samples/SampleScreenChange.h"
+#include "sdk/SampleScreenChange.h"
 
 #include <utility>
 
