@@ -10,10 +10,10 @@
 #include <stdexcept>
 #include <vector>
 
-#include "app/AppStatics.h"
 #include "bench/common/RatioGoal.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/SceneManager.h"
+#include "session/AppStatics.h"
 #include "session/TrevaneScenes.h"
 #include "session/VireSessionManager.h"
 #include "standins/host/HostApp.h"
@@ -43,7 +43,7 @@ class AppWithManager {
  public:
   AppWithManager() {
     VxStandin_Reset();
-    vessa::app::AppStatics::ResetAll();
+    AppStatics::ResetAll();
     host_ = std::make_unique<standins::host::HostApp>(
         standins::host::HostScenario::FromText(R"({"host": {}})"),
         standins::host::HostAppOptions{[this] { return engine_.clock().time(); }});
