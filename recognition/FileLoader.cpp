@@ -68,7 +68,7 @@ void FileLoader::Report(const std::string& fileName, float progress) {
   if (downloadProgressEvent) downloadProgressEvent(fileName, progress);
 }
 
-void FileLoader::Start(const Item& item) {
+void FileLoader::StartItem(const Item& item) {
   curLoadItem = item;
   item->started = true;
   StartRoutine(ILoadFile(item));
@@ -81,10 +81,10 @@ void FileLoader::Update() {
              curLoadItem->downComplete ? 1.0f : curLoadItem->m_webRequest->downloadProgress());
     return;
   }
-  if (!LoadDic.empty() && !LoadDic.front()->started) Start(LoadDic.front());
+  if (!LoadDic.empty() && !LoadDic.front()->started) StartItem(LoadDic.front());
   // Retries only while no new item is queued.
   if (!curLoadItem && LoadDic.empty() && !errorList.empty() && !errorList.front()->started)
-    Start(errorList.front());
+    StartItem(errorList.front());
 }
 
 platform::engine::Routine FileLoader::ILoadFile(Item item) {

@@ -66,7 +66,7 @@ class FileLoader : public platform::engine::Component {
   platform::engine::Routine ILoadFile(std::shared_ptr<LoadItem> item);
   // A failed attempt (network, HTTP or write): counted, and the item dropped or put up for a retry.
   void Failed(const std::shared_ptr<LoadItem>& item, const std::string& error);
-  void Start(const std::shared_ptr<LoadItem>& item);
+  void StartItem(const std::shared_ptr<LoadItem>& item);
   static void Report(const std::string& fileName, float progress);
   platform::io::HttpClient& client();
 
