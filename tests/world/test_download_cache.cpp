@@ -118,7 +118,8 @@ TEST_F(CacheTest, BundleInCloudModeFreshForItsUploadTimeOnly) {
   ASSERT_EQ(calls, 1);
   ASSERT_TRUE(bundle);
   EXPECT_EQ(bundle->name(), "one");
-  EXPECT_TRUE(fs::exists(Root() + "AssetBundle/" + Key(url)));
+  // Through Files, which waits for the store still being written in the background.
+  EXPECT_TRUE(platform::io::Files::IsRegularFile(Root() + "AssetBundle/" + Key(url)));
   EXPECT_EQ(SavedIndex(), (Index{size, {{Key(url), "T1", size, "0", "0"}}}));
 
   // Fresh: answered before the call returns, no request, no queue entry.
