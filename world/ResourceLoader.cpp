@@ -271,6 +271,9 @@ void ResourceLoader::StartFreshIndex(const std::string& report, const std::strin
 
 pugi::xml_node ResourceLoader::IndexRoot() {
   if (!caches_info) {
+    // An earlier loader's index save may still be on the files' background writer: its temporary file is
+    // no leftover of a killed write, and the index it renames into place is the one to read.
+    platform::io::Files::FinishBackgroundWrites();
     SweepTemporaryFiles();
     const fs::path path = IndexPath();
     std::error_code ec;
