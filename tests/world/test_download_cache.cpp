@@ -177,7 +177,9 @@ TEST_F(CacheTest, OnlyBundlesThatLoadAreStoredAndBrokenOnesAreDropped) {
   ASSERT_TRUE(fixed) << "the next request downloads again";
   EXPECT_EQ(server_.RequestCount("b/bad.bundle"), 2u);
 
-  // The cached file is damaged on disk: it is deleted with its entry, and the next request downloads.
+  // The cached file is damaged on disk: it is deleted with its entry, and the next request downloads. The
+  // damage comes once the store is on disk (bundles are written in the background).
+  platform::io::Files::FinishBackgroundWrites();
   std::ofstream(Root() + "AssetBundle/" + Key(url), std::ios::binary | std::ios::trunc) << "garbage";
   Bundle none;
   int brokenCalls = 0;
