@@ -7,15 +7,14 @@
 
 #include <cmath>
 
+#include "bench/common/BenchSession.h"
 #include "bench/common/RatioGoal.h"
 #include "platform/native/TrevaneBindings.h"
 #include "sdk/ARFrame.h"
 #include "sdk/ARSession.h"
 #include "sdk/ARSessionManager.h"
-#include "sdk/ARWorldTrackingConfig.h"
 #include "sdk/NDKPoseData.h"
 #include "sdk/NDKSession.h"
-#include "standins/host/HostApp.h"
 #include "standins/trevane/VxStandin.h"
 
 namespace {
@@ -24,27 +23,12 @@ using OrvaneARSDK::ARFrame;
 using OrvaneARSDK::ARSession;
 using OrvaneARSDK::Pose;
 
-// A running session with one frame, for as long as it lives.
-class RunningSession {
- public:
-  RunningSession()
-      : host_(standins::host::HostScenario::FromText(
-            R"({"host": {"permissions": {"granted": ["android.permission.CAMERA"]}}})")) {
-    VxStandin_Reset();
-    host_.Start();
-    ARSession::CreateSession();
-    ARSession::Config(config_);
-    ARSession::Resume();
-    ARSession::Update();
-  }
-  ~RunningSession() {
-    ARSession::Stop();
-    host_.Stop();
-  }
-
- private:
-  standins::host::HostApp host_;
-  OrvaneARSDK::ARWorldTrackingConfig config_;
+// A running session of a freshly reset stand-in, with one frame.
+struct RunningSession {
+  struct Reset {
+    Reset() { VxStandin_Reset(); }
+  } reset;
+  BenchSession session;
 };
 
 // The engine's record of the last frame's camera.

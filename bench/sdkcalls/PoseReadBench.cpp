@@ -6,13 +6,12 @@
 
 #include <stdexcept>
 
+#include "bench/common/BenchSession.h"
 #include "bench/common/RatioGoal.h"
 #include "platform/native/NativeLibrary.h"
 #include "platform/native/abi/TrevanePrototypes.h"
 #include "sdk/ARFrame.h"
 #include "sdk/ARSession.h"
-#include "sdk/ARWorldTrackingConfig.h"
-#include "standins/host/HostApp.h"
 
 namespace {
 
@@ -25,31 +24,9 @@ const bool kNullEngine = [] {
   return true;
 }();
 
-// A running session on the null engine, for as long as it lives.
-class RunningSession {
- public:
-  RunningSession()
-      : host_(standins::host::HostScenario::FromText(
-            R"({"host": {"permissions": {"granted": ["android.permission.CAMERA"]}}})")) {
-    host_.Start();
-    ARSession::CreateSession();
-    ARSession::Config(config_);
-    ARSession::Resume();
-    ARSession::Update();
-  }
-  ~RunningSession() {
-    ARSession::Stop();
-    host_.Stop();
-  }
-
- private:
-  standins::host::HostApp host_;
-  OrvaneARSDK::ARWorldTrackingConfig config_;
-};
-
 void BM_ARFrameGetPoseOnTheNullEngine(benchmark::State& state) {
   try {
-    RunningSession session;
+    BenchSession session;
     if (ARFrame::GetPose().position == platform::engine::Vector3()) {
       state.SkipWithError("the pose read did not reach the engine");
       return;
