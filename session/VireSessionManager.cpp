@@ -585,7 +585,8 @@ bool VireSessionManager::CanAcquire(const ImageCache& cache, bool hd,
     return false;
   }
   const std::int64_t key = OrvaneARSDK::ARFrame::GetTimestampNs();
-  if (auto found = cache.find(key); found != cache.end()) cached = found->second;
+  // An entry whose storage went to a newer frame is no hit: the frame is read again.
+  if (auto found = cache.find(key); found != cache.end() && found->second->bytes) cached = found->second;
   return true;
 }
 
@@ -643,9 +644,27 @@ std::shared_ptr<VireSessionManager::ARCameraImageData> VireSessionManager::Acqui
   return entry;
 }
 
+void VireSessionManager::ReclaimUnheldStorage(ImageCache& cache, std::int64_t timestamp,
+                                              std::vector<std::uint8_t>& spare) {
+  // Newest first: the last frame's storage was written a frame ago and is the one most likely still in
+  // the processor's cache, so the new copy costs little more than a memcpy into a warm buffer.
+  for (auto it = cache.rbegin(); it != cache.rend(); ++it) {
+    if (it->first == timestamp || it->second.use_count() != 1 || !it->second->bytes) continue;
+    // A consumer that let go of the entry on another thread read its bytes before: see those reads
+    // finished before the storage is written again.
+    std::atomic_thread_fence(std::memory_order_acquire);
+    spare = std::move(*it->second->bytes);  // an older spare (from the trim) is freed
+    it->second->bytes.reset();
+    return;
+  }
+}
+
 std::shared_ptr<VireSessionManager::ARCameraImageData> VireSessionManager::KeepFrame(
     bool hd, std::int64_t timestamp, const Yuv420Planes& image) {
-  std::vector<std::uint8_t> bytes = std::exchange(hd ? spareHDImageBytes_ : spareImageBytes_, {});
+  ImageCache& cache = hd ? ARCameraHDImageDataDic_ : ARCameraImageDataDic_;
+  std::vector<std::uint8_t>& spare = hd ? spareHDImageBytes_ : spareImageBytes_;
+  ReclaimUnheldStorage(cache, timestamp, spare);
+  std::vector<std::uint8_t> bytes = std::exchange(spare, {});
   if (!CopyYuv420Into(image, bytes)) {
     // A plane layout this copy cannot read counts as a frame that is not there.
     VireLog::LogError(std::string(UnavailableText(hd)) + ": unreadable plane layout " +
@@ -657,7 +676,7 @@ std::shared_ptr<VireSessionManager::ARCameraImageData> VireSessionManager::KeepF
   entry->height = image.height;
   entry->length_ = bytes.size();
   entry->bytes = std::move(bytes);
-  (hd ? ARCameraHDImageDataDic_ : ARCameraImageDataDic_).emplace(timestamp, entry);
+  cache.insert_or_assign(timestamp, entry);  // replaces an entry of this time stamp whose storage was taken
   return entry;
 }
 

@@ -206,9 +206,13 @@ class VireSessionManager : public platform::engine::Component {
   // false (out left empty) for a layout CopyYuv420 refuses.
   static bool CopyYuv420Into(const Yuv420Planes& image, std::vector<std::uint8_t>& out);
   // The frame with time stamp `timestamp` (ns) of the normal or HD cache: the engine's planes copied into
-  // an entry of the cache, in the storage of an entry the end-of-frame trim freed when there is one (a
-  // picture a frame otherwise costs a fresh buffer of 2.3 MB: its zeroing and its page faults). What
-  // AcquireCameraImageBytes and AcquireCameraHDImageBytes do with a new frame's image. Main thread.
+  // an entry of the cache. The copy goes into storage the cache already has (a fresh buffer of 2.3 MB
+  // costs its zeroing and its page faults): that of the newest entry of an earlier frame that nothing but
+  // the cache holds, or else that of an entry the end-of-frame trim freed. An entry only the cache holds
+  // is never handed out again once a newer frame is kept (a later frame asks for its own time stamp), so
+  // its bytes go to the new frame, and the storage of a consumer that reads each frame's picture in its
+  // frame is one warm buffer. Entries a consumer still holds keep their bytes until the trim drops them.
+  // What AcquireCameraImageBytes and AcquireCameraHDImageBytes do with a new frame's image. Main thread.
   std::shared_ptr<ARCameraImageData> KeepFrame(bool hd, std::int64_t timestamp, const Yuv420Planes& image);
 
   // --- Localisation requests (main thread) ---
@@ -300,6 +304,10 @@ class VireSessionManager : public platform::engine::Component {
   // The cached entry of the current frame, if any; false (with its log line) when no frame is handed out.
   bool CanAcquire(const ImageCache& cache, bool hd, std::shared_ptr<ARCameraImageData>& cached) const;
   std::shared_ptr<ARCameraImageData> Acquire(ImageCache& cache, bool hd);
+  // Moves into `spare` the bytes of the newest entry other than `timestamp`'s that only the cache holds
+  // (the entry stays, without bytes); nothing when there is none.
+  static void ReclaimUnheldStorage(ImageCache& cache, std::int64_t timestamp,
+                                   std::vector<std::uint8_t>& spare);
   // The engine image's planes copied into an entry; none (with its log line) when it is missing or
   // unreadable. Any thread.
   static std::shared_ptr<ARCameraImageData> CopyOf(const OrvaneARSDK::ARCameraImageBytes* image, bool hd);
@@ -320,8 +328,8 @@ class VireSessionManager : public platform::engine::Component {
   VireSessionStatus _sessionStatus = VireSessionStatus::None;
   ImageCache ARCameraImageDataDic_;
   ImageCache ARCameraHDImageDataDic_;
-  // The bytes of the last entry each cache's trim freed while nothing else held it: the next frame's copy
-  // goes there.
+  // Storage for each cache's next copy: the bytes of the last entry the trim freed while nothing else held
+  // it, or those KeepFrame takes from an earlier frame's entry.
   std::vector<std::uint8_t> spareImageBytes_;
   std::vector<std::uint8_t> spareHDImageBytes_;
   int logHandlerId_ = 0;

@@ -3,12 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "AppSceneFixture.h"
 #include "platform/engine/StoredSettings.h"
+#include "sdk/ARFrame.h"
 #include "session/ImageBytes.h"
 
 namespace session_test {
@@ -20,6 +22,7 @@ constexpr const char* kTilted =
     R"({"engine": {"trajectory": [{"t": 0, "position": [351200, 3456780, 5.5], "yawDeg": 0, "pitchDeg": 5}]}})";
 
 class FrameCacheTest : public AppSceneFixture {};
+using ImageCacheOf = const VireSessionManager::ImageCache& (VireSessionManager::*)() const;
 
 TEST_F(FrameCacheTest, SixFramesLeaveTheFiveNewestAndTheOldestIsFreed) {
   StartApp(HostWith(""), kTilted);
@@ -57,26 +60,119 @@ TEST_F(FrameCacheTest, SixFramesLeaveTheFiveNewestAndTheOldestIsFreed) {
   EXPECT_EQ(Manager().ARCameraImageDataDic().size(), 1u);
 }
 
-TEST_F(FrameCacheTest, TheNextFrameIsCopiedIntoTheStorageTheTrimFreed) {
+TEST_F(FrameCacheTest, TheNextFrameIsCopiedIntoStorageAnEarlierFrameHad) {
+  // Consumers that let go of each frame's entry in its frame, and consumers that hold every entry until
+  // after the trim: either way the next frame's picture goes into storage the cache had, not a new buffer.
+  for (const bool holdUntilTrimmed : {false, true}) {
+    StartApp(HostWith(""), kTilted);
+    RunFor(0.3);
+    std::set<const std::uint8_t*> earlierStorage;
+    std::vector<std::shared_ptr<VireSessionManager::ARCameraImageData>> holding;
+    for (int i = 0; i < 6; ++i) {
+      AppFrame();
+      auto entry = Manager().AcquireCameraHDImageBytes();
+      ASSERT_NE(entry, nullptr) << "a tracking frame has an HD image";
+      earlierStorage.insert(entry->bytes->data());
+      if (holdUntilTrimmed) holding.push_back(entry);
+    }
+    AppFrame();  // its end of frame trims the first frame's entry
+    holding.clear();
+    auto next = Manager().AcquireCameraHDImageBytes();
+    ASSERT_NE(next, nullptr);
+    ASSERT_TRUE(next->bytes);
+    EXPECT_EQ(earlierStorage.count(next->bytes->data()), 1u)
+        << "a new frame's picture goes into storage an earlier frame had, not into a new 2.3 MB buffer"
+        << (holdUntilTrimmed ? " (entries held until the trim)" : " (entries let go in their frame)");
+    std::vector<std::uint8_t> native(1440 * 1080 * 3 / 2);
+    ASSERT_EQ(VxStandin_CopyLastCameraImage(1, native.data(), static_cast<std::int64_t>(native.size())),
+              static_cast<std::int64_t>(native.size()));
+    EXPECT_TRUE(*next->bytes == native) << "the reused storage holds this frame's picture, all of it";
+    TearDown();
+    SetUp();
+  }
+}
+
+// An NV21 picture as the engine holds it (contiguous planes), every byte depending on `seed`.
+struct Nv21Picture {
+  std::int32_t width, height;
+  std::vector<std::uint8_t> nv21;
+  Nv21Picture(std::int32_t w, std::int32_t h, int seed)
+      : width(w), height(h), nv21(static_cast<std::size_t>(w) * h * 3 / 2) {
+    for (std::size_t i = 0; i < nv21.size(); ++i)
+      nv21[i] = static_cast<std::uint8_t>(i * 13 + seed * 71);
+  }
+  VireSessionManager::Yuv420Planes Planes() const {
+    const std::uint8_t* vu = nv21.data() + static_cast<std::size_t>(width) * height;
+    return {width, height, nv21.data(), vu + 1, vu, width, 2, width};
+  }
+};
+
+// A new frame's copy goes into the storage of an earlier frame's entry nobody but the cache holds: it must
+// hold the new picture only (no bytes of the frame before, no tail of a larger one), and never land in an
+// entry a consumer still holds.
+TEST_F(FrameCacheTest, ANewFrameTakesTheStorageOfAnEntryNobodyHoldsAndLeavesHeldEntriesAlone) {
   StartApp(HostWith(""), kTilted);
   RunFor(0.3);
-  const std::uint8_t* firstStorage = nullptr;
-  for (int i = 0; i < 6; ++i) {
-    AppFrame();
-    auto entry = Manager().AcquireCameraHDImageBytes();
-    ASSERT_NE(entry, nullptr) << "a tracking frame has an HD image";
-    if (i == 0) firstStorage = entry->bytes->data();
+  for (const bool hd : {true, false}) {
+    const std::int32_t width = hd ? 1440 : 640;
+    const std::int32_t height = hd ? 1080 : 480;
+    const Nv21Picture p1(width, height, 1), p2(width, height, 2), p3(width, height, 3), p4(width, height, 4);
+    const Nv21Picture smaller(width / 2, height / 2, 5);
+    const ImageCacheOf cacheOf =
+        hd ? &VireSessionManager::ARCameraHDImageDataDic : &VireSessionManager::ARCameraImageDataDic;
+    const std::int64_t base = std::int64_t{1} << 60;  // above any time stamp of the running engine
+    auto held = Manager().KeepFrame(hd, base + 1, p1.Planes());
+    ASSERT_NE(held, nullptr);
+    const std::uint8_t* secondStorage = Manager().KeepFrame(hd, base + 2, p2.Planes())->bytes->data();
+    auto third = Manager().KeepFrame(hd, base + 3, p3.Planes());
+    ASSERT_NE(third, nullptr);
+    ASSERT_TRUE(third->bytes);
+    EXPECT_EQ(third->bytes->data(), secondStorage) << "the copy reuses the storage of the entry nobody holds";
+    EXPECT_TRUE(*third->bytes == p3.nv21) << "the reused storage holds the new frame's picture, all of it";
+    ASSERT_TRUE(held->bytes) << "an entry a consumer holds keeps its bytes";
+    EXPECT_TRUE(*held->bytes == p1.nv21) << "a held entry's picture is never overwritten by a later frame";
+    EXPECT_EQ(held->intPtr(), held->bytes->data());
+    const auto& cache = (Manager().*cacheOf)();
+    ASSERT_EQ(cache.count(base + 2), 1u) << "the entry stays in the cache until the trim drops it";
+    EXPECT_FALSE(cache.at(base + 2)->bytes) << "the entry that gave its storage away has none left";
+    EXPECT_EQ(cache.at(base + 2)->intPtr(), nullptr);
+
+    const std::uint8_t* thirdStorage = third->bytes->data();
+    third = nullptr;
+    auto fourth = Manager().KeepFrame(hd, base + 4, p4.Planes());
+    ASSERT_NE(fourth, nullptr);
+    EXPECT_EQ(fourth->bytes->data(), thirdStorage) << "the newest entry nobody holds gives its storage";
+    EXPECT_TRUE(*fourth->bytes == p4.nv21);
+    EXPECT_TRUE(*held->bytes == p1.nv21) << "the held entry is still its own frame's picture";
+    fourth = nullptr;
+    auto small = Manager().KeepFrame(hd, base + 5, smaller.Planes());
+    ASSERT_NE(small, nullptr);
+    EXPECT_EQ(small->length(), smaller.nv21.size());
+    EXPECT_TRUE(*small->bytes == smaller.nv21) << "a smaller picture in larger storage keeps no old tail";
+    EXPECT_TRUE(*held->bytes == p1.nv21);
   }
-  AppFrame();  // its end of frame trims the first frame's entry, held by nobody but the cache
-  auto next = Manager().AcquireCameraHDImageBytes();
-  ASSERT_NE(next, nullptr);
-  ASSERT_TRUE(next->bytes);
-  EXPECT_EQ(next->bytes->data(), firstStorage)
-      << "a new frame's picture goes into the storage the trim freed, not into a new 2.3 MB buffer";
+}
+
+// A frame whose entry gave its storage to a newer frame is read again from the engine when asked for, not
+// handed out empty.
+TEST_F(FrameCacheTest, AFrameWhoseStorageWentToANewerFrameIsReadAgain) {
+  StartApp(HostWith(""), kTilted);
+  RunFor(0.3);
+  AppFrame();
+  const std::int64_t now = OrvaneARSDK::ARFrame::GetTimestampNs();
+  ASSERT_NE(Manager().AcquireCameraHDImageBytes(), nullptr);
+  const Nv21Picture other(1440, 1080, 9);
+  Manager().KeepFrame(true, now + 1, other.Planes());  // takes the storage of this frame's entry
+  ASSERT_FALSE(Manager().ARCameraHDImageDataDic().at(now)->bytes);
+  auto again = Manager().AcquireCameraHDImageBytes();
+  ASSERT_NE(again, nullptr);
+  ASSERT_TRUE(again->bytes) << "a frame asked for again after its storage went elsewhere is read again";
   std::vector<std::uint8_t> native(1440 * 1080 * 3 / 2);
   ASSERT_EQ(VxStandin_CopyLastCameraImage(1, native.data(), static_cast<std::int64_t>(native.size())),
             static_cast<std::int64_t>(native.size()));
-  EXPECT_TRUE(*next->bytes == native) << "the reused storage holds this frame's picture, all of it";
+  EXPECT_TRUE(*again->bytes == native) << "the frame read again is this frame's picture";
+  EXPECT_EQ(Manager().ARCameraHDImageDataDic().at(now), again) << "and is the frame's one entry again";
+  EXPECT_EQ(Manager().AcquireCameraHDImageBytes(), again);
 }
 
 // The HD read a localisation's pre-check hands to its worker: the engine makes the picture where it is read,
