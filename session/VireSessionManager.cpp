@@ -528,6 +528,14 @@ bool VireSessionManager::CopyYuv420Into(const Yuv420Planes& image, std::vector<s
   // Every byte is written below: storage kept from an earlier frame is overwritten as it is, only a larger
   // frame's tail is zeroed first.
   out.resize(ySize + ySize / 2);
+  std::uint8_t* chroma = out.data() + ySize;
+  const std::uint8_t* firstChroma = std::min(image.u, image.v);
+  if (image.yRowStride == width && pixelStride == 2 && image.uvRowStride == width &&
+      std::max(image.u, image.v) == firstChroma + 1 && firstChroma == image.y + ySize) {
+    // The engine's own NV21 block (unpadded rows, the chroma right after Y) is the cache layout already.
+    std::memcpy(out.data(), image.y, out.size());
+    return true;
+  }
   if (image.yRowStride == width) {
     std::memcpy(out.data(), image.y, ySize);
   } else {
@@ -535,7 +543,6 @@ bool VireSessionManager::CopyYuv420Into(const Yuv420Planes& image, std::vector<s
       std::memcpy(out.data() + static_cast<std::size_t>(row) * width,
                   image.y + static_cast<std::ptrdiff_t>(row) * image.yRowStride, width);
   }
-  std::uint8_t* chroma = out.data() + ySize;
   if (pixelStride == 2) {
     // Interleaved chroma: the plane starts at whichever of U and V comes first, as the engine holds it.
     const std::uint8_t* first = std::min(image.u, image.v);

@@ -308,6 +308,33 @@ TEST(FrameCopy, PaddedAndPlanarLayoutsAreCopiedRowByRow) {
   }
 }
 
+// The engine's usual block: unpadded rows, the interleaved chroma right after Y. Read as one block, it must
+// still give exactly the cache's bytes; a block whose chroma rows after Y are padded must not be read as one.
+TEST(FrameCopy, AContiguousBlockIsCopiedAsTheCacheLayout) {
+  std::vector<std::uint8_t> y(16);
+  for (std::size_t i = 0; i < y.size(); ++i)
+    y[i] = static_cast<std::uint8_t>(i);
+  const std::vector<std::uint8_t> vu0{100, 200, 101, 201}, vu1{110, 210, 111, 211}, pad(4, 0xEE);
+  std::vector<std::uint8_t> expected = y;
+  expected.insert(expected.end(), vu0.begin(), vu0.end());
+  expected.insert(expected.end(), vu1.begin(), vu1.end());
+  for (const int chromaStride : {4, 8}) {
+    std::vector<std::uint8_t> block = y;
+    block.insert(block.end(), vu0.begin(), vu0.end());
+    if (chromaStride == 8) block.insert(block.end(), pad.begin(), pad.end());
+    block.insert(block.end(), vu1.begin(), vu1.end());
+    block.insert(block.end(), pad.begin(), pad.end());
+    const VireSessionManager::Yuv420Planes planes{4, 4, block.data(), block.data() + 17, block.data() + 16,
+                                                  4, 2, chromaStride};
+    auto bytes = VireSessionManager::CopyYuv420(planes);
+    ASSERT_TRUE(bytes) << "chroma row stride " << chromaStride;
+    EXPECT_EQ(*bytes, expected)
+        << "a block with the chroma right after Y gives the cache layout, no byte more "
+           "and no padding (chroma row stride "
+        << chromaStride << ")";
+  }
+}
+
 TEST(FrameCopy, UnreadableLayoutsAreRefused) {
   PaddedImage img = Padded(2, 4);
   auto shortRows = img.planes;
