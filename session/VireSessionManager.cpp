@@ -657,9 +657,8 @@ void VireSessionManager::ReclaimUnheldStorage(ImageCache& cache, std::int64_t ti
   // the processor's cache, so the new copy costs little more than a memcpy into a warm buffer.
   for (auto it = cache.rbegin(); it != cache.rend(); ++it) {
     if (it->first == timestamp || it->second.use_count() != 1 || !it->second->bytes) continue;
-    // A consumer that let go of the entry on another thread read its bytes before: see those reads
-    // finished before the storage is written again.
-    std::atomic_thread_fence(std::memory_order_acquire);
+    // Entries are handed out and let go on the main thread only (a reader off it gets its own copy), so
+    // a count of one here means nobody is reading these bytes.
     spare = std::move(*it->second->bytes);  // an older spare (from the trim) is freed
     it->second->bytes.reset();
     return;
