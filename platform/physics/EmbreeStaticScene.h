@@ -14,6 +14,11 @@
 
 #include <embree3/rtcore.h>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+#include <bit>
 #include <cstddef>
 #include <memory>
 #include <vector>
@@ -99,6 +104,15 @@ class EmbreeStaticScene {
   // `entryOf` maps a hit to its entry, `localDirection` gives the ray in an entry's mesh coordinates.
   // The ray of a cast, in `rh` (its hit cleared).
   static void SetRay(const btVector3& origin, const btVector3& direction, float maxDistance, RTCRayHit& rh) {
+#if defined(__SSE2__)
+    // Whole 16-byte rows, as Embree reads them: a row written field by field would keep its read waiting
+    // for the stores to drain (they cannot be forwarded to a wider load).
+    _mm_store_ps(&rh.ray.org_x, _mm_setr_ps(origin.x(), origin.y(), origin.z(), 0.0f));
+    _mm_store_ps(&rh.ray.dir_x, _mm_setr_ps(direction.x(), direction.y(), direction.z(), 0.0f));
+    _mm_store_ps(&rh.ray.tfar, _mm_castsi128_ps(_mm_setr_epi32(std::bit_cast<int>(maxDistance), -1, 0, 0)));
+    rh.hit.geomID = RTC_INVALID_GEOMETRY_ID;
+    rh.hit.instID[0] = RTC_INVALID_GEOMETRY_ID;
+#else
     rh.ray.org_x = origin.x();
     rh.ray.org_y = origin.y();
     rh.ray.org_z = origin.z();
@@ -113,6 +127,7 @@ class EmbreeStaticScene {
     rh.ray.flags = 0;
     rh.hit.geomID = RTC_INVALID_GEOMETRY_ID;
     rh.hit.instID[0] = RTC_INVALID_GEOMETRY_ID;
+#endif
   }
   // The hit of a cast of the flat scene, `rh` being its answer.
   void FlatHit(const RTCRayHit& rh, Hit& hit) const {
