@@ -68,7 +68,9 @@ struct EmbreeStaticScene::FilterContext {
   bool byInstance;  // entries are instances (else geometries of the flat scene)
 };
 
-EmbreeStaticScene::EmbreeStaticScene() = default;
+EmbreeStaticScene::EmbreeStaticScene() {
+  rtcInitIntersectContext(&plain_);
+}
 
 EmbreeStaticScene::~EmbreeStaticScene() {
   if (instances_) rtcReleaseScene(instances_);
@@ -77,7 +79,7 @@ EmbreeStaticScene::~EmbreeStaticScene() {
 void EmbreeStaticScene::Rebuild(std::vector<Entry> entries) {
   if (instances_) rtcReleaseScene(instances_);
   instances_ = nullptr;
-  flat_ = nullptr;
+  UseFlat(nullptr);
   flatPending_ = nullptr;  // a build under way ends unused
   entries_ = std::move(entries);
   uniformScale_.clear();
@@ -117,20 +119,25 @@ void EmbreeStaticScene::StartFlat() {
     flatPending_ = std::move(flat);
   } else {
     flat->Build();
-    if (flat->ready.load(std::memory_order_acquire)) flat_ = std::move(flat);
+    if (flat->ready.load(std::memory_order_acquire)) UseFlat(std::move(flat));
   }
 }
 
 void EmbreeStaticScene::TakeFlatWhenReady() {
   if (!flatPending_) return;
   if (flatPending_->ready.load(std::memory_order_acquire)) {
-    flat_ = std::move(flatPending_);
+    UseFlat(std::move(flatPending_));
   } else if (flatPending_->job.IsCompleted()) {
     // Ended unbuilt: its engine shut its workers down first. The same meshes may outlive that engine in
     // this process, so the build starts again (on the current engine's workers, if there is one).
     flatPending_ = nullptr;
     StartFlat();
   }
+}
+
+void EmbreeStaticScene::UseFlat(std::shared_ptr<Flat> flat) {
+  flat_ = std::move(flat);
+  flatScene_ = flat_ ? flat_->scene : nullptr;
 }
 
 void EmbreeStaticScene::TakeFinishedFlat() {
@@ -168,35 +175,39 @@ template <class EntryOf, class Facing>
 bool EmbreeStaticScene::CastScene(RTCScene scene, const btVector3& origin, const btVector3& direction,
                                   float maxDistance, Accept accept, const void* data, EntryOf entryOf,
                                   Facing facing, RTCRayHit& rh) const {
+  // First the nearest triangle of any side and any entry, Embree's fastest path: the answer when it is an
+  // accepted entry's front face (the usual case). Only otherwise is the ray cast again with the filter.
+  SetRay(origin, direction, maxDistance, rh);
+  rtcIntersect1(scene, &plain_, &rh);
+  if (rh.hit.geomID == RTC_INVALID_GEOMETRY_ID) return false;
+  const std::size_t first = entryOf(rh);
+  if (first >= entries_.size()) return false;
+  if (accept(data, first) && facing(rh)) return true;
   FilterContext query;
   rtcInitIntersectContext(&query.context);
+  query.context.filter = &EmbreeStaticScene::AcceptedFrontFacesOnly;
   query.accept = accept;
   query.data = data;
   query.byInstance = scene == instances_;
-  const auto cast = [&] {
-    rh.ray.org_x = origin.x();
-    rh.ray.org_y = origin.y();
-    rh.ray.org_z = origin.z();
-    rh.ray.tnear = 0.0f;
-    rh.ray.dir_x = direction.x();
-    rh.ray.dir_y = direction.y();
-    rh.ray.dir_z = direction.z();
-    rh.ray.time = 0.0f;
-    rh.ray.tfar = maxDistance;
-    rh.ray.mask = 0xFFFFFFFFu;
-    rh.ray.id = 0;
-    rh.ray.flags = 0;
-    rh.hit.geomID = RTC_INVALID_GEOMETRY_ID;
-    rh.hit.instID[0] = RTC_INVALID_GEOMETRY_ID;
-    rtcIntersect1(scene, &query.context, &rh);
-    return rh.hit.geomID != RTC_INVALID_GEOMETRY_ID && entryOf(rh) < entries_.size();
-  };
-  // First the nearest triangle of any side and any entry, Embree's fastest path: the answer when it is an
-  // accepted entry's front face (the usual case). Only otherwise is the ray cast again with the filter.
-  if (!cast()) return false;
-  if (accept(data, entryOf(rh)) && facing(rh)) return true;
+  SetRay(origin, direction, maxDistance, rh);
+  rtcIntersect1(scene, &query.context, &rh);
+  return rh.hit.geomID != RTC_INVALID_GEOMETRY_ID && entryOf(rh) < entries_.size();
+}
+
+bool EmbreeStaticScene::CastFlatFiltered(const btVector3& origin, const btVector3& direction,
+                                         float maxDistance, Accept accept, const void* data, Hit& hit) {
+  FilterContext query;
+  rtcInitIntersectContext(&query.context);
   query.context.filter = &EmbreeStaticScene::AcceptedFrontFacesOnly;
-  return cast();
+  query.accept = accept;
+  query.data = data;
+  query.byInstance = false;
+  RTCRayHit rh;
+  SetRay(origin, direction, maxDistance, rh);
+  rtcIntersect1(flatScene_, &query.context, &rh);
+  if (rh.hit.geomID == RTC_INVALID_GEOMETRY_ID || rh.hit.geomID >= entries_.size()) return false;
+  FlatHit(rh, hit);
+  return true;
 }
 
 bool EmbreeStaticScene::Cast(const btVector3& origin, const btVector3& direction, float maxDistance,
@@ -215,27 +226,12 @@ bool EmbreeStaticScene::Cast(const btVector3& origin, const btVector3& direction
     hit = {0, found.distance, found.triangle, e.pose.getBasis() * found.normal};
     return true;
   }
-  RTCRayHit rh;
-  if (flat_) {
-    const auto entryOf = [](const RTCRayHit& r) { return static_cast<std::size_t>(r.hit.geomID); };
-    const auto facing = [&](const RTCRayHit& r) {
-      return EmbreeMesh::FacesRay(r.hit.Ng_x, r.hit.Ng_y, r.hit.Ng_z, direction.x(), direction.y(),
-                                  direction.z());
-    };
-    if (!CastScene(flat_->scene, origin, direction, maxDistance, accept, data, entryOf, facing, rh))
-      return false;
-    // The world triangle's normal n is the mesh's m turned and skewed by the scale S: n = det(S) R S^-1 m.
-    // The mesh's turned is answered, R S R^T n = det(S) R m (det(S) > 0: the scale is the absolute one),
-    // which is n itself under an even scale.
-    const btVector3 n(rh.hit.Ng_x, rh.hit.Ng_y, rh.hit.Ng_z);
-    const Entry& e = entries_[rh.hit.geomID];
-    hit = {rh.hit.geomID, rh.ray.tfar, static_cast<int>(rh.hit.primID),
-           uniformScale_[rh.hit.geomID]
-               ? n
-               : e.pose.getBasis() * (e.scale * (e.pose.getBasis().transpose() * n))};
-    return true;
+  if (flatScene_) {
+    const auto acceptEntry = [accept, data](std::size_t entry) { return accept(data, entry); };
+    return Cast(origin, direction, maxDistance, acceptEntry, accept, data, hit);
   }
   if (!instances_) return false;
+  RTCRayHit rh;
   const auto entryOf = [](const RTCRayHit& r) { return static_cast<std::size_t>(r.hit.instID[0]); };
   const auto facing = [&](const RTCRayHit& r) {
     const Entry& e = entries_[r.hit.instID[0]];

@@ -14,16 +14,22 @@
 
 #include <embree3/rtcore.h>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+#include <bit>
 #include <cstddef>
 #include <memory>
 #include <vector>
 
+#include <LinearMath/btMatrix3x3.h>
 #include <LinearMath/btTransform.h>
 #include <LinearMath/btVector3.h>
 
-namespace platform::physics {
+#include "platform/physics/EmbreeMesh.h"
 
-class EmbreeMesh;
+namespace platform::physics {
 
 class EmbreeStaticScene {
  public:
@@ -65,6 +71,26 @@ class EmbreeStaticScene {
   bool Cast(const btVector3& origin, const btVector3& direction, float maxDistance, Accept accept,
             const void* data, Hit& hit);
 
+  // The same cast, for a caller that also hands `acceptEntry` (entry -> whether its hits count, the same
+  // answer as `accept`) for the compiler to see: the usual cast, through the flat scene to an accepted
+  // front face, then runs without a call but Embree's. Any other goes on out of line.
+  template <class AcceptEntry>
+  bool Cast(const btVector3& origin, const btVector3& direction, float maxDistance,
+            const AcceptEntry& acceptEntry, Accept accept, const void* data, Hit& hit) {
+    if (!flatScene_) return Cast(origin, direction, maxDistance, accept, data, hit);
+    RTCRayHit rh;
+    SetRay(origin, direction, maxDistance, rh);
+    rtcIntersect1(flatScene_, &plain_, &rh);
+    // No triangle of any side: none of an accepted entry's front faces either.
+    if (rh.hit.geomID == RTC_INVALID_GEOMETRY_ID || rh.hit.geomID >= entries_.size()) return false;
+    if (!acceptEntry(static_cast<std::size_t>(rh.hit.geomID)) ||
+        !EmbreeMesh::FacesRay(rh.hit.Ng_x, rh.hit.Ng_y, rh.hit.Ng_z, direction.x(), direction.y(),
+                              direction.z()))
+      return CastFlatFiltered(origin, direction, maxDistance, accept, data, hit);
+    FlatHit(rh, hit);
+    return true;
+  }
+
   // At the start of a frame: the flat scene built since is taken, and casts use it from here on.
   void TakeFinishedFlat();
   // Waits for the flat scene under way, which casts then use.
@@ -76,6 +102,53 @@ class EmbreeStaticScene {
   static void AcceptedFrontFacesOnly(const RTCFilterFunctionNArguments* args);
   // One cast of `scene` (the first without filter, then, when the nearest does not count, with it);
   // `entryOf` maps a hit to its entry, `localDirection` gives the ray in an entry's mesh coordinates.
+  // The ray of a cast, in `rh` (its hit cleared).
+  static void SetRay(const btVector3& origin, const btVector3& direction, float maxDistance, RTCRayHit& rh) {
+#if defined(__SSE2__)
+    // Whole 16-byte rows, as Embree reads them: a row written field by field would keep its read waiting
+    // for the stores to drain (they cannot be forwarded to a wider load).
+    _mm_store_ps(&rh.ray.org_x, _mm_setr_ps(origin.x(), origin.y(), origin.z(), 0.0f));
+    _mm_store_ps(&rh.ray.dir_x, _mm_setr_ps(direction.x(), direction.y(), direction.z(), 0.0f));
+    _mm_store_ps(&rh.ray.tfar, _mm_castsi128_ps(_mm_setr_epi32(std::bit_cast<int>(maxDistance), -1, 0, 0)));
+    rh.hit.geomID = RTC_INVALID_GEOMETRY_ID;
+    rh.hit.instID[0] = RTC_INVALID_GEOMETRY_ID;
+#else
+    rh.ray.org_x = origin.x();
+    rh.ray.org_y = origin.y();
+    rh.ray.org_z = origin.z();
+    rh.ray.tnear = 0.0f;
+    rh.ray.dir_x = direction.x();
+    rh.ray.dir_y = direction.y();
+    rh.ray.dir_z = direction.z();
+    rh.ray.time = 0.0f;
+    rh.ray.tfar = maxDistance;
+    rh.ray.mask = 0xFFFFFFFFu;
+    rh.ray.id = 0;
+    rh.ray.flags = 0;
+    rh.hit.geomID = RTC_INVALID_GEOMETRY_ID;
+    rh.hit.instID[0] = RTC_INVALID_GEOMETRY_ID;
+#endif
+  }
+  // The hit of a cast of the flat scene, `rh` being its answer.
+  void FlatHit(const RTCRayHit& rh, Hit& hit) const {
+    const std::size_t entry = rh.hit.geomID;
+    hit.entry = entry;
+    hit.distance = rh.ray.tfar;
+    hit.triangle = static_cast<int>(rh.hit.primID);
+    hit.normal.setValue(rh.hit.Ng_x, rh.hit.Ng_y, rh.hit.Ng_z);
+    // The world triangle's normal n is the mesh's m turned and skewed by the scale S: n = det(S) R S^-1 m.
+    // The mesh's turned is answered, R S R^T n = det(S) R m (det(S) > 0: the scale is the absolute one),
+    // which is n itself under an even scale.
+    if (!uniformScale_[entry]) {
+      const btMatrix3x3& r = entries_[entry].pose.getBasis();
+      hit.normal = r * (entries_[entry].scale * (r.transpose() * hit.normal));
+    }
+  }
+  // The flat scene's cast again, with the filter (the nearest triangle was not an accepted front face).
+  bool CastFlatFiltered(const btVector3& origin, const btVector3& direction, float maxDistance, Accept accept,
+                        const void* data, Hit& hit);
+  // Takes `flat` (or none) as the flat scene casts use.
+  void UseFlat(std::shared_ptr<Flat> flat);
   template <class EntryOf, class Facing>
   bool CastScene(RTCScene scene, const btVector3& origin, const btVector3& direction, float maxDistance,
                  Accept accept, const void* data, EntryOf entryOf, Facing facing, RTCRayHit& rh) const;
@@ -87,8 +160,12 @@ class EmbreeStaticScene {
   std::vector<unsigned char> uniformScale_;
 
   std::vector<Entry> entries_;
+  // Set up once: the context of a cast without filter (the first of every cast). Embree keeps the
+  // instance stack of a cast in it, so it is written by casts (main thread).
+  mutable RTCIntersectContext plain_;
   RTCScene instances_ = nullptr;       // instances of the entries' own scenes
   std::shared_ptr<Flat> flat_;         // the flat scene of entries_, once built
+  RTCScene flatScene_ = nullptr;       // its scene (null without one)
   std::shared_ptr<Flat> flatPending_;  // the one being built on a worker
 };
 

@@ -285,14 +285,13 @@ void PhysicsWorld::Unregister(Rigidbody& body) {
   s.hasLastWritten = false;
 }
 
-void PhysicsWorld::SyncForQuery() {
-  // Nothing moved and no mesh was edited anywhere since the last look: nothing to read (the usual case
-  // between two rays of a frame, whatever the number of colliders).
+void PhysicsWorld::SyncForQueryAfterChange() {
+  // SyncForQuery found that something moved, was edited or changed somewhere since the last look (when
+  // nothing did, the usual case between two rays of a frame, it reads nothing whatever the number of
+  // colliders): whether it is one of ours.
   const std::uint64_t poses = platform::engine::Transform::poseChanges();
   const std::uint64_t meshEdits = platform::render::Mesh::edits();
-  if (changes_ == syncedChanges_ && poses == syncedPoses_ && meshEdits == syncedMeshEdits_) return;
-  // Something moved or changed somewhere: whether it is one of ours. The components listed are all still
-  // registered while the change count stands (leaving counts).
+  // The components listed are all still registered while the change count stands (leaving counts).
   const auto& placements = impl_->placements;
   const auto& meshes = impl_->meshVersions;
   const bool unchanged =
@@ -711,11 +710,13 @@ struct StaticMeshFilter {
   std::int32_t layerMask;
   bool includeTriggers;
 
+  bool Accepts(std::size_t entry) const {
+    if (entry >= meshes->size()) return false;
+    const Collider& c = *(*meshes)[entry];
+    return (includeTriggers || !c.isTrigger()) && LayerPasses(c, layerMask);
+  }
   static bool Accept(const void* data, std::size_t entry) {
-    const auto& f = *static_cast<const StaticMeshFilter*>(data);
-    if (entry >= f.meshes->size()) return false;
-    const Collider& c = *(*f.meshes)[entry];
-    return (f.includeTriggers || !c.isTrigger()) && LayerPasses(c, f.layerMask);
+    return static_cast<const StaticMeshFilter*>(data)->Accepts(entry);
   }
 };
 
@@ -730,27 +731,6 @@ bool PhysicsWorld::CastStaticMeshInstances(const RayQuery& q, StaticMeshHit& nea
     return false;
   const ColliderBody& b = *impl_->staticMeshes[hit.entry]->body_;
   nearest = {b.object.get(), hit.distance / q.length, hit.normal, hit.triangle};
-  return true;
-}
-
-bool PhysicsWorld::CastStaticWorld(const platform::engine::Ray& ray, float length, std::int32_t layerMask,
-                                   bool includeTriggers, RaycastHit* hit) {
-  if (!(length > 0.0f)) return false;
-  const StaticMeshFilter filter{&impl_->staticMeshes, layerMask, includeTriggers};
-  EmbreeStaticScene::Hit found;
-  if (!impl_->staticScene.Cast(ToBt(ray.origin()), ToBt(ray.direction()), length, &StaticMeshFilter::Accept,
-                               &filter, found))
-    return false;
-  if (hit) {
-    Collider* c = impl_->staticMeshes[found.entry];
-    const btVector3& normal = found.normal;
-    hit->distance = found.distance;
-    hit->point = ray.GetPoint(found.distance);
-    hit->normal = FromBt(normal.fuzzyZero() ? normal : normal.normalized());
-    hit->triangleIndex = found.triangle;
-    // A hit reused for ray after ray on the same mesh keeps its handle (no reference count traffic).
-    if (hit->collider.get() != c) hit->collider = Handle<Collider>(c);
-  }
   return true;
 }
 
@@ -769,8 +749,29 @@ bool PhysicsWorld::Raycast(const platform::engine::Ray& ray, float maxDistance, 
     const btVector3 centre = (mn + mx) * 0.5f;
     length = (centre - o).length() + ((mx - mn) * 0.5f).length() + 1.0f;
   }
-  if (!only && world.getNumCollisionObjects() == static_cast<int>(impl_->staticMeshes.size()))
-    return CastStaticWorld(ray, length, layerMask, includeTriggers, hit);
+  if (!only && world.getNumCollisionObjects() == static_cast<int>(impl_->staticMeshes.size())) {
+    // Static meshes only (the usual scene: the real-world model and the ground): one cast of their scene,
+    // written out here so that the usual cast runs without a call but Embree's.
+    if (!(length > 0.0f)) return false;
+    const StaticMeshFilter filter{&impl_->staticMeshes, layerMask, includeTriggers};
+    EmbreeStaticScene::Hit found;
+    if (!impl_->staticScene.Cast(
+            ToBt(ray.origin()), ToBt(ray.direction()), length,
+            [&filter](std::size_t entry) { return filter.Accepts(entry); }, &StaticMeshFilter::Accept,
+            &filter, found))
+      return false;
+    if (hit) {
+      Collider* c = impl_->staticMeshes[found.entry];
+      const btVector3& normal = found.normal;
+      hit->distance = found.distance;
+      hit->point = ray.GetPoint(found.distance);
+      hit->normal = FromBt(normal.fuzzyZero() ? normal : normal.normalized());
+      hit->triangleIndex = found.triangle;
+      // A hit reused for ray after ray on the same mesh keeps its handle (no reference count traffic).
+      if (hit->collider.get() != c) hit->collider = Handle<Collider>(c);
+    }
+    return true;
+  }
   const btVector3 from = ToBt(ray.origin());
   const btVector3 to = from + ToBt(ray.direction()) * length;
   const RayQuery query{from, to, length, layerMask, includeTriggers, only};

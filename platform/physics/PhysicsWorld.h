@@ -9,8 +9,10 @@
 #include <vector>
 
 #include "platform/engine/Ray.h"
+#include "platform/engine/Transform.h"
 #include "platform/engine/Vector3.h"
 #include "platform/physics/RaycastHit.h"
+#include "platform/render/Mesh.h"
 
 class btDiscreteDynamicsWorld;
 
@@ -38,7 +40,11 @@ class PhysicsWorld {
   // went or changed its settings, none of their objects moved and no collider's mesh was edited. Queries
   // call this; it reads the colliders' poses only when some transform or mesh changed since the last call,
   // so its cost is per change, not per ray.
-  void SyncForQuery();
+  void SyncForQuery() {
+    if (changes_ != syncedChanges_ || platform::engine::Transform::poseChanges() != syncedPoses_ ||
+        platform::render::Mesh::edits() != syncedMeshEdits_)
+      SyncForQueryAfterChange();
+  }
   // Something a query sees changed outside the transforms (settings of colliders and bodies).
   void MarkChanged() { ++changes_; }
   // Waits for what is built off the main thread (large meshes' structures, the one scene of the static
@@ -67,6 +73,8 @@ class PhysicsWorld {
 
  private:
   PhysicsWorld();
+  // The part of SyncForQuery after some change anywhere: whether it is one of ours.
+  void SyncForQueryAfterChange();
   struct RayQuery;
   struct StaticMeshHit;
   // The static mesh colliders' hits of a query, filtered like Bullet's: the nearest one into `nearest`, or,
@@ -74,10 +82,6 @@ class PhysicsWorld {
   bool CastStaticMeshes(const RayQuery& query, StaticMeshHit& nearest, std::vector<StaticMeshHit>* all);
   // The nearest of those hits through the scene of every static mesh (no single collider asked).
   bool CastStaticMeshInstances(const RayQuery& query, StaticMeshHit& nearest);
-  // A whole ray cast when the world holds static meshes only (the usual scene: the real-world model and
-  // the ground), `length` metres long: one cast of their scene, the hit filled in.
-  bool CastStaticWorld(const platform::engine::Ray& ray, float length, std::int32_t layerMask,
-                       bool includeTriggers, RaycastHit* hit);
   struct Impl;
   std::unique_ptr<Impl> impl_;
   bool queriesHitTriggers_ = true;

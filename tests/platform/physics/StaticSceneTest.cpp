@@ -77,14 +77,18 @@ class StaticSceneTest : public ::testing::Test {
   }
 
   // Every ray through the world against the nearest of each collider cast alone (layer mask and triggers
-  // applied by hand): the same collider, distance, normal and triangle.
-  void ExpectLikeEachAlone(const char* state, std::int32_t mask, QueryTriggerInteraction triggers) {
+  // applied by hand): the same collider, distance, normal and triangle. The rays go down from above the
+  // meshes, or up from below them with `upward`. Each is cast into a new hit and into one hit reused for
+  // ray after ray, which answers the same.
+  void ExpectLikeEachAlone(const char* state, std::int32_t mask, QueryTriggerInteraction triggers,
+                           bool upward = false) {
     SCOPED_TRACE(state);
     int hits = 0;
+    RaycastHit reused;
     for (int i = 0; i < 120; ++i) {
       const float a = 0.37f * i, b = 0.61f * i;
-      const Ray ray({6 + 9 * std::sin(a), 12, 5 + 9 * std::cos(b)},
-                    Vector3(0.3f * std::sin(b), -1, 0.2f * std::cos(a)));
+      const Ray ray({6 + 9 * std::sin(a), upward ? -6.0f : 12.0f, 5 + 9 * std::cos(b)},
+                    Vector3(0.3f * std::sin(b), upward ? 1.0f : -1.0f, 0.2f * std::cos(a)));
       RaycastHit expected;
       bool any = false;
       for (MeshCollider* c : colliders) {
@@ -99,7 +103,14 @@ class StaticSceneTest : public ::testing::Test {
       RaycastHit hit;
       const bool got = Physics::Raycast(ray, hit, 50, mask, triggers);
       ASSERT_EQ(got, any) << "ray " << i << ": the world's cast hits when one of its meshes alone does";
+      ASSERT_EQ(Physics::Raycast(ray, reused, 50, mask, triggers), got) << "ray " << i;
       if (!got) continue;
+      EXPECT_EQ(reused.collider.get(), hit.collider.get())
+          << "ray " << i << ": a reused hit names this ray's collider, not the last one's";
+      EXPECT_EQ(reused.distance, hit.distance) << "ray " << i;
+      EXPECT_EQ(reused.point, hit.point) << "ray " << i;
+      EXPECT_EQ(reused.normal, hit.normal) << "ray " << i;
+      EXPECT_EQ(reused.triangleIndex, hit.triangleIndex) << "ray " << i;
       ++hits;
       EXPECT_EQ(hit.collider.get(), expected.collider.get()) << "ray " << i << ": the nearest mesh is hit";
       EXPECT_NEAR(hit.distance, expected.distance, 1e-3f) << "ray " << i;
@@ -139,6 +150,31 @@ TEST_F(StaticSceneTest, ManyStaticMeshesHitAsEachAloneWould) {
   ExpectLikeEachAlone("a mesh moved, another's layer changed", ~(1 << 9), QueryTriggerInteraction::Collide);
   Physics::WaitForShapeBuilds();
   ExpectLikeEachAlone("the one scene again", ~(1 << 9), QueryTriggerInteraction::Collide);
+}
+
+TEST_F(StaticSceneTest, RaysMeetingBackFacesFirstGoOnToTheFrontFacesBeyond) {
+  // Rays up from below meet the upward meshes' back faces first, then the front face of the one turned
+  // over above them (or nothing): the nearest triangle is not the answer, the ray is cast again.
+  std::promise<void> release;
+  std::shared_future<void> released = release.get_future().share();
+  engine.workers().Schedule([released] { released.wait(); });
+  Place(Bumps(6), {{{0, 0, 0}, {0, 0, 0}, {1, 1, 1}, 8, false},
+                   {{3, 0.5f, 2}, {10, 35, -5}, {2, 0.5f, 3}, 9, false},
+                   {{-2, 5, 14}, {180, 0, 0}, {2, 1, 2}, 10, false},            // turned over: faces down
+                   {{-3, 3, 15}, {180, 20, 0}, {2.5f, 1.5f, 2.5f}, 8, true}});  // turned over, a trigger
+  ExpectLikeEachAlone("instances, up", Physics::AllLayers, QueryTriggerInteraction::Collide, true);
+  ExpectLikeEachAlone("instances, up, the turned layer left out", ~(1 << 10),
+                      QueryTriggerInteraction::Collide, true);
+  ExpectLikeEachAlone("instances, down", Physics::AllLayers, QueryTriggerInteraction::Collide);
+
+  release.set_value();
+  Physics::WaitForShapeBuilds();
+  ExpectLikeEachAlone("one scene, up", Physics::AllLayers, QueryTriggerInteraction::Collide, true);
+  ExpectLikeEachAlone("one scene, up, the turned layer left out", ~(1 << 10),
+                      QueryTriggerInteraction::Collide, true);
+  ExpectLikeEachAlone("one scene, up, triggers left out", Physics::AllLayers, QueryTriggerInteraction::Ignore,
+                      true);
+  ExpectLikeEachAlone("one scene, down", Physics::AllLayers, QueryTriggerInteraction::Collide);
 }
 
 TEST(LargeMeshBuildTest, ALargeMeshIsBuiltOffTheFrameAndAnsweredAsNoneUntilThen) {
