@@ -124,24 +124,26 @@ void TurnPart(Visible& v) {
                            v.turn > 0 ? libyuv::kRotate90 : libyuv::kRotate270);
 }
 
-// Row `k` of the kept part as RGBA (R, G, B, A in memory) into `out`.
-void ConvertRow(const Visible& v, int k, std::uint8_t* out) {
+// Rows [k, k + count) of the kept part, pixels [x, x + width) of each (k and x even when count > 1, so that
+// chroma pairs line up), as RGBA (R, G, B, A in memory) into `out`, `stride` bytes a row.
+void ConvertRows(const Visible& v, int k, int count, int x, int width, std::uint8_t* out, int stride) {
   const int n = v.rowPixels;
   if (v.turn == 0) {
     // NV21 read as NV12 with the matrix of swapped chroma gives R, G, B, A in memory.
-    const std::uint8_t* y = v.source.data() + static_cast<std::size_t>(k) * n;
-    const std::uint8_t* vu =
-        v.source.data() + static_cast<std::size_t>(n) * v.partRows + static_cast<std::size_t>(k / 2) * n;
-    libyuv::NV12ToARGBMatrix(y, n, vu, n, out, n * 4, &libyuv::kYvuJPEGConstants, n, 1);
+    const std::uint8_t* y = v.source.data() + static_cast<std::size_t>(k) * n + x;
+    const std::uint8_t* vu = v.source.data() + static_cast<std::size_t>(n) * v.partRows +
+                             static_cast<std::size_t>(k / 2) * n + (x & ~1);
+    libyuv::NV12ToARGBMatrix(y, n, vu, n, out, stride, &libyuv::kYvuJPEGConstants, width, count);
     return;
   }
   const std::size_t lumaBytes = static_cast<std::size_t>(n) * v.partRows;
   const std::size_t chromaBytes = static_cast<std::size_t>(n / 2) * (v.partRows / 2);
   const int chromaStride = n / 2;
-  const std::uint8_t* y = v.planes.data() + static_cast<std::size_t>(k) * n;
-  const std::uint8_t* u = v.planes.data() + lumaBytes + static_cast<std::size_t>(k / 2) * chromaStride;
+  const std::uint8_t* y = v.planes.data() + static_cast<std::size_t>(k) * n + x;
+  const std::uint8_t* u =
+      v.planes.data() + lumaBytes + static_cast<std::size_t>(k / 2) * chromaStride + x / 2;
   const std::uint8_t* vv = u + chromaBytes;
-  libyuv::J420ToABGR(y, n, u, chromaStride, vv, chromaStride, out, n * 4, n, 1);
+  libyuv::J420ToABGR(y, n, u, chromaStride, vv, chromaStride, out, stride, width, count);
 }
 
 // The shuffle groups for the column table, when every group of four target pixels reads within four
@@ -215,6 +217,21 @@ void Render(const Visible& v, const std::vector<int>& rows, const std::vector<in
   bool run = true;
   for (std::size_t x = 1; x < columns.size() && run; ++x)
     run = columns[x] == columns[0] + static_cast<int>(x);
+  // A part shown one to one (the sample visit's screen): its rows straight into the target, in one pass,
+  // upwards when the target's rows read the part's from the bottom (the turn the other way).
+  bool up = run && columns[0] % 2 == 0, down = up;
+  for (int y = 1; y < h && (up || down); ++y) {
+    up = up && rows[y] == rows[0] + y;
+    down = down && rows[y] == rows[0] - y;
+  }
+  if (up && rows[0] % 2 == 0) {
+    ConvertRows(v, rows[0], h, columns[0], w, out, static_cast<int>(rowBytes));
+    return;
+  }
+  if (down && rows[h - 1] % 2 == 0) {
+    ConvertRows(v, rows[h - 1], h, columns[0], w, out + (h - 1) * rowBytes, -static_cast<int>(rowBytes));
+    return;
+  }
   if (!run) PlanGroups(columns, v.rowPixels, groups);
   for (int y = 0; y < h; ++y) {
     std::uint8_t* target = out + static_cast<std::size_t>(y) * rowBytes;
@@ -222,7 +239,7 @@ void Render(const Visible& v, const std::vector<int>& rows, const std::vector<in
       std::memcpy(target, target - rowBytes, rowBytes);
       continue;
     }
-    ConvertRow(v, rows[y], line.data());
+    ConvertRows(v, rows[y], 1, 0, v.rowPixels, line.data(), v.rowPixels * 4);
     GatherRow(line.data(), columns, run, groups, target);
   }
 }

@@ -95,6 +95,25 @@ const Case kCases[] = {
     {"straight, scaled down to under half", 64, 48, 27, 21, {0, 1}, {1, 1}, {0, 0}, {1, 0}},
     {"straight, scaled up and mirrored", 22, 10, 41, 7, {1, 1}, {0, 1}, {1, 0}, {0, 0}},
     {"a quarter turn, scaled up to a row of whole groups", 40, 20, 36, 50, {0, 0}, {0, 1}, {1, 0}, {1, 1}},
+    // Shown one to one, as on the sample visit's screen: the part's rows straight into the target.
+    {"a quarter turn, cropped, one to one",
+     32,
+     24,
+     16,
+     32,
+     {1, 5.0f / 6},
+     {1, 1.0f / 6},
+     {0, 5.0f / 6},
+     {0, 1.0f / 6}},
+    {"the other quarter turn, cropped, one to one",
+     32,
+     24,
+     16,
+     32,
+     {0, 1.0f / 6},
+     {0, 5.0f / 6},
+     {1, 1.0f / 6},
+     {1, 5.0f / 6}},
 };
 
 // The largest channel difference between the fast path and the per-pixel reading for a case.
