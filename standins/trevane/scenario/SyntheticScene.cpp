@@ -354,7 +354,7 @@ void SyntheticScene::InBands(int h, int bands, Band&& band) {
 int SyntheticScene::BandsFor(int width, int height) {
   // The camera texture's picture is drawn every frame and the HD picture holds 1.5 million pixels: pictures
   // from the texture's size up are drawn on a few threads.
-  if (static_cast<long>(width) * height < 320L * 240) return 1;
+  if (static_cast<long>(width) * height <= 320L * 240) return 1;
   return static_cast<int>(std::clamp(std::thread::hardware_concurrency(), 1u, 4u));
 }
 
