@@ -57,9 +57,10 @@ struct Groups {
 
 struct Scratch {
   Visible visible;
-  std::vector<int> columns;        // per target column: the position in a row of the kept part
-  std::vector<int> rows;           // per target row: the row of the kept part
-  std::vector<std::uint8_t> line;  // one part row, converted
+  std::vector<int> columns;         // per target column: the position in a row of the kept part
+  std::vector<int> rows;            // per target row: the row of the kept part
+  std::vector<std::uint8_t> line;   // one part row, converted
+  std::vector<std::uint8_t> drawn;  // one target row, drawn
   Groups groups;
 };
 
@@ -185,6 +186,32 @@ __attribute__((target("ssse3"))) void GatherGroups(const Groups& g, const std::u
 }
 #endif
 
+// Targets from this size up are written with stores that go past the caches (when the rows allow it).
+constexpr std::size_t kStreamedBytes = 4u << 20;
+
+#if defined(VESSA_NV21_SHUFFLE)
+bool StreamsTo(const std::uint8_t* out, std::size_t rowBytes, int h) {
+  return rowBytes * static_cast<std::size_t>(h) >= kStreamedBytes && rowBytes % 16 == 0 &&
+         reinterpret_cast<std::uintptr_t>(out) % 16 == 0;
+}
+void StreamRow(const std::uint8_t* row, std::uint8_t* out, std::size_t bytes) {
+  for (std::size_t k = 0; k < bytes; k += 16)
+    _mm_stream_si128(reinterpret_cast<__m128i*>(out + k),
+                     _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + k)));
+}
+void StreamDone() {
+  _mm_sfence();
+}
+#else
+bool StreamsTo(const std::uint8_t*, std::size_t, int) {
+  return false;
+}
+void StreamRow(const std::uint8_t* row, std::uint8_t* out, std::size_t bytes) {
+  std::memcpy(out, row, bytes);
+}
+void StreamDone() {}
+#endif
+
 // One target row from a converted part row: one copy when the columns run on, else by groups of four and
 // pixel by pixel for the rest.
 void GatherRow(const std::uint8_t* row, const std::vector<int>& columns, bool run, const Groups& g,
@@ -211,7 +238,8 @@ void GatherRow(const std::uint8_t* row, const std::vector<int>& columns, bool ru
 // part row a target row shows is converted when it is first needed; a target row that shows the same part
 // row as the row before is a copy of it, while it is still in the cache.
 void Render(const Visible& v, const std::vector<int>& rows, const std::vector<int>& columns,
-            std::vector<std::uint8_t>& line, Groups& groups, std::uint8_t* out, int w, int h) {
+            std::vector<std::uint8_t>& line, std::vector<std::uint8_t>& drawn, Groups& groups,
+            std::uint8_t* out, int w, int h) {
   const std::size_t rowBytes = static_cast<std::size_t>(w) * 4;
   line.resize(static_cast<std::size_t>(v.rowPixels) * 4);
   bool run = true;
@@ -233,15 +261,28 @@ void Render(const Visible& v, const std::vector<int>& rows, const std::vector<in
     return;
   }
   if (!run) PlanGroups(columns, v.rowPixels, groups);
+  // A target larger than the caches is written past them, from a row drawn in the cache, so that its lines
+  // are not read in before they are overwritten.
+  const bool stream = StreamsTo(out, rowBytes, h);
+  if (stream) drawn.resize(rowBytes);
   for (int y = 0; y < h; ++y) {
     std::uint8_t* target = out + static_cast<std::size_t>(y) * rowBytes;
     if (y > 0 && rows[y] == rows[y - 1]) {
-      std::memcpy(target, target - rowBytes, rowBytes);
+      if (stream)
+        StreamRow(drawn.data(), target, rowBytes);
+      else
+        std::memcpy(target, target - rowBytes, rowBytes);
       continue;
     }
     ConvertRows(v, rows[y], 1, 0, v.rowPixels, line.data(), v.rowPixels * 4);
-    GatherRow(line.data(), columns, run, groups, target);
+    if (!stream) {
+      GatherRow(line.data(), columns, run, groups, target);
+      continue;
+    }
+    GatherRow(line.data(), columns, run, groups, drawn.data());
+    StreamRow(drawn.data(), target, rowBytes);
   }
+  if (stream) StreamDone();
 }
 
 // Draws the target from the part: the kept target when it was drawn with the same tables; the second time
@@ -258,13 +299,13 @@ void DrawPart(Scratch& s, std::uint8_t* out, int w, int h) {
     return;
   }
   if (v.draws < 2) {
-    Render(v, s.rows, s.columns, s.line, s.groups, out, w, h);
+    Render(v, s.rows, s.columns, s.line, s.drawn, s.groups, out, w, h);
     return;
   }
   v.screen.resize(bytes);
   v.screenRows = s.rows;
   v.screenColumns = s.columns;
-  Render(v, s.rows, s.columns, s.line, s.groups, v.screen.data(), w, h);
+  Render(v, s.rows, s.columns, s.line, s.drawn, s.groups, v.screen.data(), w, h);
   std::memcpy(out, v.screen.data(), bytes);
 }
 
