@@ -5,8 +5,14 @@
 #include <libyuv/rotate.h>
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <vector>
+
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+#define VESSA_NV21_SHUFFLE 1
+#endif
 
 namespace platform::render {
 namespace {
@@ -20,30 +26,42 @@ int Nearest(float coordinate, int size) {
   return static_cast<int>(scaled);
 }
 
-// The part of the picture the target shows, converted to RGBA once and kept with the picture bytes it was
-// converted from, so that a picture drawn again unchanged (another frame of a still picture) is not converted
-// again; and, once a part has been drawn twice, the target as drawn from it, for the target's tables, so that
-// from the third time on the target is one copy.
+// The part of the picture the target shows, kept with the picture bytes it came from (and, turned, as I420
+// planes turned once), so that a picture drawn again unchanged (another frame of a still picture) is not
+// turned again; and, once a part has been drawn twice, the target as drawn from it, for the target's tables,
+// so that from the third time on the target is one copy. Rows are converted to RGBA one at a time as the
+// target is drawn, so no converted copy of the whole part goes through memory.
 struct Visible {
+  bool valid = false;
   int pw = 0, ph = 0;                // the picture's size
   int c0 = 0, c1 = 0;                // picture columns [c0, c1), both even
   int r0 = 0, r1 = 0;                // picture rows [r0, r1), both even
   int turn = 0;                      // 0 as it is, 1 a quarter clockwise, -1 a quarter the other way
-  std::vector<std::uint8_t> source;  // the picture's Y rows, then V/U rows, of the part
-  std::vector<std::uint8_t> rgba;    // the part, converted and turned: rowPixels per row
-  int rowPixels = 0;
-  int draws = 0;  // targets drawn from the part so far
+  std::vector<std::uint8_t> source;  // the picture's Y rows, then V/U rows, of the part (c1 - c0 a row)
+  std::vector<std::uint8_t> planes;  // turned: the part as I420, rowPixels luma a row
+  int rowPixels = 0;                 // pixels in a row of the part as the target reads it
+  int partRows = 0;                  // and its rows
+  int draws = 0;                     // targets drawn from the part so far
   // The target drawn from the part, for the tables and the turn it was drawn with (empty when none is kept).
   std::vector<std::uint8_t> screen;
   std::vector<int> screenRows, screenColumns;
 };
 
+// Per group of four target pixels, the first of four neighbouring part pixels they read and which of them
+// each reads: a scaled row is then one byte shuffle per four pixels instead of four separate copies.
+struct Groups {
+  bool usable = false;
+  std::vector<int> first;
+  std::vector<std::array<std::uint8_t, 16>> pick;
+};
+
 struct Scratch {
   Visible visible;
-  std::vector<std::uint8_t> planes;  // the turned part as I420
-  std::vector<int> columns;          // per target column: the position in a row of the kept part
-  std::vector<int> rows;             // per target row: the row of the kept part
-  std::vector<int> firsts;           // the target rows that show another part row than the row before
+  std::vector<int> columns;         // per target column: the position in a row of the kept part
+  std::vector<int> rows;            // per target row: the row of the kept part
+  std::vector<std::uint8_t> line;   // one part row, converted
+  std::vector<std::uint8_t> drawn;  // one target row, drawn
+  Groups groups;
 };
 
 Scratch& ThreadScratch() {
@@ -51,38 +69,16 @@ Scratch& ThreadScratch() {
   return scratch;
 }
 
-// The picture bytes of columns [c0, c1) of rows [r0, r1) and of their chroma rows, back to back.
-void CopyPart(const std::uint8_t* nv21, int pw, int ph, int c0, int c1, int r0, int r1,
-              std::vector<std::uint8_t>& out) {
-  const std::size_t width = static_cast<std::size_t>(c1 - c0);
-  const int chromaRows = (r1 - r0) / 2;
-  out.resize(width * static_cast<std::size_t>(r1 - r0 + chromaRows));
-  std::uint8_t* q = out.data();
-  for (int r = r0; r < r1; ++r, q += width)
-    std::memcpy(q, nv21 + static_cast<std::size_t>(r) * pw + c0, width);
-  const std::uint8_t* vu = nv21 + static_cast<std::size_t>(pw) * ph;
-  for (int r = r0 / 2; r < r1 / 2; ++r, q += width)
-    std::memcpy(q, vu + static_cast<std::size_t>(r) * pw + c0, width);
-}
-
-bool SamePart(const Visible& v, const std::uint8_t* nv21, int pw, int ph, int c0, int c1, int r0, int r1,
+// The picture bytes of columns [c0, c1) of rows [r0, r1) and of their chroma rows, back to back, into
+// `v.source`; true when they were already there (the same part of an unchanged picture). The rows are
+// compared up to the first that differs and copied from there on, so a changed picture is read once.
+bool KeepPart(Visible& v, const std::uint8_t* nv21, int pw, int ph, int c0, int c1, int r0, int r1,
               int turn) {
-  if (v.rgba.empty() || v.pw != pw || v.ph != ph || v.c0 != c0 || v.c1 != c1 || v.r0 != r0 || v.r1 != r1 ||
-      v.turn != turn)
-    return false;
   const std::size_t width = static_cast<std::size_t>(c1 - c0);
-  const std::uint8_t* q = v.source.data();
-  for (int r = r0; r < r1; ++r, q += width)
-    if (std::memcmp(q, nv21 + static_cast<std::size_t>(r) * pw + c0, width) != 0) return false;
-  const std::uint8_t* vu = nv21 + static_cast<std::size_t>(pw) * ph;
-  for (int r = r0 / 2; r < r1 / 2; ++r, q += width)
-    if (std::memcmp(q, vu + static_cast<std::size_t>(r) * pw + c0, width) != 0) return false;
-  return true;
-}
-
-// Converts the part [c0, c1) x [r0, r1) of the picture (even bounds) to RGBA, turned by `turn`, into `v`.
-void Convert(const std::uint8_t* nv21, int pw, int ph, int c0, int c1, int r0, int r1, int turn,
-             std::vector<std::uint8_t>& planes, Visible& v) {
+  const int lumaRows = r1 - r0, chromaRows = (r1 - r0) / 2;
+  bool same = v.valid && v.pw == pw && v.ph == ph && v.c0 == c0 && v.c1 == c1 && v.r0 == r0 && v.r1 == r1 &&
+              v.turn == turn;
+  v.valid = false;
   v.pw = pw;
   v.ph = ph;
   v.c0 = c0;
@@ -90,89 +86,240 @@ void Convert(const std::uint8_t* nv21, int pw, int ph, int c0, int c1, int r0, i
   v.r0 = r0;
   v.r1 = r1;
   v.turn = turn;
-  v.draws = 0;
-  v.screen.clear();
-  CopyPart(nv21, pw, ph, c0, c1, r0, r1, v.source);
-  const int width = c1 - c0, height = r1 - r0;
-  const std::uint8_t* y = nv21 + static_cast<std::size_t>(r0) * pw + c0;
-  const std::uint8_t* vu =
-      nv21 + static_cast<std::size_t>(pw) * ph + static_cast<std::size_t>(r0 / 2) * pw + c0;
-  if (turn == 0) {
-    // NV21 read as NV12 with the matrix of swapped chroma gives R, G, B, A in memory.
+  v.source.resize(width * static_cast<std::size_t>(lumaRows + chromaRows));
+  std::uint8_t* q = v.source.data();
+  const std::uint8_t* vu = nv21 + static_cast<std::size_t>(pw) * ph;
+  for (int i = 0; i < lumaRows + chromaRows; ++i, q += width) {
+    const std::uint8_t* p = i < lumaRows ? nv21 + static_cast<std::size_t>(r0 + i) * pw + c0
+                                         : vu + static_cast<std::size_t>(r0 / 2 + i - lumaRows) * pw + c0;
+    if (same && std::memcmp(q, p, width) == 0) continue;
+    same = false;
+    std::memcpy(q, p, width);
+  }
+  return same;
+}
+
+// Turns the kept part (a quarter turn) in YUV, where it is a third of the bytes, so that the target's rows
+// read the part's rows in order. NV21 interleaves V before U: read as NV12, its "U" plane is V.
+void TurnPart(Visible& v) {
+  const int width = v.c1 - v.c0, height = v.r1 - v.r0;
+  v.rowPixels = height;
+  v.partRows = width;
+  if (v.turn == 0) {
     v.rowPixels = width;
-    v.rgba.resize(static_cast<std::size_t>(width) * height * 4);
-    libyuv::NV12ToARGBMatrix(y, pw, vu, pw, v.rgba.data(), width * 4, &libyuv::kYvuJPEGConstants, width,
-                             height);
+    v.partRows = height;
+    v.planes.clear();
     return;
   }
-  // Turned in YUV, where it is a third of the bytes, then converted, so that the target's rows read the
-  // part's rows in order. NV21 interleaves V before U: read as NV12, its "U" plane is V.
-  const int tw = height, th = width;  // the turned part
+  const int tw = height, th = width;
   const std::size_t lumaBytes = static_cast<std::size_t>(tw) * th;
   const std::size_t chromaBytes = static_cast<std::size_t>(tw / 2) * (th / 2);
-  planes.resize(lumaBytes + 2 * chromaBytes);
-  std::uint8_t* ty = planes.data();
+  v.planes.resize(lumaBytes + 2 * chromaBytes);
+  std::uint8_t* ty = v.planes.data();
   std::uint8_t* tu = ty + lumaBytes;
   std::uint8_t* tv = tu + chromaBytes;
   const int chromaStride = tw / 2;
-  libyuv::NV12ToI420Rotate(y, pw, vu, pw, ty, tw, tv, chromaStride, tu, chromaStride, width, height,
-                           turn > 0 ? libyuv::kRotate90 : libyuv::kRotate270);
-  v.rowPixels = tw;
-  v.rgba.resize(static_cast<std::size_t>(tw) * th * 4);
-  libyuv::J420ToABGR(ty, tw, tu, chromaStride, tv, chromaStride, v.rgba.data(), tw * 4, tw, th);
+  const std::uint8_t* y = v.source.data();
+  const std::uint8_t* vu = y + static_cast<std::size_t>(width) * height;
+  libyuv::NV12ToI420Rotate(y, width, vu, width, ty, tw, tv, chromaStride, tu, chromaStride, width, height,
+                           v.turn > 0 ? libyuv::kRotate90 : libyuv::kRotate270);
 }
 
-// Draws the `w` x `h` target from the kept part: target row y shows part row rows[y] at columns[x]. A target
-// row that shows the same part row as the row before is a copy of it; the others are one copy when the
-// columns run on, else gathered pixel by pixel.
+// Rows [k, k + count) of the kept part, pixels [x, x + width) of each (k and x even when count > 1, so that
+// chroma pairs line up), as RGBA (R, G, B, A in memory) into `out`, `stride` bytes a row.
+void ConvertRows(const Visible& v, int k, int count, int x, int width, std::uint8_t* out, int stride) {
+  const int n = v.rowPixels;
+  if (v.turn == 0) {
+    // NV21 read as NV12 with the matrix of swapped chroma gives R, G, B, A in memory.
+    const std::uint8_t* y = v.source.data() + static_cast<std::size_t>(k) * n + x;
+    const std::uint8_t* vu = v.source.data() + static_cast<std::size_t>(n) * v.partRows +
+                             static_cast<std::size_t>(k / 2) * n + (x & ~1);
+    libyuv::NV12ToARGBMatrix(y, n, vu, n, out, stride, &libyuv::kYvuJPEGConstants, width, count);
+    return;
+  }
+  const std::size_t lumaBytes = static_cast<std::size_t>(n) * v.partRows;
+  const std::size_t chromaBytes = static_cast<std::size_t>(n / 2) * (v.partRows / 2);
+  const int chromaStride = n / 2;
+  const std::uint8_t* y = v.planes.data() + static_cast<std::size_t>(k) * n + x;
+  const std::uint8_t* u =
+      v.planes.data() + lumaBytes + static_cast<std::size_t>(k / 2) * chromaStride + x / 2;
+  const std::uint8_t* vv = u + chromaBytes;
+  libyuv::J420ToABGR(y, n, u, chromaStride, vv, chromaStride, out, stride, width, count);
+}
+
+// The shuffle groups for the column table, when every group of four target pixels reads within four
+// neighbouring pixels of a part row of `rowPixels` (any scale up, and down to nearly a quarter).
+void PlanGroups(const std::vector<int>& columns, int rowPixels, Groups& g) {
+  g.usable = false;
+#if defined(VESSA_NV21_SHUFFLE)
+  const std::size_t count = columns.size() / 4;
+  if (rowPixels < 4 || count == 0 || !__builtin_cpu_supports("ssse3")) return;
+  g.first.resize(count);
+  g.pick.resize(count);
+  for (std::size_t k = 0; k < count; ++k) {
+    const auto [lo, hi] = std::minmax_element(columns.begin() + 4 * k, columns.begin() + 4 * k + 4);
+    if (*hi - *lo > 3) return;
+    // Kept inside the row: the four pixels read start no later than its last four.
+    const int first = std::min(*lo, rowPixels - 4);
+    g.first[k] = first;
+    for (int j = 0; j < 4; ++j)
+      for (int b = 0; b < 4; ++b)
+        g.pick[k][4 * j + b] = static_cast<std::uint8_t>(4 * (columns[4 * k + j] - first) + b);
+  }
+  g.usable = true;
+#else
+  (void)columns;
+  (void)rowPixels;
+#endif
+}
+
+#if defined(VESSA_NV21_SHUFFLE)
+__attribute__((target("ssse3"))) void GatherGroups(const Groups& g, const std::uint8_t* row,
+                                                   std::uint8_t* out) {
+  const std::size_t count = g.first.size();
+  for (std::size_t k = 0; k < count; ++k) {
+    const __m128i four =
+        _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + static_cast<std::size_t>(g.first[k]) * 4));
+    const __m128i pick = _mm_loadu_si128(reinterpret_cast<const __m128i*>(g.pick[k].data()));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 16 * k), _mm_shuffle_epi8(four, pick));
+  }
+}
+#endif
+
+// Targets from this size up are written with stores that go past the caches (when the rows allow it).
+constexpr std::size_t kStreamedBytes = 4u << 20;
+
+#if defined(VESSA_NV21_SHUFFLE)
+bool StreamsTo(const std::uint8_t* out, std::size_t rowBytes, int h) {
+  return rowBytes * static_cast<std::size_t>(h) >= kStreamedBytes && rowBytes % 16 == 0 &&
+         reinterpret_cast<std::uintptr_t>(out) % 16 == 0;
+}
+void StreamRow(const std::uint8_t* row, std::uint8_t* out, std::size_t bytes) {
+  for (std::size_t k = 0; k < bytes; k += 16)
+    _mm_stream_si128(reinterpret_cast<__m128i*>(out + k),
+                     _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + k)));
+}
+void StreamDone() {
+  _mm_sfence();
+}
+#else
+bool StreamsTo(const std::uint8_t*, std::size_t, int) {
+  return false;
+}
+void StreamRow(const std::uint8_t* row, std::uint8_t* out, std::size_t bytes) {
+  std::memcpy(out, row, bytes);
+}
+void StreamDone() {}
+#endif
+
+// One target row from a converted part row: one copy when the columns run on, else by groups of four and
+// pixel by pixel for the rest.
+void GatherRow(const std::uint8_t* row, const std::vector<int>& columns, bool run, const Groups& g,
+               std::uint8_t* out) {
+  const std::size_t w = columns.size();
+  if (run) {
+    std::memcpy(out, row + static_cast<std::size_t>(columns[0]) * 4, w * 4);
+    return;
+  }
+  std::size_t x = 0;
+#if defined(VESSA_NV21_SHUFFLE)
+  if (g.usable) {
+    GatherGroups(g, row, out);
+    x = g.first.size() * 4;
+  }
+#else
+  (void)g;
+#endif
+  for (; x < w; ++x)
+    std::memcpy(out + 4 * x, row + static_cast<std::size_t>(columns[x]) * 4, 4);
+}
+
+// Draws the `w` x `h` target from the kept part: target row y shows part row rows[y] at columns[x]. Each
+// part row a target row shows is converted when it is first needed; a target row that shows the same part
+// row as the row before is a copy of it, while it is still in the cache.
 void Render(const Visible& v, const std::vector<int>& rows, const std::vector<int>& columns,
-            std::vector<int>& firsts, std::uint8_t* out, int w, int h) {
+            std::vector<std::uint8_t>& line, std::vector<std::uint8_t>& drawn, Groups& groups,
+            std::uint8_t* out, int w, int h) {
   const std::size_t rowBytes = static_cast<std::size_t>(w) * 4;
-  const std::size_t partRowBytes = static_cast<std::size_t>(v.rowPixels) * 4;
-  firsts.clear();
-  for (int y = 0; y < h; ++y)
-    if (y == 0 || rows[y] != rows[y - 1]) firsts.push_back(y);
+  line.resize(static_cast<std::size_t>(v.rowPixels) * 4);
   bool run = true;
   for (std::size_t x = 1; x < columns.size() && run; ++x)
     run = columns[x] == columns[0] + static_cast<int>(x);
-  for (const int y : firsts) {
-    const std::uint8_t* row = v.rgba.data() + static_cast<std::size_t>(rows[y]) * partRowBytes;
+  // A part shown one to one (the sample visit's screen): its rows straight into the target, in one pass,
+  // upwards when the target's rows read the part's from the bottom (the turn the other way).
+  bool up = run && columns[0] % 2 == 0, down = up;
+  for (int y = 1; y < h && (up || down); ++y) {
+    up = up && rows[y] == rows[0] + y;
+    down = down && rows[y] == rows[0] - y;
+  }
+  if (up && rows[0] % 2 == 0) {
+    ConvertRows(v, rows[0], h, columns[0], w, out, static_cast<int>(rowBytes));
+    return;
+  }
+  if (down && rows[h - 1] % 2 == 0) {
+    ConvertRows(v, rows[h - 1], h, columns[0], w, out + (h - 1) * rowBytes, -static_cast<int>(rowBytes));
+    return;
+  }
+  if (!run) PlanGroups(columns, v.rowPixels, groups);
+  // A target larger than the caches is written past them, from a row drawn in the cache, so that its lines
+  // are not read in before they are overwritten.
+  const bool stream = StreamsTo(out, rowBytes, h);
+  if (stream) drawn.resize(rowBytes);
+  for (int y = 0; y < h; ++y) {
     std::uint8_t* target = out + static_cast<std::size_t>(y) * rowBytes;
-    if (run) {
-      std::memcpy(target, row + static_cast<std::size_t>(columns[0]) * 4, rowBytes);
+    if (y > 0 && rows[y] == rows[y - 1]) {
+      if (stream)
+        StreamRow(drawn.data(), target, rowBytes);
+      else
+        std::memcpy(target, target - rowBytes, rowBytes);
       continue;
     }
-    for (int x = 0; x < w; ++x)
-      std::memcpy(target + 4 * x, row + static_cast<std::size_t>(columns[x]) * 4, 4);
+    ConvertRows(v, rows[y], 1, 0, v.rowPixels, line.data(), v.rowPixels * 4);
+    if (!stream) {
+      GatherRow(line.data(), columns, run, groups, target);
+      continue;
+    }
+    GatherRow(line.data(), columns, run, groups, drawn.data());
+    StreamRow(drawn.data(), target, rowBytes);
   }
-  for (int y = 1; y < h; ++y)
-    if (rows[y] == rows[y - 1])
-      std::memcpy(out + static_cast<std::size_t>(y) * rowBytes,
-                  out + static_cast<std::size_t>(y - 1) * rowBytes, rowBytes);
+  if (stream) StreamDone();
 }
 
 // Draws the target from the part: the kept target when it was drawn with the same tables; the second time
 // a part is drawn the target is kept (a picture drawn twice is likely to be drawn again: the phone stands
 // still), the first time it is not (a moving phone's pictures are each drawn once).
-void DrawPart(Visible& v, const std::vector<int>& rows, const std::vector<int>& columns,
-              std::vector<int>& firsts, std::uint8_t* out, int w, int h) {
+void DrawPart(Scratch& s, std::uint8_t* out, int w, int h) {
+  Visible& v = s.visible;
   const std::size_t bytes = static_cast<std::size_t>(w) * h * 4;
   const bool kept =
-      !v.screen.empty() && v.screen.size() == bytes && v.screenRows == rows && v.screenColumns == columns;
+      !v.screen.empty() && v.screen.size() == bytes && v.screenRows == s.rows && v.screenColumns == s.columns;
   ++v.draws;
   if (kept) {
     std::memcpy(out, v.screen.data(), bytes);
     return;
   }
   if (v.draws < 2) {
-    Render(v, rows, columns, firsts, out, w, h);
+    Render(v, s.rows, s.columns, s.line, s.drawn, s.groups, out, w, h);
     return;
   }
   v.screen.resize(bytes);
-  v.screenRows = rows;
-  v.screenColumns = columns;
-  Render(v, rows, columns, firsts, v.screen.data(), w, h);
+  v.screenRows = s.rows;
+  v.screenColumns = s.columns;
+  Render(v, s.rows, s.columns, s.line, s.drawn, s.groups, v.screen.data(), w, h);
   std::memcpy(out, v.screen.data(), bytes);
+}
+
+// Keeps the part [c0, c1) x [r0, r1) of the picture (even bounds), turned by `turn`; a part that changed is
+// drawn afresh.
+void Prepare(Visible& v, const std::uint8_t* nv21, int pw, int ph, int c0, int c1, int r0, int r1, int turn) {
+  if (KeepPart(v, nv21, pw, ph, c0, c1, r0, r1, turn)) {
+    v.valid = true;
+    return;
+  }
+  v.draws = 0;
+  v.screen.clear();
+  TurnPart(v);
+  v.valid = true;
 }
 
 // The range [lo, hi) of the values a table holds, widened to whole chroma pairs (both ends even; the
@@ -209,13 +356,12 @@ bool Nv21Background::Draw(const std::uint8_t* nv21, int pw, int ph, Uv tl, Uv tr
     }
     const auto [c0, c1] = Span(s.columns);
     const auto [r0, r1] = Span(s.rows);
-    if (!SamePart(s.visible, nv21, pw, ph, c0, c1, r0, r1, 0))
-      Convert(nv21, pw, ph, c0, c1, r0, r1, 0, s.planes, s.visible);
+    Prepare(s.visible, nv21, pw, ph, c0, c1, r0, r1, 0);
     for (int& c : s.columns)
       c -= c0;
     for (int& r : s.rows)
       r -= r0;
-    DrawPart(s.visible, s.rows, s.columns, s.firsts, out, w, h);
+    DrawPart(s, out, w, h);
     return true;
   }
   // Turned: the target row reads a picture column, and the target column a picture row, as the general path
@@ -235,13 +381,12 @@ bool Nv21Background::Draw(const std::uint8_t* nv21, int pw, int ph, Uv tl, Uv tr
   // read its row forwards is taken, so that rows copy as runs.
   const bool clockwise = w > 1 && s.columns[1] < s.columns[0];
   const int turn = clockwise ? 1 : -1;
-  if (!SamePart(s.visible, nv21, pw, ph, c0, c1, r0, r1, turn))
-    Convert(nv21, pw, ph, c0, c1, r0, r1, turn, s.planes, s.visible);
+  Prepare(s.visible, nv21, pw, ph, c0, c1, r0, r1, turn);
   for (int x = 0; x < w; ++x)
     s.columns[x] = clockwise ? r1 - 1 - s.columns[x] : s.columns[x] - r0;
   for (int row = 0; row < h; ++row)
     s.rows[row] = clockwise ? s.rows[row] - c0 : c1 - 1 - s.rows[row];
-  DrawPart(s.visible, s.rows, s.columns, s.firsts, out, w, h);
+  DrawPart(s, out, w, h);
   return true;
 }
 

@@ -4,10 +4,11 @@
 // (or column) at positions that a table per axis gives, computed with the same arithmetic as the general
 // per-pixel path, so the same picture pixel lands on each target pixel. The colours come from libyuv's
 // full-range BT.601 conversion (the formula of the general path, in fixed point: channels differ by a level
-// or two at most). Only the part of the picture the target shows is converted, and it is kept with the bytes
-// it came from: a picture unchanged there (a phone standing still) is not converted again, and from its third
-// drawing into the same target the target is one copy. Main thread (scratch buffers and the kept part are the
-// calling thread's).
+// or two at most). Only the part of the picture the target shows is read: it is kept with the bytes it came
+// from (turned once in YUV for a quarter turn), each of its rows is converted as the target's rows need it,
+// and a picture unchanged there (a phone standing still) is not turned again; from its third drawing into the
+// same target the target is one copy. Main thread (scratch buffers and the kept part are the calling
+// thread's).
 #pragma once
 
 #include <cstdint>

@@ -81,6 +81,39 @@ const Case kCases[] = {
      {0.1f, 0.9f},
      {0.1f, 0.05f}},
     {"the other quarter turn", 8, 6, 5, 9, {0, 0}, {0, 1}, {1, 0}, {1, 1}},
+    // Rows scaled by groups of four pixels: scaled up by a ratio that is no whole number (as the phone's
+    // screen from the HD picture), scaled down, mirrored, and with the last group at the row's very end.
+    {"a quarter turn scaled up 1.6 times with the phone's crop",
+     48,
+     36,
+     35,
+     78,
+     {1, 0.8077f},
+     {1, 0.1923f},
+     {0, 0.8077f},
+     {0, 0.1923f}},
+    {"straight, scaled down to under half", 64, 48, 27, 21, {0, 1}, {1, 1}, {0, 0}, {1, 0}},
+    {"straight, scaled up and mirrored", 22, 10, 41, 7, {1, 1}, {0, 1}, {1, 0}, {0, 0}},
+    {"a quarter turn, scaled up to a row of whole groups", 40, 20, 36, 50, {0, 0}, {0, 1}, {1, 0}, {1, 1}},
+    // Shown one to one, as on the sample visit's screen: the part's rows straight into the target.
+    {"a quarter turn, cropped, one to one",
+     32,
+     24,
+     16,
+     32,
+     {1, 5.0f / 6},
+     {1, 1.0f / 6},
+     {0, 5.0f / 6},
+     {0, 1.0f / 6}},
+    {"the other quarter turn, cropped, one to one",
+     32,
+     24,
+     16,
+     32,
+     {0, 1.0f / 6},
+     {0, 5.0f / 6},
+     {1, 1.0f / 6},
+     {1, 5.0f / 6}},
 };
 
 // The largest channel difference between the fast path and the per-pixel reading for a case.
@@ -153,6 +186,76 @@ TEST(Nv21BackgroundTest, AKeptPartIsReusedOnlyForTheSamePictureAndCrop) {
   EXPECT_LE(draw(straight), 2) << "straight, from the target kept";
   nv21[3 * straight.pw + 4] ^= 0x55;
   EXPECT_LE(draw(straight), 2);
+}
+
+// A new picture is compared with the kept part row by row and copied from the first row that differs: a
+// picture that differs only in its last shown rows, or only in chroma, or in its first row, each lead to a
+// target drawn from the new bytes throughout, with none of the rows of the picture before left in it.
+TEST(Nv21BackgroundTest, APictureChangedInAnyShownRowIsDrawnFromItsOwnBytes) {
+  const Case& phone = kCases[6];  // turned and scaled up, as on the phone
+  const std::size_t luma = static_cast<std::size_t>(phone.pw) * phone.ph;
+  std::vector<std::uint8_t> out(static_cast<std::size_t>(phone.w) * phone.h * 4);
+  const auto worst = [&](const std::vector<std::uint8_t>& nv21) {
+    EXPECT_TRUE(Nv21Background::Draw(nv21.data(), phone.pw, phone.ph, phone.tl, phone.tr, phone.bl, phone.br,
+                                     out.data(), phone.w, phone.h));
+    const auto expected =
+        Reference(nv21, phone.pw, phone.ph, phone.tl, phone.tr, phone.bl, phone.br, phone.w, phone.h);
+    int d = 0;
+    for (std::size_t k = 0; k < expected.size(); ++k)
+      d = std::max(d, std::abs(int(out[k]) - int(expected[k])));
+    return d;
+  };
+  const auto first = Picture(phone.pw, phone.ph, false);
+  // Each picture after the first changes every byte from one point on; the rows before it are the same.
+  struct Change {
+    const char* what;
+    std::size_t from;
+  };
+  const Change changes[] = {
+      {"the last chroma rows", luma + luma / 2 - 3 * static_cast<std::size_t>(phone.pw)},
+      {"the chroma only", luma},
+      {"the lower half of the luma and all chroma", luma / 2},
+      {"every row", 0},
+  };
+  for (const Change& change : changes) {
+    SCOPED_TRACE(change.what);
+    auto next = first;
+    for (std::size_t k = change.from; k < next.size(); ++k)
+      next[k] = static_cast<std::uint8_t>(next[k] * 5 + 77);
+    EXPECT_LE(worst(first), 2);
+    EXPECT_LE(worst(first), 2);
+    EXPECT_LE(worst(first), 2) << "drawn from the kept target";
+    EXPECT_LE(worst(next), 2) << "a changed picture shows its own bytes, none of the kept part's";
+    EXPECT_LE(worst(first), 2) << "and the picture before, drawn again, its own";
+    EXPECT_LE(worst(next), 2);
+    EXPECT_LE(worst(next), 2);
+  }
+}
+
+// A phone-sized target is written row by row past the caches, each row drawn once and written for every
+// target row that shows it: every row shows its own part row, also the repeated ones, and a target that
+// does not start on a 16-byte boundary is drawn the same.
+TEST(Nv21BackgroundTest, APhoneSizedTargetShowsThePerPixelReadingInEveryRow) {
+  Case phone = kCases[6];
+  phone.w = 1080;
+  phone.h = 1170;
+  const auto nv21 = Picture(phone.pw, phone.ph, false);
+  const auto expected =
+      Reference(nv21, phone.pw, phone.ph, phone.tl, phone.tr, phone.bl, phone.br, phone.w, phone.h);
+  std::vector<std::uint8_t> buffer(expected.size() + 16);
+  for (const std::size_t offset : {std::size_t{0}, std::size_t{4}}) {
+    SCOPED_TRACE(offset);
+    std::uint8_t* out = buffer.data() + offset;
+    for (int draw = 0; draw < 3; ++draw) {
+      std::fill(buffer.begin(), buffer.end(), 0);
+      EXPECT_TRUE(Nv21Background::Draw(nv21.data(), phone.pw, phone.ph, phone.tl, phone.tr, phone.bl,
+                                       phone.br, out, phone.w, phone.h));
+      int worst = 0;
+      for (std::size_t k = 0; k < expected.size(); ++k)
+        worst = std::max(worst, std::abs(int(out[k]) - int(expected[k])));
+      EXPECT_LE(worst, 2) << "drawing " << draw << ": every target row shows its part row";
+    }
+  }
 }
 
 TEST(Nv21BackgroundTest, OtherCornersAndSizesAreLeftToThePerPixelPath) {
