@@ -219,6 +219,19 @@ TEST(Base64, LongInputHasNoLineBreaksAndRoundTrips) {
   EXPECT_EQ(Base64::Decode(text), bytes);
 }
 
+TEST(Base64, AppendingKeepsWhatTheTextHeldAndEncodingReplacesAStaleLongerText) {
+  const std::vector<std::uint8_t> bytes = {'f', 'o', 'o', 'b'};
+  std::string text = "{\"image\":\"";
+  text.reserve(64);
+  Base64::AppendTo(bytes, text);
+  EXPECT_EQ(text, "{\"image\":\"Zm9vYg==") << "appending writes after the text held, which stays";
+  EXPECT_EQ(Base64::EncodedSize(bytes.size()), 8u);
+
+  std::string reused(40, 'x');
+  Base64::EncodeTo(bytes, reused);
+  EXPECT_EQ(reused, "Zm9vYg==") << "encoding into a used text leaves nothing of its old content";
+}
+
 TEST(Base64, RefusesMalformedText) {
   for (const char* bad : {"Zg=", "Zg", "Z===", "Zm9v\n", "Zm9*", "=Zm9", "Zg==Zg=="}) {
     EXPECT_FALSE(Base64::Decode(bad)) << "\"" << bad << "\" is not padded Base64";
