@@ -86,7 +86,7 @@ std::vector<std::uint8_t> GlobalStatic::YuvToJpeg(const std::vector<std::uint8_t
   using platform::host::HostValue;
   HostValue answer = UAndroidJC()->callStatic(
       "YuvToJpeg", {HostValue(bytes), HostValue::Int(width), HostValue::Int(height)});
-  return answer.asBytes();
+  return std::move(answer).takeBytes();
 }
 
 std::vector<std::uint8_t> GlobalStatic::YuvToJpeg(const void* bytes, int width, int height) {
@@ -99,7 +99,7 @@ std::vector<std::uint8_t> GlobalStatic::YuvToJpeg(const void* bytes, int width, 
   }
   HostValue answer =
       UAndroidJC()->callStatic("YuvToJpeg", {frame, HostValue::Int(width), HostValue::Int(height)});
-  return answer.asBytes();
+  return std::move(answer).takeBytes();
 }
 
 // --- Files ---------------------------------------------------------------------------------------------

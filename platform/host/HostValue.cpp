@@ -132,6 +132,17 @@ std::shared_ptr<const HostBytes> HostValue::sharedBytes() const {
   if (kind() != HostKind::Bytes) wrongKind(HostKind::Bytes);
   return std::get<std::shared_ptr<const HostBytes>>(v_);
 }
+HostBytes HostValue::takeBytes() && {
+  if (kind() != HostKind::Bytes) wrongKind(HostKind::Bytes);
+  std::shared_ptr<const HostBytes> held = std::move(std::get<std::shared_ptr<const HostBytes>>(v_));
+  v_ = Storage();
+  if (bytesMade_ && held.use_count() == 1) {
+    bytesMade_ = false;
+    return std::move(const_cast<HostBytes&>(*held));
+  }
+  bytesMade_ = false;
+  return *held;
+}
 std::shared_ptr<HostObject> HostValue::asObject() const {
   if (isNull()) return nullptr;
   if (kind() != HostKind::Object) wrongKind(HostKind::Object);

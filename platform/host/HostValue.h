@@ -36,7 +36,9 @@ class HostValue {
   HostValue(std::string v) : v_(std::move(v)) {}
   HostValue(std::string_view v) : v_(std::string(v)) {}
   HostValue(const char* v) : v_(std::string(v)) {}
-  HostValue(HostBytes v) : v_(std::make_shared<const HostBytes>(std::move(v))) {}
+  // Bytes handed over by value are held as an array of the value's own making (see takeBytes).
+  HostValue(HostBytes v)
+      : v_(std::shared_ptr<const HostBytes>(std::make_shared<HostBytes>(std::move(v)))), bytesMade_(true) {}
   HostValue(std::shared_ptr<const HostBytes> v) : v_(Reference<7>(std::move(v))) {}
   template <class T>
   requires std::is_base_of_v<HostObject, T> HostValue(std::shared_ptr<T> v)
@@ -73,6 +75,10 @@ class HostValue {
   const std::string& asText() const;  // null is not a text
   const HostBytes& asBytes() const;   // null is not a byte array
   std::shared_ptr<const HostBytes> sharedBytes() const;
+  // The bytes of a value about to go (a call's answer): moved out when this value made the array and is its
+  // only holder, so no other value, record or caller sees it change; a copy otherwise. HostTypeError as
+  // asBytes() for a value of another kind.
+  HostBytes takeBytes() &&;
   // References: nullptr for a null value, HostTypeError for a value of another kind.
   std::shared_ptr<HostObject> asObject() const;
   std::shared_ptr<HostArray> asArray() const;
@@ -105,6 +111,9 @@ class HostValue {
   }
 
   Storage v_;
+  // The byte array was made by this value's constructor from bytes handed over, so it is no const object
+  // and may be moved out of when nothing else holds it.
+  bool bytesMade_ = false;
 };
 
 // "(float, int)" for a list of arguments, as error messages show them.

@@ -195,6 +195,41 @@ TEST(HostCall, ArraysAreTypedAndBounded) {
       << "an array of another element type does not match";
 }
 
+// Taking the bytes of an answer moves them out only when nothing else can see the array: a value that shares
+// it, or an array the caller handed in, must keep its bytes.
+TEST(HostCall, TakingBytesLeavesEveryOtherHolderItsBytes) {
+  const HostBytes bytes(5000, 7);
+  {
+    HostValue answer(HostBytes(bytes));
+    const std::uint8_t* array = answer.asBytes().data();
+    HostBytes taken = std::move(answer).takeBytes();
+    EXPECT_EQ(taken, bytes);
+    EXPECT_EQ(taken.data(), array) << "the only holder of an array it made hands the array over";
+  }
+  {
+    HostValue answer(HostBytes(bytes));
+    const HostValue kept = answer;  // a record of the call, say
+    HostBytes taken = std::move(answer).takeBytes();
+    EXPECT_EQ(taken, bytes);
+    EXPECT_EQ(kept.asBytes(), bytes) << "a value sharing the array keeps its bytes";
+  }
+  {
+    auto callers = std::make_shared<const HostBytes>(bytes);
+    HostValue answer(callers);
+    callers.reset();
+    const HostBytes taken = std::move(answer).takeBytes();
+    EXPECT_EQ(taken, bytes);
+  }
+  {
+    const auto callers = std::make_shared<const HostBytes>(bytes);
+    HostValue answer(callers);
+    EXPECT_EQ(std::move(answer).takeBytes(), bytes);
+    EXPECT_EQ(*callers, bytes) << "an array the caller handed in is never moved out of";
+  }
+  EXPECT_THROW(HostValue(std::int32_t{1}).takeBytes(), HostTypeError) << "taking is as strict as asBytes()";
+  EXPECT_THROW(HostValue().takeBytes(), HostTypeError) << "null is not a byte array";
+}
+
 TEST(HostCall, ValuesCompareAndPrint) {
   EXPECT_EQ(HostValue(5.599999904632568), HostValue(static_cast<double>(5.6f)));
   EXPECT_NE(HostValue(1.0), HostValue(1.0f));

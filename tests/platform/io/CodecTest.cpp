@@ -3,6 +3,8 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <thread>
+#include <vector>
 
 #include "platform/io/Base64.h"
 #include "platform/io/JpegCodec.h"
@@ -182,6 +184,39 @@ TEST(JpegCodec, Nv21OddSizeAndStrides) {
     const std::uint8_t* p = &rgb->pixels[(static_cast<std::size_t>(c.height - 1) * c.width + last) * 3];
     EXPECT_GT(p[2], p[0]) << "the chroma of the last row and column is the frame's (blue above red)";
   }
+}
+
+// The encoder's output buffer is kept per thread: a smaller picture after a larger one must come out as it
+// does on a thread that never encoded anything, and the larger one again unchanged.
+TEST(JpegCodec, Nv21EncodingsOnOneThreadDoNotCarryEachOthersBytes) {
+  auto frame = [](int width, int height, unsigned seed) {
+    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(width) * height * 3 / 2);
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+      seed = seed * 1664525u + 1013904223u;
+      bytes[i] = static_cast<std::uint8_t>(seed >> 24);
+    }
+    return bytes;
+  };
+  auto encode = [](const std::vector<std::uint8_t>& bytes, int width, int height) {
+    const std::uint8_t* y = bytes.data();
+    const std::uint8_t* vu = y + static_cast<std::size_t>(width) * height;
+    auto jpeg = JpegCodec::EncodeNv21(Nv21Frame{y, vu, width, height, 0, 0}, 90);
+    EXPECT_TRUE(jpeg) << "an NV21 frame encodes";
+    return jpeg.value_or(std::vector<std::uint8_t>{});
+  };
+  const std::vector<std::uint8_t> large = frame(640, 480, 1);  // noise: a JPEG of hundreds of KB
+  const std::vector<std::uint8_t> small = frame(64, 48, 2);
+  std::vector<std::uint8_t> smallFresh, largeFresh;
+  std::thread([&] { smallFresh = encode(small, 64, 48); }).join();
+  std::thread([&] { largeFresh = encode(large, 640, 480); }).join();
+
+  EXPECT_EQ(encode(large, 640, 480), largeFresh);
+  EXPECT_EQ(encode(small, 64, 48), smallFresh)
+      << "a smaller JPEG after a larger one holds only its own bytes";
+  EXPECT_EQ(encode(large, 640, 480), largeFresh) << "a larger JPEG after a smaller one is whole";
+  ASSERT_GE(smallFresh.size(), 4u);
+  EXPECT_EQ(smallFresh[smallFresh.size() - 2], 0xFF);
+  EXPECT_EQ(smallFresh.back(), 0xD9) << "the JPEG ends with its end marker";
 }
 
 TEST(Md5, CacheKeyExamples) {
