@@ -27,6 +27,11 @@ using HostBytes = std::vector<std::uint8_t>;
 class HostValue {
  public:
   HostValue() = default;  // null
+  // A copy of a value that borrows its bytes (see Borrowed) gets an array of its own.
+  HostValue(const HostValue& other);
+  HostValue& operator=(const HostValue& other);
+  HostValue(HostValue&&) noexcept = default;
+  HostValue& operator=(HostValue&&) noexcept = default;
   HostValue(std::nullptr_t) {}
   HostValue(bool v) : v_(v) {}
   HostValue(std::int32_t v) : v_(v) {}
@@ -38,7 +43,8 @@ class HostValue {
   HostValue(const char* v) : v_(std::string(v)) {}
   // Bytes handed over by value are held as an array of the value's own making (see takeBytes).
   HostValue(HostBytes v)
-      : v_(std::shared_ptr<const HostBytes>(std::make_shared<HostBytes>(std::move(v)))), bytesMade_(true) {}
+      : v_(std::shared_ptr<const HostBytes>(std::make_shared<HostBytes>(std::move(v)))),
+        bytes_(BytesOrigin::Made) {}
   HostValue(std::shared_ptr<const HostBytes> v) : v_(Reference<7>(std::move(v))) {}
   template <class T>
   requires std::is_base_of_v<HostObject, T> HostValue(std::shared_ptr<T> v)
@@ -56,6 +62,11 @@ class HostValue {
   static HostValue Float(float v) { return HostValue(v); }
   static HostValue Double(double v) { return HostValue(v); }
   static HostValue Text(std::string v) { return HostValue(std::move(v)); }
+  // Bytes lent for one call: the value reads `bytes` where they are, without a copy (an HD camera frame is
+  // 2.3 MB), and every copy of the value (a record of the call, a host that keeps an argument) gets an
+  // array of its own. `bytes` must outlive the value and its moves; put it in the call's HostArgs by moving
+  // (an initializer list copies, which makes the array anyway).
+  static HostValue Borrowed(const HostBytes& bytes);
 
   HostKind kind() const { return static_cast<HostKind>(v_.index()); }
   bool isNull() const { return kind() == HostKind::Null; }
@@ -110,10 +121,12 @@ class HostValue {
     return Storage(std::in_place_index<Index>, std::move(p));
   }
 
+  // Where a byte array comes from. Made: by this value's constructor from bytes handed over, so it is no
+  // const object and may be moved out of when nothing else holds it. Borrowed: the caller's, not owned.
+  enum class BytesOrigin : std::uint8_t { Shared, Made, Borrowed };
+
   Storage v_;
-  // The byte array was made by this value's constructor from bytes handed over, so it is no const object
-  // and may be moved out of when nothing else holds it.
-  bool bytesMade_ = false;
+  BytesOrigin bytes_ = BytesOrigin::Shared;
 };
 
 // "(float, int)" for a list of arguments, as error messages show them.
