@@ -167,6 +167,10 @@ void SimReport::Summary(const SimSummary& s) {
         s.p50FrameMs, s.p95FrameMs, s.p99FrameMs, s.longestFrame, s.longestFrameTime, s.longestFrameCause);
   for (const auto& f : s.longFrames)
     out_ << fmt::format("long frame     {} at {:.3f} s: {:.1f} ms ({})\n", f.frame, f.at, f.ms, f.cause);
+  if (const auto& f = s.longestLocalisationFrame)
+    out_ << fmt::format(
+        "localisation   {} frames sent a request; longest: frame {} at {:.3f} s, {:.1f} ms ({})\n",
+        s.localisationFrames, f->frame, f->at, f->ms, f->cause);
   if (s.readyTime)
     out_ << fmt::format("time to Ready  {:.3f} s (frame {})\n", *s.readyTime, *s.readyFrame);
   else
@@ -273,6 +277,13 @@ SimReport::Json SimReport::ToJson(const SimSummary& s) {
   for (const auto& f : s.longFrames)
     j["frameCostMs"]["longFrames"].push_back(
         {{"frame", f.frame}, {"at", f.at}, {"ms", f.ms}, {"cause", f.cause}});
+  j["frameCostMs"]["localisationFrames"] = s.localisationFrames;
+  j["frameCostMs"]["longestLocalisation"] = s.longestLocalisationFrame
+                                                ? Json{{"frame", s.longestLocalisationFrame->frame},
+                                                       {"at", s.longestLocalisationFrame->at},
+                                                       {"ms", s.longestLocalisationFrame->ms},
+                                                       {"cause", s.longestLocalisationFrame->cause}}
+                                                : Json(nullptr);
   // The tracking stand-in's own work on the main thread, which the costs above leave out.
   j["frameCostMs"]["standIn"] = {
       {"mean", s.standInFrameMs.mean}, {"p50", s.standInFrameMs.p50}, {"max", s.standInFrameMs.max}};

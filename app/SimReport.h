@@ -114,6 +114,10 @@ struct SimSummary {
     std::string cause;
   };
   std::vector<LongFrame> longFrames;
+  // The frames that sent a localisation request (the snapshot's record, payload and body are built in
+  // them), costed as above: how many, and the longest with its cause. Goal: under 15 ms.
+  std::int64_t localisationFrames = 0;
+  std::optional<LongFrame> longestLocalisationFrame;
   std::optional<double> readyTime;             // scenario seconds of the first frame at Ready
   std::optional<std::int64_t> readyFrame;      // that frame
   std::optional<double> readyBefore;           // the scenario's bound, when it sets one

@@ -254,6 +254,8 @@ struct SimRunner::Visit {
   double longestFrameTime = 0;
   std::string longestFrameCause;
   std::vector<SimSummary::LongFrame> longFrames;
+  std::int64_t localisationFrames = 0;
+  std::optional<SimSummary::LongFrame> longestLocalisationFrame;
   bool foregroundReported = false;  // also: the AR scene was there
   bool everHadManager = false;
   VireSessionStatus lastStatus = VireSessionStatus::None;
@@ -548,14 +550,20 @@ void SimRunner::Frame(Visit& visit) {
   visit.busy += cost;
   visit.frameCosts.push_back(cost.count());
   const bool longFrame = cost.count() > kPhoneFrameMs;
-  if (longFrame || cost.count() > visit.maxFrameMs) {
+  const bool localisationFrame = QuorApi::m_VpsRequestCount != localisationsBefore;
+  if (localisationFrame) ++visit.localisationFrames;
+  const bool longestLocalisation = localisationFrame && (!visit.longestLocalisationFrame ||
+                                                         cost.count() > visit.longestLocalisationFrame->ms);
+  if (longFrame || cost.count() > visit.maxFrameMs || longestLocalisation) {
     const auto& engineCause = engine.lastFrameCause();
     const std::string cause =
-        (QuorApi::m_VpsRequestCount != localisationsBefore
-             ? "a localisation request: the HD camera image and its JPEG; "
-             : (engine.clock().frameCount() <= 1 ? "the first frame: the scenes load; " : "")) +
+        (localisationFrame ? "a localisation request: the HD camera image and its JPEG; "
+                           : (engine.clock().frameCount() <= 1 ? "the first frame: the scenes load; " : "")) +
         (engineCause.what.empty() ? std::string("frame work")
                                   : fmt::format("{} {:.1f} ms", engineCause.what, engineCause.milliseconds));
+    if (longestLocalisation)
+      visit.longestLocalisationFrame =
+          SimSummary::LongFrame{engine.clock().frameCount(), visit.Now(), cost.count(), cause};
     if (longFrame)
       visit.longFrames.push_back({engine.clock().frameCount(), visit.Now(), cost.count(), cause});
     if (cost.count() > visit.maxFrameMs) {
@@ -850,6 +858,8 @@ void SimRunner::GatherSummary(Visit& visit) {
   summary_.longestFrameTime = visit.longestFrameTime;
   summary_.longestFrameCause = visit.longestFrameCause;
   summary_.longFrames = visit.longFrames;
+  summary_.localisationFrames = visit.localisationFrames;
+  summary_.longestLocalisationFrame = visit.longestLocalisationFrame;
   if (summary_.longestFrameCause.empty()) {
     // A localisation request reaches the stand-in a frame or two after the frame that took its snapshot.
     const bool snapshot = std::any_of(

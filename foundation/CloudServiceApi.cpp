@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cstdint>
 #include <exception>
+#include <stdexcept>
 #include <string_view>
 #include <unordered_map>
 #include <utility>
@@ -18,6 +19,7 @@
 #include "platform/engine/MainThreadQueue.h"
 #include "platform/engine/SceneObject.h"
 #include "platform/host/HostValue.h"
+#include "platform/io/Base64.h"
 #include "platform/io/HttpClient.h"
 #include "platform/io/HttpRequest.h"
 #include "platform/io/HttpResult.h"
@@ -60,18 +62,52 @@ bool IsPlainBase64(const std::string& text) {
   return plain;
 }
 
-void AppendJson(const ordered_json& value, std::string& out) {
-  if (value.is_object()) {
-    out += '{';
-    bool first = true;
-    for (const auto& [key, member] : value.items()) {
+void AppendJson(const ordered_json& value, std::string& out);
+
+void AppendText(const ordered_json& value, std::string& out) {
+  if (const auto* text = value.get_ptr<const std::string*>(); text && IsPlainBase64(*text)) {
+    out += '"';
+    out += *text;
+    out += '"';
+  } else {
+    AppendLeaf(value, out);
+  }
+}
+
+void AppendBase64Member(const CloudServiceApi::Base64Member& member, std::string& out) {
+  AppendLeaf(ordered_json(member.key), out);
+  out += ":\"";
+  if (member.bytes) platform::io::Base64::AppendTo(*member.bytes, out);
+  out += '"';
+}
+
+// An object's members, then those of `extra` that belong to it (`object` names it in its parent; null for
+// objects that take none).
+void AppendObject(const ordered_json& value, const std::string* object,
+                  const CloudServiceApi::Base64Members& extra, std::string& out) {
+  out += '{';
+  bool first = true;
+  for (const auto& [key, member] : value.items()) {
+    if (!first) out += ',';
+    first = false;
+    AppendLeaf(ordered_json(key), out);
+    out += ':';
+    AppendJson(member, out);
+  }
+  if (object) {
+    for (const CloudServiceApi::Base64Member& member : extra) {
+      if (member.object != *object) continue;
       if (!first) out += ',';
       first = false;
-      AppendLeaf(ordered_json(key), out);
-      out += ':';
-      AppendJson(member, out);
+      AppendBase64Member(member, out);
     }
-    out += '}';
+  }
+  out += '}';
+}
+
+void AppendJson(const ordered_json& value, std::string& out) {
+  if (value.is_object()) {
+    AppendObject(value, nullptr, {}, out);
   } else if (value.is_array()) {
     out += '[';
     bool first = true;
@@ -81,13 +117,40 @@ void AppendJson(const ordered_json& value, std::string& out) {
       AppendJson(element, out);
     }
     out += ']';
-  } else if (const auto* text = value.get_ptr<const std::string*>(); text && IsPlainBase64(*text)) {
-    out += '"';
-    out += *text;
-    out += '"';
   } else {
-    AppendLeaf(value, out);
+    AppendText(value, out);
   }
+}
+
+// A payload object with `extra` written into its member objects; an object named by `extra` that the
+// payload lacks is made at the end, as setting payload[object][key] would make it.
+void AppendPayload(const ordered_json& payload, const CloudServiceApi::Base64Members& extra,
+                   std::string& out) {
+  out += '{';
+  bool first = true;
+  for (const auto& [key, member] : payload.items()) {
+    if (!first) out += ',';
+    first = false;
+    AppendLeaf(ordered_json(key), out);
+    out += ':';
+    if (member.is_object()) {
+      AppendObject(member, &key, extra, out);
+    } else {
+      AppendJson(member, out);
+    }
+  }
+  std::vector<std::string> made;
+  for (const CloudServiceApi::Base64Member& member : extra) {
+    if (payload.contains(member.object) || std::find(made.begin(), made.end(), member.object) != made.end())
+      continue;
+    made.push_back(member.object);
+    if (!first) out += ',';
+    first = false;
+    AppendLeaf(ordered_json(member.object), out);
+    out += ':';
+    AppendObject(ordered_json::object(), &member.object, extra, out);
+  }
+  out += '}';
 }
 
 // About the length of the compact text of `value`: exact for texts without escapes (a localisation's
@@ -108,6 +171,15 @@ std::size_t TextSize(const ordered_json& value) {
   }
   if (const auto* text = value.get_ptr<const std::string*>()) return text->size() + 2;
   return 24;
+}
+
+std::size_t TextSize(const CloudServiceApi::Base64Members& members) {
+  std::size_t size = 0;
+  for (const CloudServiceApi::Base64Member& member : members) {
+    size += member.object.size() + member.key.size() + 10;
+    if (member.bytes) size += platform::io::Base64::EncodedSize(member.bytes->size());
+  }
+  return size;
 }
 
 // The compact JSON text of `value`, the same bytes as the serialiser writes.
@@ -559,48 +631,78 @@ void CloudServiceApi::GetSignature(SignatureType type, SignatureCallback callbac
 }
 
 void CloudServiceApi::GetVpsInfo(ordered_json payload, Callback callback) {
-  Transfer(SignatureType::Vps, std::move(payload), std::move(callback));
+  Transfer(SignatureType::Vps, std::move(payload), {}, std::move(callback));
+}
+
+void CloudServiceApi::GetVpsInfo(ordered_json payload, Base64Members members, Callback callback) {
+  Transfer(SignatureType::Vps, std::move(payload), std::move(members), std::move(callback));
 }
 
 void CloudServiceApi::GetNavigationInfo(ordered_json payload, Callback callback) {
-  Transfer(SignatureType::Navi, std::move(payload), std::move(callback));
+  Transfer(SignatureType::Navi, std::move(payload), {}, std::move(callback));
 }
 
-void CloudServiceApi::Transfer(SignatureType type, ordered_json payload, Callback callback) {
+void CloudServiceApi::Transfer(SignatureType type, ordered_json payload, Base64Members members,
+                               Callback callback) {
   if (!ServiceOf(type).signature.empty()) {
-    PostTransfer(type, std::move(payload), std::move(callback));
+    PostTransfer(type, std::move(payload), members, std::move(callback));
     return;
   }
   platform::engine::Handle<CloudServiceApi> self(this);
   // The payload (with its image) moves into the wait for the signature, and on into the body.
   auto held = std::make_shared<ordered_json>(std::move(payload));
-  GetSignature(type, [self, type, held, callback](bool ok) {
+  auto heldMembers = std::make_shared<const Base64Members>(std::move(members));
+  GetSignature(type, [self, type, held, heldMembers, callback](bool ok) {
     CloudServiceApi* api = self.get();
     if (!ok || !api) {
       if (callback) callback(false, "get signature false!");
       return;
     }
-    api->PostTransfer(type, std::move(*held), callback);
+    api->PostTransfer(type, std::move(*held), *heldMembers, callback);
   });
 }
 
 std::string CloudServiceApi::TransferBody(const std::string& requestUrl, const std::string& service,
                                           const std::string& serviceVersion, const std::string& signature,
-                                          ordered_json payload) {
+                                          ordered_json payload, const Base64Members& members) {
   ordered_json body = ordered_json::object();
   body["requestUrl"] = requestUrl;
   body["service"] = service;
   body["serviceVersion"] = serviceVersion;
   body["signature"] = signature;
-  body["payload"] = std::move(payload);
-  return DumpJson(body);
+  for (const Base64Member& member : members) {
+    const auto at = payload.is_object() ? payload.find(member.object) : payload.end();
+    if ((!payload.is_object() && !payload.is_null()) || (at != payload.end() && !at->is_object()))
+      throw std::invalid_argument("TransferBody: the byte field " + member.object + "." + member.key +
+                                  " has no object to go in");
+  }
+  if (members.empty()) {
+    body["payload"] = std::move(payload);
+    return DumpJson(body);
+  }
+  // The names, then the payload with its byte fields written in place: the body is reserved once for all.
+  std::string out;
+  out.reserve(TextSize(body) + TextSize(payload) + TextSize(members) + 16);
+  out += '{';
+  for (const auto& [key, member] : body.items()) {
+    AppendLeaf(ordered_json(key), out);
+    out += ':';
+    AppendJson(member, out);
+    out += ',';
+  }
+  out += "\"payload\":";
+  // A null payload becomes an object, as setting payload[object][key] on it would make it.
+  AppendPayload(payload.is_object() ? payload : ordered_json::object(), members, out);
+  out += '}';
+  return out;
 }
 
-void CloudServiceApi::PostTransfer(SignatureType type, ordered_json payload, Callback callback) {
+void CloudServiceApi::PostTransfer(SignatureType type, ordered_json payload, const Base64Members& members,
+                                   Callback callback) {
   Service service = ServiceOf(type);
   UploadFunction(kTransferPath, std::move(callback),
                  TransferBody(service.requestUrl, service.service, service.serviceVersion, service.signature,
-                              std::move(payload)),
+                              std::move(payload), members),
                  "", "", type == SignatureType::Navi, service.signature);
 }
 

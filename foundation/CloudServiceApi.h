@@ -12,6 +12,7 @@
 #pragma once
 
 #include <any>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -40,6 +41,16 @@ class CloudServiceApi : public platform::engine::Component {
   // (inserted unchanged), int (JSON integer), double (JSON number), float (widened to double). Any other
   // type (bool, long, ...) is left out of the body without notice.
   using Args = std::vector<std::pair<std::string, std::any>>;
+  // A byte field of a transfer's payload that the body gets as Base64 text, written straight into the body
+  // at the end of the payload's object `object` (made when the payload has none). The body is the same as
+  // with the field's Base64 string set in the payload last, but the text is not held twice (a
+  // localisation mask's Base64 is 2 MB, and every fresh buffer of that size faults in page by page).
+  struct Base64Member {
+    std::string object;
+    std::string key;
+    std::shared_ptr<const std::vector<std::uint8_t>> bytes;  // none writes ""
+  };
+  using Base64Members = std::vector<Base64Member>;
 
   static constexpr float kRequestTimeoutSeconds = 15.0f;
   static constexpr double kSignatureMaxAgeSeconds = 1200.0;
@@ -132,6 +143,8 @@ class CloudServiceApi : public platform::engine::Component {
   // Signed transfer of `payload` to the positioning (Vps) or navigation (Navi) service.
   // The payload is taken by value: a caller done with it moves it in (a localisation image is large).
   void GetVpsInfo(nlohmann::ordered_json payload, Callback callback);
+  // The same with byte fields that the body gets as Base64 text (see Base64Member).
+  void GetVpsInfo(nlohmann::ordered_json payload, Base64Members members, Callback callback);
   void GetNavigationInfo(nlohmann::ordered_json payload, Callback callback);
   // One page of points of interest around the position (degrees).
   void GetPoiList(double longitude, double latitude, const std::string& keyWord, Callback callback,
@@ -146,9 +159,10 @@ class CloudServiceApi : public platform::engine::Component {
   // The body text `Get` sends for `args` (compact JSON, keys in insertion order).
   static std::string BuildBody(const Args& args);
   // The signed-transfer body for a service's names and signature around `payload` (compact JSON).
+  // Each of `members` is written at the end of its object, in list order.
   static std::string TransferBody(const std::string& requestUrl, const std::string& service,
                                   const std::string& serviceVersion, const std::string& signature,
-                                  nlohmann::ordered_json payload);
+                                  nlohmann::ordered_json payload, const Base64Members& members = {});
   // `text` as it may be logged: every held signature and `sentSignature` masked wherever they stand, and
   // the value after every "signature" key masked, whether the text is JSON, broken or cut-off JSON, JSON
   // embedded in a string, or "signature=..." / "signature: ..." text.
@@ -169,8 +183,9 @@ class CloudServiceApi : public platform::engine::Component {
     float& timer;
   };
   Service ServiceOf(SignatureType type);
-  void Transfer(SignatureType type, nlohmann::ordered_json payload, Callback callback);
-  void PostTransfer(SignatureType type, nlohmann::ordered_json payload, Callback callback);
+  void Transfer(SignatureType type, nlohmann::ordered_json payload, Base64Members members, Callback callback);
+  void PostTransfer(SignatureType type, nlohmann::ordered_json payload, const Base64Members& members,
+                    Callback callback);
   void CheckSignatureAge(Service service);
   // Sends the request; `sentSignature` (the signature the body carries, or "") is masked in every line
   // logged for it, like the held ones.

@@ -84,9 +84,14 @@ std::shared_ptr<platform::host::HostClass> GlobalStatic::UAndroidJC() {
 std::vector<std::uint8_t> GlobalStatic::YuvToJpeg(const std::vector<std::uint8_t>& bytes, int width,
                                                   int height) {
   using platform::host::HostValue;
-  HostValue answer = UAndroidJC()->callStatic(
-      "YuvToJpeg", {HostValue(bytes), HostValue::Int(width), HostValue::Int(height)});
-  return answer.asBytes();
+  // The frame is lent to the host for the call, not copied (the arguments are moved in, which keeps it lent).
+  platform::host::HostArgs args;
+  args.reserve(3);
+  args.push_back(HostValue::Borrowed(bytes));
+  args.push_back(HostValue::Int(width));
+  args.push_back(HostValue::Int(height));
+  HostValue answer = UAndroidJC()->callStatic("YuvToJpeg", args);
+  return std::move(answer).takeBytes();
 }
 
 std::vector<std::uint8_t> GlobalStatic::YuvToJpeg(const void* bytes, int width, int height) {
@@ -99,7 +104,7 @@ std::vector<std::uint8_t> GlobalStatic::YuvToJpeg(const void* bytes, int width, 
   }
   HostValue answer =
       UAndroidJC()->callStatic("YuvToJpeg", {frame, HostValue::Int(width), HostValue::Int(height)});
-  return answer.asBytes();
+  return std::move(answer).takeBytes();
 }
 
 // --- Files ---------------------------------------------------------------------------------------------

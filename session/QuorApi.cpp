@@ -279,7 +279,10 @@ void QuorApi::StartUpLoading(RequestType requestType, Handler handler) {
   }
 }
 
-Json QuorApi::BuildPayload(const QuorData& d, double& yaw) {
+namespace {
+
+// Every field of the payload but the image and the mask.
+Json PayloadFields(const QuorData& d, double& yaw) {
   Json payload = Json::object();
   payload["user"] = Json{{"id", Value(d.user_id)},
                          {"vpsType", Value(d.user_vpsType)},
@@ -345,19 +348,40 @@ Json QuorApi::BuildPayload(const QuorData& d, double& yaw) {
                                 {"z", Value(d.gravity_z)},
                                 {"accuracy", Value(d.gravity_accuracy)}});
 
-  VireLog::Log("quor msg send url: " + DEFAULT_QUOR_URL() + " data: " + payload.dump());
+  VireLog::Log("quor msg send url: " + QuorApi::DEFAULT_QUOR_URL() + " data: " + payload.dump());
+  return payload;
+}
 
-  if (d.image_bytes && !d.image_bytes->empty()) {
+bool Present(const QuorData::Bytes& bytes, const char* absentLine) {
+  if (bytes && !bytes->empty()) return true;
+  VireLog::Log(absentLine);
+  return false;
+}
+
+}  // namespace
+
+Json QuorApi::BuildPayload(const QuorData& d, double& yaw) {
+  Json payload = PayloadFields(d, yaw);
+  if (Present(d.image_bytes, "QuorApi image_bytes == null.")) {
     payload["user"]["image"] = GlobalStatic::EncodeBase64(*d.image_bytes);
-  } else {
-    VireLog::Log("QuorApi image_bytes == null.");
   }
-  if (d.mask_bytes && !d.mask_bytes->empty()) {
+  if (Present(d.mask_bytes, "QuorApi mask == null.")) {
     payload["user"]["mask"] = GlobalStatic::EncodeBase64(*d.mask_bytes);
-  } else {
-    VireLog::Log("QuorApi mask == null.");
   }
   return payload;
+}
+
+QuorApi::PayloadParts QuorApi::BuildPayloadParts(const std::shared_ptr<const QuorData>& record, double& yaw) {
+  PayloadParts parts{PayloadFields(*record, yaw), {}};
+  // The byte fields hold the record, so the bytes stay while the body waits for a signature.
+  using Shared = std::shared_ptr<const std::vector<std::uint8_t>>;
+  if (Present(record->image_bytes, "QuorApi image_bytes == null.")) {
+    parts.bytes.push_back({"user", "image", Shared(record, &*record->image_bytes)});
+  }
+  if (Present(record->mask_bytes, "QuorApi mask == null.")) {
+    parts.bytes.push_back({"user", "mask", Shared(record, &*record->mask_bytes)});
+  }
+  return parts;
 }
 
 void QuorApi::UploadFunction2(RequestType requestType) {
@@ -366,9 +390,9 @@ void QuorApi::UploadFunction2(RequestType requestType) {
   // The session manager reads the record of the request in flight, also while the payload is built.
   curVpsData = record;
   Request request{requestType, VireSessionManager::uploadTimestamps, 0.0, m_ongetVpsCompletedCallback};
-  Json payload;
+  PayloadParts payload;
   try {
-    payload = BuildPayload(*record, request.yaw);
+    payload = BuildPayloadParts(record, request.yaw);
   } catch (const std::exception& error) {
     DebugOverlay(std::string("uploadfuc formData error: ") + error.what());
     FailUnbuilt(request, error.what());
@@ -377,9 +401,10 @@ void QuorApi::UploadFunction2(RequestType requestType) {
   mStatus = QuorStatus::STATUS_UPLOADING;
   CloudServiceApi* cloud = CloudServiceApi::Instance();
   platform::engine::Handle<QuorApi> self(this);
-  cloud->GetVpsInfo(std::move(payload), [self, request](bool ok, const std::string& answer) {
-    if (QuorApi* api = self.get()) api->OnCloudAnswer(request, ok, answer);
-  });
+  cloud->GetVpsInfo(std::move(payload.json), std::move(payload.bytes),
+                    [self, request](bool ok, const std::string& answer) {
+                      if (QuorApi* api = self.get()) api->OnCloudAnswer(request, ok, answer);
+                    });
 }
 
 std::vector<HttpFormPart> QuorApi::BuildForm(const std::vector<std::shared_ptr<QuorData>>& records,

@@ -16,6 +16,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "foundation/CloudServiceApi.h"
 #include "foundation/SceneSingleton.h"
 #include "platform/io/HttpFormPart.h"
 #include "session/LocalizationData.h"
@@ -89,6 +90,14 @@ class QuorApi : public SceneSingleton<QuorApi> {
   // The JSON payload of the cloud path with "image" and "mask" (Base64) in "user" when present; `yaw`
   // gets the record's azimuth. Throws std::invalid_argument when a value it must read is not a number.
   static nlohmann::ordered_json BuildPayload(const QuorData& record, double& yaw);
+  // The same payload without "image" and "mask", which come as byte fields of "user" for the transfer body
+  // (they share the record's bytes): the body of both parts is the body of BuildPayload's payload, with the
+  // Base64 written once, into the body.
+  struct PayloadParts {
+    nlohmann::ordered_json json;
+    CloudServiceApi::Base64Members bytes;
+  };
+  static PayloadParts BuildPayloadParts(const std::shared_ptr<const QuorData>& record, double& yaw);
   // The multipart form parts of the direct path for `records`; numbers of the GPS group are re-written into
   // the records with the map offset. `yaw` gets record 0's azimuth, `debug` the debug line. Throws
   // std::invalid_argument when a value it must read is not a number.

@@ -117,9 +117,9 @@ void BM_SnapshotBody(benchmark::State& state) {
   for (auto _ : state) {
     record->image_bytes = GlobalStatic::YuvToJpeg(frame, kWidth, kHeight);
     double yaw = 0.0;
-    nlohmann::ordered_json payload = QuorApi::BuildPayload(*record, yaw);
-    const std::string body =
-        CloudServiceApi::TransferBody("QUOR", "QUOR", "v1.0.0", "sig", std::move(payload));
+    QuorApi::PayloadParts payload = QuorApi::BuildPayloadParts(record, yaw);
+    const std::string body = CloudServiceApi::TransferBody("QUOR", "QUOR", "v1.0.0", "sig",
+                                                           std::move(payload.json), payload.bytes);
     bodySize = body.size();
     benchmark::DoNotOptimize(body.data());
   }

@@ -130,7 +130,41 @@ const HostBytes& HostValue::asBytes() const {
 }
 std::shared_ptr<const HostBytes> HostValue::sharedBytes() const {
   if (kind() != HostKind::Bytes) wrongKind(HostKind::Bytes);
+  // A holder of lent bytes may keep the pointer past the call: it gets an array of its own.
+  if (bytes_ == BytesOrigin::Borrowed) return std::make_shared<const HostBytes>(asBytes());
   return std::get<std::shared_ptr<const HostBytes>>(v_);
+}
+HostValue::HostValue(const HostValue& other) : v_(other.v_), bytes_(other.bytes_) {
+  if (bytes_ != BytesOrigin::Borrowed) return;
+  bytes_ = BytesOrigin::Made;
+  if (const auto& lent = std::get<std::shared_ptr<const HostBytes>>(other.v_)) {
+    v_ =
+        Storage(std::in_place_index<7>, std::shared_ptr<const HostBytes>(std::make_shared<HostBytes>(*lent)));
+  }
+}
+
+HostValue& HostValue::operator=(const HostValue& other) {
+  if (this != &other) *this = HostValue(other);
+  return *this;
+}
+
+HostValue HostValue::Borrowed(const HostBytes& bytes) {
+  HostValue value;
+  // No owner: the array is the caller's for the value's life.
+  value.v_ =
+      Storage(std::in_place_index<7>, std::shared_ptr<const HostBytes>(std::shared_ptr<void>(), &bytes));
+  value.bytes_ = BytesOrigin::Borrowed;
+  return value;
+}
+
+HostBytes HostValue::takeBytes() && {
+  if (kind() != HostKind::Bytes) wrongKind(HostKind::Bytes);
+  std::shared_ptr<const HostBytes> held = std::move(std::get<std::shared_ptr<const HostBytes>>(v_));
+  const BytesOrigin origin = bytes_;
+  v_ = Storage();
+  bytes_ = BytesOrigin::Shared;
+  if (origin == BytesOrigin::Made && held.use_count() == 1) return std::move(const_cast<HostBytes&>(*held));
+  return *held;
 }
 std::shared_ptr<HostObject> HostValue::asObject() const {
   if (isNull()) return nullptr;

@@ -27,6 +27,11 @@ using HostBytes = std::vector<std::uint8_t>;
 class HostValue {
  public:
   HostValue() = default;  // null
+  // A copy of a value that borrows its bytes (see Borrowed) gets an array of its own.
+  HostValue(const HostValue& other);
+  HostValue& operator=(const HostValue& other);
+  HostValue(HostValue&&) noexcept = default;
+  HostValue& operator=(HostValue&&) noexcept = default;
   HostValue(std::nullptr_t) {}
   HostValue(bool v) : v_(v) {}
   HostValue(std::int32_t v) : v_(v) {}
@@ -36,7 +41,10 @@ class HostValue {
   HostValue(std::string v) : v_(std::move(v)) {}
   HostValue(std::string_view v) : v_(std::string(v)) {}
   HostValue(const char* v) : v_(std::string(v)) {}
-  HostValue(HostBytes v) : v_(std::make_shared<const HostBytes>(std::move(v))) {}
+  // Bytes handed over by value are held as an array of the value's own making (see takeBytes).
+  HostValue(HostBytes v)
+      : v_(std::shared_ptr<const HostBytes>(std::make_shared<HostBytes>(std::move(v)))),
+        bytes_(BytesOrigin::Made) {}
   HostValue(std::shared_ptr<const HostBytes> v) : v_(Reference<7>(std::move(v))) {}
   template <class T>
   requires std::is_base_of_v<HostObject, T> HostValue(std::shared_ptr<T> v)
@@ -54,6 +62,11 @@ class HostValue {
   static HostValue Float(float v) { return HostValue(v); }
   static HostValue Double(double v) { return HostValue(v); }
   static HostValue Text(std::string v) { return HostValue(std::move(v)); }
+  // Bytes lent for one call: the value reads `bytes` where they are, without a copy (an HD camera frame is
+  // 2.3 MB), and every copy of the value (a record of the call, a host that keeps an argument) gets an
+  // array of its own. `bytes` must outlive the value and its moves; put it in the call's HostArgs by moving
+  // (an initializer list copies, which makes the array anyway).
+  static HostValue Borrowed(const HostBytes& bytes);
 
   HostKind kind() const { return static_cast<HostKind>(v_.index()); }
   bool isNull() const { return kind() == HostKind::Null; }
@@ -73,6 +86,10 @@ class HostValue {
   const std::string& asText() const;  // null is not a text
   const HostBytes& asBytes() const;   // null is not a byte array
   std::shared_ptr<const HostBytes> sharedBytes() const;
+  // The bytes of a value about to go (a call's answer): moved out when this value made the array and is its
+  // only holder, so no other value, record or caller sees it change; a copy otherwise. HostTypeError as
+  // asBytes() for a value of another kind.
+  HostBytes takeBytes() &&;
   // References: nullptr for a null value, HostTypeError for a value of another kind.
   std::shared_ptr<HostObject> asObject() const;
   std::shared_ptr<HostArray> asArray() const;
@@ -104,7 +121,12 @@ class HostValue {
     return Storage(std::in_place_index<Index>, std::move(p));
   }
 
+  // Where a byte array comes from. Made: by this value's constructor from bytes handed over, so it is no
+  // const object and may be moved out of when nothing else holds it. Borrowed: the caller's, not owned.
+  enum class BytesOrigin : std::uint8_t { Shared, Made, Borrowed };
+
   Storage v_;
+  BytesOrigin bytes_ = BytesOrigin::Shared;
 };
 
 // "(float, int)" for a list of arguments, as error messages show them.

@@ -14,13 +14,19 @@ bool InAlphabet(char c) {
 }  // namespace
 
 void Base64::EncodeTo(std::span<const std::uint8_t> bytes, std::string& out) {
-  const std::size_t length = 4 * ((bytes.size() + 2) / 3);
+  out.clear();
+  AppendTo(bytes, out);
+}
+
+void Base64::AppendTo(std::span<const std::uint8_t> bytes, std::string& out) {
+  const std::size_t length = EncodedSize(bytes.size());
+  const std::size_t start = out.size();
   // EVP_EncodeBlock writes whole groups with padding and no line breaks, plus a terminating zero (room for it
   // is made, then cut); its block size is an int, so very large inputs go in slices of whole groups.
-  out.resize(length + 1);
+  out.resize(start + length + 1);
   constexpr std::size_t kSlice = std::size_t{3} << 28;
   std::size_t in = 0;
-  std::size_t at = 0;
+  std::size_t at = start;
   while (in < bytes.size()) {
     const std::size_t n = std::min(kSlice, bytes.size() - in);
     EVP_EncodeBlock(reinterpret_cast<unsigned char*>(out.data() + at), bytes.data() + in,
@@ -28,7 +34,7 @@ void Base64::EncodeTo(std::span<const std::uint8_t> bytes, std::string& out) {
     in += n;
     at += 4 * ((n + 2) / 3);
   }
-  out.resize(length);
+  out.resize(start + length);
 }
 
 std::string Base64::Encode(std::span<const std::uint8_t> bytes) {

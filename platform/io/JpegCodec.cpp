@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <limits>
 #include <memory>
 
 #include "platform/render/ImageCodec.h"
@@ -33,6 +34,26 @@ std::optional<std::vector<std::uint8_t>> TakeBuffer(unsigned char* buffer, unsig
   tjFree(buffer);
   return out;
 }
+
+// An encoder output buffer kept across calls (tjAlloc'd, as the encoder requires of a buffer it is given).
+struct KeptBuffer {
+  unsigned char* data = nullptr;
+  unsigned long size = 0;
+  KeptBuffer() = default;
+  KeptBuffer(const KeptBuffer&) = delete;
+  KeptBuffer& operator=(const KeptBuffer&) = delete;
+  ~KeptBuffer() { tjFree(data); }
+  bool reserve(unsigned long need) {
+    if (size >= need) return true;
+    if (need > static_cast<unsigned long>(std::numeric_limits<int>::max())) return false;
+    tjFree(data);
+    size = 0;
+    data = tjAlloc(static_cast<int>(need));
+    if (!data) return false;
+    size = need;
+    return true;
+  }
+};
 
 int PixelFormatFor(int channels) {
   switch (channels) {
@@ -110,11 +131,19 @@ std::optional<std::vector<std::uint8_t>> JpegCodec::EncodeNv21(const Nv21Frame& 
   libyuv::SplitUVPlane(frame.vu, vuStride, v, chromaWidth, u, chromaWidth, chromaWidth, chromaHeight);
   const unsigned char* planes[3] = {luma, u, v};
   int strides[3] = {lumaStride, chromaWidth, chromaWidth};
-  unsigned char* buffer = nullptr;
-  unsigned long size = 0;
+  // The encoder writes into a buffer this thread keeps, of the worst-case size for the frame (only the
+  // written part is ever touched): a buffer of its own each time would be a fresh mapping, faulted in page
+  // by page, and then copied into the answer anyway.
+  thread_local KeptBuffer kept;
+  const unsigned long worst = tjBufSize(frame.width, frame.height, TJSAMP_420);
+  if (worst == static_cast<unsigned long>(-1)) return std::nullopt;
+  if (!kept.reserve(worst)) return std::nullopt;
+  unsigned char* buffer = kept.data;
+  unsigned long size = kept.size;
   int status = tjCompressFromYUVPlanes(handle, planes, frame.width, strides, frame.height, TJSAMP_420,
-                                       &buffer, &size, std::clamp(quality, 1, 100), 0);
-  return TakeBuffer(buffer, size, status);
+                                       &buffer, &size, std::clamp(quality, 1, 100), TJFLAG_NOREALLOC);
+  if (status != 0 || buffer != kept.data || size > kept.size) return std::nullopt;
+  return std::vector<std::uint8_t>(buffer, buffer + size);
 }
 
 std::optional<ImageBuffer> JpegCodec::Decode(std::span<const std::uint8_t> bytes, int channels) {

@@ -126,6 +126,26 @@ TEST(SimReport, JsonHoldsWhatWasMeasuredAndNullForWhatWasNot) {
   EXPECT_TRUE(j["autoScans"].is_null()) << "no automatic-scan component: null, not 0 scans";
   EXPECT_TRUE(j["yawRelocalisations"].is_null()) << "no yaw judge or coupling component: null, not none";
   EXPECT_EQ(j["coupling"]["records"], 0);
+  EXPECT_EQ(j["frameCostMs"]["localisationFrames"], 0);
+  EXPECT_TRUE(j["frameCostMs"]["longestLocalisation"].is_null())
+      << "no frame sent a localisation request: null, not a frame of 0 ms";
+
+  s.localisationFrames = 2;
+  s.longestLocalisationFrame = SimSummary::LongFrame{176, 5.867, 12.5, "a localisation request: x 9.0 ms"};
+  j = SimReport::ToJson(s);
+  EXPECT_EQ(j["frameCostMs"]["localisationFrames"], 2);
+  EXPECT_EQ(
+      j["frameCostMs"]["longestLocalisation"],
+      Json::parse(R"({"frame": 176, "at": 5.867, "ms": 12.5, "cause": "a localisation request: x 9.0 ms"})"));
+  {
+    std::ostringstream text;
+    SimReport(text, false).Summary(s);
+    EXPECT_NE(
+        text.str().find("localisation   2 frames sent a request; longest: frame 176 at 5.867 s, 12.5 ms "
+                        "(a localisation request: x 9.0 ms)\n"),
+        std::string::npos)
+        << text.str();
+  }
 
   s.readyTime = 4.5;
   s.readyFrame = 135;

@@ -6,6 +6,7 @@
 // as error 1, Tracking comes with the fourth answer).
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -54,6 +55,18 @@ TEST_F(Lifecycle, APauseWithTheScanUploadInFlightKeepsItsAnswer) {
   ASSERT_EQ(plain.run.status, 0) << plain.run.output;
   ASSERT_FALSE(plain.summary["localisations"].empty()) << "the scan at 3 s sends a localisation request";
   const double sent = plain.summary["localisations"][0]["t"].get<double>();
+  {
+    // The summary costs the frame that sent it: that frame, not a later one that met the answer.
+    const Json& cost = plain.summary["frameCostMs"];
+    EXPECT_EQ(cost["localisationFrames"], plain.summary["localisationRequests"])
+        << "every frame that sent a request is counted once";
+    ASSERT_TRUE(cost["longestLocalisation"].is_object()) << cost.dump();
+    const auto frame = cost["longestLocalisation"]["frame"].get<std::int64_t>();
+    const auto received = plain.summary["localisations"][0]["frame"].get<std::int64_t>();
+    EXPECT_LE(frame, received) << "the request is sent in the frame costed, before the service has it";
+    EXPECT_GE(frame, received - 5) << cost.dump();
+    EXPECT_GT(cost["longestLocalisation"]["ms"].get<double>(), 0.0);
+  }
   ASSERT_TRUE(plain.summary["tracking"]["reached"].get<bool>()) << plain.run.output;
   ASSERT_GT(plain.summary["tracking"]["t"].get<double>(), sent) << "the answer comes after the request";
 

@@ -8,6 +8,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
@@ -23,6 +24,7 @@
 #include "platform/host/HostClass.h"
 #include "platform/host/HostError.h"
 #include "platform/host/HostObject.h"
+#include "platform/io/Base64.h"
 #include "platform/io/Json.h"
 #include "session/AppStatics.h"
 #include "standins/cloud/business/BusinessService.h"
@@ -223,6 +225,60 @@ TEST(CloudServiceBodyTest, TransferBodyIsTheSerialisersTextForEveryKindOfText) {
     EXPECT_EQ(CloudServiceApi::TransferBody("QUOR", "QUOR", "v1.0.0", "sig", payload),
               expected.dump(-1, ' ', false, Json::error_handler_t::replace));
   }
+}
+
+// Byte fields are written into the body as Base64 text: the body must be the serialiser's text of the
+// payload with each field's Base64 string set last in its object, wherever the object stands or whether the
+// payload has it.
+TEST(CloudServiceBodyTest, ByteFieldsWrittenInPlaceGiveTheBodyOfThePayloadWithTheirBase64Set) {
+  auto bytes = [](std::size_t n, int seed) {
+    auto v = std::make_shared<std::vector<std::uint8_t>>(n);
+    for (std::size_t i = 0; i < n; ++i)
+      (*v)[i] = static_cast<std::uint8_t>(i * 31 + seed);
+    return std::shared_ptr<const std::vector<std::uint8_t>>(std::move(v));
+  };
+  const Json full = Json{{"user", Json{{"id", "1"}, {"vpsMode", "FullMode"}}},
+                         {"empty", Json::object()},
+                         {"list", Json::array({1.5, nullptr, "x"})},
+                         {"gps", Json::array({Json{{"hz", "1"}}})}};
+  struct Case {
+    const char* name;
+    Json payload;
+    CloudServiceApi::Base64Members members;
+  };
+  const Case cases[] = {
+      {"image and mask at the end of user, in order",
+       full,
+       {{"user", "image", bytes(3001, 1)}, {"user", "mask", bytes(20000, 2)}}},
+      {"lengths that pad with one and with two",
+       full,
+       {{"user", "a", bytes(1, 3)}, {"user", "b", bytes(2, 4)}}},
+      {"into an empty object", full, {{"empty", "image", bytes(5000, 5)}}},
+      {"into an object the payload lacks",
+       full,
+       {{"extra", "image", bytes(7, 6)}, {"extra", "mask", bytes(9, 7)}}},
+      {"into a null payload", Json(), {{"user", "image", bytes(4, 8)}}},
+      {"a field without bytes is an empty text", full, {{"user", "image", nullptr}}},
+      {"a field of no bytes", full, {{"user", "image", bytes(0, 9)}}},
+      {"a payload that already holds long Base64 text",
+       Json{{"user", Json{{"id", "2"}, {"old", std::string(4000, 'Q')}}}},
+       {{"user", "image", bytes(100, 10)}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Json payload = c.payload;
+    for (const CloudServiceApi::Base64Member& member : c.members) {
+      payload[member.object][member.key] =
+          member.bytes ? platform::io::Base64::Encode(*member.bytes) : std::string();
+    }
+    EXPECT_EQ(CloudServiceApi::TransferBody("QUOR", "QUOR", "v1.0.0", "sig", c.payload, c.members),
+              CloudServiceApi::TransferBody("QUOR", "QUOR", "v1.0.0", "sig", payload))
+        << "a byte field written in place gives the body of its Base64 text set in the payload";
+  }
+  EXPECT_THROW(CloudServiceApi::TransferBody("QUOR", "QUOR", "v1.0.0", "sig", Json{{"user", "text"}},
+                                             {{"user", "image", bytes(3, 1)}}),
+               std::invalid_argument)
+      << "a byte field whose object is no object is refused, as setting it in the payload would be";
 }
 
 TEST_F(CloudServiceApiTest, HeaderSetAndBodyTypesAsTheServerSeesThem) {

@@ -252,6 +252,44 @@ TEST_F(QuorApiTest, PayloadWithMaskAndGposeWhileTracking) {
   EXPECT_EQ(payload["user"]["mask"], "AQID");
 }
 
+// The cloud path writes the image and the mask into the body from the record's bytes: the body must be the
+// one of the payload with their Base64 texts, also once the caller has let go of the record.
+TEST_F(QuorApiTest, TheBodyFromThePayloadPartsIsTheBodyOfThePayloadWithItsImageAndMask) {
+  struct Case {
+    const char* name;
+    std::optional<std::vector<std::uint8_t>> image, mask;
+  };
+  std::vector<std::uint8_t> large(150001);
+  for (std::size_t i = 0; i < large.size(); ++i)
+    large[i] = static_cast<std::uint8_t>(i * 13 + 5);
+  const Case cases[] = {
+      {"image and mask", std::vector<std::uint8_t>{0xFF, 0xD8, 0xFF}, large},
+      {"image only", large, std::nullopt},
+      {"mask only", std::nullopt, std::vector<std::uint8_t>{1, 2, 3, 4}},
+      {"empty image, no mask", std::vector<std::uint8_t>{}, std::nullopt},
+      {"neither", std::nullopt, std::nullopt},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::shared_ptr<QuorData> record = FixedRecord();
+    record->image_bytes = c.image;
+    record->mask_bytes = c.mask;
+    double yaw = 0.0;
+    const std::string expected =
+        CloudServiceApi::TransferBody("QUOR", "QUOR", "v1.0.0", "sig", QuorApi::BuildPayload(*record, yaw));
+    double partsYaw = 0.0;
+    QuorApi::PayloadParts parts = QuorApi::BuildPayloadParts(record, partsYaw);
+    EXPECT_DOUBLE_EQ(partsYaw, yaw);
+    EXPECT_FALSE(parts.json["user"].contains("image"))
+        << "the image is a byte field, not a text of the payload";
+    record.reset();  // the parts keep the bytes they point at
+    EXPECT_EQ(
+        CloudServiceApi::TransferBody("QUOR", "QUOR", "v1.0.0", "sig", std::move(parts.json), parts.bytes),
+        expected)
+        << "the body written from the parts is the body of the whole payload";
+  }
+}
+
 TEST_F(QuorApiTest, DirectFormCarriesThePartsInOrderWithTheirContentTypes) {
   VireSwitch::switchData().cloudService = 0;
   std::shared_ptr<QuorData> record = FixedRecord();

@@ -3,10 +3,15 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <memory>
+
 #include "platform/host/HostArray.h"
+#include "platform/host/HostCallRecorder.h"
 #include "platform/host/HostClass.h"
 #include "platform/host/HostError.h"
 #include "platform/host/HostObject.h"
+#include "platform/host/HostRegistry.h"
 #include "platform/host/HostValue.h"
 
 namespace platform::host {
@@ -193,6 +198,76 @@ TEST(HostCall, ArraysAreTypedAndBounded) {
   EXPECT_EQ(user->callStatic("fill", {objs, std::int32_t{2}}).asInt(), 2);
   EXPECT_THROW(user->callStatic("fill", {a, std::int32_t{2}}), HostNoSuchMethodError)
       << "an array of another element type does not match";
+}
+
+// Taking the bytes of an answer moves them out only when nothing else can see the array: a value that shares
+// it, or an array the caller handed in, must keep its bytes.
+TEST(HostCall, TakingBytesLeavesEveryOtherHolderItsBytes) {
+  const HostBytes bytes(5000, 7);
+  {
+    HostValue answer{HostBytes(bytes)};
+    const std::uint8_t* array = answer.asBytes().data();
+    HostBytes taken = std::move(answer).takeBytes();
+    EXPECT_EQ(taken, bytes);
+    EXPECT_EQ(taken.data(), array) << "the only holder of an array it made hands the array over";
+  }
+  {
+    HostValue answer{HostBytes(bytes)};
+    const HostValue kept = answer;  // a record of the call, say
+    HostBytes taken = std::move(answer).takeBytes();
+    EXPECT_EQ(taken, bytes);
+    EXPECT_EQ(kept.asBytes(), bytes) << "a value sharing the array keeps its bytes";
+  }
+  {
+    auto callers = std::make_shared<const HostBytes>(bytes);
+    HostValue answer(callers);
+    callers.reset();
+    const HostBytes taken = std::move(answer).takeBytes();
+    EXPECT_EQ(taken, bytes);
+  }
+  {
+    const auto callers = std::make_shared<const HostBytes>(bytes);
+    HostValue answer(callers);
+    EXPECT_EQ(std::move(answer).takeBytes(), bytes);
+    EXPECT_EQ(*callers, bytes) << "an array the caller handed in is never moved out of";
+  }
+  EXPECT_THROW(HostValue(std::int32_t{1}).takeBytes(), HostTypeError) << "taking is as strict as asBytes()";
+  EXPECT_THROW(HostValue().takeBytes(), HostTypeError) << "null is not a byte array";
+}
+
+// Lent bytes are read in place during the call; whatever keeps the value past it (a record, a copy, a
+// shared pointer) must hold bytes of its own, unchanged when the caller's array changes or goes.
+TEST(HostCall, LentBytesAreReadInPlaceAndEveryCopyOwnsItsBytes) {
+  auto cls = HostClass::Create("com.example.Lender");
+  const std::uint8_t* seen = nullptr;
+  HostValue keptByTheHost;
+  cls->defineStaticMethod("size", {HostType::Bytes()}, HostType::Int(), [&](const HostArgs& a) {
+    seen = a[0].asBytes().data();
+    keptByTheHost = a[0];
+    return HostValue(static_cast<std::int32_t>(a[0].asBytes().size()));
+  });
+  auto recorder = std::make_shared<HostCallRecorder>();
+  HostRegistry::Instance().setRecorder(recorder);
+  auto frame = std::make_unique<HostBytes>(3000, 9);
+  std::shared_ptr<const HostBytes> shared;
+  {
+    HostArgs args;
+    args.push_back(HostValue::Borrowed(*frame));
+    shared = args[0].sharedBytes();
+    EXPECT_EQ(cls->callStatic("size", args).asInt(), 3000);
+  }
+  HostRegistry::Instance().setRecorder(nullptr);
+  EXPECT_EQ(seen, frame->data()) << "the host reads the lent bytes where they are";
+
+  std::fill(frame->begin(), frame->end(), std::uint8_t{1});
+  frame.reset();
+  const HostBytes original(3000, 9);
+  EXPECT_EQ(keptByTheHost.asBytes(), original) << "a copy the host kept owns its bytes";
+  EXPECT_EQ(*shared, original) << "a shared pointer to lent bytes owns its bytes";
+  const auto calls = recorder->callsOf("size");
+  ASSERT_EQ(calls.size(), 1u);
+  EXPECT_EQ(calls[0].args[0].asBytes(), original) << "the record of the call owns its bytes";
+  EXPECT_EQ(std::move(keptByTheHost).takeBytes(), original);
 }
 
 TEST(HostCall, ValuesCompareAndPrint) {

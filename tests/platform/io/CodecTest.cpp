@@ -3,6 +3,8 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <thread>
+#include <vector>
 
 #include "platform/io/Base64.h"
 #include "platform/io/JpegCodec.h"
@@ -184,6 +186,39 @@ TEST(JpegCodec, Nv21OddSizeAndStrides) {
   }
 }
 
+// The encoder's output buffer is kept per thread: a smaller picture after a larger one must come out as it
+// does on a thread that never encoded anything, and the larger one again unchanged.
+TEST(JpegCodec, Nv21EncodingsOnOneThreadDoNotCarryEachOthersBytes) {
+  auto frame = [](int width, int height, unsigned seed) {
+    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(width) * height * 3 / 2);
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+      seed = seed * 1664525u + 1013904223u;
+      bytes[i] = static_cast<std::uint8_t>(seed >> 24);
+    }
+    return bytes;
+  };
+  auto encode = [](const std::vector<std::uint8_t>& bytes, int width, int height) {
+    const std::uint8_t* y = bytes.data();
+    const std::uint8_t* vu = y + static_cast<std::size_t>(width) * height;
+    auto jpeg = JpegCodec::EncodeNv21(Nv21Frame{y, vu, width, height, 0, 0}, 90);
+    EXPECT_TRUE(jpeg) << "an NV21 frame encodes";
+    return jpeg.value_or(std::vector<std::uint8_t>{});
+  };
+  const std::vector<std::uint8_t> large = frame(640, 480, 1);  // noise: a JPEG of hundreds of KB
+  const std::vector<std::uint8_t> small = frame(64, 48, 2);
+  std::vector<std::uint8_t> smallFresh, largeFresh;
+  std::thread([&] { smallFresh = encode(small, 64, 48); }).join();
+  std::thread([&] { largeFresh = encode(large, 640, 480); }).join();
+
+  EXPECT_EQ(encode(large, 640, 480), largeFresh);
+  EXPECT_EQ(encode(small, 64, 48), smallFresh)
+      << "a smaller JPEG after a larger one holds only its own bytes";
+  EXPECT_EQ(encode(large, 640, 480), largeFresh) << "a larger JPEG after a smaller one is whole";
+  ASSERT_GE(smallFresh.size(), 4u);
+  EXPECT_EQ(smallFresh[smallFresh.size() - 2], 0xFF);
+  EXPECT_EQ(smallFresh.back(), 0xD9) << "the JPEG ends with its end marker";
+}
+
 TEST(Md5, CacheKeyExamples) {
   EXPECT_EQ(Md5::Hex(Md5::Of("abc")), "900150983cd24fb0d6963f7d28e17f72");
   EXPECT_EQ(Md5::Hex(Md5::Of("abc"), 4, 8), "3cd24fb0d6963f7d") << "bytes 4..11 of the digest as hex";
@@ -217,6 +252,19 @@ TEST(Base64, LongInputHasNoLineBreaksAndRoundTrips) {
   EXPECT_EQ(text.find('\n'), std::string::npos) << "no line breaks";
   EXPECT_EQ(text.size(), 4 * ((bytes.size() + 2) / 3));
   EXPECT_EQ(Base64::Decode(text), bytes);
+}
+
+TEST(Base64, AppendingKeepsWhatTheTextHeldAndEncodingReplacesAStaleLongerText) {
+  const std::vector<std::uint8_t> bytes = {'f', 'o', 'o', 'b'};
+  std::string text = "{\"image\":\"";
+  text.reserve(64);
+  Base64::AppendTo(bytes, text);
+  EXPECT_EQ(text, "{\"image\":\"Zm9vYg==") << "appending writes after the text held, which stays";
+  EXPECT_EQ(Base64::EncodedSize(bytes.size()), 8u);
+
+  std::string reused(40, 'x');
+  Base64::EncodeTo(bytes, reused);
+  EXPECT_EQ(reused, "Zm9vYg==") << "encoding into a used text leaves nothing of its old content";
 }
 
 TEST(Base64, RefusesMalformedText) {
