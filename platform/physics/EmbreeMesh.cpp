@@ -60,18 +60,7 @@ bool EmbreeMesh::Cast(const btVector3& origin, const btVector3& direction, float
                       Hit& hit) const {
   if (!scene_) return false;
   const auto cast = [&](RTCIntersectContext& context, RTCRayHit& rh) {
-    rh = RTCRayHit{};
-    rh.ray.org_x = origin.x();
-    rh.ray.org_y = origin.y();
-    rh.ray.org_z = origin.z();
-    rh.ray.dir_x = direction.x();
-    rh.ray.dir_y = direction.y();
-    rh.ray.dir_z = direction.z();
-    rh.ray.tnear = 0.0f;
-    rh.ray.tfar = maxDistance;
-    rh.ray.mask = 0xFFFFFFFFu;
-    rh.hit.geomID = RTC_INVALID_GEOMETRY_ID;
-    rh.hit.instID[0] = RTC_INVALID_GEOMETRY_ID;
+    SetRay(origin, direction, maxDistance, rh);
     rtcIntersect1(scene_, &context, &rh);
     return rh.hit.geomID != RTC_INVALID_GEOMETRY_ID;
   };

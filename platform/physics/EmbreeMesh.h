@@ -6,6 +6,11 @@
 
 #include <embree3/rtcore.h>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+#include <bit>
 #include <vector>
 
 #include <LinearMath/btVector3.h>
@@ -42,6 +47,34 @@ class EmbreeMesh {
   // the front-face test of Bullet's back-face filter.
   static bool FacesRay(float ngx, float ngy, float ngz, float dx, float dy, float dz) {
     return ngx * dx + ngy * dy + ngz * dz < 0.0f;
+  }
+  // Sets every field of the ray of a cast in `rh` and marks its hit empty, so that nothing of an earlier cast
+  // stays.
+  static void SetRay(const btVector3& origin, const btVector3& direction, float maxDistance, RTCRayHit& rh) {
+#if defined(__SSE2__)
+    // Whole 16-byte rows, as Embree reads them: a row written field by field would keep its read waiting
+    // for the stores to drain (they cannot be forwarded to a wider load).
+    _mm_store_ps(&rh.ray.org_x, _mm_setr_ps(origin.x(), origin.y(), origin.z(), 0.0f));
+    _mm_store_ps(&rh.ray.dir_x, _mm_setr_ps(direction.x(), direction.y(), direction.z(), 0.0f));
+    _mm_store_ps(&rh.ray.tfar, _mm_castsi128_ps(_mm_setr_epi32(std::bit_cast<int>(maxDistance), -1, 0, 0)));
+    rh.hit.geomID = RTC_INVALID_GEOMETRY_ID;
+    rh.hit.instID[0] = RTC_INVALID_GEOMETRY_ID;
+#else
+    rh.ray.org_x = origin.x();
+    rh.ray.org_y = origin.y();
+    rh.ray.org_z = origin.z();
+    rh.ray.tnear = 0.0f;
+    rh.ray.dir_x = direction.x();
+    rh.ray.dir_y = direction.y();
+    rh.ray.dir_z = direction.z();
+    rh.ray.time = 0.0f;
+    rh.ray.tfar = maxDistance;
+    rh.ray.mask = 0xFFFFFFFFu;
+    rh.ray.id = 0;
+    rh.ray.flags = 0;
+    rh.hit.geomID = RTC_INVALID_GEOMETRY_ID;
+    rh.hit.instID[0] = RTC_INVALID_GEOMETRY_ID;
+#endif
   }
 
  private:

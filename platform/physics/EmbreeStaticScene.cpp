@@ -177,7 +177,7 @@ bool EmbreeStaticScene::CastScene(RTCScene scene, const btVector3& origin, const
                                   Facing facing, RTCRayHit& rh) const {
   // First the nearest triangle of any side and any entry, Embree's fastest path: the answer when it is an
   // accepted entry's front face (the usual case). Only otherwise is the ray cast again with the filter.
-  SetRay(origin, direction, maxDistance, rh);
+  EmbreeMesh::SetRay(origin, direction, maxDistance, rh);
   rtcIntersect1(scene, &plain_, &rh);
   if (rh.hit.geomID == RTC_INVALID_GEOMETRY_ID) return false;
   const std::size_t first = entryOf(rh);
@@ -189,7 +189,7 @@ bool EmbreeStaticScene::CastScene(RTCScene scene, const btVector3& origin, const
   query.accept = accept;
   query.data = data;
   query.byInstance = scene == instances_;
-  SetRay(origin, direction, maxDistance, rh);
+  EmbreeMesh::SetRay(origin, direction, maxDistance, rh);
   rtcIntersect1(scene, &query.context, &rh);
   return rh.hit.geomID != RTC_INVALID_GEOMETRY_ID && entryOf(rh) < entries_.size();
 }
@@ -203,7 +203,7 @@ bool EmbreeStaticScene::CastFlatFiltered(const btVector3& origin, const btVector
   query.data = data;
   query.byInstance = false;
   RTCRayHit rh;
-  SetRay(origin, direction, maxDistance, rh);
+  EmbreeMesh::SetRay(origin, direction, maxDistance, rh);
   rtcIntersect1(flatScene_, &query.context, &rh);
   if (rh.hit.geomID == RTC_INVALID_GEOMETRY_ID || rh.hit.geomID >= entries_.size()) return false;
   FlatHit(rh, hit);

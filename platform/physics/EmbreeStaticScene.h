@@ -14,11 +14,6 @@
 
 #include <embree3/rtcore.h>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
-#include <bit>
 #include <cstddef>
 #include <memory>
 #include <vector>
@@ -79,7 +74,7 @@ class EmbreeStaticScene {
             const AcceptEntry& acceptEntry, Accept accept, const void* data, Hit& hit) {
     if (!flatScene_) return Cast(origin, direction, maxDistance, accept, data, hit);
     RTCRayHit rh;
-    SetRay(origin, direction, maxDistance, rh);
+    EmbreeMesh::SetRay(origin, direction, maxDistance, rh);
     rtcIntersect1(flatScene_, &plain_, &rh);
     // No triangle of any side: none of an accepted entry's front faces either.
     if (rh.hit.geomID == RTC_INVALID_GEOMETRY_ID || rh.hit.geomID >= entries_.size()) return false;
@@ -102,33 +97,6 @@ class EmbreeStaticScene {
   static void AcceptedFrontFacesOnly(const RTCFilterFunctionNArguments* args);
   // One cast of `scene` (the first without filter, then, when the nearest does not count, with it);
   // `entryOf` maps a hit to its entry, `localDirection` gives the ray in an entry's mesh coordinates.
-  // The ray of a cast, in `rh` (its hit cleared).
-  static void SetRay(const btVector3& origin, const btVector3& direction, float maxDistance, RTCRayHit& rh) {
-#if defined(__SSE2__)
-    // Whole 16-byte rows, as Embree reads them: a row written field by field would keep its read waiting
-    // for the stores to drain (they cannot be forwarded to a wider load).
-    _mm_store_ps(&rh.ray.org_x, _mm_setr_ps(origin.x(), origin.y(), origin.z(), 0.0f));
-    _mm_store_ps(&rh.ray.dir_x, _mm_setr_ps(direction.x(), direction.y(), direction.z(), 0.0f));
-    _mm_store_ps(&rh.ray.tfar, _mm_castsi128_ps(_mm_setr_epi32(std::bit_cast<int>(maxDistance), -1, 0, 0)));
-    rh.hit.geomID = RTC_INVALID_GEOMETRY_ID;
-    rh.hit.instID[0] = RTC_INVALID_GEOMETRY_ID;
-#else
-    rh.ray.org_x = origin.x();
-    rh.ray.org_y = origin.y();
-    rh.ray.org_z = origin.z();
-    rh.ray.tnear = 0.0f;
-    rh.ray.dir_x = direction.x();
-    rh.ray.dir_y = direction.y();
-    rh.ray.dir_z = direction.z();
-    rh.ray.time = 0.0f;
-    rh.ray.tfar = maxDistance;
-    rh.ray.mask = 0xFFFFFFFFu;
-    rh.ray.id = 0;
-    rh.ray.flags = 0;
-    rh.hit.geomID = RTC_INVALID_GEOMETRY_ID;
-    rh.hit.instID[0] = RTC_INVALID_GEOMETRY_ID;
-#endif
-  }
   // The hit of a cast of the flat scene, `rh` being its answer.
   void FlatHit(const RTCRayHit& rh, Hit& hit) const {
     const std::size_t entry = rh.hit.geomID;
