@@ -491,7 +491,9 @@ void PhysicsWorld::Sync() {
 }
 
 void PhysicsWorld::Step(float seconds) {
-  Sync();
+  // A world where nothing came, went, moved or changed since the last sync is in step with Bullet already:
+  // the sync's cost is per change, not per fixed step.
+  SyncForQuery();
   auto& world = impl_->world;
   for (Rigidbody* rb : impl_->bodies) {
     RigidbodyState& s = *rb->state_;

@@ -53,7 +53,8 @@ class PhysicsWorld {
   // At the start of each frame of an engine the world is attached to: what was built off the main thread
   // and has ended since is handed over (never within a frame).
   void TakeFinishedBuilds();
-  // Sync, apply pending forces, one Bullet step of `seconds`, write dynamic poses back, send notifications.
+  // Sync (as a query does: only after a change), apply pending forces, one Bullet step of `seconds`, write
+  // dynamic poses back, send notifications.
   void Step(float seconds);
 
   // includeTriggers already resolved from QueryTriggerInteraction. `only` restricts to one collider.

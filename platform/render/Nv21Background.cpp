@@ -99,6 +99,11 @@ bool KeepPart(Visible& v, const std::uint8_t* nv21, int pw, int ph, int c0, int 
   return same;
 }
 
+// libyuv converts a row in blocks of 16 pixels and the last, shorter block of a row through a copy of its
+// own, which for a 180-pixel row costs about half as much again as the whole row. The turned planes keep
+// this many bytes past their end, so that a row read at the next multiple of 16 stays inside them.
+constexpr int kConvertBlock = 16;
+
 // Turns the kept part (a quarter turn) in YUV, where it is a third of the bytes, so that the target's rows
 // read the part's rows in order. NV21 interleaves V before U: read as NV12, its "U" plane is V.
 void TurnPart(Visible& v) {
@@ -114,7 +119,7 @@ void TurnPart(Visible& v) {
   const int tw = height, th = width;
   const std::size_t lumaBytes = static_cast<std::size_t>(tw) * th;
   const std::size_t chromaBytes = static_cast<std::size_t>(tw / 2) * (th / 2);
-  v.planes.resize(lumaBytes + 2 * chromaBytes);
+  v.planes.resize(lumaBytes + 2 * chromaBytes + kConvertBlock);
   std::uint8_t* ty = v.planes.data();
   std::uint8_t* tu = ty + lumaBytes;
   std::uint8_t* tv = tu + chromaBytes;
@@ -125,8 +130,25 @@ void TurnPart(Visible& v) {
                            v.turn > 0 ? libyuv::kRotate90 : libyuv::kRotate270);
 }
 
+// `count` rows of the turned part from row k, row k + dir * i being the i-th (dir 1 or -1; with count > 1
+// and dir 1, k is even, with dir -1 odd, so that the two rows of a chroma row are read together), pixels
+// [x, x + width) of each, as RGBA (R, G, B, A in memory) into `out`, `stride` bytes a row.
+void ConvertTurnedRows(const Visible& v, int k, int dir, int count, int x, int width, std::uint8_t* out,
+                       int stride) {
+  const int n = v.rowPixels;
+  const std::size_t lumaBytes = static_cast<std::size_t>(n) * v.partRows;
+  const std::size_t chromaBytes = static_cast<std::size_t>(n / 2) * (v.partRows / 2);
+  const int chromaStride = n / 2;
+  const std::uint8_t* y = v.planes.data() + static_cast<std::size_t>(k) * n + x;
+  const std::uint8_t* u =
+      v.planes.data() + lumaBytes + static_cast<std::size_t>(k / 2) * chromaStride + x / 2;
+  const std::uint8_t* vv = u + chromaBytes;
+  libyuv::J420ToABGR(y, dir * n, u, dir * chromaStride, vv, dir * chromaStride, out, stride, width, count);
+}
+
 // Rows [k, k + count) of the kept part, pixels [x, x + width) of each (k and x even when count > 1, so that
-// chroma pairs line up), as RGBA (R, G, B, A in memory) into `out`, `stride` bytes a row.
+// chroma pairs line up), as RGBA (R, G, B, A in memory) into `out`, `stride` bytes a row (negative: the rows
+// go upwards from `out`).
 void ConvertRows(const Visible& v, int k, int count, int x, int width, std::uint8_t* out, int stride) {
   const int n = v.rowPixels;
   if (v.turn == 0) {
@@ -137,14 +159,26 @@ void ConvertRows(const Visible& v, int k, int count, int x, int width, std::uint
     libyuv::NV12ToARGBMatrix(y, n, vu, n, out, stride, &libyuv::kYvuJPEGConstants, width, count);
     return;
   }
-  const std::size_t lumaBytes = static_cast<std::size_t>(n) * v.partRows;
-  const std::size_t chromaBytes = static_cast<std::size_t>(n / 2) * (v.partRows / 2);
-  const int chromaStride = n / 2;
-  const std::uint8_t* y = v.planes.data() + static_cast<std::size_t>(k) * n + x;
-  const std::uint8_t* u =
-      v.planes.data() + lumaBytes + static_cast<std::size_t>(k / 2) * chromaStride + x / 2;
-  const std::uint8_t* vv = u + chromaBytes;
-  libyuv::J420ToABGR(y, n, u, chromaStride, vv, chromaStride, out, stride, width, count);
+  const int wide = (width + kConvertBlock - 1) / kConvertBlock * kConvertBlock;
+  const int rowBytes = 4 * width;
+  if (wide == width || width < kConvertBlock || count < 2 ||
+      (stride != rowBytes && (stride != -rowBytes || count % 2 != 0))) {
+    ConvertTurnedRows(v, k, 1, count, x, width, out, stride);
+    return;
+  }
+  // Rows that follow each other in the target, written top to bottom at the wider width: each row's extra
+  // pixels (fewer than a row's) land on the start of the row below, which is written next; the last row at
+  // its own width. Rows
+  // going upwards are read from the part's last row down instead (an even count keeps chroma pairs).
+  std::uint8_t* top = stride > 0 ? out : out + static_cast<std::ptrdiff_t>(count - 1) * stride;
+  std::uint8_t* last = top + static_cast<std::ptrdiff_t>(count - 1) * rowBytes;
+  if (stride > 0) {
+    ConvertTurnedRows(v, k, 1, count - 1, x, wide, top, rowBytes);
+    ConvertTurnedRows(v, k + count - 1, 1, 1, x, width, last, rowBytes);
+  } else {
+    ConvertTurnedRows(v, k + count - 1, -1, count - 1, x, wide, top, rowBytes);
+    ConvertTurnedRows(v, k, 1, 1, x, width, last, rowBytes);
+  }
 }
 
 // The shuffle groups for the column table, when every group of four target pixels reads within four

@@ -2,6 +2,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
+#include <string>
+#include <vector>
 
 #include "platform/engine/Engine.h"
 #include "platform/engine/SceneObject.h"
@@ -91,6 +94,60 @@ TEST_F(DynamicsTest, DisablingAColliderInsideReportsExit) {
   EXPECT_EQ(events.events.back(), "exit body") << "a collider switched off inside the trigger has left it";
   engine.RunFrame();
   EXPECT_EQ(events.events.size(), 2u);
+}
+
+// A fixed step after frames in which nothing of the world changed takes its last sync as it stands; each kind
+// of change in between must still reach the step that follows it.
+TEST_F(DynamicsTest, AChangeAfterQuietStepsIsTakenByTheNextStep) {
+  struct Case {
+    const char* change;
+    std::function<void(SceneObject& zone, BoxCollider& box)> make;
+  };
+  const Case cases[] = {
+      {"the zone moved onto the body",
+       [](SceneObject& zone, BoxCollider&) {
+         zone.transform().SetPosition({0, 0, 0});
+       }},
+      {"the zone's box grown over the body",
+       [](SceneObject&, BoxCollider& box) {
+         box.SetSize({10, 2, 2});
+       }},
+      {"the zone's object scaled over the body",
+       [](SceneObject& zone, BoxCollider&) {
+         zone.transform().SetLocalScale({5, 1, 1});
+       }},
+      {"the zone's object switched on", [](SceneObject& zone, BoxCollider&) { zone.SetActive(true); }},
+      {"the zone's collider switched on", [](SceneObject&, BoxCollider& box) { box.SetEnabled(true); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.change);
+    auto zone = SceneObject::Create("zone");
+    zone->transform().SetPosition({3, 0, 0});  // clear of the body: 1 m wide, 3 m away
+    auto& box = zone->AddComponent<BoxCollider>();
+    box.SetTrigger(true);
+    auto& events = zone->AddComponent<Recorder>();
+    auto body = SceneObject::Create("body");
+    body->AddComponent<SphereCollider>().SetRadius(0.25f);
+    body->AddComponent<Rigidbody>().SetKinematic(true);
+    const std::string change = c.change;
+    if (change == "the zone's box grown over the body" ||
+        change == "the zone's object scaled over the body") {
+      zone->transform().SetPosition({2, 0, 0});  // 2 m off: a five-fold width reaches the body
+    } else if (change == "the zone's object switched on") {
+      zone->transform().SetPosition({0, 0, 0});
+      zone->SetActive(false);
+    } else if (change == "the zone's collider switched on") {
+      zone->transform().SetPosition({0, 0, 0});
+      box.SetEnabled(false);
+    }
+    engine.RunFrames(4);  // quiet steps: nothing changes in between
+    ASSERT_TRUE(events.events.empty());
+    c.make(*zone.get(), box);
+    engine.RunFrame();
+    EXPECT_EQ(events.events, (std::vector<std::string>{"enter body"}));
+    SceneObject::DestroyImmediate(zone.get());
+    SceneObject::DestroyImmediate(body.get());
+  }
 }
 
 TEST_F(DynamicsTest, TriggersNeedARigidBodyOnOneSide) {
