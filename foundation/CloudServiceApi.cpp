@@ -74,9 +74,17 @@ void AppendText(const ordered_json& value, std::string& out) {
   }
 }
 
-void AppendBase64Member(const CloudServiceApi::Base64Member& member, std::string& out) {
-  AppendLeaf(ordered_json(member.key), out);
-  out += ":\"";
+// `"key":` of an object's member, after a comma unless it is the object's first (`first` then turns false).
+void AppendKey(const std::string& key, bool& first, std::string& out) {
+  if (!first) out += ',';
+  first = false;
+  AppendLeaf(ordered_json(key), out);
+  out += ':';
+}
+
+void AppendBase64Member(const CloudServiceApi::Base64Member& member, bool& first, std::string& out) {
+  AppendKey(member.key, first, out);
+  out += '"';
   if (member.bytes) platform::io::Base64::AppendTo(*member.bytes, out);
   out += '"';
 }
@@ -88,19 +96,12 @@ void AppendObject(const ordered_json& value, const std::string* object,
   out += '{';
   bool first = true;
   for (const auto& [key, member] : value.items()) {
-    if (!first) out += ',';
-    first = false;
-    AppendLeaf(ordered_json(key), out);
-    out += ':';
+    AppendKey(key, first, out);
     AppendJson(member, out);
   }
   if (object) {
-    for (const CloudServiceApi::Base64Member& member : extra) {
-      if (member.object != *object) continue;
-      if (!first) out += ',';
-      first = false;
-      AppendBase64Member(member, out);
-    }
+    for (const CloudServiceApi::Base64Member& member : extra)
+      if (member.object == *object) AppendBase64Member(member, first, out);
   }
   out += '}';
 }
@@ -129,10 +130,7 @@ void AppendPayload(const ordered_json& payload, const CloudServiceApi::Base64Mem
   out += '{';
   bool first = true;
   for (const auto& [key, member] : payload.items()) {
-    if (!first) out += ',';
-    first = false;
-    AppendLeaf(ordered_json(key), out);
-    out += ':';
+    AppendKey(key, first, out);
     if (member.is_object()) {
       AppendObject(member, &key, extra, out);
     } else {
@@ -144,10 +142,7 @@ void AppendPayload(const ordered_json& payload, const CloudServiceApi::Base64Mem
     if (payload.contains(member.object) || std::find(made.begin(), made.end(), member.object) != made.end())
       continue;
     made.push_back(member.object);
-    if (!first) out += ',';
-    first = false;
-    AppendLeaf(ordered_json(member.object), out);
-    out += ':';
+    AppendKey(member.object, first, out);
     AppendObject(ordered_json::object(), &member.object, extra, out);
   }
   out += '}';
@@ -684,13 +679,12 @@ std::string CloudServiceApi::TransferBody(const std::string& requestUrl, const s
   std::string out;
   out.reserve(TextSize(body) + TextSize(payload) + TextSize(members) + 16);
   out += '{';
+  bool first = true;
   for (const auto& [key, member] : body.items()) {
-    AppendLeaf(ordered_json(key), out);
-    out += ':';
+    AppendKey(key, first, out);
     AppendJson(member, out);
-    out += ',';
   }
-  out += "\"payload\":";
+  AppendKey("payload", first, out);
   // A null payload becomes an object, as setting payload[object][key] on it would make it.
   AppendPayload(payload.is_object() ? payload : ordered_json::object(), members, out);
   out += '}';
