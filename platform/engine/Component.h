@@ -25,6 +25,7 @@
 // re-pointed into the copied tree automatically; OnCloned() can fix anything else (raw pointers).
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -51,10 +52,12 @@ class Component : public EngineObject {
   virtual void Awake() {}
   virtual void OnEnable() {}
   virtual void Start() {}
-  virtual void FixedUpdate() {}
-  virtual void Update() {}
-  virtual void LateUpdate() {}
-  virtual void OnGUI() {}
+  // The defaults do nothing and say so, so that the engine's per-frame passes skip the types without the
+  // hook. An override that calls one of these counts as having none.
+  virtual void FixedUpdate() { unusedPasses_ |= kFixedUpdatePass; }
+  virtual void Update() { unusedPasses_ |= kUpdatePass; }
+  virtual void LateUpdate() { unusedPasses_ |= kLateUpdatePass; }
+  virtual void OnGUI() { unusedPasses_ |= kOnGUIPass; }
   virtual void OnDisable() {}
   virtual void OnDestroy() {}
   virtual void OnApplicationPause(bool paused) { (void)paused; }
@@ -174,6 +177,10 @@ class Component : public EngineObject {
   bool startQueued_ = false;
   bool awakeQueued_ = false;
   bool isTransform_ = false;
+  // The per-frame passes, as bits: those whose default hook ran on this component (its type has none).
+  static constexpr std::uint8_t kFixedUpdatePass = 1, kUpdatePass = 2, kLateUpdatePass = 4, kOnGUIPass = 8,
+                                kEveryPass = 15;
+  std::uint8_t unusedPasses_ = 0;
   std::size_t updateIndex_ = 0;                           // position in the engine's creation-order list
   int listKind_ = 0;                                      // 0: in no list
   ComponentList* list_ = nullptr;                         // the list it is in, while enabled

@@ -6,6 +6,7 @@
 #include <cassert>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <limits>
 #include <optional>
 #include <typeinfo>
@@ -133,6 +134,7 @@ Engine::~Engine() {
   hooks_.clear();
   objects_.clear();
   components_.clear();
+  ticks_.clear();
   resources_->SetTemplateLookup(nullptr);
   // Jobs may still post to the main thread queue: stop them, then drop what they posted.
   workers_->Shutdown();
@@ -317,6 +319,7 @@ void Engine::RunStartPhase() {
     c->startQueued_ = false;
     if (c->started_ || !c->enableNotified_) continue;  // disabled meanwhile: queued again on enable
     c->started_ = true;
+    UpdateTicks(*c);
     SafeCall(
         "Start", [&] { c->Start(); }, c);
   }
@@ -330,15 +333,32 @@ inline bool Ticks(const Component* c) {
 }
 }  // namespace
 
+void Engine::RunPass(std::uint8_t pass, const char* what, void (Component::*hook)()) {
+  // Most components have no hook in a pass: their entries are skipped eight at a time.
+  const std::uint64_t inPass = pass * 0x0101010101010101ull;
+  for (std::size_t i = 0; i < ticks_.size(); ++i) {
+    if (i % 8 == 0 && i + 8 <= ticks_.size()) {
+      std::uint64_t eight;
+      std::memcpy(&eight, ticks_.data() + i, sizeof eight);
+      if ((eight & inPass) == 0) {
+        i += 7;
+        continue;
+      }
+    }
+    if (!(ticks_[i] & pass)) continue;
+    Component* c = components_[i];
+    SafeCall(
+        what, [&] { (c->*hook)(); }, c);
+    // The default hook ran: the component's type has none, and the pass skips it from now on. (A component
+    // destroyed by its own hook has left its slot.)
+    if (components_[i] == c && (c->unusedPasses_ & pass)) ticks_[i] &= static_cast<std::uint8_t>(~pass);
+  }
+}
+
 void Engine::RunFixedSteps(int steps) {
   for (int s = 0; s < steps; ++s) {
     clock_.BeginFixedStep();
-    for (std::size_t i = 0; i < components_.size(); ++i) {
-      Component* c = components_[i];
-      if (!c || c->isTransform_ || !c->started_ || !c->enableNotified_) continue;
-      SafeCall(
-          "FixedUpdate", [&] { c->FixedUpdate(); }, c);
-    }
+    RunPass(Component::kFixedUpdatePass, "FixedUpdate", &Component::FixedUpdate);
     RunHooks(FramePhase::FixedStep);
     routines_->ResumeFixedStep();
     clock_.EndFixedStep();
@@ -346,30 +366,15 @@ void Engine::RunFixedSteps(int steps) {
 }
 
 void Engine::RunUpdate() {
-  for (std::size_t i = 0; i < components_.size(); ++i) {
-    Component* c = components_[i];
-    if (!c || c->isTransform_ || !c->started_ || !c->enableNotified_) continue;
-    SafeCall(
-        "Update", [&] { c->Update(); }, c);
-  }
+  RunPass(Component::kUpdatePass, "Update", &Component::Update);
 }
 
 void Engine::RunLateUpdate() {
-  for (std::size_t i = 0; i < components_.size(); ++i) {
-    Component* c = components_[i];
-    if (!c || c->isTransform_ || !c->started_ || !c->enableNotified_) continue;
-    SafeCall(
-        "LateUpdate", [&] { c->LateUpdate(); }, c);
-  }
+  RunPass(Component::kLateUpdatePass, "LateUpdate", &Component::LateUpdate);
 }
 
 void Engine::RunOnGUI() {
-  for (std::size_t i = 0; i < components_.size(); ++i) {
-    Component* c = components_[i];
-    if (!c || c->isTransform_ || !c->started_ || !c->enableNotified_) continue;
-    SafeCall(
-        "OnGUI", [&] { c->OnGUI(); }, c);
-  }
+  RunPass(Component::kOnGUIPass, "OnGUI", &Component::OnGUI);
 }
 
 void Engine::RunDeferredDestroys() {
@@ -393,8 +398,11 @@ void Engine::Compact() {
   if (deadSlots_ == 0) return;
   deadSlots_ = 0;
   std::erase(components_, nullptr);
-  for (std::size_t i = 0; i < components_.size(); ++i)
+  ticks_.assign(components_.size(), 0);
+  for (std::size_t i = 0; i < components_.size(); ++i) {
     components_[i]->updateIndex_ = i;
+    UpdateTicks(*components_[i]);
+  }
   std::erase_if(objects_, [](const std::unique_ptr<SceneObject>& o) { return !o; });
   for (std::size_t i = 0; i < objects_.size(); ++i)
     objects_[i]->objectIndex_ = i;
@@ -454,6 +462,8 @@ SceneObject& Engine::NewObject(std::string name) {
 void Engine::RegisterComponent(Component& c) {
   c.updateIndex_ = components_.size();
   components_.push_back(&c);
+  ticks_.push_back(0);
+  UpdateTicks(c);
   ++liveComponents_;
 }
 
@@ -465,10 +475,18 @@ void Engine::ReleaseComponent(Component& c) {
   LogContext::Forget(&c);
   if (c.updateIndex_ < components_.size() && components_[c.updateIndex_] == &c) {
     components_[c.updateIndex_] = nullptr;
+    ticks_[c.updateIndex_] = 0;
     ++deadSlots_;
   }
   --liveComponents_;
   c.token_->object = nullptr;
+}
+
+void Engine::UpdateTicks(const Component& c) {
+  if (c.updateIndex_ < components_.size() && components_[c.updateIndex_] == &c)
+    ticks_[c.updateIndex_] = !c.isTransform_ && c.started_ && c.enableNotified_
+                                 ? static_cast<std::uint8_t>(Component::kEveryPass & ~c.unusedPasses_)
+                                 : 0;
 }
 
 void Engine::QueueStart(Component& c) {
@@ -498,6 +516,7 @@ void Engine::AwakeAndEnable(Component& c) {
 void Engine::Enable(Component& c) {
   if (c.enableNotified_) return;
   c.enableNotified_ = true;
+  UpdateTicks(c);
   if (c.listKind_ != 0) ListOfKind(c.listKind_).Add(c);
   Handle<Component> alive(&c);
   SafeCall(
@@ -519,6 +538,7 @@ const std::vector<Component*>& Engine::EnabledOfKind(int kind) {
 void Engine::Disable(Component& c) {
   if (!c.enableNotified_) return;
   c.enableNotified_ = false;
+  UpdateTicks(c);
   if (c.list_) c.list_->Remove(c);
   SafeCall(
       "OnDisable", [&] { c.OnDisable(); }, &c);
@@ -754,7 +774,7 @@ Handle<SceneObject> Engine::Clone(const SceneObject& original, Transform* parent
     dst.transform().localPosition_ = srcT.localPosition_;
     dst.transform().localRotation_ = srcT.localRotation_;
     dst.transform().localScale_ = srcT.localScale_;
-    Transform::Moved();
+    dst.transform().Moved();
     map.Add(&srcT, &dst.transform());
     copies.emplace_back(&srcT, &dst.transform());
     if (dstParent) dst.transform().Link(dstParent);
@@ -798,7 +818,7 @@ Handle<SceneObject> Engine::Clone(const SceneObject& original, Transform* parent
     } else {
       root.transform().localPosition_ = worldPosition;
       root.transform().localRotation_ = worldRotation;
-      Transform::Moved();
+      root.transform().Moved();
     }
     if (position) root.transform().SetPosition(*position);
     if (rotation) root.transform().SetRotation(*rotation);

@@ -211,6 +211,11 @@ class Engine {
   void RegisterComponent(Component& c);
   ComponentList& ListOfKind(int kind);
   void QueueStart(Component& c);
+  // One per-frame pass: `hook` on every component whose entry of ticks_ has the `pass` bit, in creation
+  // order.
+  void RunPass(std::uint8_t pass, const char* what, void (Component::*hook)());
+  // Brings c's entry of ticks_ in line with its state.
+  void UpdateTicks(const Component& c);
   // Delivers Awake/OnEnable to components of `object` (and, recursively, children) that became active.
   void Activate(SceneObject& object);
   void Deactivate(SceneObject& object);
@@ -246,6 +251,10 @@ class Engine {
 
   std::vector<std::unique_ptr<SceneObject>> objects_;
   std::vector<Component*> components_;
+  // One entry per slot of components_: the per-frame passes (Component's pass bits) its component gets, none
+  // unless it is started, enabled on an active object and not a transform, and only those its type has a
+  // hook for. The passes over all components read these bytes, not the scattered components themselves.
+  std::vector<std::uint8_t> ticks_;
   std::vector<Handle<Component>> pendingStart_;
   std::vector<Handle<Component>> pendingAwake_;
   std::vector<DeferredDestroy> deferredDestroys_;

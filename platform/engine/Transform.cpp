@@ -19,15 +19,16 @@ Vector3 DivideScale(const Vector3& v, const Vector3& s) {
 }  // namespace
 
 Transform::Transform() {
-  Moved();
+  Relinked();
 }
 
 Transform::Transform(const Transform& other)
     : Component(other),
       localPosition_(other.localPosition_),
       localRotation_(other.localRotation_),
-      localScale_(other.localScale_) {
-  Moved();
+      localScale_(other.localScale_),
+      placedByLayout_(other.placedByLayout_) {
+  Relinked();
 }
 
 Transform::~Transform() = default;
@@ -35,7 +36,7 @@ Transform::~Transform() = default;
 // --- Hierarchy --------------------------------------------------------------------------------------
 
 void Transform::Link(Transform* parent, int index) {
-  Moved();
+  Relinked();
   parent_ = parent;
   if (!parent) return;
   auto& siblings = parent->children_;
@@ -48,14 +49,14 @@ void Transform::Link(Transform* parent, int index) {
 
 void Transform::Unlink() {
   if (!parent_) return;
-  Moved();
+  Relinked();
   auto& siblings = parent_->children_;
   siblings.erase(std::remove(siblings.begin(), siblings.end(), this), siblings.end());
   parent_ = nullptr;
 }
 
 void Transform::TakeOver(Transform& old) {
-  Moved();
+  Relinked();
   localPosition_ = old.localPosition_;
   localRotation_ = old.localRotation_;
   localScale_ = old.localScale_;

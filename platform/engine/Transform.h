@@ -98,6 +98,10 @@ class Transform : public Component {
   // no world pose anywhere has changed. Lets a reader of many poses (the physics world before a ray cast)
   // skip reading them when nothing moved.
   static std::uint64_t poseChanges() { return poseChanges_; }
+  // Grows whenever a transform that a layout places (a UI rectangle) has its local pose changed outside a
+  // layout, a transform is made, or any transform's parent or place among its siblings changes: while it
+  // stands, laying out a UI tree again would change nothing in it (if its other inputs stand too).
+  static std::uint64_t layoutChanges() { return layoutChanges_; }
 
   // --- Conversions ----------------------------------------------------------------------------------
   Matrix4x4 localToWorldMatrix() const;
@@ -109,6 +113,19 @@ class Transform : public Component {
   Vector3 TransformVector(const Vector3& localVector) const;  // rotation and scale
   Vector3 InverseTransformVector(const Vector3& worldVector) const;
 
+ protected:
+  // For transforms that a layout places: their pose changes count in layoutChanges.
+  void SetPlacedByLayout() { placedByLayout_ = true; }
+  // While one lives, the poses a layout writes do not count in layoutChanges (laying out again would write
+  // the same).
+  class LayoutWriting {
+   public:
+    LayoutWriting() { ++layoutWriting_; }
+    ~LayoutWriting() { --layoutWriting_; }
+    LayoutWriting(const LayoutWriting&) = delete;
+    LayoutWriting& operator=(const LayoutWriting&) = delete;
+  };
+
  private:
   friend class SceneObject;
   friend class Engine;
@@ -117,14 +134,25 @@ class Transform : public Component {
   void Unlink();
   // Takes over the hierarchy and pose of the transform it replaces.
   void TakeOver(Transform& old);
-  static void Moved() { ++poseChanges_; }
+  void Moved() {
+    ++poseChanges_;
+    if (placedByLayout_ && layoutWriting_ == 0) ++layoutChanges_;
+  }
+  // The hierarchy changed, or a transform came.
+  static void Relinked() {
+    ++poseChanges_;
+    ++layoutChanges_;
+  }
   static inline std::uint64_t poseChanges_ = 0;  // main thread, as every transform
+  static inline std::uint64_t layoutChanges_ = 0;
+  static inline int layoutWriting_ = 0;
 
   Transform* parent_ = nullptr;
   std::vector<Transform*> children_;
   Vector3 localPosition_;
   Quaternion localRotation_;
   Vector3 localScale_ = Vector3::one();
+  bool placedByLayout_ = false;
 };
 
 }  // namespace platform::engine

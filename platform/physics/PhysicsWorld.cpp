@@ -49,6 +49,28 @@ bool SamePose(const btTransform& a, const btTransform& b) {
   return a.getOrigin() == b.getOrigin() && a.getRotation() == b.getRotation();
 }
 
+// A body already in the world put where its transform is: a kinematic body follows its transform; a dynamic
+// one moved by code (not by the last step) goes where it was put.
+void FollowTransform(btCollisionWorld& world, RigidbodyState& s, const btTransform& pose) {
+  if (!s.kinematicInWorld && s.hasLastWritten && SamePose(pose, s.lastWritten)) return;
+  if (!SamePose(pose, s.body->getWorldTransform())) {
+    s.body->setWorldTransform(pose);
+    s.body->setInterpolationWorldTransform(pose);
+    world.updateSingleAabb(s.body.get());
+    s.body->activate(true);
+  }
+  s.lastWritten = pose;
+  s.hasLastWritten = true;
+}
+
+// The body's motion settings, which are plain fields: taken before every step. Bullet's own world gravity
+// reaches every active body, also those that ignore gravity, and is set again here.
+void ApplyMotionSettings(const Rigidbody& rb, RigidbodyState& s, const btVector3& gravity) {
+  // Engine drag d slows as 1 / (1 + d dt); Bullet damping k as (1 - k)^dt: equal for dt = 1 s.
+  s.body->setDamping(rb.drag / (1.0f + rb.drag), rb.angularDrag / (1.0f + rb.angularDrag));
+  s.body->setGravity(rb.useGravity && !s.kinematicInWorld ? gravity : btVector3(0, 0, 0));
+}
+
 const BodyOwner* OwnerOf(const btCollisionObject* o) {
   return static_cast<const BodyOwner*>(o->getUserPointer());
 }
@@ -292,19 +314,56 @@ void PhysicsWorld::SyncForQueryAfterChange() {
   const std::uint64_t poses = platform::engine::Transform::poseChanges();
   const std::uint64_t meshEdits = platform::render::Mesh::edits();
   // The components listed are all still registered while the change count stands (leaving counts).
-  const auto& placements = impl_->placements;
   const auto& meshes = impl_->meshVersions;
-  const bool unchanged =
-      changes_ == syncedChanges_ &&
-      std::none_of(placements.begin(), placements.end(), [](const auto& p) { return p.Moved(); }) &&
-      std::all_of(meshes.begin(), meshes.end(),
-                  [](const auto& m) { return m.first->shapeVersion() == m.second; });
-  if (!unchanged) {
+  const bool settled = changes_ == syncedChanges_ &&
+                       std::all_of(meshes.begin(), meshes.end(),
+                                   [](const auto& m) { return m.first->shapeVersion() == m.second; });
+  if (!settled) {
     Sync();
     return;
   }
+  // At most moves (an object carrying the phone's camera moves every frame): each moved component's pose
+  // alone, so that the cost is per move, not per collider in the world.
+  for (std::size_t i = 0; i < impl_->placements.size(); ++i) {
+    if (impl_->placements[i].Moved() && !TakeMove(i)) {
+      Sync();
+      return;
+    }
+  }
   syncedPoses_ = poses;
   syncedMeshEdits_ = meshEdits;
+}
+
+bool PhysicsWorld::TakeMove(std::size_t index) {
+  Impl::Placement& placement = impl_->placements[index];
+  const platform::engine::Transform& t = placement.component->transform();
+  const Vector3 scale = t.lossyScale();
+  // A new scale is a new shape.
+  if (!(scale.x == placement.scale.x && scale.y == placement.scale.y && scale.z == placement.scale.z))
+    return false;
+  const btTransform pose = PoseOf(t);
+  auto& world = impl_->world;
+  // Placements list the colliders, then the bodies, as the last sync found them.
+  const std::size_t colliders = impl_->colliders.size();
+  if (index < colliders) {
+    ColliderBody& b = *impl_->colliders[index]->body_;
+    // Out of the world: carried by a body (which is placed itself) or without a shape.
+    if (b.inWorld) {
+      // A static mesh is also placed in the scene of all static meshes, which the whole sync rebuilds.
+      if (b.rayMesh) return false;
+      if (!SamePose(b.object->getWorldTransform(), pose)) {
+        b.object->setWorldTransform(pose);
+        world.updateSingleAabb(b.object.get());
+      }
+    }
+  } else {
+    RigidbodyState& s = *impl_->bodies[index - colliders]->state_;
+    if (!s.inWorld) return false;
+    FollowTransform(world, s, pose);
+  }
+  placement.position = t.position();
+  placement.rotation = t.rotation();
+  return true;
 }
 
 void PhysicsWorld::TakeFinishedBuilds() {
@@ -460,8 +519,7 @@ void PhysicsWorld::Sync() {
     if (trigger) flags |= btCollisionObject::CF_NO_CONTACT_RESPONSE;
     s.body->setCollisionFlags(flags);
     if (kinematic) s.body->setActivationState(DISABLE_DEACTIVATION);
-    // Engine drag d slows as 1 / (1 + d dt); Bullet damping k as (1 - k)^dt: equal for dt = 1 s.
-    s.body->setDamping(rb->drag / (1.0f + rb->drag), rb->angularDrag / (1.0f + rb->angularDrag));
+    ApplyMotionSettings(*rb, s, world.getGravity());
 
     const btTransform pose = PoseOf(rb->transform());
     if (!s.inWorld) {
@@ -475,18 +533,9 @@ void PhysicsWorld::Sync() {
       }
       s.lastWritten = pose;
       s.hasLastWritten = true;
-    } else if (kinematic || !s.hasLastWritten || !SamePose(pose, s.lastWritten)) {
-      // Kinematic bodies follow their transform; a dynamic body moved by code goes where it was put.
-      if (!SamePose(pose, s.body->getWorldTransform())) {
-        s.body->setWorldTransform(pose);
-        s.body->setInterpolationWorldTransform(pose);
-        world.updateSingleAabb(s.body.get());
-        s.body->activate(true);
-      }
-      s.lastWritten = pose;
-      s.hasLastWritten = true;
+    } else {
+      FollowTransform(world, s, pose);
     }
-    s.body->setGravity(rb->useGravity && !kinematic ? world.getGravity() : btVector3(0, 0, 0));
   }
 }
 
@@ -502,6 +551,7 @@ void PhysicsWorld::Step(float seconds) {
           s.pendingAngularImpulse = btVector3(0, 0, 0);
       continue;
     }
+    ApplyMotionSettings(*rb, s, world.getGravity());
     btRigidBody& body = *s.body;
     const bool pushed = !s.pendingForce.fuzzyZero() || !s.pendingTorque.fuzzyZero() ||
                         !s.pendingImpulse.fuzzyZero() || !s.pendingVelocityChange.fuzzyZero() ||

@@ -4,6 +4,7 @@
 // the collider components and Rigidbody. Main thread.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -76,6 +77,9 @@ class PhysicsWorld {
   PhysicsWorld();
   // The part of SyncForQuery after some change anywhere: whether it is one of ours.
   void SyncForQueryAfterChange();
+  // Takes the move of the component at `index` of the last sync's placements when only its pose changed.
+  // False when the move needs the whole sync (a new scale, a static mesh moved).
+  bool TakeMove(std::size_t index);
   struct RayQuery;
   struct StaticMeshHit;
   // The static mesh colliders' hits of a query, filtered like Bullet's: the nearest one into `nearest`, or,

@@ -69,14 +69,25 @@ void Canvas::DriveRootRect(RectTransform& rect) const {
 }
 
 void Canvas::ApplyLayout() {
-  if (auto* rect = RectTransform::Of(gameObject())) rect->ApplyLayout();
+  auto* rect = RectTransform::Of(gameObject());
+  if (!rect) return;
+  const Vector2 screen = screenSize();
+  const float scale = scaleFactor();
+  rect->ApplyLayout();
+  laidOut_ = LaidOut{screen.x, screen.y, scale, engine::Transform::layoutChanges()};
 }
 
 void Canvas::OnEnable() {
-  // Screen size and scaler settings may change between frames; lay the tree out again once input
-  // is applied, so hit tests and reads in Update see the new geometry.
+  // Screen size and scaler settings may change between frames, and code may move or re-parent a
+  // rectangle: lay the tree out again once input is applied, so hit tests and reads in Update see the new
+  // geometry. Unless none of that changed since the last layout: the same layout again changes nothing.
   layoutHook_.Set(engine::FramePhase::AfterInput, [this] {
-    if (isRootCanvas()) ApplyLayout();
+    if (!isRootCanvas()) return;
+    const Vector2 screen = screenSize();
+    if (laidOut_ && laidOut_->screenX == screen.x && laidOut_->screenY == screen.y &&
+        laidOut_->scale == scaleFactor() && laidOut_->stamp == engine::Transform::layoutChanges())
+      return;
+    ApplyLayout();
   });
   ApplyLayout();
 }

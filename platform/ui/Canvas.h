@@ -5,6 +5,9 @@
 // own setting. Nothing is drawn. Main thread.
 #pragma once
 
+#include <cstdint>
+#include <optional>
+
 #include "platform/engine/Component.h"
 #include "platform/engine/Vector2.h"
 #include "platform/ui/FrameHookSlot.h"
@@ -49,7 +52,8 @@ class Canvas : public engine::Component {
   static engine::Vector2 screenSize();
 
   // Re-applies the layout of the whole tree under this canvas (also run for every root canvas at
-  // the start of each frame, so screen changes reach the layout before input is handled).
+  // the start of each frame when anything it depends on may have changed, so screen changes reach the
+  // layout before input is handled).
   void ApplyLayout();
 
   void OnEnable() override;
@@ -67,6 +71,14 @@ class Canvas : public engine::Component {
   float scaleFactor_ = 1.0f;
   float referencePixelsPerUnit_ = 100.0f;
   FrameHookSlot layoutHook_;
+  // What the last layout of the whole tree was worked out from. While the screen, the scale factor and the
+  // transforms' layout stamp stand, laying the tree out again would change nothing, and the frame's layout
+  // is skipped.
+  struct LaidOut {
+    float screenX, screenY, scale;
+    std::uint64_t stamp;
+  };
+  std::optional<LaidOut> laidOut_;
 };
 
 }  // namespace platform::ui

@@ -122,6 +122,7 @@ RectTransform::Rect RectTransform::rect() const {
 }
 
 void RectTransform::ApplySelf() {
+  const LayoutWriting writing;
   bool underCanvas = CanvasAbove();
   ApplySelfIn(ParentRect(), underCanvas);
 }
@@ -145,6 +146,7 @@ RectTransform::Rect RectTransform::ApplySelfIn(const Rect& parentRect, bool& und
 }
 
 void RectTransform::ApplyLayout() {
+  const LayoutWriting writing;
   bool underCanvas = CanvasAbove();
   const Rect rect = ApplySelfIn(ParentRect(), underCanvas);
   ApplyBelow(*this, rect, underCanvas);

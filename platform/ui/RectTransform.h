@@ -30,7 +30,7 @@ class RectTransform : public engine::Transform {
 
   enum class Axis { Horizontal = 0, Vertical = 1 };
 
-  RectTransform() = default;
+  RectTransform() { SetPlacedByLayout(); }
   RectTransform(const RectTransform&) = default;
 
   // The RectTransform of `object`, or nullptr when it has a plain Transform.

@@ -2,7 +2,10 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <stdexcept>
+#include <string>
+#include <vector>
 
 #include "platform/engine/AppLifecycle.h"
 #include "platform/engine/Engine.h"
@@ -171,6 +174,75 @@ TEST(FrameOrder, UpdateFollowsCreationOrderAndNewComponentsStartNextFrame) {
   engine.RunFrame();
   EXPECT_THAT(testkit::Filter(*journal, "late."),
               ElementsAre("late.Start", "late.FixedUpdate", "late.Update", "late.LateUpdate", "late.OnGUI"));
+}
+
+// Has one per-frame hook of the four.
+class LateOnly : public Component {
+ public:
+  explicit LateOnly(std::shared_ptr<Journal> journal) : journal_(std::move(journal)) {}
+  void LateUpdate() override { journal_->push_back(name() + ".LateUpdate"); }
+
+ private:
+  std::shared_ptr<Journal> journal_;
+};
+
+// Hooks of one pass in the order they ran, without the component's name.
+std::vector<std::string> PassOf(const Journal& journal, const std::string& hook) {
+  std::vector<std::string> out;
+  for (const auto& e : journal) {
+    const auto dot = e.find('.');
+    if (dot != std::string::npos && e.substr(dot + 1) == hook) out.push_back(e.substr(0, dot));
+  }
+  return out;
+}
+
+// The per-frame passes call each hook a component's type has, in creation order, and skip the hooks it lacks;
+// that stays so while components are switched off and on, destroyed, and their slots closed up.
+TEST(FrameOrder, EachPassCallsTheHooksATypeHasThroughSwitchesAndDestroys) {
+  Engine engine;
+  auto journal = std::make_shared<Journal>();
+  auto a = SceneObject::Create("a");
+  a->AddComponent<Recorder>(journal, "a");
+  auto b = SceneObject::Create("b");
+  b->AddComponent<LateOnly>(journal);
+  auto c = SceneObject::Create("c");
+  auto& cRecorder = c->AddComponent<Recorder>(journal, "c");
+  engine.RunFrames(2);
+  EXPECT_THAT(PassOf(*journal, "Update"), ElementsAre("a", "c", "a", "c"));
+  EXPECT_THAT(PassOf(*journal, "LateUpdate"), ElementsAre("a", "b", "c", "a", "b", "c"));
+
+  struct Step {
+    const char* change;
+    std::function<void()> make;
+    std::vector<std::string> updates, lateUpdates;
+  };
+  const Step steps[] = {
+      {"a destroyed, b's object switched off",
+       [&] {
+         EngineObject::DestroyImmediate(a.get());
+         b->SetActive(false);
+       },
+       {"c"},
+       {"c"}},
+      {"b's object switched back on", [&] { b->SetActive(true); }, {"c"}, {"b", "c"}},
+      {"c's component switched off", [&] { cRecorder.SetEnabled(false); }, {}, {"b"}},
+      {"c's component switched back on, a new one after it",
+       [&] {
+         cRecorder.SetEnabled(true);
+         SceneObject::Create("d")->AddComponent<Recorder>(journal, "d");
+       },
+       {"c", "d"},
+       {"b", "c", "d"}},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.change);
+    step.make();
+    engine.RunFrame();  // the new one starts here
+    journal->clear();
+    engine.RunFrame();
+    EXPECT_EQ(PassOf(*journal, "Update"), step.updates);
+    EXPECT_EQ(PassOf(*journal, "LateUpdate"), step.lateUpdates);
+  }
 }
 
 TEST(FrameOrder, HooksCanBeRemovedAlsoFromInsideAHook) {

@@ -150,6 +150,58 @@ TEST_F(DynamicsTest, AChangeAfterQuietStepsIsTakenByTheNextStep) {
   }
 }
 
+// A body's motion settings are fields that tell nobody when they change: each fixed step takes them as they
+// stand, also when nothing else changed since the last step or only poses did.
+TEST_F(DynamicsTest, ABodysSettingsChangedBetweenStepsAreTakenByTheNextStep) {
+  struct Case {
+    const char* change;
+    Vector3 velocity;  // before the change
+    Vector3 angularVelocity;
+    std::function<void(Rigidbody& body)> make;
+    std::function<void(const Rigidbody& body)> check;
+  };
+  const Case cases[] = {
+      {"gravity switched on for a body at rest",
+       {0, 0, 0},
+       {0, 0, 0},
+       [](Rigidbody& b) { b.useGravity = true; },
+       [](const Rigidbody& b) { EXPECT_LT(b.velocity().y, -0.5f) << "it falls"; }},
+      {"the world's gravity changed while a body ignores it",
+       {0, 0, 0},
+       {0, 0, 0},
+       [](Rigidbody&) {
+         Physics::SetGravity({0, -20, 0});
+       },
+       [](const Rigidbody& b) { EXPECT_EQ(b.velocity().y, 0.0f) << "it still ignores gravity"; }},
+      {"drag raised on a moving body",
+       {1, 0, 0},
+       {0, 0, 0},
+       [](Rigidbody& b) { b.drag = 100; },
+       [](const Rigidbody& b) { EXPECT_LT(b.velocity().x, 0.9f) << "it slows at once"; }},
+      {"drag raised on a turning body",
+       {0, 0, 0},
+       {0, 1, 0},
+       [](Rigidbody& b) { b.angularDrag = 100; },
+       [](const Rigidbody& b) { EXPECT_LT(b.angularVelocity().y, 0.9f) << "it slows its turn"; }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.change);
+    const Vector3 gravity = Physics::gravity();
+    auto ball = SceneObject::Create("ball");
+    ball->AddComponent<SphereCollider>().SetRadius(0.5f);
+    auto& body = ball->AddComponent<Rigidbody>();
+    body.useGravity = false;
+    body.SetVelocity(c.velocity);
+    body.SetAngularVelocity(c.angularVelocity);
+    engine.RunFrames(3);  // steps in which only the body's own pose changes
+    c.make(body);
+    engine.RunFrames(3);
+    c.check(body);
+    Physics::SetGravity(gravity);
+    SceneObject::DestroyImmediate(ball.get());
+  }
+}
+
 TEST_F(DynamicsTest, TriggersNeedARigidBodyOnOneSide) {
   auto zone = SceneObject::Create("zone");
   zone->AddComponent<BoxCollider>().SetTrigger(true);

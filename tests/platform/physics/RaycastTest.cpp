@@ -5,6 +5,7 @@
 #include <cmath>
 #include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "platform/engine/Engine.h"
@@ -442,6 +443,87 @@ TEST(RaycastChangeTest, ChangesBetweenTwoCastsAreSeenByTheSecond) {
     EXPECT_EQ(all.empty(), !c.hits) << "all hits agree";
     if (!all.empty()) {
       EXPECT_NEAR(all.front().distance, c.distance, 1e-3f);
+    }
+  }
+}
+
+// Between two casts only poses changed: the second sees where each box now is, whether it stands alone or a
+// kinematic body carries it, and whether or not a static mesh stands in the same world.
+TEST(RaycastChangeTest, MovesBetweenTwoCastsAreSeenByTheSecond) {
+  struct MoveCase {
+    const char* change;
+    std::function<void(SceneObject& box, SceneObject& holder)> apply;
+    bool hits;
+    float distance;  // of the second cast, when it hits
+  };
+  const MoveCase cases[] = {
+      {"moved",
+       [](SceneObject& b, SceneObject&) {
+         b.transform().SetPosition({0, 0, 14});
+       },
+       true, 13},
+      {"parent moved",
+       [](SceneObject&, SceneObject& h) {
+         h.transform().SetLocalPosition({0, 0, 5});
+       },
+       true, 13},
+      {"parent scaled",
+       [](SceneObject&, SceneObject& h) {
+         h.transform().SetLocalScale({1, 1, 2});
+       },
+       true, 17},
+      {"moved off the ray",
+       [](SceneObject& b, SceneObject&) {
+         b.transform().SetPosition({0, 30, 10});
+       },
+       false, 0},
+      {"parent turned away",
+       [](SceneObject&, SceneObject& h) {
+         h.transform().SetRotation(platform::engine::Quaternion::Euler(0, 180, 0));
+       },
+       false, 0},
+  };
+  struct World {
+    const char* name;
+    bool carried;
+    bool withMesh;  // a static mesh off the ray in the same world
+  };
+  const World worlds[] = {{"a box", false, false},
+                          {"a box on a kinematic body", true, false},
+                          {"a box beside a static mesh", false, true}};
+  for (const World& w : worlds) {
+    for (const MoveCase& c : cases) {
+      SCOPED_TRACE(std::string(w.name) + ", " + c.change);
+      Engine engine;
+      auto holder = SceneObject::Create("holder");
+      holder->transform().SetPosition({0, 0, 1});
+      auto box = SceneObject::Create("box");
+      box->SetLayer(12);
+      box->transform().SetParent(&holder->transform(), false);
+      box->transform().SetLocalPosition({0, 0, 9});
+      box->AddComponent<BoxCollider>().SetSize({4, 4, 2});
+      if (w.carried) box->AddComponent<Rigidbody>().SetKinematic(true);
+      Handle<SceneObject> aside;
+      if (w.withMesh) {
+        aside = SceneObject::Create("aside");
+        aside->SetLayer(12);
+        aside->transform().SetPosition({0, -50, 0});
+        aside->AddComponent<MeshCollider>().SetSharedMesh(Wall());
+      }
+      const Ray ray({0, 1, 0}, {0, 0, 1});
+      RaycastHit hit;
+      ASSERT_TRUE(Physics::Raycast(ray, hit, 100, 1 << 12, QueryTriggerInteraction::Ignore));
+      ASSERT_NEAR(hit.distance, 9, 1e-3f);
+      engine.RunFrames(2);  // fixed steps take the world as it stands
+      c.apply(*box, *holder);
+      const bool got = Physics::Raycast(ray, hit, 100, 1 << 12, QueryTriggerInteraction::Ignore);
+      EXPECT_EQ(got, c.hits);
+      if (got && c.hits) {
+        EXPECT_NEAR(hit.distance, c.distance, 1e-3f);
+      }
+      engine.RunFrame();
+      EXPECT_EQ(Physics::Raycast(ray, hit, 100, 1 << 12, QueryTriggerInteraction::Ignore), c.hits)
+          << "and after the next fixed step";
     }
   }
 }

@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
+#include <vector>
 
 #include "platform/engine/Engine.h"
 #include "platform/engine/Screen.h"
@@ -91,6 +93,68 @@ TEST(CanvasScalerTest, RootCanvasSpansTheScreenAndFollowsAResize) {
   scaler.SetEnabled(false);
   canvas.SetScaleFactor(2.0f);
   EXPECT_FLOAT_EQ(canvas.scaleFactor(), 2.0f) << "without an enabled scaler the canvas' own factor applies";
+}
+
+// The frame's layout of a root canvas is skipped while nothing it depends on changed; every change that
+// alters the layout must still reach the next frame's: what the frame left is what laying the tree out
+// afresh gives.
+TEST(CanvasScalerTest, TheFramesLayoutTakesEveryChangeSinceTheLastOne) {
+  Engine engine;
+  engine.screen().SetResolution(1080, 2340);
+  Canvas& canvas = UIObject::CreateCanvas("Canvas");
+  auto& scaler = *canvas.GetComponent<CanvasScaler>();
+  auto panel = UIObject::Create("Panel", &canvas.transform(), {0, 0}, {400, 400});
+  auto box = UIObject::Create("Box", &canvas.transform(), {-100, -50}, {200, 100}, {1, 1}, {1, 1});
+  auto label = UIObject::Create("Label", &box->transform(), {10, 0}, {50, 20}, {0, 0}, {0, 0});
+  engine.RunFrames(2);
+
+  struct Case {
+    const char* change;
+    std::function<void()> make;
+  };
+  const Case cases[] = {
+      {"a box moved by code",
+       [&] {
+         box->transform().SetLocalPosition({5, 5, 0});
+       }},
+      {"a nested rectangle moved by code",
+       [&] {
+         label->transform().SetPosition({1, 2, 3});
+       }},
+      {"the canvas moved by code",
+       [&] {
+         canvas.transform().SetLocalPosition({7, 7, 0});
+       }},
+      {"a box re-parented into the panel", [&] { box->transform().SetParent(&panel->transform(), false); }},
+      {"the screen turned", [&] { engine.screen().SetResolution(2340, 1080); }},
+      {"the scaler set to the screen size",
+       [&] {
+         scaler.SetUiScaleMode(CanvasScaler::ScaleMode::ScaleWithScreenSize);
+         scaler.SetReferenceResolution({1080, 2240});
+       }},
+      {"nothing", [] {}},
+  };
+  const auto poses = [&] {
+    std::vector<platform::engine::Vector3> out;
+    for (auto* t : {&canvas.transform(), &panel->transform(), &box->transform(), &label->transform()}) {
+      out.push_back(t->localPosition());
+      out.push_back(t->localScale());
+    }
+    return out;
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.change);
+    c.make();
+    engine.RunFrame();
+    const auto framed = poses();
+    canvas.ApplyLayout();
+    const auto afresh = poses();
+    for (std::size_t i = 0; i < framed.size(); ++i) {
+      EXPECT_EQ(framed[i].x, afresh[i].x) << i;
+      EXPECT_EQ(framed[i].y, afresh[i].y) << i;
+      EXPECT_EQ(framed[i].z, afresh[i].z) << i;
+    }
+  }
 }
 
 }  // namespace
