@@ -450,13 +450,7 @@ TEST(RaycastChangeTest, ChangesBetweenTwoCastsAreSeenByTheSecond) {
 // Between two casts only poses changed: the second sees where each box now is, whether it stands alone or a
 // kinematic body carries it, and whether or not a static mesh stands in the same world.
 TEST(RaycastChangeTest, MovesBetweenTwoCastsAreSeenByTheSecond) {
-  struct MoveCase {
-    const char* change;
-    std::function<void(SceneObject& box, SceneObject& holder)> apply;
-    bool hits;
-    float distance;  // of the second cast, when it hits
-  };
-  const MoveCase cases[] = {
+  const StaleCase cases[] = {
       {"moved",
        [](SceneObject& b, SceneObject&) {
          b.transform().SetPosition({0, 0, 14});
@@ -492,7 +486,7 @@ TEST(RaycastChangeTest, MovesBetweenTwoCastsAreSeenByTheSecond) {
                           {"a box on a kinematic body", true, false},
                           {"a box beside a static mesh", false, true}};
   for (const World& w : worlds) {
-    for (const MoveCase& c : cases) {
+    for (const StaleCase& c : cases) {
       SCOPED_TRACE(std::string(w.name) + ", " + c.change);
       Engine engine;
       auto holder = SceneObject::Create("holder");
