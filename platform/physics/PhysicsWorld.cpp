@@ -519,7 +519,6 @@ void PhysicsWorld::Sync() {
     if (trigger) flags |= btCollisionObject::CF_NO_CONTACT_RESPONSE;
     s.body->setCollisionFlags(flags);
     if (kinematic) s.body->setActivationState(DISABLE_DEACTIVATION);
-    ApplyMotionSettings(*rb, s, world.getGravity());
 
     const btTransform pose = PoseOf(rb->transform());
     if (!s.inWorld) {
@@ -536,6 +535,8 @@ void PhysicsWorld::Sync() {
     } else {
       FollowTransform(world, s, pose);
     }
+    // After adding: Bullet gives a body it adds the world's gravity.
+    ApplyMotionSettings(*rb, s, world.getGravity());
   }
 }
 
