@@ -51,16 +51,18 @@ TEST(FrameCauseTest, AHookIsChargedOnlyForItsOwnTimeNotForTheCallbacksInsideIt) 
   engine.SetCallbackTiming(true);
   auto& inner = SceneObject::Create("inner")->AddComponent<Slow>();
   // A hook that runs a component's callback inside it (as physics notifications run inside the step):
-  // 1 ms of its own, 5 ms inside the callback.
+  // 20 ms of its own, 30 ms inside the callback. The times are the wall clock's: a loaded machine can add a
+  // few milliseconds to the callback's, never the hook's 20.
   engine.AddFrameHook(FramePhase::AfterUpdate, [&] {
-    Spin(1);
+    Spin(20);
     engine.SafeCall(
-        "OnTriggerEnter", [] { Spin(5); }, &inner);
+        "OnTriggerEnter", [] { Spin(30); }, &inner);
   });
   engine.RunFrame();
   EXPECT_NE(engine.lastFrameCause().what.find("Slow.OnTriggerEnter on 'inner'"), std::string::npos)
       << engine.lastFrameCause().what;
-  EXPECT_LT(engine.lastFrameCause().milliseconds, 5.9) << "the callback's own time, not the hook's";
+  EXPECT_GE(engine.lastFrameCause().milliseconds, 30.0);
+  EXPECT_LT(engine.lastFrameCause().milliseconds, 40.0) << "the callback's own time, not the hook's";
 }
 
 TEST(FrameCauseTest, OffByDefault) {
