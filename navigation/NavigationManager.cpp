@@ -688,9 +688,8 @@ void NavigationManager::Clear() {
 Vector3 NavigationManager::GroundPoint(int i) {
   if (auto found = m_RaycastPosMap.find(i); found != m_RaycastPosMap.end()) return found->second;
   Vector3 p = (*m_PosList)[static_cast<std::size_t>(i)];
-  platform::physics::RaycastHit hit;
-  if (platform::physics::Physics::Raycast(p, Vector3::down(), hit, kGroundRayLength, kGroundMask)) {
-    p.y = hit.point.y + OffsetY;
+  if (platform::physics::Physics::Raycast(p, Vector3::down(), m_GroundHit, kGroundRayLength, kGroundMask)) {
+    p.y = m_GroundHit.point.y + OffsetY;
     m_RaycastPosMap[i] = p;
   } else {
     VireLog::Log("WARN! Raycast failed! pos: " + Position(p));

@@ -47,6 +47,7 @@
 #include "platform/engine/Handle.h"
 #include "platform/engine/SceneObject.h"
 #include "platform/engine/Vector3.h"
+#include "platform/physics/RaycastHit.h"
 
 class NavigationManager : public platform::engine::Component {
  public:
@@ -140,8 +141,11 @@ class NavigationManager : public platform::engine::Component {
   std::vector<Vector3d> m_UtmPosList;
   std::vector<NaviData> m_dataList;
   std::map<int, Vector3> m_RaycastPosMap;  // ground-snapped route points found so far
-  bool check_updating = false;             // the following runs
-  Vector3 m_last_position;                 // camera position at the last Show or re-plan start
+  // The hit of every grounding ray, kept from one to the next: a hit on the same ground mesh as the last
+  // keeps its collider handle instead of taking and dropping a reference per ray.
+  platform::physics::RaycastHit m_GroundHit;
+  bool check_updating = false;  // the following runs
+  Vector3 m_last_position;      // camera position at the last Show or re-plan start
   float m_CurStartIndex = -1;
   int m_boardIndex = -1;
   bool IsShowBoard = false;

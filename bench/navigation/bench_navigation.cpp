@@ -175,9 +175,9 @@ void BM_GroundRaysOfARouteChange_SampleSite(benchmark::State& state) {
   const auto origins = RouteChangeOrigins(s);
   std::size_t hits = 0;
   const auto start = std::chrono::steady_clock::now();
+  platform::physics::RaycastHit hit;  // one for all the rays, as the navigation's grounding keeps it
   for (auto _ : state) {
     for (const Vector3& o : origins) {
-      platform::physics::RaycastHit hit;
       hits += platform::physics::Physics::Raycast(
           o, Vector3::down(), hit, NavigationManager::kGroundRayLength, NavigationManager::kGroundMask);
       benchmark::DoNotOptimize(hit);

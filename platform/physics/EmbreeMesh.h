@@ -43,6 +43,9 @@ class EmbreeMesh {
 
   // The one Embree device of the process (nullptr when Embree could not start).
   static RTCDevice Device();
+  // Starts the device and builds a one-triangle mesh, so that a later build pays neither start-up. Any
+  // thread.
+  static void WarmUp();
   // Whether a hit's geometric normal `ng` faces a ray along `direction` (both in the mesh's coordinates):
   // the front-face test of Bullet's back-face filter.
   static bool FacesRay(float ngx, float ngy, float ngz, float dx, float dy, float dz) {

@@ -10,9 +10,11 @@
 
 #include "platform/engine/Engine.h"
 #include "platform/engine/Transform.h"
+#include "platform/engine/WorkerPool.h"
 #include "platform/physics/BulletBodies.h"
 #include "platform/physics/Collider.h"
 #include "platform/physics/Collision.h"
+#include "platform/physics/EmbreeMesh.h"
 #include "platform/physics/EmbreeStaticScene.h"
 #include "platform/physics/MeshCollider.h"
 #include "platform/physics/PhysicsListener.h"
@@ -237,6 +239,9 @@ void PhysicsWorld::EnsureAttached() {
     if (a.first == engine) return;
   }
   auto alive = std::make_shared<int>(0);
+  // Embree's first use starts its device and pages in its builder (10-30 ms, more from a cold disk): done
+  // by a worker now, that cost stays off the main thread's frame where a small mesh collider is built.
+  engine->workers().Schedule([] { EmbreeMesh::WarmUp(); });
   engine->AddFrameHook(platform::engine::FramePhase::BeforeInput,
                        [alive] { PhysicsWorld::Instance().TakeFinishedBuilds(); });
   engine->AddFrameHook(platform::engine::FramePhase::FixedStep,
