@@ -326,13 +326,6 @@ void Engine::RunStartPhase() {
   pendingStart_.clear();
 }
 
-namespace {
-// Per-frame calls go to components that are started and enabled on an active object.
-inline bool Ticks(const Component* c) {
-  return c && c->isActiveAndEnabled();
-}
-}  // namespace
-
 void Engine::RunPass(std::uint8_t pass, const char* what, void (Component::*hook)()) {
   // Most components have no hook in a pass: their entries are skipped eight at a time.
   const std::uint64_t inPass = pass * 0x0101010101010101ull;
