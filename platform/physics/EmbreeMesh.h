@@ -43,8 +43,8 @@ class EmbreeMesh {
 
   // The one Embree device of the process (nullptr when Embree could not start).
   static RTCDevice Device();
-  // Starts the device and builds a one-triangle mesh, so that a later build pays neither start-up. Any
-  // thread.
+  // Builds a one-triangle mesh (once a process), so that a later build does not pay for its code's first
+  // run. Any thread.
   static void WarmUp();
   // Whether a hit's geometric normal `ng` faces a ray along `direction` (both in the mesh's coordinates):
   // the front-face test of Bullet's back-face filter.

@@ -239,8 +239,10 @@ void PhysicsWorld::EnsureAttached() {
     if (a.first == engine) return;
   }
   auto alive = std::make_shared<int>(0);
-  // Embree's first use starts its device and pages in its builder (10-30 ms, more from a cold disk): done
-  // by a worker now, that cost stays off the main thread's frame where a small mesh collider is built.
+  // Embree's first build pages in its builder's code (up to 10-30 ms from a cold disk): a worker does it
+  // now, so that cost stays off the main thread's frame where a small mesh collider is built. The device
+  // (about 1 ms) starts here, on the main thread, where Embree's thread library then starts too.
+  EmbreeMesh::Device();
   engine->workers().Schedule([] { EmbreeMesh::WarmUp(); });
   engine->AddFrameHook(platform::engine::FramePhase::BeforeInput,
                        [alive] { PhysicsWorld::Instance().TakeFinishedBuilds(); });
