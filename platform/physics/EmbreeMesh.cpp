@@ -14,14 +14,6 @@ RTCDevice EmbreeMesh::Device() {
   return device;
 }
 
-void EmbreeMesh::WarmUp() {
-  static const bool warm = [] {
-    const EmbreeMesh triangle({0.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f, 0.0f, 1.0f, 0.0f}, {0, 1, 2});
-    return triangle.valid();
-  }();
-  (void)warm;
-}
-
 EmbreeMesh::EmbreeMesh(const std::vector<float>& positions, const std::vector<int>& indices)
     : positions_(positions), indices_(indices.begin(), indices.end()) {
   positions_.push_back(0.0f);

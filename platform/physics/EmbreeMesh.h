@@ -43,9 +43,6 @@ class EmbreeMesh {
 
   // The one Embree device of the process (nullptr when Embree could not start).
   static RTCDevice Device();
-  // Builds a one-triangle mesh (once a process), so that a later build does not pay for its code's first
-  // run. Any thread.
-  static void WarmUp();
   // Whether a hit's geometric normal `ng` faces a ray along `direction` (both in the mesh's coordinates):
   // the front-face test of Bullet's back-face filter.
   static bool FacesRay(float ngx, float ngy, float ngz, float dx, float dy, float dz) {

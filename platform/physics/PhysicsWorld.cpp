@@ -10,11 +10,9 @@
 
 #include "platform/engine/Engine.h"
 #include "platform/engine/Transform.h"
-#include "platform/engine/WorkerPool.h"
 #include "platform/physics/BulletBodies.h"
 #include "platform/physics/Collider.h"
 #include "platform/physics/Collision.h"
-#include "platform/physics/EmbreeMesh.h"
 #include "platform/physics/EmbreeStaticScene.h"
 #include "platform/physics/MeshCollider.h"
 #include "platform/physics/PhysicsListener.h"
@@ -239,11 +237,6 @@ void PhysicsWorld::EnsureAttached() {
     if (a.first == engine) return;
   }
   auto alive = std::make_shared<int>(0);
-  // Embree's first build pages in its builder's code (up to 10-30 ms from a cold disk): a worker does it
-  // now, so that cost stays off the main thread's frame where a small mesh collider is built. The device
-  // (about 1 ms) starts here, on the main thread, where Embree's thread library then starts too.
-  EmbreeMesh::Device();
-  engine->workers().Schedule([] { EmbreeMesh::WarmUp(); });
   engine->AddFrameHook(platform::engine::FramePhase::BeforeInput,
                        [alive] { PhysicsWorld::Instance().TakeFinishedBuilds(); });
   engine->AddFrameHook(platform::engine::FramePhase::FixedStep,
