@@ -47,12 +47,12 @@ struct Visible {
   std::vector<int> screenRows, screenColumns;
 };
 
-// Per group of four target pixels, the first of four neighbouring part pixels they read and which of them
-// each reads: a scaled row is then one byte shuffle per four pixels instead of four separate copies.
+// Per group of eight target pixels, the first of eight neighbouring part pixels they read and which of them
+// each reads: a scaled row is then one permute (AVX2) per eight pixels instead of a copy per pixel.
 struct Groups {
   bool usable = false;
   std::vector<int> first;
-  std::vector<std::array<std::uint8_t, 16>> pick;
+  std::vector<std::array<int, 8>> lanes;  // the part pixel each target pixel of the group takes, from first
 };
 
 struct Scratch {
@@ -181,24 +181,23 @@ void ConvertRows(const Visible& v, int k, int count, int x, int width, std::uint
   }
 }
 
-// The shuffle groups for the column table, when every group of four target pixels reads within four
-// neighbouring pixels of a part row of `rowPixels` (any scale up, and down to nearly a quarter).
+// The groups for the column table, when every group of eight target pixels reads within eight neighbouring
+// pixels of a part row of `rowPixels` (any scale up).
 void PlanGroups(const std::vector<int>& columns, int rowPixels, Groups& g) {
   g.usable = false;
 #if defined(VESSA_NV21_SHUFFLE)
-  const std::size_t count = columns.size() / 4;
-  if (rowPixels < 4 || count == 0 || !__builtin_cpu_supports("ssse3")) return;
+  const std::size_t count = columns.size() / 8;
+  if (rowPixels < 8 || count == 0 || !__builtin_cpu_supports("avx2")) return;
   g.first.resize(count);
-  g.pick.resize(count);
+  g.lanes.resize(count);
   for (std::size_t k = 0; k < count; ++k) {
-    const auto [lo, hi] = std::minmax_element(columns.begin() + 4 * k, columns.begin() + 4 * k + 4);
-    if (*hi - *lo > 3) return;
-    // Kept inside the row: the four pixels read start no later than its last four.
-    const int first = std::min(*lo, rowPixels - 4);
-    g.first[k] = first;
-    for (int j = 0; j < 4; ++j)
-      for (int b = 0; b < 4; ++b)
-        g.pick[k][4 * j + b] = static_cast<std::uint8_t>(4 * (columns[4 * k + j] - first) + b);
+    const auto begin = columns.begin() + static_cast<std::ptrdiff_t>(8 * k);
+    const auto [lo, hi] = std::minmax_element(begin, begin + 8);
+    if (*hi - *lo > 7) return;
+    // Kept inside the row: the eight pixels read start no later than its last eight.
+    g.first[k] = std::min(*lo, rowPixels - 8);
+    for (int j = 0; j < 8; ++j)
+      g.lanes[k][j] = begin[j] - g.first[k];
   }
   g.usable = true;
 #else
@@ -208,14 +207,14 @@ void PlanGroups(const std::vector<int>& columns, int rowPixels, Groups& g) {
 }
 
 #if defined(VESSA_NV21_SHUFFLE)
-__attribute__((target("ssse3"))) void GatherGroups(const Groups& g, const std::uint8_t* row,
-                                                   std::uint8_t* out) {
+__attribute__((target("avx2"))) void GatherGroups(const Groups& g, const std::uint8_t* row,
+                                                  std::uint8_t* out) {
   const std::size_t count = g.first.size();
   for (std::size_t k = 0; k < count; ++k) {
-    const __m128i four =
-        _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + static_cast<std::size_t>(g.first[k]) * 4));
-    const __m128i pick = _mm_loadu_si128(reinterpret_cast<const __m128i*>(g.pick[k].data()));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 16 * k), _mm_shuffle_epi8(four, pick));
+    const __m256i eight =
+        _mm256_loadu_si256(reinterpret_cast<const __m256i*>(row + static_cast<std::size_t>(g.first[k]) * 4));
+    const __m256i lanes = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(g.lanes[k].data()));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + 32 * k), _mm256_permutevar8x32_epi32(eight, lanes));
   }
 }
 #endif
@@ -259,7 +258,7 @@ void GatherRow(const std::uint8_t* row, const std::vector<int>& columns, bool ru
 #if defined(VESSA_NV21_SHUFFLE)
   if (g.usable) {
     GatherGroups(g, row, out);
-    x = g.first.size() * 4;
+    x = g.first.size() * 8;
   }
 #else
   (void)g;

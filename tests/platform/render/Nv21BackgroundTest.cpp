@@ -81,7 +81,7 @@ const Case kCases[] = {
      {0.1f, 0.9f},
      {0.1f, 0.05f}},
     {"the other quarter turn", 8, 6, 5, 9, {0, 0}, {0, 1}, {1, 0}, {1, 1}},
-    // Rows scaled by groups of four pixels: scaled up by a ratio that is no whole number (as the phone's
+    // Rows scaled by groups of eight pixels: scaled up by a ratio that is no whole number (as the phone's
     // screen from the HD picture), scaled down, mirrored, and with the last group at the row's very end.
     {"a quarter turn scaled up 1.6 times with the phone's crop",
      48,
@@ -94,7 +94,7 @@ const Case kCases[] = {
      {0, 0.1923f}},
     {"straight, scaled down to under half", 64, 48, 27, 21, {0, 1}, {1, 1}, {0, 0}, {1, 0}},
     {"straight, scaled up and mirrored", 22, 10, 41, 7, {1, 1}, {0, 1}, {1, 0}, {0, 0}},
-    {"a quarter turn, scaled up to a row of whole groups", 40, 20, 36, 50, {0, 0}, {0, 1}, {1, 0}, {1, 1}},
+    {"a quarter turn, scaled up to a row of whole groups", 40, 20, 40, 50, {0, 0}, {0, 1}, {1, 0}, {1, 1}},
     // Shown one to one, as on the sample visit's screen: the part's rows straight into the target.
     {"a quarter turn, cropped, one to one",
      32,
