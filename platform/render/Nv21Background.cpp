@@ -28,9 +28,11 @@ int Nearest(float coordinate, int size) {
 
 // The part of the picture the target shows, kept with the picture bytes it came from (and, turned, as I420
 // planes turned once), so that a picture drawn again unchanged (another frame of a still picture) is not
-// turned again; and, once a part has been drawn twice, the target as drawn from it, for the target's tables,
-// so that from the third time on the target is one copy. Rows are converted to RGBA one at a time as the
-// target is drawn, so no converted copy of the whole part goes through memory.
+// turned again; and, once a part has been drawn twice, either the target as drawn from it, for the target's
+// tables, so that from the third time on the target is one copy, or (a part much smaller than the target)
+// the part converted to RGBA, from which the target is drawn again without converting. Until then rows are
+// converted to RGBA one at a time as the target is drawn, so no converted copy of the whole part goes
+// through memory.
 struct Visible {
   bool valid = false;
   int pw = 0, ph = 0;                // the picture's size
@@ -45,6 +47,8 @@ struct Visible {
   // The target drawn from the part, for the tables and the turn it was drawn with (empty when none is kept).
   std::vector<std::uint8_t> screen;
   std::vector<int> screenRows, screenColumns;
+  // The whole part as RGBA, rowPixels * 4 bytes a row, when it is kept instead of the target (else empty).
+  std::vector<std::uint8_t> converted;
 };
 
 // Per group of eight target pixels, the first of eight neighbouring part pixels they read and which of them
@@ -267,20 +271,23 @@ void GatherRow(const std::uint8_t* row, const std::vector<int>& columns, bool ru
     std::memcpy(out + 4 * x, row + static_cast<std::size_t>(columns[x]) * 4, 4);
 }
 
-// Draws the `w` x `h` target from the kept part: target row y shows part row rows[y] at columns[x]. Each
-// part row a target row shows is converted when it is first needed; a target row that shows the same part
-// row as the row before is a copy of it, while it is still in the cache.
+// Draws the `w` x `h` target from the kept part: target row y shows part row rows[y] at columns[x]. The
+// part's rows come from its converted copy when it is kept, else each part row a target row shows is
+// converted when it is first needed; a target row that shows the same part row as the row before is a copy
+// of it, while it is still in the cache.
 void Render(const Visible& v, const std::vector<int>& rows, const std::vector<int>& columns,
             std::vector<std::uint8_t>& line, std::vector<std::uint8_t>& drawn, Groups& groups,
             std::uint8_t* out, int w, int h) {
   const std::size_t rowBytes = static_cast<std::size_t>(w) * 4;
-  line.resize(static_cast<std::size_t>(v.rowPixels) * 4);
+  const std::size_t partRowBytes = static_cast<std::size_t>(v.rowPixels) * 4;
+  const bool converted = !v.converted.empty();
   bool run = true;
   for (std::size_t x = 1; x < columns.size() && run; ++x)
     run = columns[x] == columns[0] + static_cast<int>(x);
-  // A part shown one to one (the sample visit's screen): its rows straight into the target, in one pass,
-  // upwards when the target's rows read the part's from the bottom (the turn the other way).
-  bool up = run && columns[0] % 2 == 0, down = up;
+  // A part shown one to one (the sample visit's screen) and not converted yet: its rows straight into the
+  // target, in one pass, upwards when the target's rows read the part's from the bottom (the turn the other
+  // way).
+  bool up = !converted && run && columns[0] % 2 == 0, down = up;
   for (int y = 1; y < h && (up || down); ++y) {
     up = up && rows[y] == rows[0] + y;
     down = down && rows[y] == rows[0] - y;
@@ -293,6 +300,7 @@ void Render(const Visible& v, const std::vector<int>& rows, const std::vector<in
     ConvertRows(v, rows[h - 1], h, columns[0], w, out + (h - 1) * rowBytes, -static_cast<int>(rowBytes));
     return;
   }
+  if (!converted) line.resize(partRowBytes);
   if (!run) PlanGroups(columns, v.rowPixels, groups);
   // A target larger than the caches is written past them, from a row drawn in the cache, so that its lines
   // are not read in before they are overwritten.
@@ -307,26 +315,47 @@ void Render(const Visible& v, const std::vector<int>& rows, const std::vector<in
         std::memcpy(target, target - rowBytes, rowBytes);
       continue;
     }
-    ConvertRows(v, rows[y], 1, 0, v.rowPixels, line.data(), v.rowPixels * 4);
+    const std::uint8_t* partRow = v.converted.data() + static_cast<std::size_t>(rows[y]) * partRowBytes;
+    if (!converted) {
+      ConvertRows(v, rows[y], 1, 0, v.rowPixels, line.data(), v.rowPixels * 4);
+      partRow = line.data();
+    }
     if (!stream) {
-      GatherRow(line.data(), columns, run, groups, target);
+      GatherRow(partRow, columns, run, groups, target);
       continue;
     }
-    GatherRow(line.data(), columns, run, groups, drawn.data());
+    GatherRow(partRow, columns, run, groups, drawn.data());
     StreamRow(drawn.data(), target, rowBytes);
   }
   if (stream) StreamDone();
 }
 
-// Draws the target from the part: the kept target when it was drawn with the same tables; the second time
-// a part is drawn the target is kept (a picture drawn twice is likely to be drawn again: the phone stands
-// still), the first time it is not (a moving phone's pictures are each drawn once).
+// A kept part converted whole is at most this share of the target's bytes: drawing the target again from it
+// writes the target and reads each shown part row once (the target rows that show the same part row are
+// copies of the row drawn in the cache), where copying a kept target reads and writes all of it. From a
+// small picture scaled up (the stand-in's 320x240 on a phone's screen) drawing again is the cheaper; from
+// one near the target's size (the HD picture cropped and scaled by 1.6) the copy is.
+constexpr std::size_t kConvertedShareOfTarget = 4;
+
+// Draws the target from the part, and keeps it or the part converted the second time the part is drawn (a
+// picture drawn twice is likely to be drawn again: the phone stands still); the first time nothing is kept
+// (a moving phone's pictures are each drawn once).
 void DrawPart(Scratch& s, std::uint8_t* out, int w, int h) {
   Visible& v = s.visible;
   const std::size_t bytes = static_cast<std::size_t>(w) * h * 4;
+  const std::size_t partRowBytes = static_cast<std::size_t>(v.rowPixels) * 4;
+  const std::size_t partBytes = partRowBytes * static_cast<std::size_t>(v.partRows);
+  ++v.draws;
+  if (v.draws >= 2 && partBytes * kConvertedShareOfTarget <= bytes) {
+    if (v.converted.empty()) {
+      v.converted.resize(partBytes);
+      ConvertRows(v, 0, v.partRows, 0, v.rowPixels, v.converted.data(), static_cast<int>(partRowBytes));
+    }
+    Render(v, s.rows, s.columns, s.line, s.drawn, s.groups, out, w, h);
+    return;
+  }
   const bool kept =
       !v.screen.empty() && v.screen.size() == bytes && v.screenRows == s.rows && v.screenColumns == s.columns;
-  ++v.draws;
   if (kept) {
     std::memcpy(out, v.screen.data(), bytes);
     return;
@@ -351,6 +380,7 @@ void Prepare(Visible& v, const std::uint8_t* nv21, int pw, int ph, int c0, int c
   }
   v.draws = 0;
   v.screen.clear();
+  v.converted.clear();
   TurnPart(v);
   v.valid = true;
 }

@@ -7,7 +7,8 @@
 // or two at most). Only the part of the picture the target shows is read: it is kept with the bytes it came
 // from (turned once in YUV for a quarter turn), each of its rows is converted as the target's rows need it,
 // and a picture unchanged there (a phone standing still) is not turned again; from its third drawing into the
-// same target the target is one copy. Main thread (scratch buffers and the kept part are the calling
+// same target the target is one copy, or, for a part much smaller than the target, drawn from the part kept
+// converted. Main thread (scratch buffers and the kept part are the calling
 // thread's).
 #pragma once
 

@@ -228,45 +228,52 @@ TEST(Nv21BackgroundTest, AKeptPartIsReusedOnlyForTheSamePictureAndCrop) {
 
 // A new picture is compared with the kept part row by row and copied from the first row that differs: a
 // picture that differs only in its last shown rows, or only in chroma, or in its first row, each lead to a
-// target drawn from the new bytes throughout, with none of the rows of the picture before left in it.
+// target drawn from the new bytes throughout, with none of the rows of the picture before left in it: into
+// a target near the part's size (the target is kept) and into one many times its size (the part is kept
+// converted).
 TEST(Nv21BackgroundTest, APictureChangedInAnyShownRowIsDrawnFromItsOwnBytes) {
-  const Case& phone = kCases[6];  // turned and scaled up, as on the phone
-  const std::size_t luma = static_cast<std::size_t>(phone.pw) * phone.ph;
-  std::vector<std::uint8_t> out(static_cast<std::size_t>(phone.w) * phone.h * 4);
-  const auto worst = [&](const std::vector<std::uint8_t>& nv21) {
-    EXPECT_TRUE(Nv21Background::Draw(nv21.data(), phone.pw, phone.ph, phone.tl, phone.tr, phone.bl, phone.br,
-                                     out.data(), phone.w, phone.h));
-    const auto expected =
-        Reference(nv21, phone.pw, phone.ph, phone.tl, phone.tr, phone.bl, phone.br, phone.w, phone.h);
-    int d = 0;
-    for (std::size_t k = 0; k < expected.size(); ++k)
-      d = std::max(d, std::abs(int(out[k]) - int(expected[k])));
-    return d;
-  };
-  const auto first = Picture(phone.pw, phone.ph, false);
-  // Each picture after the first changes every byte from one point on; the rows before it are the same.
-  struct Change {
-    const char* what;
-    std::size_t from;
-  };
-  const Change changes[] = {
-      {"the last chroma rows", luma + luma / 2 - 3 * static_cast<std::size_t>(phone.pw)},
-      {"the chroma only", luma},
-      {"the lower half of the luma and all chroma", luma / 2},
-      {"every row", 0},
-  };
-  for (const Change& change : changes) {
-    SCOPED_TRACE(change.what);
-    auto next = first;
-    for (std::size_t k = change.from; k < next.size(); ++k)
-      next[k] = static_cast<std::uint8_t>(next[k] * 5 + 77);
-    EXPECT_LE(worst(first), 2);
-    EXPECT_LE(worst(first), 2);
-    EXPECT_LE(worst(first), 2) << "drawn from the kept target";
-    EXPECT_LE(worst(next), 2) << "a changed picture shows its own bytes, none of the kept part's";
-    EXPECT_LE(worst(first), 2) << "and the picture before, drawn again, its own";
-    EXPECT_LE(worst(next), 2);
-    EXPECT_LE(worst(next), 2);
+  const std::size_t luma = static_cast<std::size_t>(kCases[6].pw) * kCases[6].ph;
+  for (const int scale : {1, 4}) {
+    SCOPED_TRACE(scale);
+    Case phone = kCases[6];  // turned and scaled up, as on the phone
+    phone.w *= scale;
+    phone.h *= scale;
+    std::vector<std::uint8_t> out(static_cast<std::size_t>(phone.w) * phone.h * 4);
+    const auto worst = [&](const std::vector<std::uint8_t>& nv21) {
+      EXPECT_TRUE(Nv21Background::Draw(nv21.data(), phone.pw, phone.ph, phone.tl, phone.tr, phone.bl,
+                                       phone.br, out.data(), phone.w, phone.h));
+      const auto expected =
+          Reference(nv21, phone.pw, phone.ph, phone.tl, phone.tr, phone.bl, phone.br, phone.w, phone.h);
+      int d = 0;
+      for (std::size_t k = 0; k < expected.size(); ++k)
+        d = std::max(d, std::abs(int(out[k]) - int(expected[k])));
+      return d;
+    };
+    const auto first = Picture(phone.pw, phone.ph, false);
+    // Each picture after the first changes every byte from one point on; the rows before it are the same.
+    struct Change {
+      const char* what;
+      std::size_t from;
+    };
+    const Change changes[] = {
+        {"the last chroma rows", luma + luma / 2 - 3 * static_cast<std::size_t>(phone.pw)},
+        {"the chroma only", luma},
+        {"the lower half of the luma and all chroma", luma / 2},
+        {"every row", 0},
+    };
+    for (const Change& change : changes) {
+      SCOPED_TRACE(change.what);
+      auto next = first;
+      for (std::size_t k = change.from; k < next.size(); ++k)
+        next[k] = static_cast<std::uint8_t>(next[k] * 5 + 77);
+      EXPECT_LE(worst(first), 2);
+      EXPECT_LE(worst(first), 2);
+      EXPECT_LE(worst(first), 2) << "drawn from what was kept";
+      EXPECT_LE(worst(next), 2) << "a changed picture shows its own bytes, none of the kept part's";
+      EXPECT_LE(worst(first), 2) << "and the picture before, drawn again, its own";
+      EXPECT_LE(worst(next), 2);
+      EXPECT_LE(worst(next), 2);
+    }
   }
 }
 
