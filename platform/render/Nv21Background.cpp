@@ -315,11 +315,11 @@ void Render(const Visible& v, const std::vector<int>& rows, const std::vector<in
         std::memcpy(target, target - rowBytes, rowBytes);
       continue;
     }
-    const std::uint8_t* partRow = v.converted.data() + static_cast<std::size_t>(rows[y]) * partRowBytes;
-    if (!converted) {
+    const std::uint8_t* partRow = line.data();
+    if (converted)
+      partRow = v.converted.data() + static_cast<std::size_t>(rows[y]) * partRowBytes;
+    else
       ConvertRows(v, rows[y], 1, 0, v.rowPixels, line.data(), v.rowPixels * 4);
-      partRow = line.data();
-    }
     if (!stream) {
       GatherRow(partRow, columns, run, groups, target);
       continue;

@@ -8,8 +8,7 @@
 // from (turned once in YUV for a quarter turn), each of its rows is converted as the target's rows need it,
 // and a picture unchanged there (a phone standing still) is not turned again; from its third drawing into the
 // same target the target is one copy, or, for a part much smaller than the target, drawn from the part kept
-// converted. Main thread (scratch buffers and the kept part are the calling
-// thread's).
+// converted. Main thread (scratch buffers and the kept part are the calling thread's).
 #pragma once
 
 #include <cstdint>
