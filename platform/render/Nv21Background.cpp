@@ -185,6 +185,21 @@ void ConvertRows(const Visible& v, int k, int count, int x, int width, std::uint
   }
 }
 
+// Row k of the kept part, whole, into `line` (at least LineBytes(v) bytes). A turned part's row is converted
+// at its width rounded up to libyuv's block: the planes keep the bytes past their end that this reads, and
+// the line the pixels past the row, so that no row goes through libyuv's copy for a short last block.
+std::size_t LineBytes(const Visible& v) {
+  return static_cast<std::size_t>(v.rowPixels + kConvertBlock) * 4;
+}
+void ConvertLine(const Visible& v, int k, std::uint8_t* line) {
+  if (v.turn == 0) {
+    ConvertRows(v, k, 1, 0, v.rowPixels, line, v.rowPixels * 4);
+    return;
+  }
+  const int wide = (v.rowPixels + kConvertBlock - 1) / kConvertBlock * kConvertBlock;
+  ConvertTurnedRows(v, k, 1, 1, 0, wide, line, wide * 4);
+}
+
 // The groups for the column table, when every group of eight target pixels reads within eight neighbouring
 // pixels of a part row of `rowPixels` (any scale up).
 void PlanGroups(const std::vector<int>& columns, int rowPixels, Groups& g) {
@@ -221,6 +236,27 @@ __attribute__((target("avx2"))) void GatherGroups(const Groups& g, const std::ui
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + 32 * k), _mm256_permutevar8x32_epi32(eight, lanes));
   }
 }
+
+// A part row by groups into one target row, or two, written past the caches (`out` 16-byte aligned, the
+// second row `rowBytes` on): each group is permuted once for both. Only two rows by turns, as each row
+// written leaves a cache line open until it is whole.
+__attribute__((target("avx2"))) void StreamGroups(const Groups& g, const std::uint8_t* row, std::uint8_t* out,
+                                                  std::size_t rowBytes, bool twice) {
+  const std::size_t count = g.first.size();
+  for (std::size_t k = 0; k < count; ++k) {
+    const __m256i eight =
+        _mm256_loadu_si256(reinterpret_cast<const __m256i*>(row + static_cast<std::size_t>(g.first[k]) * 4));
+    const __m256i lanes = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(g.lanes[k].data()));
+    const __m256i pixels = _mm256_permutevar8x32_epi32(eight, lanes);
+    const __m128i low = _mm256_castsi256_si128(pixels), high = _mm256_extracti128_si256(pixels, 1);
+    std::uint8_t* target = out + 32 * k;
+    _mm_stream_si128(reinterpret_cast<__m128i*>(target), low);
+    _mm_stream_si128(reinterpret_cast<__m128i*>(target + 16), high);
+    if (!twice) continue;
+    _mm_stream_si128(reinterpret_cast<__m128i*>(target + rowBytes), low);
+    _mm_stream_si128(reinterpret_cast<__m128i*>(target + rowBytes + 16), high);
+  }
+}
 #endif
 
 // Targets from this size up are written with stores that go past the caches (when the rows allow it).
@@ -249,7 +285,7 @@ void StreamRow(const std::uint8_t* row, std::uint8_t* out, std::size_t bytes) {
 void StreamDone() {}
 #endif
 
-// One target row from a converted part row: one copy when the columns run on, else by groups of four and
+// One target row from a converted part row: one copy when the columns run on, else by groups of eight and
 // pixel by pixel for the rest.
 void GatherRow(const std::uint8_t* row, const std::vector<int>& columns, bool run, const Groups& g,
                std::uint8_t* out) {
@@ -300,32 +336,49 @@ void Render(const Visible& v, const std::vector<int>& rows, const std::vector<in
     ConvertRows(v, rows[h - 1], h, columns[0], w, out + (h - 1) * rowBytes, -static_cast<int>(rowBytes));
     return;
   }
-  if (!converted) line.resize(partRowBytes);
+  if (!converted) line.resize(LineBytes(v));
   if (!run) PlanGroups(columns, v.rowPixels, groups);
-  // A target larger than the caches is written past them, from a row drawn in the cache, so that its lines
-  // are not read in before they are overwritten.
+  // A target larger than the caches is written past them, so that its lines are not read in before they are
+  // overwritten: by groups straight from the part row when they can be, else from a row drawn in the cache.
   const bool stream = StreamsTo(out, rowBytes, h);
   if (stream) drawn.resize(rowBytes);
-  for (int y = 0; y < h; ++y) {
+  for (int y = 0; y < h;) {
+    // Part row k, shown on the target rows from y that read it.
+    const int k = rows[y];
+    int copies = 1;
+    while (y + copies < h && rows[y + copies] == k)
+      ++copies;
     std::uint8_t* target = out + static_cast<std::size_t>(y) * rowBytes;
-    if (y > 0 && rows[y] == rows[y - 1]) {
-      if (stream)
-        StreamRow(drawn.data(), target, rowBytes);
-      else
-        std::memcpy(target, target - rowBytes, rowBytes);
-      continue;
-    }
+    y += copies;
     const std::uint8_t* partRow = line.data();
     if (converted)
-      partRow = v.converted.data() + static_cast<std::size_t>(rows[y]) * partRowBytes;
+      partRow = v.converted.data() + static_cast<std::size_t>(k) * partRowBytes;
     else
-      ConvertRows(v, rows[y], 1, 0, v.rowPixels, line.data(), v.rowPixels * 4);
+      ConvertLine(v, k, line.data());
     if (!stream) {
       GatherRow(partRow, columns, run, groups, target);
+      for (int c = 1; c < copies; ++c)
+        std::memcpy(target + c * rowBytes, target, rowBytes);
       continue;
     }
+#if defined(VESSA_NV21_SHUFFLE)
+    // A part row shown once or twice (the HD picture scaled by 1.6) straight from its groups; shown more
+    // often (a small picture scaled up), drawn once in the cache and copied.
+    if (!run && groups.usable && copies <= 2) {
+      StreamGroups(groups, partRow, target, rowBytes, copies == 2);
+      // The pixels past the last whole group (whole 16 bytes, as the row's bytes are), drawn in the cache.
+      const std::size_t done = groups.first.size() * 32;
+      if (done == rowBytes) continue;
+      for (std::size_t x = done / 4; x < columns.size(); ++x)
+        std::memcpy(drawn.data() + 4 * x, partRow + static_cast<std::size_t>(columns[x]) * 4, 4);
+      for (int c = 0; c < copies; ++c)
+        StreamRow(drawn.data() + done, target + c * rowBytes + done, rowBytes - done);
+      continue;
+    }
+#endif
     GatherRow(partRow, columns, run, groups, drawn.data());
-    StreamRow(drawn.data(), target, rowBytes);
+    for (int c = 0; c < copies; ++c)
+      StreamRow(drawn.data(), target + c * rowBytes, rowBytes);
   }
   if (stream) StreamDone();
 }

@@ -3,7 +3,9 @@
 // picture's full width along the screen's height, the middle 61.5 % of its height across its width), against
 // libyuv turning the part of the picture that crop shows from NV21 into RGBA. Drawn once with a new picture
 // every frame (the background converts what it shows of it), and once with the same picture again (a
-// picture that has not changed is not converted again).
+// picture that has not changed is not converted again). The part shown is 38 % of the target's pixels, which
+// the pass writes whole (10 MB, where that peer writes 3.8 MB): the new picture is also set against libyuv
+// converting a frame of the target's size (the peer of BlitBench.cpp), which writes as many bytes.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
@@ -95,6 +97,10 @@ VESSA_BENCH_RATIO(
     "camera background at 1080x2340 with the app's crop and a new picture every frame, against libyuv's "
     "NV21 to RGBA of the part shown",
     "BM_CameraBackgroundCropNewPicture", "BM_LibyuvNv21ToRgbaVisibleArea", 1.5);
+VESSA_BENCH_RATIO(
+    "camera background at 1080x2340 with the app's crop and a new picture every frame, against libyuv's "
+    "NV21 to RGBA of a frame that size",
+    "BM_CameraBackgroundCropNewPicture", "BM_LibyuvNv21ToRgbaScreenFrame", 1.5);
 VESSA_BENCH_RATIO(
     "camera background at 1080x2340 with the app's crop and the picture unchanged, against libyuv's NV21 "
     "to RGBA of the part shown",

@@ -277,28 +277,31 @@ TEST(Nv21BackgroundTest, APictureChangedInAnyShownRowIsDrawnFromItsOwnBytes) {
   }
 }
 
-// A phone-sized target is written row by row past the caches, each row drawn once and written for every
-// target row that shows it: every row shows its own part row, also the repeated ones, and a target that
-// does not start on a 16-byte boundary is drawn the same.
+// A phone-sized target is written row by row past the caches, each group of eight pixels of a part row
+// permuted once and written for every target row that shows it: every row shows its own part row, also the
+// repeated ones, also in the pixels past the last whole group (a width of no whole groups), and a target
+// that does not start on a 16-byte boundary is drawn the same.
 TEST(Nv21BackgroundTest, APhoneSizedTargetShowsThePerPixelReadingInEveryRow) {
-  Case phone = kCases[6];
-  phone.w = 1080;
-  phone.h = 1170;
-  const auto nv21 = Picture(phone.pw, phone.ph, false);
-  const auto expected =
-      Reference(nv21, phone.pw, phone.ph, phone.tl, phone.tr, phone.bl, phone.br, phone.w, phone.h);
-  std::vector<std::uint8_t> buffer(expected.size() + 16);
-  for (const std::size_t offset : {std::size_t{0}, std::size_t{4}}) {
-    SCOPED_TRACE(offset);
-    std::uint8_t* out = buffer.data() + offset;
-    for (int draw = 0; draw < 3; ++draw) {
-      std::fill(buffer.begin(), buffer.end(), 0);
-      EXPECT_TRUE(Nv21Background::Draw(nv21.data(), phone.pw, phone.ph, phone.tl, phone.tr, phone.bl,
-                                       phone.br, out, phone.w, phone.h));
-      int worst = 0;
-      for (std::size_t k = 0; k < expected.size(); ++k)
-        worst = std::max(worst, std::abs(int(out[k]) - int(expected[k])));
-      EXPECT_LE(worst, 2) << "drawing " << draw << ": every target row shows its part row";
+  for (const int width : {1080, 1084}) {
+    Case phone = kCases[6];
+    phone.w = width;
+    phone.h = 1170;
+    const auto nv21 = Picture(phone.pw, phone.ph, false);
+    const auto expected =
+        Reference(nv21, phone.pw, phone.ph, phone.tl, phone.tr, phone.bl, phone.br, phone.w, phone.h);
+    std::vector<std::uint8_t> buffer(expected.size() + 16);
+    for (const std::size_t offset : {std::size_t{0}, std::size_t{4}}) {
+      SCOPED_TRACE(testing::Message() << width << " wide, at offset " << offset);
+      std::uint8_t* out = buffer.data() + offset;
+      for (int draw = 0; draw < 3; ++draw) {
+        std::fill(buffer.begin(), buffer.end(), 0);
+        EXPECT_TRUE(Nv21Background::Draw(nv21.data(), phone.pw, phone.ph, phone.tl, phone.tr, phone.bl,
+                                         phone.br, out, phone.w, phone.h));
+        int worst = 0;
+        for (std::size_t k = 0; k < expected.size(); ++k)
+          worst = std::max(worst, std::abs(int(out[k]) - int(expected[k])));
+        EXPECT_LE(worst, 2) << "drawing " << draw << ": every target row shows its part row";
+      }
     }
   }
 }
