@@ -277,30 +277,41 @@ TEST(Nv21BackgroundTest, APictureChangedInAnyShownRowIsDrawnFromItsOwnBytes) {
   }
 }
 
-// A phone-sized target is written row by row past the caches, each group of eight pixels of a part row
-// permuted once and written for every target row that shows it: every row shows its own part row, also the
-// repeated ones, also in the pixels past the last whole group (a width of no whole groups), and a target
-// that does not start on a 16-byte boundary is drawn the same.
+// A phone-sized target is written row by row past the caches: from a small picture scaled up, each part row
+// drawn once in the cache and written for every target row that shows it; from the HD picture (scaled by
+// 1.6, each part row shown on one target row or two), each group of eight pixels permuted once and written
+// into both rows. Every row shows its own part row, also the repeated ones, also in the pixels past the last
+// whole group (a width of no whole groups), and a target that does not start on a 16-byte boundary is drawn
+// the same.
 TEST(Nv21BackgroundTest, APhoneSizedTargetShowsThePerPixelReadingInEveryRow) {
-  for (const int width : {1080, 1084}) {
-    Case phone = kCases[6];
-    phone.w = width;
-    phone.h = 1170;
-    const auto nv21 = Picture(phone.pw, phone.ph, false);
-    const auto expected =
-        Reference(nv21, phone.pw, phone.ph, phone.tl, phone.tr, phone.bl, phone.br, phone.w, phone.h);
-    std::vector<std::uint8_t> buffer(expected.size() + 16);
-    for (const std::size_t offset : {std::size_t{0}, std::size_t{4}}) {
-      SCOPED_TRACE(testing::Message() << width << " wide, at offset " << offset);
-      std::uint8_t* out = buffer.data() + offset;
-      for (int draw = 0; draw < 3; ++draw) {
-        std::fill(buffer.begin(), buffer.end(), 0);
-        EXPECT_TRUE(Nv21Background::Draw(nv21.data(), phone.pw, phone.ph, phone.tl, phone.tr, phone.bl,
-                                         phone.br, out, phone.w, phone.h));
-        int worst = 0;
-        for (std::size_t k = 0; k < expected.size(); ++k)
-          worst = std::max(worst, std::abs(int(out[k]) - int(expected[k])));
-        EXPECT_LE(worst, 2) << "drawing " << draw << ": every target row shows its part row";
+  struct Phone {
+    const char* picture;
+    int pw, ph, h;
+  };
+  const Phone phones[] = {{"a small picture", 48, 36, 1170}, {"the HD picture", 1440, 1080, 2340}};
+  for (const Phone& p : phones) {
+    for (const int width : {1080, 1084}) {
+      Case phone = kCases[6];  // the phone's crop, turned
+      phone.pw = p.pw;
+      phone.ph = p.ph;
+      phone.w = width;
+      phone.h = p.h;
+      const auto nv21 = Picture(phone.pw, phone.ph, false);
+      const auto expected =
+          Reference(nv21, phone.pw, phone.ph, phone.tl, phone.tr, phone.bl, phone.br, phone.w, phone.h);
+      std::vector<std::uint8_t> buffer(expected.size() + 16);
+      for (const std::size_t offset : {std::size_t{0}, std::size_t{4}}) {
+        SCOPED_TRACE(testing::Message() << p.picture << ", " << width << " wide, at offset " << offset);
+        std::uint8_t* out = buffer.data() + offset;
+        for (int draw = 0; draw < 3; ++draw) {
+          std::fill(buffer.begin(), buffer.end(), 0);
+          EXPECT_TRUE(Nv21Background::Draw(nv21.data(), phone.pw, phone.ph, phone.tl, phone.tr, phone.bl,
+                                           phone.br, out, phone.w, phone.h));
+          int worst = 0;
+          for (std::size_t k = 0; k < expected.size(); ++k)
+            worst = std::max(worst, std::abs(int(out[k]) - int(expected[k])));
+          EXPECT_LE(worst, 2) << "drawing " << draw << ": every target row shows its part row";
+        }
       }
     }
   }
