@@ -226,15 +226,19 @@ void PlanGroups(const std::vector<int>& columns, int rowPixels, Groups& g) {
 }
 
 #if defined(VESSA_NV21_SHUFFLE)
+// Group k's eight target pixels, from the part row `row`.
+__attribute__((target("avx2"))) inline __m256i GroupPixels(const Groups& g, const std::uint8_t* row,
+                                                           std::size_t k) {
+  const __m256i eight =
+      _mm256_loadu_si256(reinterpret_cast<const __m256i*>(row + static_cast<std::size_t>(g.first[k]) * 4));
+  const __m256i lanes = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(g.lanes[k].data()));
+  return _mm256_permutevar8x32_epi32(eight, lanes);
+}
+
 __attribute__((target("avx2"))) void GatherGroups(const Groups& g, const std::uint8_t* row,
                                                   std::uint8_t* out) {
-  const std::size_t count = g.first.size();
-  for (std::size_t k = 0; k < count; ++k) {
-    const __m256i eight =
-        _mm256_loadu_si256(reinterpret_cast<const __m256i*>(row + static_cast<std::size_t>(g.first[k]) * 4));
-    const __m256i lanes = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(g.lanes[k].data()));
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + 32 * k), _mm256_permutevar8x32_epi32(eight, lanes));
-  }
+  for (std::size_t k = 0; k < g.first.size(); ++k)
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + 32 * k), GroupPixels(g, row, k));
 }
 
 // A part row by groups into one target row, or two, written past the caches (`out` 16-byte aligned, the
@@ -242,12 +246,8 @@ __attribute__((target("avx2"))) void GatherGroups(const Groups& g, const std::ui
 // written leaves a cache line open until it is whole.
 __attribute__((target("avx2"))) void StreamGroups(const Groups& g, const std::uint8_t* row, std::uint8_t* out,
                                                   std::size_t rowBytes, bool twice) {
-  const std::size_t count = g.first.size();
-  for (std::size_t k = 0; k < count; ++k) {
-    const __m256i eight =
-        _mm256_loadu_si256(reinterpret_cast<const __m256i*>(row + static_cast<std::size_t>(g.first[k]) * 4));
-    const __m256i lanes = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(g.lanes[k].data()));
-    const __m256i pixels = _mm256_permutevar8x32_epi32(eight, lanes);
+  for (std::size_t k = 0; k < g.first.size(); ++k) {
+    const __m256i pixels = GroupPixels(g, row, k);
     const __m128i low = _mm256_castsi256_si128(pixels), high = _mm256_extracti128_si256(pixels, 1);
     std::uint8_t* target = out + 32 * k;
     _mm_stream_si128(reinterpret_cast<__m128i*>(target), low);
@@ -285,6 +285,13 @@ void StreamRow(const std::uint8_t* row, std::uint8_t* out, std::size_t bytes) {
 void StreamDone() {}
 #endif
 
+// Target pixels [from, columns.size()) of a row, pixel by pixel, from the converted part row `row`.
+void GatherPixels(const std::uint8_t* row, const std::vector<int>& columns, std::size_t from,
+                  std::uint8_t* out) {
+  for (std::size_t x = from; x < columns.size(); ++x)
+    std::memcpy(out + 4 * x, row + static_cast<std::size_t>(columns[x]) * 4, 4);
+}
+
 // One target row from a converted part row: one copy when the columns run on, else by groups of eight and
 // pixel by pixel for the rest.
 void GatherRow(const std::uint8_t* row, const std::vector<int>& columns, bool run, const Groups& g,
@@ -303,14 +310,14 @@ void GatherRow(const std::uint8_t* row, const std::vector<int>& columns, bool ru
 #else
   (void)g;
 #endif
-  for (; x < w; ++x)
-    std::memcpy(out + 4 * x, row + static_cast<std::size_t>(columns[x]) * 4, 4);
+  GatherPixels(row, columns, x, out);
 }
 
 // Draws the `w` x `h` target from the kept part: target row y shows part row rows[y] at columns[x]. The
 // part's rows come from its converted copy when it is kept, else each part row a target row shows is
-// converted when it is first needed; a target row that shows the same part row as the row before is a copy
-// of it, while it is still in the cache.
+// converted when it is first needed. The target rows that show the same part row are drawn once and copied
+// while in the cache, or, past the caches, written from the part row's groups (one or two rows) or from the
+// row drawn in the cache (more).
 void Render(const Visible& v, const std::vector<int>& rows, const std::vector<int>& columns,
             std::vector<std::uint8_t>& line, std::vector<std::uint8_t>& drawn, Groups& groups,
             std::uint8_t* out, int w, int h) {
@@ -369,8 +376,7 @@ void Render(const Visible& v, const std::vector<int>& rows, const std::vector<in
       // The pixels past the last whole group (whole 16 bytes, as the row's bytes are), drawn in the cache.
       const std::size_t done = groups.first.size() * 32;
       if (done == rowBytes) continue;
-      for (std::size_t x = done / 4; x < columns.size(); ++x)
-        std::memcpy(drawn.data() + 4 * x, partRow + static_cast<std::size_t>(columns[x]) * 4, 4);
+      GatherPixels(partRow, columns, done / 4, drawn.data());
       for (int c = 0; c < copies; ++c)
         StreamRow(drawn.data() + done, target + c * rowBytes + done, rowBytes - done);
       continue;
