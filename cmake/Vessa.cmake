@@ -1,12 +1,16 @@
 # Helpers used by each folder's CMakeLists.txt.
 include(GoogleTest)
 
-# vessa_library(<target> [SHARED] [OUTPUT_NAME <name>] [DEPS <libs...>])
-# Globs every .cpp/.c under the current folder; a folder without sources is an error.
+# vessa_library(<target> [SHARED] [OUTPUT_NAME <name>] [DEPS <libs...>] [EXCLUDE <files...>])
+# Globs every .cpp/.c under the current folder but the EXCLUDE ones (paths relative to it, built into a
+# library of their own); a folder without sources is an error.
 function(vessa_library target)
-  cmake_parse_arguments(ARG "SHARED" "OUTPUT_NAME" "DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "SHARED" "OUTPUT_NAME" "DEPS;EXCLUDE" ${ARGN})
   file(GLOB_RECURSE _sources CONFIGURE_DEPENDS
     ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.c)
+  foreach(_excluded IN LISTS ARG_EXCLUDE)
+    list(REMOVE_ITEM _sources ${CMAKE_CURRENT_SOURCE_DIR}/${_excluded})
+  endforeach()
   if(NOT _sources)
     message(FATAL_ERROR "vessa_library(${target}): no .cpp or .c files under ${CMAKE_CURRENT_SOURCE_DIR}")
   endif()

@@ -143,6 +143,28 @@ std::optional<ordered_json> Json::TryParse(std::string_view text) {
   }
 }
 
+std::optional<ordered_json> Json::TryParse(std::string_view text, Fault& fault) {
+  fault = {};
+  if (const auto at = engine::JsonDepth::TooDeepAt(text)) {
+    fault.byte = *at + 1;
+    fault.tooDeep = true;
+    return std::nullopt;
+  }
+  try {
+    return Read(text);
+  } catch (const ordered_json::parse_error& e) {
+    fault.byte = e.byte;
+  } catch (const ordered_json::out_of_range& e) {
+    // "number overflow parsing '1e400'": the number, as the library quotes it.
+    const std::string what = e.what();
+    const auto open = what.find('\'');
+    const auto close = open == std::string::npos ? open : what.find('\'', open + 1);
+    fault.tooLargeNumber = close == std::string::npos ? "a number" : what.substr(open + 1, close - open - 1);
+  } catch (const ordered_json::exception&) {
+  }
+  return std::nullopt;
+}
+
 std::string Json::AsText(const ordered_json& value) {
   switch (value.type()) {
     case ordered_json::value_t::string:

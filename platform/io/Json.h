@@ -27,6 +27,16 @@ class Json {
   // Same, none instead of an exception.
   static std::optional<ordered_json> TryParse(std::string_view text);
 
+  // Why a text is not JSON, for a reader that words its own refusal (and would not quote the bytes of a
+  // binary file, as the library's message does).
+  struct Fault {
+    std::size_t byte = 0;  // the place where reading stopped, counting from 1
+    bool tooDeep = false;  // nested deeper than kMaxDepth (the bracket at `byte` opens one level too many)
+    std::string tooLargeNumber;  // a number beyond a double's range, as written ("1e400"); "" otherwise
+  };
+  // Same, with why not in `fault`.
+  static std::optional<ordered_json> TryParse(std::string_view text, Fault& fault);
+
   // A value as its text: a string as it is (no quotes), an integer as its decimal digits, any other number in
   // the double-precision number text (NumberText: up to 15 significant digits), a boolean as "true"/"false",
   // null as "" and an object or array as its compact JSON text.

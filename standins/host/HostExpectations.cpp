@@ -58,7 +58,10 @@ bool HostExpectations::ArgsMatch(const Json& args, const platform::host::HostArg
 std::vector<std::string> HostExpectations::Check(const std::vector<ExpectedMessage>& expected,
                                                  const std::vector<HostMessage>& messages) {
   std::vector<std::string> failures;
-  for (const auto& e : expected) {
+  for (std::size_t i = 0; i < expected.size(); ++i) {
+    const ExpectedMessage& e = expected[i];
+    // Named by its place in the file, so the entry that did not hold is found at once.
+    const std::string key = "expect.hostMessages[" + std::to_string(i) + "]: ";
     int n = 0;
     for (const auto& m : messages) {
       if (m.method != e.method) continue;
@@ -69,15 +72,15 @@ std::vector<std::string> HostExpectations::Check(const std::vector<ExpectedMessa
     }
     if (e.absent) {
       if (n > 0)
-        failures.push_back("host message " + Describe(e) + " arrived " + std::to_string(n) +
+        failures.push_back(key + "host message " + Describe(e) + " arrived " + std::to_string(n) +
                            " times, expected none");
     } else if (e.count) {
       if (n != *e.count) {
-        failures.push_back("host message " + Describe(e) + " arrived " + std::to_string(n) +
+        failures.push_back(key + "host message " + Describe(e) + " arrived " + std::to_string(n) +
                            " times, expected " + std::to_string(*e.count));
       }
     } else if (n == 0) {
-      failures.push_back("host message " + Describe(e) + " never arrived");
+      failures.push_back(key + "host message " + Describe(e) + " never arrived");
     }
   }
   return failures;

@@ -11,7 +11,8 @@ namespace standins::host {
 
 class HostExpectations {
  public:
-  // One text per expectation that does not hold (empty: all hold).
+  // One text per expectation that does not hold, named by its key ("expect.hostMessages[1]: host message
+  // ... never arrived"); empty: all hold.
   static std::vector<std::string> Check(const std::vector<ExpectedMessage>& expected,
                                         const std::vector<HostMessage>& messages);
   // True when the message's leading arguments equal `args` (numbers by value within 1e-6 relative, texts,

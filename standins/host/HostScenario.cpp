@@ -1,116 +1,183 @@
 #include "standins/host/HostScenario.h"
 
 #include <algorithm>
-#include <cctype>
-#include <cmath>
 #include <fstream>
-#include <limits>
 #include <sstream>
 #include <stdexcept>
-#include <type_traits>
 
 #include "platform/io/Json.h"
+#include "platform/io/JsonError.h"
 #include "standins/host/CommandDriver.h"
+#include "standins/host/MessageHub.h"
 
 namespace standins::host {
 
 namespace {
 
+using platform::io::JsonShape;
+
 [[noreturn]] void Fail(const std::string& path, const std::string& what) {
   throw std::runtime_error("scenario " + path + ": " + what);
 }
 
+// --- The keys the host reads ---
+
+JsonShape Seconds() {
+  return JsonShape::Number().AtLeast(0).Expected("a time of 0 or more seconds");
+}
+
+JsonShape Delay() {
+  return JsonShape::Number().AtLeast(0).Expected("0 or more seconds");
+}
+
+// The keys of a GPS fix, and of a track (whose keys are its points' defaults).
+std::vector<JsonShape::Key> FixKeys() {
+  using K = JsonShape;
+  return {K::Optional("t", Seconds()),
+          K::Optional("latitude", K::Number()),
+          K::Optional("longitude", K::Number()),
+          K::Optional("altitude", K::Number()),
+          K::Optional("accuracy", K::Float()),
+          K::Optional("bearing", K::Float()),
+          K::Optional("speed", K::Float()),
+          K::Optional("provider", K::WholeOf<std::int64_t>()),
+          K::Optional("floor", K::WholeOf<std::int32_t>()),
+          K::Optional("floorConfidence", K::WholeOf<std::int32_t>()),
+          K::Optional("buildingId", K::Text())};
+}
+
+// A track's fixes run from its first point on: an end before that plays no fix at all.
+std::optional<JsonShape::Fault> UntilAfterFirstPoint(const Json& track) {
+  const auto until = track.find("until");
+  const auto points = track.find("points");
+  if (until == track.end() || points == track.end() || !points->is_array() || points->empty())
+    return std::nullopt;
+  const double fallback = track.value("t", 0.0);
+  double first = std::numeric_limits<double>::infinity();
+  for (const Json& point : *points)
+    first = std::min(first, point.is_object() ? point.value("t", fallback) : fallback);
+  if (until->get<double>() < first)
+    return JsonShape::Fault{"until", "must not be earlier than the track's first point"};
+  return std::nullopt;
+}
+
+std::vector<std::string> NamesOf(const std::vector<platform::host::HostSignature>& signatures) {
+  std::vector<std::string> names;
+  for (const auto& signature : signatures)
+    names.push_back(signature.name());
+  return names;
+}
+
+JsonShape HostKeys() {
+  using K = JsonShape;
+  const K int32 = K::WholeOf<std::int32_t>(), text = K::Text(), number = K::Number();
+  std::vector<K::Key> environment;
+  for (const char* key : {"appId", "packageName", "packageVersion", "zelkVersion", "romVersion",
+                          "androidVersion", "terminalType", "lang", "homeCountry", "requestId", "apkUuid"})
+    environment.push_back(K::Optional(key, text));
+  environment.push_back(K::Optional("inServiceArea", K::Boolean()));
+  std::vector<K::Key> track = FixKeys();
+  track.push_back(K::Optional("every", number.Above(0).Expected("a period above 0 seconds")));
+  track.push_back(K::Optional("until", Seconds()));
+  track.push_back(
+      K::Optional("points", K::List(K::Object(FixKeys())).Items(1).Expected("a list of at least one point")));
+  return K::Object({
+      K::Optional("environment", K::Object(std::move(environment))),
+      K::Optional("apiKey", text),
+      K::Optional("account", K::Object({K::Optional("token", text), K::Optional("loggedIn", K::Boolean()),
+                                        K::Optional("loginAfterAccountLogIn",
+                                                    K::Either({Delay(), K::Null()},
+                                                              "0 or more seconds, or null (never)"))})),
+      K::Optional(
+          "permissions",
+          K::Object(
+              {K::Optional("granted", K::List(text).Expected("a list of permission names")),
+               K::Optional("answers", K::FreeObject(K::Boolean().Expected("true (grant) or false (deny)"))),
+               K::Optional("defaultAnswer", K::Boolean()), K::Optional("answerDelay", Delay())})),
+      K::Optional("gps",
+                  K::Object({K::Optional("fixes", K::List(K::Object(FixKeys()))),
+                             K::Optional("tracks",
+                                         K::List(K::Object(std::move(track)).With(UntilAfterFirstPoint)))})),
+      K::Optional("indoor",
+                  K::List(K::Object({K::Optional("t", Seconds()), K::Optional("env", int32),
+                                     K::Optional("envConfidence", int32), K::Optional("floor", int32),
+                                     K::Optional("floorConfidence", int32), K::Optional("ioErrorCode", int32),
+                                     K::Optional("ipsErrorCode", int32), K::Optional("buildingId", text),
+                                     K::Optional("startTime", K::WholeOf<std::int64_t>())}))),
+      K::Optional("sensors",
+                  K::List(K::Object({K::Optional("t", Seconds()), K::Optional("type", int32),
+                                     K::Optional("accuracy", int32), K::Optional("name", text),
+                                     K::Optional("every", Delay()), K::Optional("until", Seconds()),
+                                     K::Optional("values",
+                                                 K::List(K::Float())
+                                                     .Items(0, 6)
+                                                     .Expected("at most six numbers (x, y, z, x2, y2, z2)"))})
+                              .With(K::NotEarlier("t", "until")))),
+      K::Optional("orientation",
+                  K::List(K::Object({K::Optional("t", Seconds()), K::Optional("azimuth", number),
+                                     K::Optional("pitch", number), K::Optional("roll", number)}))),
+      K::Optional("lbsVersion", int32),
+      K::Optional("intranetLogin",
+                  K::Object({K::Optional("users", K::FreeObject(text.Expected("a password text")))})),
+      K::Optional("failingMethods", K::List(text).Expected("a list of method names")),
+      K::Optional("autoNavigate", K::Object({K::Optional("delay", Delay())})),
+      K::Optional("commands",
+                  K::List(K::Object({K::Optional("t", Seconds()),
+                                     K::Required("method", K::Names(NamesOf(CommandDriver::CallbackMethods()),
+                                                                    "host command")),
+                                     K::Optional("args", K::List(K::Any()))}))),
+  });
+}
+
+JsonShape ExpectKeys() {
+  using K = JsonShape;
+  return K::Object({K::Optional(
+                       "hostMessages",
+                       K::List(K::Object({K::Required("method", K::Names(NamesOf(MessageHub::Messages()),
+                                                                         "host message")),
+                                          K::Optional("args", K::List(K::Any())),
+                                          K::Optional("after", Seconds()), K::Optional("before", Seconds()),
+                                          K::Optional("count", K::Whole(0, 2147483647)),
+                                          K::Optional("absent", K::Boolean())})
+                                   .With(K::NotEarlier("after", "before"))))})
+      .Open();
+}
+
+// --- Reading the checked values ---
+
 const Json* Find(const Json& obj, const char* key) {
-  if (!obj.is_object()) return nullptr;
   auto it = obj.find(key);
   return it == obj.end() ? nullptr : &*it;
 }
 
-double Number(const Json& obj, const char* key, const std::string& path, double fallback) {
+template <class T>
+T Get(const Json& obj, const char* key, T fallback) {
   const Json* v = Find(obj, key);
-  if (!v) return fallback;
-  if (!v->is_number()) Fail(path + "." + key, "expected a number");
-  return v->get<double>();
+  return v ? v->get<T>() : fallback;
 }
 
-// A whole number that Int can hold: written as an integer or as a number with a point (3.0). Anything else
-// is refused; a cast of a number beyond Int's range would be undefined.
-template <class Int>
-Int Integer(const Json& obj, const char* key, const std::string& path, Int fallback) {
-  static_assert(std::is_signed_v<Int>);
+const Json& Entries(const Json& obj, const char* key) {
+  static const Json kNone = Json::array();
   const Json* v = Find(obj, key);
-  if (!v) return fallback;
-  const auto outOfRange = [&] { Fail(path + "." + key, "integer out of range"); };
-  if (v->is_number_unsigned()) {
-    if (v->get<std::uint64_t>() > static_cast<std::uint64_t>(std::numeric_limits<Int>::max())) outOfRange();
-    return static_cast<Int>(v->get<std::uint64_t>());
-  }
-  if (v->is_number_integer()) {
-    const auto wide = v->get<std::int64_t>();
-    if (wide < std::numeric_limits<Int>::min() || wide > std::numeric_limits<Int>::max()) outOfRange();
-    return static_cast<Int>(wide);
-  }
-  if (!v->is_number_float() || std::floor(v->get<double>()) != v->get<double>())
-    Fail(path + "." + key, "expected an integer");
-  // -min is a power of two, exact as a double: the range is [min, -min).
-  const double d = v->get<double>();
-  const double lowest = static_cast<double>(std::numeric_limits<Int>::min());
-  if (!(d >= lowest && d < -lowest)) outOfRange();
-  return static_cast<Int>(d);
+  return v ? *v : kNone;
 }
 
-std::string Text(const Json& obj, const char* key, const std::string& path, std::string fallback) {
-  const Json* v = Find(obj, key);
-  if (!v) return fallback;
-  if (!v->is_string()) Fail(path + "." + key, "expected a string");
-  return v->get<std::string>();
+GeoPoint ReadGeo(const Json& obj, const GeoPoint& fallback) {
+  return {Get(obj, "latitude", fallback.latitude), Get(obj, "longitude", fallback.longitude),
+          Get(obj, "altitude", fallback.altitude)};
 }
 
-bool Bool(const Json& obj, const char* key, const std::string& path, bool fallback) {
-  const Json* v = Find(obj, key);
-  if (!v) return fallback;
-  if (!v->is_boolean()) Fail(path + "." + key, "expected true or false");
-  return v->get<bool>();
-}
-
-const Json& Array(const Json& obj, const char* key, const std::string& path) {
-  static const Json kEmpty = Json::array();
-  const Json* v = Find(obj, key);
-  if (!v) return kEmpty;
-  if (!v->is_array()) Fail(path + "." + key, "expected an array");
-  return *v;
-}
-
-void RequireObject(const Json& v, const std::string& path) {
-  if (!v.is_object()) Fail(path, "expected an object");
-}
-
-double Time(const Json& obj, const std::string& path) {
-  const double t = Number(obj, "t", path, 0.0);
-  if (!std::isfinite(t) || t < 0) Fail(path + ".t", "expected a time of 0 or more seconds");
-  return t;
-}
-
-GeoPoint ReadGeo(const Json& obj, const std::string& path, const GeoPoint& fallback) {
-  GeoPoint g;
-  g.latitude = Number(obj, "latitude", path, fallback.latitude);
-  g.longitude = Number(obj, "longitude", path, fallback.longitude);
-  g.altitude = Number(obj, "altitude", path, fallback.altitude);
-  return g;
-}
-
-GpsFix ReadFix(const Json& obj, const std::string& path, const GpsFix& fallback) {
-  RequireObject(obj, path);
+GpsFix ReadFix(const Json& obj, const GpsFix& fallback) {
   GpsFix f = fallback;
-  f.t = Find(obj, "t") ? Time(obj, path) : fallback.t;
-  f.position = ReadGeo(obj, path, fallback.position);
-  f.accuracy = static_cast<float>(Number(obj, "accuracy", path, fallback.accuracy));
-  f.bearing = static_cast<float>(Number(obj, "bearing", path, fallback.bearing));
-  f.speed = static_cast<float>(Number(obj, "speed", path, fallback.speed));
-  f.provider = Integer<std::int64_t>(obj, "provider", path, fallback.provider);
-  f.floor = Integer<std::int32_t>(obj, "floor", path, fallback.floor);
-  f.floorConfidence = Integer<std::int32_t>(obj, "floorConfidence", path, fallback.floorConfidence);
-  f.buildingId = Text(obj, "buildingId", path, fallback.buildingId);
+  f.t = Get(obj, "t", fallback.t);
+  f.position = ReadGeo(obj, fallback.position);
+  f.accuracy = Get(obj, "accuracy", fallback.accuracy);
+  f.bearing = Get(obj, "bearing", fallback.bearing);
+  f.speed = Get(obj, "speed", fallback.speed);
+  f.provider = Get(obj, "provider", fallback.provider);
+  f.floor = Get(obj, "floor", fallback.floor);
+  f.floorConfidence = Get(obj, "floorConfidence", fallback.floorConfidence);
+  f.buildingId = Get(obj, "buildingId", fallback.buildingId);
   return f;
 }
 
@@ -128,32 +195,9 @@ void SortByTime(std::vector<T>& v) {
   std::stable_sort(v.begin(), v.end(), [](const T& a, const T& b) { return a.t < b.t; });
 }
 
-// A command plays a method of the system's callback interface; any other name would play as nothing.
-void RequireCallbackMethod(const std::string& method, const std::string& path) {
-  const auto& methods = CommandDriver::CallbackMethods();
-  std::string names;
-  std::string sameLetters;
-  auto lower = [](std::string text) {
-    for (char& c : text)
-      c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return text;
-  };
-  for (const auto& signature : methods) {
-    if (signature.name() == method) return;
-    if (lower(signature.name()) == lower(method)) sameLetters = signature.name();
-    names += (names.empty() ? "" : ", ") + signature.name();
-  }
-  Fail(path, "unknown host command \"" + method + "\"" +
-                 (sameLetters.empty() ? "" : " (did you mean \"" + sameLetters + "\"?)") +
-                 "; the callback methods are " + names);
-}
-
 void ReadHost(const Json& host, HostScenario& s) {
   const std::string path = "host";
-  RequireObject(host, path);
-
   if (const Json* env = Find(host, "environment")) {
-    RequireObject(*env, path + ".environment");
     static const std::pair<const char*, const char*> kKeys[] = {{"appId", "getAppId"},
                                                                 {"packageName", "getPackageName"},
                                                                 {"packageVersion", "getPackageVersion"},
@@ -165,69 +209,52 @@ void ReadHost(const Json& host, HostScenario& s) {
                                                                 {"homeCountry", "getHomeCountry"},
                                                                 {"requestId", "getRequestId"},
                                                                 {"apkUuid", "getApkUuid"}};
-    for (const auto& [key, getter] : kKeys) {
-      if (Find(*env, key)) s.environment[getter] = Text(*env, key, path + ".environment", "");
-    }
-    s.inServiceArea = Bool(*env, "inServiceArea", path + ".environment", true);
+    for (const auto& [key, getter] : kKeys)
+      if (const Json* v = Find(*env, key)) s.environment[getter] = v->get<std::string>();
+    s.inServiceArea = Get(*env, "inServiceArea", true);
   }
-  s.apiKey = Text(host, "apiKey", path, "");
+  s.apiKey = Get(host, "apiKey", std::string());
 
   if (const Json* acc = Find(host, "account")) {
-    RequireObject(*acc, path + ".account");
-    s.account.token = Text(*acc, "token", path + ".account", s.account.token);
-    s.account.loggedIn = Bool(*acc, "loggedIn", path + ".account", false);
+    s.account.token = Get(*acc, "token", s.account.token);
+    s.account.loggedIn = Get(*acc, "loggedIn", false);
     if (const Json* d = Find(*acc, "loginAfterAccountLogIn")) {
-      if (d->is_null()) {
+      if (d->is_null())
         s.account.loginAfterAccountLogIn.reset();
-      } else {
-        s.account.loginAfterAccountLogIn = Number(*acc, "loginAfterAccountLogIn", path + ".account", 1.0);
-      }
+      else
+        s.account.loginAfterAccountLogIn = d->get<double>();
     }
   }
 
   if (const Json* p = Find(host, "permissions")) {
-    const std::string pp = path + ".permissions";
-    RequireObject(*p, pp);
-    for (const auto& name : Array(*p, "granted", pp)) {
-      if (!name.is_string()) Fail(pp + ".granted", "expected permission names");
+    for (const auto& name : Entries(*p, "granted"))
       s.permissions.granted.insert(name.get<std::string>());
-    }
-    if (const Json* answers = Find(*p, "answers")) {
-      RequireObject(*answers, pp + ".answers");
-      for (const auto& [name, grant] : answers->items()) {
-        if (!grant.is_boolean()) Fail(pp + ".answers." + name, "expected true (grant) or false (deny)");
+    if (const Json* answers = Find(*p, "answers"))
+      for (const auto& [name, grant] : answers->items())
         s.permissions.answers[name] = grant.get<bool>();
-      }
-    }
-    s.permissions.defaultAnswer = Bool(*p, "defaultAnswer", pp, true);
-    s.permissions.answerDelay = Number(*p, "answerDelay", pp, 0.5);
-    if (s.permissions.answerDelay < 0) Fail(pp + ".answerDelay", "expected 0 or more seconds");
+    s.permissions.defaultAnswer = Get(*p, "defaultAnswer", true);
+    s.permissions.answerDelay = Get(*p, "answerDelay", 0.5);
   }
 
   if (const Json* gps = Find(host, "gps")) {
     const std::string gp = path + ".gps";
-    RequireObject(*gps, gp);
-    const Json& fixes = Array(*gps, "fixes", gp);
+    const Json& fixes = Entries(*gps, "fixes");
     for (std::size_t i = 0; i < fixes.size(); ++i) {
-      const std::string fp = gp + ".fixes[" + std::to_string(i) + "]";
-      s.gpsFixes.push_back(ReadFix(fixes[i], fp, GpsFix{}));
-      RequirePosition(fixes[i], fp, nullptr);
+      RequirePosition(fixes[i], gp + ".fixes[" + std::to_string(i) + "]", nullptr);
+      s.gpsFixes.push_back(ReadFix(fixes[i], GpsFix{}));
     }
     SortByTime(s.gpsFixes);
-    const Json& tracks = Array(*gps, "tracks", gp);
+    const Json& tracks = Entries(*gps, "tracks");
     for (std::size_t i = 0; i < tracks.size(); ++i) {
       const std::string tp = gp + ".tracks[" + std::to_string(i) + "]";
-      RequireObject(tracks[i], tp);
       GpsTrack track;
-      track.every = Number(tracks[i], "every", tp, 1.0);
-      if (!(track.every > 0)) Fail(tp + ".every", "expected a period above 0 seconds");
-      track.base = ReadFix(tracks[i], tp, GpsFix{});
-      track.until = Number(tracks[i], "until", tp, -1.0);
-      const Json& points = Array(tracks[i], "points", tp);
+      track.every = Get(tracks[i], "every", 1.0);
+      track.base = ReadFix(tracks[i], GpsFix{});
+      track.until = Get(tracks[i], "until", -1.0);
+      const Json& points = Entries(tracks[i], "points");
       for (std::size_t k = 0; k < points.size(); ++k) {
-        const std::string pp = tp + ".points[" + std::to_string(k) + "]";
-        track.points.push_back(ReadFix(points[k], pp, track.base));
-        RequirePosition(points[k], pp, &tracks[i]);
+        RequirePosition(points[k], tp + ".points[" + std::to_string(k) + "]", &tracks[i]);
+        track.points.push_back(ReadFix(points[k], track.base));
       }
       if (track.points.empty()) Fail(tp + ".points", "a track needs at least one point");
       SortByTime(track.points);
@@ -235,99 +262,63 @@ void ReadHost(const Json& host, HostScenario& s) {
     }
   }
 
-  const Json& indoor = Array(host, "indoor", path);
-  for (std::size_t i = 0; i < indoor.size(); ++i) {
-    const std::string ip = path + ".indoor[" + std::to_string(i) + "]";
-    const Json& e = indoor[i];
-    RequireObject(e, ip);
+  for (const Json& e : Entries(host, "indoor")) {
     IndoorEvent ev;
-    ev.t = Time(e, ip);
-    ev.env = Integer<std::int32_t>(e, "env", ip, 0);
-    ev.envConfidence = Integer<std::int32_t>(e, "envConfidence", ip, 0);
-    ev.floor = Integer<std::int32_t>(e, "floor", ip, 0);
-    ev.floorConfidence = Integer<std::int32_t>(e, "floorConfidence", ip, 0);
-    ev.ioErrorCode = Integer<std::int32_t>(e, "ioErrorCode", ip, 0);
-    ev.ipsErrorCode = Integer<std::int32_t>(e, "ipsErrorCode", ip, 0);
-    ev.buildingId = Text(e, "buildingId", ip, "");
-    ev.startTime = Integer<std::int64_t>(e, "startTime", ip, 0);
+    ev.t = Get(e, "t", 0.0);
+    ev.env = Get(e, "env", 0);
+    ev.envConfidence = Get(e, "envConfidence", 0);
+    ev.floor = Get(e, "floor", 0);
+    ev.floorConfidence = Get(e, "floorConfidence", 0);
+    ev.ioErrorCode = Get(e, "ioErrorCode", 0);
+    ev.ipsErrorCode = Get(e, "ipsErrorCode", 0);
+    ev.buildingId = Get(e, "buildingId", std::string());
+    ev.startTime = Get(e, "startTime", std::int64_t{0});
     s.indoor.push_back(std::move(ev));
   }
   SortByTime(s.indoor);
 
-  const Json& sensors = Array(host, "sensors", path);
-  for (std::size_t i = 0; i < sensors.size(); ++i) {
-    const std::string sp = path + ".sensors[" + std::to_string(i) + "]";
-    const Json& e = sensors[i];
-    RequireObject(e, sp);
+  for (const Json& e : Entries(host, "sensors")) {
     SensorFeed f;
-    f.t = Time(e, sp);
-    f.type = Integer<std::int32_t>(e, "type", sp, 0);
-    f.accuracy = Integer<std::int32_t>(e, "accuracy", sp, 3);
-    f.name = Text(e, "name", sp, "");
-    f.every = Number(e, "every", sp, 0.0);
-    f.until = Number(e, "until", sp, f.t);
-    if (f.every < 0) Fail(sp + ".every", "expected 0 or more seconds");
-    const Json& values = Array(e, "values", sp);
-    if (values.size() > 6) Fail(sp + ".values", "at most six values (x, y, z, x2, y2, z2)");
-    for (std::size_t k = 0; k < values.size(); ++k) {
-      if (!values[k].is_number()) Fail(sp + ".values", "expected numbers");
+    f.t = Get(e, "t", 0.0);
+    f.type = Get(e, "type", 0);
+    f.accuracy = Get(e, "accuracy", 3);
+    f.name = Get(e, "name", std::string());
+    f.every = Get(e, "every", 0.0);
+    f.until = Get(e, "until", f.t);
+    const Json& values = Entries(e, "values");
+    for (std::size_t k = 0; k < values.size(); ++k)
       f.values[k] = values[k].get<float>();
-    }
     s.sensors.push_back(std::move(f));
   }
   SortByTime(s.sensors);
 
-  const Json& orientation = Array(host, "orientation", path);
-  for (std::size_t i = 0; i < orientation.size(); ++i) {
-    const std::string op = path + ".orientation[" + std::to_string(i) + "]";
-    RequireObject(orientation[i], op);
-    OrientationSample o;
-    o.t = Time(orientation[i], op);
-    o.azimuth = Number(orientation[i], "azimuth", op, 0);
-    o.pitch = Number(orientation[i], "pitch", op, 0);
-    o.roll = Number(orientation[i], "roll", op, 0);
-    s.orientation.push_back(o);
-  }
+  for (const Json& e : Entries(host, "orientation"))
+    s.orientation.push_back(
+        {Get(e, "t", 0.0), Get(e, "azimuth", 0.0), Get(e, "pitch", 0.0), Get(e, "roll", 0.0)});
   SortByTime(s.orientation);
 
-  s.lbsVersion = Integer<std::int32_t>(host, "lbsVersion", path, 1);
+  s.lbsVersion = Get(host, "lbsVersion", 1);
 
   if (const Json* login = Find(host, "intranetLogin")) {
-    RequireObject(*login, path + ".intranetLogin");
     std::map<std::string, std::string> users;
-    if (const Json* u = Find(*login, "users")) {
-      RequireObject(*u, path + ".intranetLogin.users");
-      for (const auto& [name, pw] : u->items()) {
-        if (!pw.is_string()) Fail(path + ".intranetLogin.users." + name, "expected a password text");
+    if (const Json* u = Find(*login, "users"))
+      for (const auto& [name, pw] : u->items())
         users[name] = pw.get<std::string>();
-      }
-    }
     s.intranetUsers = std::move(users);
   }
 
-  for (const auto& m : Array(host, "failingMethods", path)) {
-    if (!m.is_string()) Fail(path + ".failingMethods", "expected method names");
+  for (const auto& m : Entries(host, "failingMethods"))
     s.failingMethods.insert(m.get<std::string>());
-  }
 
-  if (const Json* nav = Find(host, "autoNavigate")) {
-    RequireObject(*nav, path + ".autoNavigate");
-    s.autoNavigateDelay = Number(*nav, "delay", path + ".autoNavigate", 0.5);
-  }
+  if (const Json* nav = Find(host, "autoNavigate")) s.autoNavigateDelay = Get(*nav, "delay", 0.5);
 
-  const Json& commands = Array(host, "commands", path);
+  const Json& commands = Entries(host, "commands");
   for (std::size_t i = 0; i < commands.size(); ++i) {
     const std::string cp = path + ".commands[" + std::to_string(i) + "]";
-    RequireObject(commands[i], cp);
     HostCommand c;
-    c.t = Time(commands[i], cp);
-    c.method = Text(commands[i], "method", cp, "");
-    if (c.method.empty()) Fail(cp + ".method", "expected the callback method name");
-    RequireCallbackMethod(c.method, cp + ".method");
-    if (const Json* a = Find(commands[i], "args")) {
-      if (!a->is_array()) Fail(cp + ".args", "expected an array");
-      c.args = *a;
-    }
+    c.t = Get(commands[i], "t", 0.0);
+    c.method = commands[i].at("method").get<std::string>();
+    if (const Json* a = Find(commands[i], "args")) c.args = *a;
     // The arguments against the method's declared types, named by their place in the file.
     try {
       CommandDriver::ConvertArgs(c.method, c.args, cp);
@@ -340,27 +331,35 @@ void ReadHost(const Json& host, HostScenario& s) {
 }
 
 void ReadExpect(const Json& expect, HostScenario& s) {
-  RequireObject(expect, "expect");
-  const Json& list = Array(expect, "hostMessages", "expect");
-  for (std::size_t i = 0; i < list.size(); ++i) {
-    const std::string ep = "expect.hostMessages[" + std::to_string(i) + "]";
-    RequireObject(list[i], ep);
+  for (const Json& entry : Entries(expect, "hostMessages")) {
     ExpectedMessage m;
-    m.method = Text(list[i], "method", ep, "");
-    if (m.method.empty()) Fail(ep + ".method", "expected the message name");
-    if (const Json* a = Find(list[i], "args")) {
-      if (!a->is_array()) Fail(ep + ".args", "expected an array");
-      m.args = *a;
-    }
-    if (Find(list[i], "after")) m.after = Number(list[i], "after", ep, 0);
-    if (Find(list[i], "before")) m.before = Number(list[i], "before", ep, 0);
-    if (Find(list[i], "count")) m.count = Integer<int>(list[i], "count", ep, 0);
-    m.absent = Bool(list[i], "absent", ep, false);
+    m.method = entry.at("method").get<std::string>();
+    if (const Json* a = Find(entry, "args")) m.args = *a;
+    if (const Json* v = Find(entry, "after")) m.after = v->get<double>();
+    if (const Json* v = Find(entry, "before")) m.before = v->get<double>();
+    if (const Json* v = Find(entry, "count")) m.count = v->get<int>();
+    m.absent = Get(entry, "absent", false);
     s.expectedMessages.push_back(std::move(m));
   }
 }
 
 }  // namespace
+
+const JsonShape& HostScenario::Keys() {
+  using K = JsonShape;
+  static const K keys =
+      K::Object(
+          {K::Optional("site",
+                       K::Object({K::Optional("name", K::Text()),
+                                  K::Optional("location", K::Object({K::Optional("latitude", K::Number()),
+                                                                     K::Optional("longitude", K::Number()),
+                                                                     K::Optional("altitude", K::Number())})),
+                                  K::Optional("startUtcMillis", K::WholeOf<std::int64_t>())})
+                           .Open()),
+           K::Optional("host", HostKeys()), K::Optional("expect", ExpectKeys())})
+          .Open();
+  return keys;
+}
 
 const std::map<std::string, std::string>& HostScenario::DefaultEnvironment() {
   static const std::map<std::string, std::string> kDefaults = {
@@ -376,15 +375,16 @@ const std::map<std::string, std::string>& HostScenario::DefaultEnvironment() {
 HostScenario HostScenario::FromJson(const Json& document) {
   if (!document.is_object())
     Fail("(top level)", "expected an object with sections site, host, engine, expect");
+  try {
+    Keys().Check(document);
+  } catch (const platform::io::JsonError& e) {
+    throw std::runtime_error(std::string("scenario ") + e.what());
+  }
   HostScenario s;
   if (const Json* site = Find(document, "site")) {
-    RequireObject(*site, "site");
-    s.site.name = Text(*site, "name", "site", "");
-    if (const Json* loc = Find(*site, "location")) {
-      RequireObject(*loc, "site.location");
-      s.site.location = ReadGeo(*loc, "site.location", GeoPoint{});
-    }
-    s.site.startUtcMillis = Integer<std::int64_t>(*site, "startUtcMillis", "site", s.site.startUtcMillis);
+    s.site.name = Get(*site, "name", std::string());
+    if (const Json* loc = Find(*site, "location")) s.site.location = ReadGeo(*loc, GeoPoint{});
+    s.site.startUtcMillis = Get(*site, "startUtcMillis", s.site.startUtcMillis);
   }
   if (const Json* host = Find(document, "host")) ReadHost(*host, s);
   if (const Json* expect = Find(document, "expect")) ReadExpect(*expect, s);

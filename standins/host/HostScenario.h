@@ -1,8 +1,10 @@
 // The host side of a scenario file: the site, the host app's settings, its GPS / indoor-location / sensor /
 // orientation feeds over scenario time, scripted permission answers, the host commands with their times and
 // the host messages expected. The file is one JSON object with the sections "site", "host", "engine" (read by
-// the tracking-engine stand-in) and "expect"; sections and keys this reader does not know are ignored.
-// Times are scenario seconds (the time source the HostApp is given). See standins/README.md.
+// the tracking-engine stand-in) and "expect". Every key of "host" and of "expect.hostMessages" is in the
+// reader's key table (Keys()), and a key the table does not list is refused; the other sections, and the
+// keys of "site" and "expect" other readers take, are left to them. Times are scenario seconds (the time
+// source the HostApp is given). See standins/README.md.
 #pragma once
 
 #include <cstdint>
@@ -13,6 +15,8 @@
 #include <vector>
 
 #include <nlohmann/json.hpp>
+
+#include "platform/io/JsonShape.h"
 
 namespace standins::host {
 
@@ -126,6 +130,9 @@ class HostScenario {
   static HostScenario FromJson(const Json& document);
   static HostScenario FromText(const std::string& text);
   static HostScenario Load(const std::string& path);
+  // The keys the host reads, with their types and ranges: all of "host" and "expect.hostMessages", and the
+  // name, location and start time of "site".
+  static const platform::io::JsonShape& Keys();
 
   SiteInfo site;
 

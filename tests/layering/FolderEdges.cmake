@@ -126,6 +126,8 @@ set(VESSA_ALLOWED_EDGES
   "standins/trevane -> platform/native"
   # The engine streams its camera picture into the app's camera texture: the process's shared GPU memory.
   "standins/trevane -> platform/render"
+  # The engine reads its scenario section with the platform's JSON reader and checks it against its key table.
+  "standins/trevane -> platform/io"
   "standins/vision -> platform/native"
   "standins/host -> platform/host"
   "standins/host -> platform/io"

@@ -1,29 +1,25 @@
 // Scenario parsing of the augmented images, objects, faces, bodies and hands, with their default arrays.
 #include "standins/trevane/scenario/TrackedKinds.h"
 
-#include <nlohmann/json.hpp>
-
 #include <stdexcept>
 #include <string>
 #include <utility>
 #include <vector>
 
-#include "standins/trevane/scenario/ScenarioNumbers.h"
 #include "standins/trevane/scenario/TrevaneScenario.h"
 
 namespace standin::trevane {
 namespace {
 
-using nlohmann::json;
+using platform::io::JsonShape;
+using json = platform::io::ordered_json;
 
 template <class T>
 void ReadIf(const json& j, const char* key, T& target) {
-  ScenarioNumbers::ReadIf(j, key, target);
+  if (const auto it = j.find(key); it != j.end()) target = it->get<T>();
 }
 
-Vec3 ReadVec3(const json& j, const char* key) {
-  if (!j.is_array() || j.size() < 2 || j.size() > 3)
-    throw std::runtime_error(std::string("engine: \"") + key + "\" must be [x, y] or [x, y, z]");
+Vec3 ReadVec3(const json& j) {
   return {j[0].get<double>(), j[1].get<double>(), j.size() == 3 ? j[2].get<double>() : 0.0};
 }
 
@@ -150,7 +146,55 @@ void FillHand(TrevaneScenario::HandScript& h, const Vec3& at) {
   NeedSize(h.connections.size(), 2, "connections");
 }
 
+// Fills the arrays an entry left out; a refusal ("engine: ...") is named by the entry's place.
+template <class Fill>
+void Filled(const char* kind, std::size_t index, Fill fill) {
+  try {
+    fill();
+  } catch (const std::runtime_error& e) {
+    std::string what = e.what();
+    if (what.rfind("engine: ", 0) == 0) what.erase(0, 8);
+    throw std::runtime_error("engine.trackables." + std::string(kind) + "[" + std::to_string(index) +
+                             "]: " + what);
+  }
+}
+
 }  // namespace
+
+std::vector<JsonShape::Key> TrackedKindKeys() {
+  using K = JsonShape;
+  const K frame = K::WholeOf<int64_t>(), int32 = K::WholeOf<int32_t>(), number = K::Number();
+  const K vector = K::List(number).Items(2, 3).Expected("[x, y] or [x, y, z]");
+  const K floats = K::List(K::Float()), int32s = K::List(int32);
+  const auto listed = [&](std::vector<K::Key> keys) {
+    keys.insert(keys.begin(), {K::Optional("appearFrame", frame), K::Optional("lostFrame", frame),
+                               K::Optional("center", vector)});
+    return K::List(K::Object(std::move(keys)));
+  };
+  return {
+      K::Optional("images", listed({K::Required("name", K::Text().NotEmpty()), K::Optional("yawDeg", number),
+                                    K::Optional("extentX", number), K::Optional("extentZ", number)})),
+      K::Optional("objects", listed({K::Required("name", K::Text()), K::Optional("index", int32),
+                                     K::Optional("yawDeg", number)})),
+      K::Optional("faces",
+                  listed({K::Optional("yawDeg", number), K::Optional("vertices", floats),
+                          K::Optional("texCoords", floats), K::Optional("triangleIndices", int32s),
+                          K::Optional("triangleLabels", int32s), K::Optional("blendShapeTypes", int32s),
+                          K::Optional("blendShapeWeights", floats), K::Optional("parameterTypes", int32s),
+                          K::Optional("parameterValues", floats)})),
+      K::Optional("bodies", listed({K::Optional("action", int32), K::Optional("coordinateSystem", int32),
+                                    K::Optional("skeletonTypes", int32s), K::Optional("exist2D", int32s),
+                                    K::Optional("exist3D", int32s), K::Optional("points2D", floats),
+                                    K::Optional("points3D", floats), K::Optional("confidence", floats),
+                                    K::Optional("connections", int32s)})),
+      K::Optional("hands", listed({K::Optional("handType", int32), K::Optional("gestureType", int32),
+                                   K::Optional("gestureCoordinateSystem", int32),
+                                   K::Optional("skeletonCoordinateSystem", int32), K::Optional("box", floats),
+                                   K::Optional("orientation", floats), K::Optional("actions", int32s),
+                                   K::Optional("skeletonTypes", int32s), K::Optional("skeleton", floats),
+                                   K::Optional("connections", int32s)})),
+  };
+}
 
 void ParseTrackedKinds(const json& tr, TrevaneScenario& s) {
   if (tr.contains("images")) {
@@ -159,11 +203,10 @@ void ParseTrackedKinds(const json& tr, TrevaneScenario& s) {
       TrevaneScenario::ImageScript image;
       image.name = j.at("name").get<std::string>();
       ReadTiming(j, image);
-      if (j.contains("center")) image.center = ReadVec3(j.at("center"), "center");
+      if (j.contains("center")) image.center = ReadVec3(j.at("center"));
       ReadIf(j, "yawDeg", image.yawDeg);
       ReadIf(j, "extentX", image.extentX);
       ReadIf(j, "extentZ", image.extentZ);
-      if (image.name.empty()) throw std::runtime_error("engine: an image needs a \"name\"");
       s.images.push_back(std::move(image));
     }
   }
@@ -175,17 +218,18 @@ void ParseTrackedKinds(const json& tr, TrevaneScenario& s) {
       object.index = static_cast<int32_t>(s.objects.size()) + 1;
       ReadIf(j, "index", object.index);
       ReadTiming(j, object);
-      if (j.contains("center")) object.center = ReadVec3(j.at("center"), "center");
+      if (j.contains("center")) object.center = ReadVec3(j.at("center"));
       ReadIf(j, "yawDeg", object.yawDeg);
       s.objects.push_back(std::move(object));
     }
   }
   if (tr.contains("faces")) {
     s.faces.clear();
-    for (const json& j : tr.at("faces")) {
+    for (std::size_t i = 0; i < tr.at("faces").size(); ++i) {
+      const json& j = tr.at("faces")[i];
       TrevaneScenario::FaceScript face;
       ReadTiming(j, face);
-      face.center = j.contains("center") ? ReadVec3(j.at("center"), "center") : Vec3{0, 0, 0.4};
+      face.center = j.contains("center") ? ReadVec3(j.at("center")) : Vec3{0, 0, 0.4};
       ReadIf(j, "yawDeg", face.yawDeg);
       ReadIf(j, "vertices", face.vertices);
       ReadIf(j, "texCoords", face.texCoords);
@@ -195,16 +239,17 @@ void ParseTrackedKinds(const json& tr, TrevaneScenario& s) {
       ReadIf(j, "blendShapeWeights", face.blendShapeWeights);
       ReadIf(j, "parameterTypes", face.parameterTypes);
       ReadIf(j, "parameterValues", face.parameterValues);
-      FillFace(face);
+      Filled("faces", i, [&] { FillFace(face); });
       s.faces.push_back(std::move(face));
     }
   }
   if (tr.contains("bodies")) {
     s.bodies.clear();
-    for (const json& j : tr.at("bodies")) {
+    for (std::size_t i = 0; i < tr.at("bodies").size(); ++i) {
+      const json& j = tr.at("bodies")[i];
       TrevaneScenario::BodyScript body;
       ReadTiming(j, body);
-      const Vec3 at = j.contains("center") ? ReadVec3(j.at("center"), "center") : Vec3{0, 0, -3};
+      const Vec3 at = j.contains("center") ? ReadVec3(j.at("center")) : Vec3{0, 0, -3};
       ReadIf(j, "action", body.action);
       ReadIf(j, "coordinateSystem", body.coordinateSystem);
       ReadIf(j, "skeletonTypes", body.skeletonTypes);
@@ -214,16 +259,17 @@ void ParseTrackedKinds(const json& tr, TrevaneScenario& s) {
       ReadIf(j, "points3D", body.points3D);
       ReadIf(j, "confidence", body.confidence);
       ReadIf(j, "connections", body.connections);
-      FillBody(body, at);
+      Filled("bodies", i, [&] { FillBody(body, at); });
       s.bodies.push_back(std::move(body));
     }
   }
   if (tr.contains("hands")) {
     s.hands.clear();
-    for (const json& j : tr.at("hands")) {
+    for (std::size_t i = 0; i < tr.at("hands").size(); ++i) {
+      const json& j = tr.at("hands")[i];
       TrevaneScenario::HandScript hand;
       ReadTiming(j, hand);
-      const Vec3 at = j.contains("center") ? ReadVec3(j.at("center"), "center") : Vec3{0, 0, -0.5};
+      const Vec3 at = j.contains("center") ? ReadVec3(j.at("center")) : Vec3{0, 0, -0.5};
       ReadIf(j, "handType", hand.handType);
       ReadIf(j, "gestureType", hand.gestureType);
       ReadIf(j, "gestureCoordinateSystem", hand.gestureCoordinateSystem);
@@ -234,7 +280,7 @@ void ParseTrackedKinds(const json& tr, TrevaneScenario& s) {
       ReadIf(j, "skeletonTypes", hand.skeletonTypes);
       ReadIf(j, "skeleton", hand.skeleton);
       ReadIf(j, "connections", hand.connections);
-      FillHand(hand, at);
+      Filled("hands", i, [&] { FillHand(hand, at); });
       s.hands.push_back(std::move(hand));
     }
   }

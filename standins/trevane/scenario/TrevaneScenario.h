@@ -17,6 +17,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/io/JsonShape.h"
 #include "standins/trevane/scenario/PoseMath.h"
 #include "standins/trevane/scenario/SyntheticScene.h"
 
@@ -53,9 +54,13 @@ class TrevaneScenario {
 
   // The built-in scenario (a short walk towards a building), used until one is loaded.
   static std::shared_ptr<const TrevaneScenario> Default();
-  // Parses a whole scenario file (an object; the "engine" section is read, missing keys keep their
-  // defaults). Throws std::runtime_error with a message naming the bad key.
+  // Parses a whole scenario file (an object; the "engine" section and the site's location are read, missing
+  // keys keep their defaults; other sections belong to other readers). Throws std::runtime_error with a
+  // message naming the key path of a value the engine cannot play ("engine.trajectory[0].yawDeg: expected a
+  // number", "engine.trackingLoss[0].to: must be later than from", "engine.drift.gain: unknown key").
   static std::shared_ptr<const TrevaneScenario> Parse(const std::string& jsonText);
+  // The keys the engine reads, with their types and ranges: all of "engine", the location of "site".
+  static const platform::io::JsonShape& Keys();
 
   // Ground-truth camera pose in UTM at time t (camera axes x right, y down, z forward).
   Rigid GroundTruth(double t) const;

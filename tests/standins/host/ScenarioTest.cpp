@@ -15,7 +15,7 @@ TEST(HostScenarioRead, ReadsEverySectionAndIgnoresOthers) {
     "site": {"name": "Sample", "location": {"latitude": 31.5, "longitude": 121.25, "altitude": 4}, "utm": {"zone": 51}},
     "engine": {"drift": {"yaw": 0.5}},
     "host": {
-      "environment": {"terminalType": "VSS-X", "inServiceArea": false, "future": 1},
+      "environment": {"terminalType": "VSS-X", "inServiceArea": false},
       "apiKey": "k",
       "account": {"token": "t", "loggedIn": true, "loginAfterAccountLogIn": null},
       "permissions": {"granted": ["a"], "answers": {"b": false}, "defaultAnswer": false, "answerDelay": 0},
@@ -83,6 +83,13 @@ TEST(HostScenarioRead, MalformedValuesNameTheirPlace) {
       {R"({"host": {"sensors": [{"t": 1, "values": [1, 2, 3, 4, 5, 6, 7]}]}})", "host.sensors[0].values"},
       {R"({"expect": {"hostMessages": [{"args": []}]}})", "expect.hostMessages[0].method"},
       {R"({"host": )", "not valid JSON"},
+      // The host's own keys are all listed: another is refused, with the one meant when it is near.
+      {R"({"host": {"environment": {"future": 1}}})", "host.environment.future: unknown key"},
+      {R"({"host": {"comands": []}})", "host.comands: unknown key (did you mean \"commands\"?)"},
+      {R"({"expect": {"hostMessages": [{"method": "vesaStart"}]}})",
+       "expect.hostMessages[0].method: unknown host message \"vesaStart\" (did you mean \"vessaStart\"?)"},
+      {R"({"host": {"sensors": [{"t": 4, "every": 1, "until": 2}]}})",
+       "host.sensors[0].until: must not be earlier"},
   };
   for (const auto& [text, where] : bad) {
     try {
