@@ -7,6 +7,7 @@
 #include <fmt/format.h>
 
 #include "platform/engine/SceneObject.h"
+#include "platform/io/JsonError.h"
 #include "platform/ui/Text.h"
 #include "standins/cloud/business/BusinessService.h"
 #include "ui/RedPackageInterface.h"
@@ -20,65 +21,65 @@ namespace {
 using Json = SimActivity::Json;
 using standins::cloud::business::ActivityScript;
 
-[[noreturn]] void Fail(const std::string& origin, const std::string& key, const std::string& what) {
-  throw std::runtime_error(origin + ": " + key + ": " + what);
-}
+using platform::io::JsonShape;
 
-std::vector<std::string> Codes(const Json& activity, const char* key, const std::string& origin) {
-  std::vector<std::string> codes;
-  if (!activity.contains(key)) return codes;
-  const std::string path = std::string("cloud.business.activity.") + key;
-  if (!activity[key].is_array()) Fail(origin, path, "expected a list of result-code texts");
-  for (const auto& code : activity[key]) {
-    if (!code.is_string()) Fail(origin, path, "expected a list of result-code texts");
-    codes.push_back(code.get<std::string>());
-  }
-  return codes;
-}
-
-std::optional<int> WholeNumber(const Json& activity, const char* key, const std::string& origin) {
-  if (!activity.contains(key)) return std::nullopt;
-  if (!activity[key].is_number_integer())
-    Fail(origin, std::string("cloud.business.activity.") + key, "expected a whole number");
-  return activity[key].get<int>();
+std::vector<std::string> Texts(const Json& object, const char* key) {
+  std::vector<std::string> texts;
+  if (const auto list = object.find(key); list != object.end())
+    for (const Json& text : *list)
+      texts.push_back(text.get<std::string>());
+  return texts;
 }
 
 }  // namespace
 
+const JsonShape& SimActivity::Keys() {
+  using K = JsonShape;
+  static const K keys = [] {
+    const K codes = K::List(K::Text()).Expected("a list of result-code texts");
+    const K activity = K::Object(
+        {K::Optional("switch", K::WholeOf<int>()), K::Optional("draws", K::Whole(0, 2147483647)),
+         K::Optional("award",
+                     K::Object({K::Required("name", K::Text()), K::Optional("description", K::Text())})),
+         K::Optional("config", codes), K::Optional("involve", codes), K::Optional("draw", codes)});
+    return K::Object(
+               {K::Optional("cloud", K::Object({K::Optional("business",
+                                                            K::Object({K::Optional("activity", activity)}))})
+                                         .Open()),
+                K::Optional(
+                    "expect",
+                    K::Object({K::Optional("activity", K::Object({K::Optional(
+                                                           "steps", K::List(K::Text()).Expected(
+                                                                        "a list of step names (texts)"))}))})
+                        .Open())})
+        .Open();
+  }();
+  return keys;
+}
+
 SimActivityScript SimActivity::Read(const Json& d, const std::string& origin) {
+  try {
+    Keys().Check(d);
+  } catch (const platform::io::JsonError& e) {
+    throw std::runtime_error(origin + ": " + e.what());
+  }
   SimActivityScript script;
-  if (d.contains("cloud") && d["cloud"].is_object() && d["cloud"].contains("business")) {
-    const Json& business = d["cloud"]["business"];
-    if (!business.is_object()) Fail(origin, "cloud.business", "expected an object");
-    if (business.contains("activity")) {
-      const Json& activity = business["activity"];
-      if (!activity.is_object()) Fail(origin, "cloud.business.activity", "expected an object");
-      script.switchValue = WholeNumber(activity, "switch", origin);
-      script.draws = WholeNumber(activity, "draws", origin);
-      if (script.draws && *script.draws < 0)
-        Fail(origin, "cloud.business.activity.draws", "expected a whole number of 0 or more");
-      if (activity.contains("award")) {
-        const Json& award = activity["award"];
-        if (!award.is_object() || !award.value("name", Json()).is_string() ||
-            (award.contains("description") && !award["description"].is_string()))
-          Fail(origin, "cloud.business.activity.award", "expected {\"name\": text, \"description\": text}");
-        script.awardName = award["name"].get<std::string>();
-        script.awardDescription = award.value("description", "");
+  if (const auto cloud = d.find("cloud"); cloud != d.end())
+    if (const auto business = cloud->find("business"); business != cloud->end())
+      if (const auto activity = business->find("activity"); activity != business->end()) {
+        if (activity->contains("switch")) script.switchValue = activity->at("switch").get<int>();
+        if (activity->contains("draws")) script.draws = activity->at("draws").get<int>();
+        if (const auto award = activity->find("award"); award != activity->end()) {
+          script.awardName = award->at("name").get<std::string>();
+          script.awardDescription = award->value("description", "");
+        }
+        script.configCodes = Texts(*activity, "config");
+        script.involveCodes = Texts(*activity, "involve");
+        script.drawCodes = Texts(*activity, "draw");
       }
-      script.configCodes = Codes(activity, "config", origin);
-      script.involveCodes = Codes(activity, "involve", origin);
-      script.drawCodes = Codes(activity, "draw", origin);
-    }
-  }
-  if (d.contains("expect") && d["expect"].is_object() && d["expect"].contains("activity")) {
-    const Json& expect = d["expect"]["activity"];
-    if (!expect.is_object() || (expect.contains("steps") && !expect["steps"].is_array()))
-      Fail(origin, "expect.activity", "expected {\"steps\": [step names]}");
-    for (const auto& step : expect.value("steps", Json::array())) {
-      if (!step.is_string()) Fail(origin, "expect.activity.steps", "expected step names (texts)");
-      script.expectedSteps.push_back(step.get<std::string>());
-    }
-  }
+  if (const auto expect = d.find("expect"); expect != d.end())
+    if (const auto activity = expect->find("activity"); activity != expect->end())
+      script.expectedSteps = Texts(*activity, "steps");
   return script;
 }
 
@@ -184,7 +185,8 @@ std::vector<std::string> SimActivity::Check() const {
     while (next < steps_.size() && steps_[next].step != expected)
       ++next;
     if (next == steps_.size()) {
-      failures.push_back("campaign step \"" + expected + "\" (in the order the scenario lists): never came");
+      failures.push_back("expect.activity.steps: campaign step \"" + expected +
+                         "\" (in the order the scenario lists): never came");
       break;
     }
     ++next;

@@ -22,6 +22,7 @@
 #include <nlohmann/json.hpp>
 
 #include "app/SimObserver.h"
+#include "platform/io/JsonShape.h"
 
 namespace standins::cloud::business {
 class BusinessService;
@@ -53,9 +54,11 @@ class SimActivity : public SimObserver {
   static constexpr const char* kFireworks = "fireworks";
   static constexpr const char* kRainStopped = "rain stopped";
 
-  // The campaign keys of a scenario; throws std::runtime_error naming `origin` and the key of a malformed
-  // value.
+  // The campaign keys of a scenario ("cloud.business.activity", "expect.activity"); throws
+  // std::runtime_error naming `origin` and the key of a malformed value.
   static SimActivityScript Read(const Json& document, const std::string& origin);
+  // Those keys, with their types.
+  static const platform::io::JsonShape& Keys();
   // Scripts the stand-in's activity answers.
   static void Apply(const SimActivityScript& script, standins::cloud::business::BusinessService& business);
 
@@ -65,6 +68,8 @@ class SimActivity : public SimObserver {
   // SimObserver: the campaign's new steps after each frame at its scenario time; the draws the system asked
   // for and the answers it took.
   std::string Key() const override { return "activity"; }
+  // The steps in their order are one expectation.
+  int Expectations() const override { return script_.expectedSteps.empty() ? 0 : 1; }
   void Frame(const SimMoment& now) override;
   void Sent(const SimMoment& now, const SimExchange& exchange) override;
   void Answered(const SimMoment& now, const SimExchange& exchange) override;

@@ -1,8 +1,8 @@
 // What the host received of photos and recordings during a visit, for vessa-sim's summary: each photo the
 // system reported done ("taskComplete" of task 0) with its file's size, picture size and mean colour as found
-// on disk, each recording ("startRecord" to "stopRecord"; a "startRecord" while one runs starts that one again, it
-// is no second recording) with the frames it sent ("sendTexture") and the texture ids they named, and how
-// often the host was told to set up its side of the recording ("setupOpenGL").
+// on disk, each recording ("startRecord" to "stopRecord"; a "startRecord" while one runs starts that one
+// again, it is no second recording) with the frames it sent ("sendTexture") and the texture ids they named,
+// and how often the host was told to set up its side of the recording ("setupOpenGL").
 //
 // Main thread (fed with the messages the main job takes after each frame).
 #pragma once

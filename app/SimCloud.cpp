@@ -1,6 +1,16 @@
 #include "app/SimCloud.h"
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdint>
+#include <cstring>
 #include <filesystem>
+#include <stdexcept>
+#include <string>
 
 #include "standins/cloud/business/BusinessService.h"
 #include "standins/cloud/content/ContentServer.h"
@@ -10,6 +20,28 @@
 #include "world/ResourceManager.h"
 
 namespace vessa::app {
+
+namespace {
+
+// Why 127.0.0.1:`port` cannot be listened on, in the words of the system's answer to a bind.
+std::string PortRefusal(int port) {
+  const std::string where = "127.0.0.1:" + std::to_string(port);
+  const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+  if (fd < 0) return "cannot listen on " + where;
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  address.sin_port = htons(static_cast<std::uint16_t>(port));
+  const int bound = ::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address);
+  const int error = errno;
+  ::close(fd);
+  if (bound == 0) return "cannot listen on " + where;
+  if (error == EADDRINUSE) return "the port is taken: another program listens on " + where;
+  if (error == EACCES) return "the port needs privileges this user does not have (choose one above 1023)";
+  return "cannot listen on " + where + ": " + std::strerror(error);
+}
+
+}  // namespace
 
 SimCloud::SimCloud() = default;
 
@@ -24,7 +56,13 @@ void SimCloud::Start(const std::string& outsideBusinessUrl, const std::string& a
   std::filesystem::path root;
   if (!contentRoot.empty() && std::filesystem::is_directory(contentRoot)) root = contentRoot;
   content_ = std::make_unique<standins::cloud::content::ContentServer>(root);
-  content_->Start(contentPort);
+  try {
+    content_->Start(contentPort);
+  } catch (const std::exception&) {
+    if (contentPort <= 0) throw;
+    throw std::runtime_error("--content-port " + std::to_string(contentPort) + ": " +
+                             PortRefusal(contentPort));
+  }
   contentUrl_ = content_->contentUrl();
   if (outsideBusinessUrl.empty()) {
     standins::cloud::business::BusinessServiceOptions options;

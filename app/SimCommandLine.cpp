@@ -122,7 +122,12 @@ void SimCommandLine::PrintUsage(std::ostream& out) {
          "cached\n"
          "                   content is named after its address, so a later run with the same --data and\n"
          "                   PORT plays from what an earlier one stored\n"
-         "exit status: 0 when the scenario's expectations hold, 1 when one does not (an app that quits\n"
+         "scenario files: every section and key of a visit, with a whole file to start from, is described\n"
+         "in the scenario reference, "
+      << VESSA_SOURCE_DIR
+      << "/standins/README.md\n"
+         "exit status: 0 when the scenario's expectations hold (the summary says how many were checked;\n"
+         "a visit that declares none checks nothing), 1 when one does not (an app that quits\n"
          "by itself fails the visit unless the scenario expects it), 2 for a bad command line or a run that\n"
          "cannot start (a scenario that cannot be read, an --out that cannot be written)\n";
 }

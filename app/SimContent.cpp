@@ -20,6 +20,7 @@
 #include "platform/engine/SceneObject.h"
 #include "platform/engine/Screen.h"
 #include "platform/engine/Transform.h"
+#include "platform/io/JsonError.h"
 #include "platform/render/Mesh.h"
 #include "platform/render/MeshFilter.h"
 #include "platform/ui/EventSystem.h"
@@ -133,32 +134,40 @@ struct SimContent::Observer {
   }
 };
 
+const platform::io::JsonShape& SimContent::Keys() {
+  using K = platform::io::JsonShape;
+  static const K keys = [] {
+    const K fraction = K::Number().AtLeast(0).AtMost(1).Expected("a fraction of the screen from 0 to 1");
+    const K tap =
+        K::Object({K::Required("t", K::Number().AtLeast(0).Expected("scenario seconds of 0 or more")),
+                   K::Optional("x", fraction), K::Optional("y", fraction),
+                   K::Optional("ui", K::Text().NotEmpty().Expected("the path of a UI element"))});
+    return K::Object(
+               {K::Optional(
+                   "sim", K::Object({K::Optional("taps", K::List(tap).Expected("a list of taps"))}).Open())})
+        .Open();
+  }();
+  return keys;
+}
+
 std::vector<SimTapPlan> SimContent::ReadTaps(const Json& document) {
+  try {
+    Keys().Check(document);
+  } catch (const platform::io::JsonError& e) {
+    throw std::runtime_error(e.what());
+  }
   std::vector<SimTapPlan> taps;
-  if (!document.is_object() || !document.contains("sim") || !document["sim"].is_object()) return taps;
-  const Json& sim = document["sim"];
-  if (!sim.contains("taps")) return taps;
-  if (!sim["taps"].is_array()) throw std::runtime_error("sim.taps: expected a list of taps");
-  for (std::size_t i = 0; i < sim["taps"].size(); ++i) {
-    const Json& tap = sim["taps"][i];
-    const std::string at = "sim.taps[" + std::to_string(i) + "]";
-    if (!tap.is_object() || !tap.contains("t") || !tap["t"].is_number())
-      throw std::runtime_error(at + ".t: expected scenario seconds");
+  const auto sim = document.find("sim");
+  if (sim == document.end() || !sim->contains("taps")) return taps;
+  const Json& list = sim->at("taps");
+  for (std::size_t i = 0; i < list.size(); ++i) {
+    const Json& tap = list[i];
     SimTapPlan plan;
     plan.index = i;
-    plan.t = tap["t"].get<double>();
-    if (plan.t < 0) throw std::runtime_error(at + ".t: must not be negative");
-    if (tap.contains("ui")) {
-      if (!tap["ui"].is_string() || tap["ui"].get<std::string>().empty())
-        throw std::runtime_error(at + ".ui: expected the path of a UI element");
-      plan.ui = tap["ui"].get<std::string>();
-    }
-    for (const char* key : {"x", "y"}) {
-      if (!tap.contains(key)) continue;
-      if (!tap[key].is_number() || tap[key].get<double>() < 0 || tap[key].get<double>() > 1)
-        throw std::runtime_error(at + "." + key + ": expected a fraction of the screen from 0 to 1");
-      (key[0] == 'x' ? plan.x : plan.y) = tap[key].get<double>();
-    }
+    plan.t = tap.at("t").get<double>();
+    plan.ui = tap.value("ui", std::string());
+    plan.x = tap.value("x", plan.x);
+    plan.y = tap.value("y", plan.y);
     taps.push_back(plan);
   }
   std::stable_sort(taps.begin(), taps.end(),

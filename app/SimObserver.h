@@ -67,7 +67,10 @@ class SimObserver {
   // A fault of the scenario found while playing it ("visit.json: sim.taps[2].ui: ..."); the visit stops
   // and exits with status 2, as for a scenario that cannot be read. "" when none.
   virtual std::string ScenarioError() const { return ""; }
-  // The scenario's expectations on what it watched that do not hold, one text each.
+  // How many expectations of the scenario it checks; Check() gives at most one failure each.
+  virtual int Expectations() const { return 0; }
+  // The scenario's expectations on what it watched that do not hold, one text each, named by its key
+  // ("expect.activity.steps: ...").
   virtual std::vector<std::string> Check() const { return {}; }
   // The section: null when there is nothing to report.
   virtual Json ToJson() const = 0;

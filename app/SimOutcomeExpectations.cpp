@@ -2,9 +2,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <stdexcept>
 
 #include <fmt/format.h>
+
+#include "platform/io/JsonError.h"
 
 namespace vessa::app {
 
@@ -12,35 +15,43 @@ namespace {
 
 using Json = SimOutcomeExpectations::Json;
 
-SimCountBound ReadBound(const Json& entry, const std::string& origin, const std::string& key, bool span) {
-  const std::string path = origin + " expect." + key;
-  if (!entry.is_object()) throw std::runtime_error(path + ": expected an object");
+using platform::io::JsonShape;
+
+// The bounds of an entry, "atLeast" not above "atMost".
+JsonShape Bound(bool span) {
+  using K = JsonShape;
+  const K count = K::Whole(0, static_cast<std::uint64_t>(std::numeric_limits<long long>::max()));
+  std::vector<K::Key> keys = {K::Optional("atLeast", count), K::Optional("atMost", count)};
+  if (span) {
+    const K seconds = K::Number().AtLeast(0).Expected("a number of seconds of 0 or more");
+    keys.push_back(K::Optional("after", seconds));
+    keys.push_back(K::Optional("before", seconds));
+  }
+  K bound = K::Object(std::move(keys)).With([](const Json& entry) -> std::optional<K::Fault> {
+    if (!entry.contains("atLeast") && !entry.contains("atMost"))
+      return K::Fault{"", "needs \"atLeast\" or \"atMost\""};
+    if (entry.contains("atLeast") && entry.contains("atMost") &&
+        entry["atLeast"].get<long long>() > entry["atMost"].get<long long>())
+      return K::Fault{"", "\"atLeast\" is above \"atMost\""};
+    return std::nullopt;
+  });
+  return span ? bound.With(K::NotEarlier("after", "before")) : bound;
+}
+
+SimCountBound ReadBound(const Json& entry) {
   SimCountBound bound;
-  auto count = [&](const char* name) -> std::optional<long long> {
-    auto v = entry.find(name);
-    if (v == entry.end()) return std::nullopt;
-    if (!v->is_number_integer() || v->get<long long>() < 0)
-      throw std::runtime_error(path + "." + name + ": expected a whole number of 0 or more");
-    return v->get<long long>();
+  const auto count = [&](const char* name) -> std::optional<long long> {
+    if (!entry.contains(name)) return std::nullopt;
+    return entry.at(name).get<long long>();
+  };
+  const auto seconds = [&](const char* name) -> std::optional<double> {
+    if (!entry.contains(name)) return std::nullopt;
+    return entry.at(name).get<double>();
   };
   bound.atLeast = count("atLeast");
   bound.atMost = count("atMost");
-  if (!bound.atLeast && !bound.atMost) throw std::runtime_error(path + ": needs \"atLeast\" or \"atMost\"");
-  if (bound.atLeast && bound.atMost && *bound.atLeast > *bound.atMost)
-    throw std::runtime_error(path + ": \"atLeast\" is above \"atMost\"");
-  if (span) {
-    auto seconds = [&](const char* name) -> std::optional<double> {
-      auto v = entry.find(name);
-      if (v == entry.end()) return std::nullopt;
-      if (!v->is_number() || !std::isfinite(v->get<double>()) || v->get<double>() < 0)
-        throw std::runtime_error(path + "." + name + ": expected a number of seconds of 0 or more");
-      return v->get<double>();
-    };
-    bound.after = seconds("after");
-    bound.before = seconds("before");
-    if (bound.after && bound.before && *bound.after > *bound.before)
-      throw std::runtime_error(path + ": \"after\" is later than \"before\"");
-  }
+  bound.after = seconds("after");
+  bound.before = seconds("before");
   return bound;
 }
 
@@ -71,22 +82,35 @@ bool SimCountBound::Holds(long long count) const {
   return (!atLeast || count >= *atLeast) && (!atMost || count <= *atMost);
 }
 
+const JsonShape& SimOutcomeExpectations::Keys() {
+  using K = JsonShape;
+  static const K keys =
+      K::Object({K::Optional("expect", K::Object({K::Optional("autoScans", Bound(false)),
+                                                  K::Optional("yawRelocalisations", Bound(true))})
+                                           .Open())})
+          .Open();
+  return keys;
+}
+
 SimOutcomeExpectations SimOutcomeExpectations::Read(const Json& scenarioDocument, const std::string& origin) {
   SimOutcomeExpectations out;
   if (!scenarioDocument.is_object()) return out;
+  try {
+    Keys().Check(scenarioDocument);
+  } catch (const platform::io::JsonError& e) {
+    throw std::runtime_error(origin + " " + e.what());
+  }
   const auto expect = scenarioDocument.find("expect");
-  if (expect == scenarioDocument.end() || !expect->is_object()) return out;
-  if (auto v = expect->find("autoScans"); v != expect->end())
-    out.autoScans = ReadBound(*v, origin, "autoScans", false);
-  if (auto v = expect->find("yawRelocalisations"); v != expect->end())
-    out.yawRelocalisations = ReadBound(*v, origin, "yawRelocalisations", true);
+  if (expect == scenarioDocument.end()) return out;
+  if (auto v = expect->find("autoScans"); v != expect->end()) out.autoScans = ReadBound(*v);
+  if (auto v = expect->find("yawRelocalisations"); v != expect->end()) out.yawRelocalisations = ReadBound(*v);
   return out;
 }
 
 std::vector<std::string> SimOutcomeExpectations::Check(const SimSummary& summary) const {
   std::vector<std::string> failures;
   if (autoScans) {
-    const std::string what = "automatic scans " + autoScans->Describe();
+    const std::string what = "expect.autoScans: automatic scans " + autoScans->Describe();
     if (!summary.autoScans)
       failures.push_back(what + ": no automatic-scan component in the scene");
     else if (!autoScans->Holds(*summary.autoScans))
@@ -94,7 +118,7 @@ std::vector<std::string> SimOutcomeExpectations::Check(const SimSummary& summary
   }
   if (yawRelocalisations) {
     const SimCountBound& b = *yawRelocalisations;
-    const std::string what = "yaw re-localisations " + b.Describe();
+    const std::string what = "expect.yawRelocalisations: yaw re-localisations " + b.Describe();
     if (!summary.yawRelocalisations) {
       failures.push_back(what + ": no yaw judge or coupling component in the scene");
     } else {

@@ -5,8 +5,8 @@
 //                         turned too far from the heading of its last localisation, counted within
 //                         [after, before] scenario seconds (bounds included; each bound optional)
 // Each entry needs "atLeast" or "atMost" (whole numbers, 0 or more, atLeast not above atMost); the span
-// ("after", "before") belongs to yawRelocalisations alone. Other keys of "expect" belong to other readers,
-// and keys these entries do not know are ignored.
+// ("after", "before") belongs to yawRelocalisations alone. Other keys of "expect" belong to other readers;
+// a key these entries do not list is refused.
 //
 // Main thread.
 #pragma once
@@ -18,6 +18,7 @@
 #include <nlohmann/json.hpp>
 
 #include "app/SimReport.h"
+#include "platform/io/JsonShape.h"
 
 namespace vessa::app {
 
@@ -40,8 +41,10 @@ class SimOutcomeExpectations {
   // Reads the entries of the scenario document's "expect" section (none when it has none). Throws
   // std::runtime_error naming `origin` and the key of a malformed value.
   static SimOutcomeExpectations Read(const Json& scenarioDocument, const std::string& origin);
+  // The keys of those entries, with their types and ranges.
+  static const platform::io::JsonShape& Keys();
 
-  // One text per expectation that does not hold.
+  // One text per expectation that does not hold, named by its key ("expect.autoScans: ...").
   std::vector<std::string> Check(const SimSummary& summary) const;
 
   std::optional<SimCountBound> autoScans;

@@ -12,6 +12,7 @@
 #include "foundation/PreferenceManager.h"
 #include "platform/engine/EngineObject.h"
 #include "platform/io/Files.h"
+#include "platform/io/JsonError.h"
 #include "recognition/DetectManager.h"
 #include "recognition/HighLevelController.h"
 #include "recognition/Recognition2DManager.h"
@@ -32,24 +33,42 @@ const char* GateName(int gate) {
 
 namespace {
 
-std::vector<int> IntList(const SimRecognition::Json& entry, const char* key, const std::string& path) {
+std::vector<int> IntList(const SimRecognition::Json& entry, const char* key) {
   std::vector<int> out;
-  auto v = entry.find(key);
-  if (v == entry.end()) return out;
-  if (!v->is_array()) throw std::runtime_error(path + "." + key + ": expected an array of whole numbers");
-  for (const auto& n : *v) {
-    if (!n.is_number_integer())
-      throw std::runtime_error(path + "." + key + ": expected an array of whole numbers");
-    out.push_back(n.get<int>());
-  }
+  if (const auto list = entry.find(key); list != entry.end())
+    for (const auto& n : *list)
+      out.push_back(n.get<int>());
   return out;
 }
 
 }  // namespace
 
+const platform::io::JsonShape& SimRecognition::Keys() {
+  using K = platform::io::JsonShape;
+  static const K keys = [] {
+    const K wholes = K::List(K::WholeOf<int>()).Expected("a list of whole numbers");
+    const K entry = K::Object(
+        {K::Required("region", K::Text().NotEmpty().Expected("the name of a region")),
+         K::Optional("enteredBefore", K::Number().AtLeast(0).Expected("a number of seconds of 0 or more")),
+         K::Optional("left", K::Boolean()),
+         K::Optional("downloads", K::List(K::Text()).Expected("a list of file names")),
+         K::Optional("gateFails", K::Whole(0, 2147483647)), K::Optional("detected2D", wholes),
+         K::Optional("recognised3D", wholes),
+         K::Optional("effectWithin", K::Number().Above(0).Expected("a positive number of metres")),
+         K::Optional("reset", K::Boolean())});
+    return K::Object({K::Optional("expect", K::Object({K::Optional("recognition", entry)}).Open())}).Open();
+  }();
+  return keys;
+}
+
 SimRecognition SimRecognition::Read(const Json& document, const std::string& origin) {
   SimRecognition out;
   if (!document.is_object()) return out;
+  try {
+    Keys().Check(document);
+  } catch (const platform::io::JsonError& e) {
+    throw std::runtime_error(origin + " " + e.what());
+  }
   // The ground truth of the recognisable objects (the engine stand-in checks their format).
   if (auto engine = document.find("engine"); engine != document.end() && engine->is_object())
     if (auto scene = engine->find("scene"); scene != engine->end() && scene->is_object())
@@ -65,48 +84,21 @@ SimRecognition SimRecognition::Read(const Json& document, const std::string& ori
             truth.position[k] = r["position"][k].is_number() ? r["position"][k].get<double>() : 0.0;
           out.truths_.push_back(std::move(truth));
         }
-  auto expect = document.find("expect");
+  const auto expect = document.find("expect");
   if (expect == document.end() || !expect->is_object()) return out;
-  auto entry = expect->find("recognition");
+  const auto entry = expect->find("recognition");
   if (entry == expect->end()) return out;
-  const std::string path = origin + " expect.recognition";
-  if (!entry->is_object()) throw std::runtime_error(path + ": expected an object");
-  auto region = entry->find("region");
-  if (region == entry->end() || !region->is_string() || region->get<std::string>().empty())
-    throw std::runtime_error(path + ".region: expected the name of a region");
-  out.region_ = region->get<std::string>();
-  if (auto v = entry->find("enteredBefore"); v != entry->end()) {
-    if (!v->is_number() || v->get<double>() < 0)
-      throw std::runtime_error(path + ".enteredBefore: expected a number of seconds of 0 or more");
-    out.enteredBefore_ = v->get<double>();
-  }
-  if (auto v = entry->find("left"); v != entry->end()) {
-    if (!v->is_boolean()) throw std::runtime_error(path + ".left: expected true or false");
-    out.left_ = v->get<bool>();
-  }
-  if (auto v = entry->find("downloads"); v != entry->end()) {
-    if (!v->is_array()) throw std::runtime_error(path + ".downloads: expected an array of file names");
-    for (const auto& name : *v) {
-      if (!name.is_string()) throw std::runtime_error(path + ".downloads: expected an array of file names");
+  out.region_ = entry->at("region").get<std::string>();
+  if (entry->contains("enteredBefore")) out.enteredBefore_ = entry->at("enteredBefore").get<double>();
+  out.left_ = entry->value("left", false);
+  if (const auto names = entry->find("downloads"); names != entry->end())
+    for (const auto& name : *names)
       out.downloadsExpected_.push_back(name.get<std::string>());
-    }
-  }
-  if (auto v = entry->find("gateFails"); v != entry->end()) {
-    if (!v->is_number_integer() || v->get<int>() < 0)
-      throw std::runtime_error(path + ".gateFails: expected a whole number of 0 or more");
-    out.gateFails_ = v->get<int>();
-  }
-  out.detected2DExpected_ = IntList(*entry, "detected2D", path);
-  out.recognised3DExpected_ = IntList(*entry, "recognised3D", path);
-  if (auto v = entry->find("effectWithin"); v != entry->end()) {
-    if (!v->is_number() || !(v->get<double>() > 0))
-      throw std::runtime_error(path + ".effectWithin: expected a positive number of metres");
-    out.effectWithin_ = v->get<double>();
-  }
-  if (auto v = entry->find("reset"); v != entry->end()) {
-    if (!v->is_boolean()) throw std::runtime_error(path + ".reset: expected true or false");
-    out.resetExpected_ = v->get<bool>();
-  }
+  if (entry->contains("gateFails")) out.gateFails_ = entry->at("gateFails").get<int>();
+  out.detected2DExpected_ = IntList(*entry, "detected2D");
+  out.recognised3DExpected_ = IntList(*entry, "recognised3D");
+  if (entry->contains("effectWithin")) out.effectWithin_ = entry->at("effectWithin").get<double>();
+  out.resetExpected_ = entry->value("reset", false);
   return out;
 }
 
@@ -318,57 +310,81 @@ std::string SimRecognition::Text() const {
   return out;
 }
 
+int SimRecognition::Expectations() const {
+  if (!region_) return 0;
+  const auto n = [](bool declared) { return declared ? 1 : 0; };
+  const int ids = static_cast<int>(recognised3DExpected_.size());
+  return 1 + n(enteredBefore_.has_value()) + n(left_) + static_cast<int>(downloadsExpected_.size()) +
+         static_cast<int>(detected2DExpected_.size()) + ids + (effectWithin_ ? ids : 0) + n(ids > 0) +
+         n(resetExpected_) + n(gateFails_.has_value());
+}
+
 std::vector<std::string> SimRecognition::Check() const {
+  // One verdict for each condition Expectations() counts, each named by its key.
   std::vector<std::string> failures;
   if (!region_) return failures;
-  if (!seen_) {
-    failures.push_back("recognition region " + *region_ + " entered: no recognition orchestrator appeared");
-    return failures;
-  }
+  const std::string key = "expect.recognition.";
   auto visit =
       std::find_if(visits_.begin(), visits_.end(), [&](const Visit& v) { return v.region == *region_; });
-  if (visit == visits_.end()) {
-    failures.push_back("recognition region " + *region_ + " entered: never entered");
-  } else {
-    if (enteredBefore_ && visit->entered > *enteredBefore_ + 1e-9)
-      failures.push_back(fmt::format("recognition region {} entered by {:.3f} s: entered at {:.3f} s",
-                                     *region_, *enteredBefore_, visit->entered));
-    if (left_ && !visit->left) failures.push_back("recognition region " + *region_ + " left: never left");
+  const bool entered = visit != visits_.end();
+  const std::string notEntered = seen_ ? "never entered" : "no recognition orchestrator appeared";
+  if (!entered)
+    failures.push_back(key + "region: recognition region " + *region_ + " entered: " + notEntered);
+  if (enteredBefore_) {
+    if (!entered)
+      failures.push_back(fmt::format("{}enteredBefore: recognition region {} entered by {:.3f} s: {}", key,
+                                     *region_, *enteredBefore_, notEntered));
+    else if (visit->entered > *enteredBefore_ + 1e-9)
+      failures.push_back(
+          fmt::format("{}enteredBefore: recognition region {} entered by {:.3f} s: entered at {:.3f} s", key,
+                      *region_, *enteredBefore_, visit->entered));
   }
-  for (const auto& name : downloadsExpected_) {
+  if (left_ && (!entered || !visit->left))
+    failures.push_back(key + "left: recognition region " + *region_ +
+                       " left: " + (entered ? "never left" : notEntered));
+  for (std::size_t i = 0; i < downloadsExpected_.size(); ++i) {
+    const std::string& name = downloadsExpected_[i];
     const bool got =
         std::any_of(downloads_.begin(), downloads_.end(), [&](const Download& d) { return d.file == name; });
     if (!got)
-      failures.push_back("recognition file " + name + " downloaded into " + folder_ + ": it is not there");
+      failures.push_back(
+          fmt::format("{}downloads[{}]: recognition file {} downloaded into {}: it is not there", key, i,
+                      name, folder_.empty() ? "the recognition folder" : folder_));
   }
-  for (int c : detected2DExpected_)
+  for (std::size_t i = 0; i < detected2DExpected_.size(); ++i) {
+    const int c = detected2DExpected_[i];
     if (std::find(classes2D_.begin(), classes2D_.end(), c) == classes2D_.end())
-      failures.push_back(fmt::format("2D class {} detected: never found", c));
-  for (int id : recognised3DExpected_) {
+      failures.push_back(fmt::format("{}detected2D[{}]: 2D class {} detected: never found", key, i, c));
+  }
+  for (std::size_t i = 0; i < recognised3DExpected_.size(); ++i) {
+    const int id = recognised3DExpected_[i];
     if (std::none_of(recognised3D_.begin(), recognised3D_.end(),
                      [&](const Recognised& r) { return r.id == id; }))
-      failures.push_back(fmt::format("3D id {} recognised: never recognised", id));
+      failures.push_back(
+          fmt::format("{}recognised3D[{}]: 3D id {} recognised: never recognised", key, i, id));
     auto e = std::find_if(effects_.begin(), effects_.end(), [&](const Effect& x) { return x.id == id; });
     if (effectWithin_) {
       if (e == effects_.end())
         failures.push_back(
-            fmt::format("effect of 3D id {} within {:.2f} m of its object: never shown", id, *effectWithin_));
+            fmt::format("{}effectWithin: effect of 3D id {} within {:.2f} m of its object: never shown", key,
+                        id, *effectWithin_));
       else if (!e->firstError || *e->firstError > *effectWithin_)
-        failures.push_back(
-            fmt::format("effect of 3D id {} within {:.2f} m of its object: {}", id, *effectWithin_,
-                        e->firstError ? fmt::format("{:.2f} m", *e->firstError) : "no object of its id"));
+        failures.push_back(fmt::format(
+            "{}effectWithin: effect of 3D id {} within {:.2f} m of its object: {}", key, id, *effectWithin_,
+            e->firstError ? fmt::format("{:.2f} m", *e->firstError) : "no object of its id"));
     }
   }
   if (recordsWhileHeld_ > 0 && !recognised3DExpected_.empty())
-    failures.push_back(fmt::format("no coupling record while 3D recognition holds: {}", recordsWhileHeld_));
+    failures.push_back(fmt::format("{}recognised3D: no coupling record while 3D recognition holds: {}", key,
+                                   recordsWhileHeld_));
   if (resetExpected_ && (endEffects_ > 0 || endHolds3D_))
-    failures.push_back(fmt::format("recognition reset at the end: {} effect(s) shown, {}", endEffects_,
-                                   endHolds3D_ ? "a 3D id held" : "no 3D id held"));
+    failures.push_back(fmt::format("{}reset: recognition reset at the end: {} effect(s) shown, {}", key,
+                                   endEffects_, endHolds3D_ ? "a 3D id held" : "no 3D id held"));
   if (gateFails_) {
-    const int fails = ToJson()["gateFails"].get<int>();
+    const int fails = seen_ ? ToJson()["gateFails"].get<int>() : 0;
     if (fails < *gateFails_)
-      failures.push_back(fmt::format("motion gate switched to fail at least {} time{}: {}", *gateFails_,
-                                     *gateFails_ == 1 ? "" : "s", fails));
+      failures.push_back(fmt::format("{}gateFails: motion gate switched to fail at least {} time{}: {}", key,
+                                     *gateFails_, *gateFails_ == 1 ? "" : "s", fails));
   }
   return failures;
 }

@@ -36,6 +36,7 @@
 
 #include "app/SimFound.h"
 #include "app/SimObserver.h"
+#include "platform/io/JsonShape.h"
 
 class DetectManager;
 namespace Virelia::Trevane {
@@ -51,6 +52,8 @@ class SimRecognition : public SimObserver {
   // Reads "expect.recognition" (none: nothing expected). Throws std::runtime_error naming `origin` and the
   // key of a malformed value.
   static SimRecognition Read(const Json& scenarioDocument, const std::string& origin);
+  // The keys of "expect.recognition", with their types and ranges.
+  static const platform::io::JsonShape& Keys();
 
   // Notes what changed since the last frame; `t` is the scenario time of the frame.
   void AfterFrame(double t);
@@ -63,7 +66,9 @@ class SimRecognition : public SimObserver {
   Json ToJson() const override;
   // Summary lines ("" when no orchestrator appeared).
   std::string Text() const override;
-  // One text per expectation that does not hold.
+  // The conditions of "expect.recognition": the region entered, each key given, each file, class and id.
+  int Expectations() const override;
+  // One text per condition that does not hold, named by its key.
   std::vector<std::string> Check() const override;
 
  private:

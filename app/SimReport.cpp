@@ -81,7 +81,10 @@ const SimSection* SimSummary::Section(const std::string& key) const {
   return nullptr;
 }
 
-SimReport::SimReport(std::ostream& out, bool interactive) : out_(out), interactive_(interactive) {}
+SimReport::SimReport(std::ostream& out, bool interactive) : SimReport(out, interactive, out) {}
+
+SimReport::SimReport(std::ostream& out, bool interactive, std::ostream& errors)
+    : out_(out), errors_(errors), interactive_(interactive) {}
 
 void SimReport::EndProgress() {
   if (!progressShown_) return;
@@ -102,6 +105,14 @@ void SimReport::Notice(const std::string& text) {
   EndRepeats();
   EndProgress();
   out_ << "vessa-sim: " << text << "\n";
+}
+
+void SimReport::Refusal(const std::string& text) {
+  EndRepeats();
+  EndProgress();
+  out_.flush();
+  errors_ << "vessa-sim: " << text << "\n";
+  errors_.flush();
 }
 
 void SimReport::HostMessage(std::int64_t frame, const standins::host::HostMessage& message) {
@@ -246,12 +257,18 @@ void SimReport::Summary(const SimSummary& s) {
   }
   for (const auto& f : s.hostThreadFailures)
     out_ << "host failure   " << f << "\n";
-  if (s.expectationFailures.empty()) {
-    out_ << "expectations   all hold\n";
-  } else {
-    for (const auto& f : s.expectationFailures)
-      out_ << "expectation    FAILED: " << f << "\n";
-  }
+  // How many of the scenario's expectations were checked and held: a visit that declares none checked
+  // nothing, which is not a pass.
+  const int held = s.expectationsDeclared - s.expectationsFailed;
+  if (s.expectationsDeclared == 0)
+    out_ << "expectations   none declared: nothing was checked\n";
+  else if (s.expectationFailures.empty())
+    out_ << fmt::format("expectations   {} expectation{} hold{}\n", held, held == 1 ? "" : "s",
+                        held == 1 ? "s" : "");
+  else
+    out_ << fmt::format("expectations   {} of {} hold\n", held, s.expectationsDeclared);
+  for (const auto& f : s.expectationFailures)
+    out_ << "expectation    FAILED: " << f << "\n";
   if (!s.scenarioFault.empty()) out_ << "scenario fault " << s.scenarioFault << "\n";
   out_ << fmt::format("exit status    {}\n", s.exitStatus);
   out_.flush();
@@ -362,7 +379,10 @@ SimReport::Json SimReport::ToJson(const SimSummary& s) {
     errors.push_back({{"code", e.code}, {"t", e.t}, {"frame", e.frame}});
   j["hostErrors"] = std::move(errors);
   j["hostThreadFailures"] = s.hostThreadFailures;
-  j["expectations"] = {{"held", s.expectationFailures.empty()}, {"failures", s.expectationFailures}};
+  j["expectations"] = {{"held", s.expectationFailures.empty()},
+                       {"declared", s.expectationsDeclared},
+                       {"hold", s.expectationsDeclared - s.expectationsFailed},
+                       {"failures", s.expectationFailures}};
   j["scenarioFault"] = s.scenarioFault.empty() ? Json(nullptr) : Json(s.scenarioFault);
   j["exitStatus"] = s.exitStatus;
   return j;

@@ -153,9 +153,13 @@ struct SimSummary {
   std::size_t hostMessages = 0;
   std::vector<SimHostError> hostErrors;
   std::vector<std::string> hostThreadFailures;  // failures inside the host stand-in's threads
-  // What did not hold: the scenario's expectations and what every visit needs (the app's scenes and its
-  // session manager, an app that does not quit by itself unless the scenario expects it).
+  // What did not hold: the scenario's expectations (each named by its key, "expect.hostMessages[1]: ...")
+  // and what every visit needs (the app's scenes and its session manager, an app that does not quit by
+  // itself unless the scenario expects it).
   std::vector<std::string> expectationFailures;
+  // The scenario's expectations checked, and how many of them did not hold (each at most one failure).
+  int expectationsDeclared = 0;
+  int expectationsFailed = 0;
   // A fault of the scenario found while it played ("visit.json: sim.taps[1].ui: ..."): the visit stopped
   // there and the run exits with status 2. "" when none.
   std::string scenarioFault;
@@ -168,11 +172,15 @@ class SimReport {
   static constexpr const char* kSummaryFile = "summary.json";
 
   // `interactive`: the output is a terminal, so the progress line is rewritten in place instead of
-  // printed as one more line.
+  // printed as one more line. Refusals go to `errors` (stderr), the rest to `out`.
   SimReport(std::ostream& out, bool interactive);
+  SimReport(std::ostream& out, bool interactive, std::ostream& errors);
 
   // "vessa-sim: <text>". Like every other line, it first closes an open run of repeats.
   void Notice(const std::string& text);
+  // "vessa-sim: <text>" on the error stream: why the run cannot start or go on (a scenario, a folder or a
+  // port it cannot use).
+  void Refusal(const std::string& text);
   // One timeline line (or one more repeat); a "fireErrors" message is also kept as a host error.
   void HostMessage(std::int64_t frame, const standins::host::HostMessage& message);
   // The progress line: scenario time against the visit's length, frames, the session status.
@@ -204,6 +212,7 @@ class SimReport {
   };
 
   std::ostream& out_;
+  std::ostream& errors_;
   bool interactive_ = false;
   bool progressShown_ = false;  // an unfinished progress line is on the terminal
   std::size_t hostMessages_ = 0;

@@ -292,8 +292,8 @@ struct SimRunner::Visit {
   std::size_t nextPause = 0;
 };
 
-int SimRunner::Run(std::ostream& out, bool interactive) {
-  SimReport report(out, interactive);
+int SimRunner::Run(std::ostream& out, bool interactive, std::ostream& errors) {
+  SimReport report(out, interactive, errors);
   summary_ = {};
   summary_.realtime = options_.realtime;
   summary_.scenario = options_.scenario.empty() ? SimCommandLine::DefaultScenarioPath() : options_.scenario;
@@ -310,7 +310,7 @@ int SimRunner::Run(std::ostream& out, bool interactive) {
 // --- Start-up ---
 
 bool SimRunner::CannotStart(Visit& visit, const std::string& why) {
-  visit.report.Notice(why);
+  visit.report.Refusal(why);
   summary_.exitStatus = 2;
   return false;
 }
@@ -326,6 +326,12 @@ bool SimRunner::ReadScenario(Visit& visit) {
   } catch (const std::exception& e) {
     return CannotStart(visit, e.what());
   }
+  // A file that declares nothing would play the stand-ins' defaults and check nothing: no visit to pass.
+  if (std::all_of(scenario.document.begin(), scenario.document.end(),
+                  [](const SimScenario::Json& section) { return section.is_object() && section.empty(); }))
+    return CannotStart(visit, scenario.origin +
+                                  ": an empty scenario: it declares no visit to play and no expectation to "
+                                  "check (standins/README.md describes the sections of a visit)");
   try {
     visit.hostScenario = standins::host::HostScenario::FromText(scenario.text);
   } catch (const std::exception& e) {
@@ -412,7 +418,10 @@ bool SimRunner::BringUpWorld(Visit& visit) {
     // Host commands name the content server as "{contentUrl}" (its port is chosen when it starts).
     ReplaceContentUrl(visit.hostScenario, cloud.contentUrl());
   } catch (const std::exception& e) {
-    return CannotStart(visit, std::string("cannot start the cloud stand-ins: ") + e.what());
+    // A port the user chose is the user's to change: named by its option.
+    const std::string what = e.what();
+    if (what.rfind("--content-port", 0) == 0) return CannotStart(visit, what);
+    return CannotStart(visit, "cannot start the cloud stand-ins: " + what);
   }
   summary_.cloudUrl = cloud.businessUrl();
   summary_.cloudEmbedded = cloud.embedded();
@@ -486,7 +495,7 @@ bool SimRunner::ScenarioFault(Visit& visit) {
   for (const auto& observer : visit.observers)
     if (std::string fault = observer->ScenarioError(); !fault.empty()) {
       summary_.scenarioFault = std::move(fault);
-      visit.report.Notice(summary_.scenarioFault + "; the visit stops here");
+      visit.report.Refusal(summary_.scenarioFault + "; the visit stops here");
       return true;
     }
   return false;
@@ -875,27 +884,47 @@ void SimRunner::CheckExpectations(Visit& visit) {
   const SimScenario& scenario = visit.scenario;
   const std::string& arSceneName = visit.arSceneName;
   auto& failures = summary_.expectationFailures;
+  // The scenario's own expectations first, each named by its key and counted: at most one failure each.
   failures = visit.host->CheckExpectations();
+  int declared = scenario.hostExpectations;
   for (auto& failure : visit.outcomes.Check(summary_))
     failures.push_back(std::move(failure));
-  for (const auto& observer : visit.observers)
+  declared += (visit.outcomes.autoScans ? 1 : 0) + (visit.outcomes.yawRelocalisations ? 1 : 0);
+  for (const auto& observer : visit.observers) {
+    declared += observer->Expectations();
     for (auto& failure : observer->Check())
       failures.push_back(std::move(failure));
+  }
   if (scenario.trackingBefore) {
+    ++declared;
     if (!summary_.trackingTime)
-      failures.push_back(
-          fmt::format("Tracking reached by {:.3f} s: never reached", *scenario.trackingBefore));
+      failures.push_back(fmt::format("expect.tracking: Tracking reached by {:.3f} s: never reached",
+                                     *scenario.trackingBefore));
     else if (*summary_.trackingTime > *scenario.trackingBefore + 1e-9)
-      failures.push_back(fmt::format("Tracking reached by {:.3f} s: reached at {:.3f} s",
+      failures.push_back(fmt::format("expect.tracking: Tracking reached by {:.3f} s: reached at {:.3f} s",
                                      *scenario.trackingBefore, *summary_.trackingTime));
   }
   if (scenario.readyBefore) {
+    ++declared;
     if (!summary_.readyTime)
-      failures.push_back(fmt::format("Ready reached by {:.3f} s: never reached", *scenario.readyBefore));
+      failures.push_back(
+          fmt::format("expect.ready: Ready reached by {:.3f} s: never reached", *scenario.readyBefore));
     else if (*summary_.readyTime > *scenario.readyBefore + 1e-9)
-      failures.push_back(fmt::format("Ready reached by {:.3f} s: reached at {:.3f} s", *scenario.readyBefore,
-                                     *summary_.readyTime));
+      failures.push_back(fmt::format("expect.ready: Ready reached by {:.3f} s: reached at {:.3f} s",
+                                     *scenario.readyBefore, *summary_.readyTime));
   }
+  if (scenario.quitBefore) {
+    ++declared;
+    if (!summary_.quit || !summary_.quit->byApp)
+      failures.push_back(
+          fmt::format("expect.quit: the app quits by itself by {:.3f} s: it did not", *scenario.quitBefore));
+    else if (!summary_.quit->expected)
+      failures.push_back(fmt::format("expect.quit: the app quits by itself by {:.3f} s: it quit at {:.3f} s",
+                                     *scenario.quitBefore, summary_.quit->t));
+  }
+  summary_.expectationsDeclared = declared;
+  summary_.expectationsFailed = static_cast<int>(failures.size());
+  // Then what every visit needs.
   // What every visit needs. A quit that ends the visit early explains a session manager not made yet.
   const bool hostQuitEarly = summary_.quit && !summary_.quit->byApp;
   if (!visit.foregroundReported && !hostQuitEarly)
@@ -903,15 +932,8 @@ void SimRunner::CheckExpectations(Visit& visit) {
   if (!visit.everHadManager && !summary_.quit)
     failures.push_back("the session manager (VireSessionManager) never appeared in the \"" + arSceneName +
                        "\" scene");
-  if (summary_.quit && summary_.quit->byApp) {
-    if (!scenario.quitBefore)
-      failures.push_back(fmt::format("the app quit by itself at {:.3f} s", summary_.quit->t));
-    else if (!summary_.quit->expected)
-      failures.push_back(fmt::format("the app quits by itself by {:.3f} s: it quit at {:.3f} s",
-                                     *scenario.quitBefore, summary_.quit->t));
-  } else if (scenario.quitBefore) {
-    failures.push_back(fmt::format("the app quits by itself by {:.3f} s: it did not", *scenario.quitBefore));
-  }
+  if (summary_.quit && summary_.quit->byApp && !scenario.quitBefore)
+    failures.push_back(fmt::format("the app quit by itself at {:.3f} s", summary_.quit->t));
   if (!visit.hostSettled) failures.push_back("the host threads settle at every frame");
   if (summary_.frameDataOutcome == "failed")
     failures.push_back("the frame-data file is written: " + summary_.frameDataError);

@@ -32,8 +32,10 @@ class SimRunner {
  public:
   explicit SimRunner(SimOptions options) : options_(std::move(options)) {}
 
-  // Runs the visit; answers the process exit status. `interactive`: `out` is a terminal.
-  int Run(std::ostream& out, bool interactive = false);
+  // Runs the visit; answers the process exit status. `interactive`: `out` is a terminal. Why a run cannot
+  // start or go on is written to `errors` (the same stream as the rest without it).
+  int Run(std::ostream& out, bool interactive, std::ostream& errors);
+  int Run(std::ostream& out, bool interactive = false) { return Run(out, interactive, out); }
   // The summary of the last Run (also when it failed to start: exitStatus 2).
   const SimSummary& summary() const { return summary_; }
 

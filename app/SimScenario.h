@@ -1,6 +1,8 @@
 // The visit vessa-sim plays: one scenario file in the shared format (site, host, engine, expect; see
 // standins/README.md) read once, handed whole to the host and tracking-engine stand-ins, plus the keys only
-// the main job reads:
+// the main job reads. The file is checked against the key table of all its readers (Keys()) before any of
+// them reads it: a key no reader lists is refused, so a misspelt section or expectation cannot read as a
+// visit that passed. The main job's own keys:
 //   "sim":    {"duration": 40}          scenario seconds to run (default 30, at most kMaxDuration)
 //             {"screen": {"width": 360, "height": 640}}  the phone's display in pixels (default: the
 //             engine's own); the camera image is drawn at this size on the CPU every frame
@@ -32,6 +34,7 @@
 #include <nlohmann/json.hpp>
 
 #include "app/SimActivity.h"
+#include "platform/io/JsonShape.h"
 
 namespace vessa::app {
 
@@ -81,6 +84,14 @@ class SimScenario {
   // JSON: named as such).
   static SimScenario Load(const std::string& path);
   static SimScenario FromText(const std::string& text, const std::string& origin = "scenario");
+
+  // The keys of a whole scenario file: every reader's (vessa-sim's own, the host's, the tracking engine's),
+  // with their types and ranges.
+  static const platform::io::JsonShape& Keys();
+  // Scenario seconds: 0 or more, at most the longest visit.
+  static platform::io::JsonShape Seconds();
+  // The refusal of a time beyond the longest visit.
+  static std::string TooLong();
 
   std::string origin;                  // the file it came from (for messages)
   std::string text;                    // the whole file, as the stand-ins read it

@@ -23,5 +23,5 @@ int main(int argc, char** argv) {
     vessa::app::SimCommandLine::PrintUsage(std::cout);
     return 0;
   }
-  return vessa::app::SimRunner(*options).Run(std::cout, ::isatty(STDOUT_FILENO) == 1);
+  return vessa::app::SimRunner(*options).Run(std::cout, ::isatty(STDOUT_FILENO) == 1, std::cerr);
 }

@@ -96,6 +96,9 @@ TEST(SimCommandLine, UsageNamesEveryOption) {
   for (const char* option : {"--scenario", "--realtime", "--data", "--out", "--cloud-url", "--log",
                              "--no-coupling", "--frame-data"})
     EXPECT_NE(usage.str().find(option), std::string::npos) << "the usage text must name " << option;
+  EXPECT_NE(usage.str().find("standins/README.md"), std::string::npos)
+      << "the usage text points to the scenario reference:\n"
+      << usage.str();
 }
 
 }  // namespace

@@ -36,7 +36,7 @@ TEST(SimOutcomeExpectations, MalformedEntriesAreRefusedWithTheirKey) {
       {R"({"yawRelocalisations": {"atLeast": 1, "after": -2}})",
        "visit.json expect.yawRelocalisations.after: expected a number of seconds"},
       {R"({"yawRelocalisations": {"atMost": 1, "after": 9, "before": 8}})",
-       "visit.json expect.yawRelocalisations: \"after\" is later than \"before\""},
+       "visit.json expect.yawRelocalisations.before: must not be earlier than after"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.expect);
@@ -66,24 +66,29 @@ TEST(SimOutcomeExpectations, SummariesAreHeldAgainstTheBounds) {
     const char* failure;  // nullptr: holds
   } cases[] = {
       {"enough scans", R"({"autoScans": {"atLeast": 1}})", &turned, nullptr},
-      {"no scan", R"({"autoScans": {"atLeast": 1}})", &idle, "automatic scans at least 1: 0 started"},
-      {"too many scans", R"({"autoScans": {"atMost": 0}})", &turned, "automatic scans at most 0: 1 started"},
+      {"no scan", R"({"autoScans": {"atLeast": 1}})", &idle,
+       "expect.autoScans: automatic scans at least 1: 0 started"},
+      {"too many scans", R"({"autoScans": {"atMost": 0}})", &turned,
+       "expect.autoScans: automatic scans at most 0: 1 started"},
       {"no scan component", R"({"autoScans": {"atMost": 0}})", &nothing,
-       "automatic scans at most 0: no automatic-scan component in the scene"},
+       "expect.autoScans: automatic scans at most 0: no automatic-scan component in the scene"},
       {"both requests", R"({"yawRelocalisations": {"atLeast": 2, "atMost": 2}})", &turned, nullptr},
       {"span with its bounds included",
        R"({"yawRelocalisations": {"atLeast": 2, "after": 10, "before": 25.5}})", &turned, nullptr},
       {"span holds one", R"({"yawRelocalisations": {"atLeast": 2, "before": 14}})", &turned,
-       "yaw re-localisations at least 2 by 14.000 s: 1 (coupling requests after a turn: 10.000, 25.500 s; "
+       "expect.yawRelocalisations: yaw re-localisations at least 2 by 14.000 s: 1 (coupling requests after a "
+       "turn: 10.000, 25.500 s; "
        "turns out of bounds: 10.000 s)"},
       {"none after the span's start", R"({"yawRelocalisations": {"atLeast": 1, "after": 26}})", &turned,
-       "yaw re-localisations at least 1 from 26.000 s on: 0"},
+       "expect.yawRelocalisations: yaw re-localisations at least 1 from 26.000 s on: 0"},
       {"none expected", R"({"yawRelocalisations": {"atMost": 0}})", &idle, nullptr},
       {"no turn", R"({"yawRelocalisations": {"atLeast": 1, "after": 8, "before": 14}})", &idle,
-       "yaw re-localisations at least 1 between 8.000 and 14.000 s: 0 (coupling requests after a turn: none; "
+       "expect.yawRelocalisations: yaw re-localisations at least 1 between 8.000 and 14.000 s: 0 (coupling "
+       "requests after a turn: none; "
        "turns out of bounds: none)"},
       {"no judge", R"({"yawRelocalisations": {"atLeast": 1}})", &nothing,
-       "yaw re-localisations at least 1: no yaw judge or coupling component in the scene"},
+       "expect.yawRelocalisations: yaw re-localisations at least 1: no yaw judge or coupling component in "
+       "the scene"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

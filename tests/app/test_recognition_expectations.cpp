@@ -24,16 +24,18 @@ TEST(SimRecognitionExpectations, MalformedEntriesAreRefusedWithTheirKey) {
     const char* error;
   } cases[] = {
       {R"({"recognition": 1})", "visit.json expect.recognition: expected an object"},
-      {R"({"recognition": {}})", "visit.json expect.recognition.region: expected the name of a region"},
+      {R"({"recognition": {}})", "visit.json expect.recognition.region: missing"},
       {R"({"recognition": {"region": ""}})", "visit.json expect.recognition.region: expected the name"},
       {R"({"recognition": {"region": "r", "enteredBefore": -1}})",
        "visit.json expect.recognition.enteredBefore: expected a number of seconds"},
       {R"({"recognition": {"region": "r", "left": "yes"}})",
        "visit.json expect.recognition.left: expected true"},
       {R"({"recognition": {"region": "r", "downloads": "a.model"}})",
-       "visit.json expect.recognition.downloads: expected an array of file names"},
+       "visit.json expect.recognition.downloads: expected a list of file names"},
       {R"({"recognition": {"region": "r", "downloads": [1]}})",
-       "visit.json expect.recognition.downloads: expected an array of file names"},
+       "visit.json expect.recognition.downloads[0]: expected a text"},
+      {R"({"recognition": {"region": "r", "lef": true}})",
+       "visit.json expect.recognition.lef: unknown key (did you mean \"left\"?)"},
       {R"({"recognition": {"region": "r", "gateFails": 1.5}})",
        "visit.json expect.recognition.gateFails: expected a whole number"},
   };
@@ -52,9 +54,16 @@ TEST(SimRecognitionExpectations, MalformedEntriesAreRefusedWithTheirKey) {
 TEST(SimRecognitionExpectations, NoOrchestratorFailsTheExpectation) {
   const SimRecognition expected =
       Read(R"({"recognition": {"region": "hall_west", "downloads": ["a.model"]}})");
+  EXPECT_EQ(expected.Expectations(), 2) << "the region entered and the file downloaded";
   const auto failures = expected.Check();
-  ASSERT_EQ(failures.size(), 1u);
-  EXPECT_EQ(failures[0], "recognition region hall_west entered: no recognition orchestrator appeared");
+  ASSERT_EQ(failures.size(), 2u) << "each condition declared has its verdict";
+  EXPECT_EQ(failures[0],
+            "expect.recognition.region: recognition region hall_west entered: no recognition orchestrator "
+            "appeared");
+  EXPECT_EQ(
+      failures[1],
+      "expect.recognition.downloads[0]: recognition file a.model downloaded into the recognition folder: "
+      "it is not there");
   EXPECT_TRUE(expected.ToJson().is_null()) << "the summary holds null when nothing was seen";
 }
 

@@ -280,7 +280,8 @@ TEST(SimScenario, MainJobKeysAreReadAndMalformedOnesNamed) {
       {"[]", "expected a JSON object"},
       {R"({"sim": {"duration": 3600.5}})", "t.json: sim.duration: at most 3600 scenario seconds"},
       {R"({"sim": {"lifecycle": {"quit": {"t": 1}}}})", "sim.lifecycle: expected a list"},
-      {R"({"sim": {"lifecycle": [{"stop": {"t": 1}}]}})", "sim.lifecycle[0]: expected"},
+      {R"({"sim": {"lifecycle": [{"stop": {"t": 1}}]}})", "sim.lifecycle[0].stop: unknown key"},
+      {R"({"sim": {"lifecycle": [{}]}})", "sim.lifecycle[0]: expected"},
       {R"({"sim": {"lifecycle": [{"quit": {}}]}})", "sim.lifecycle[0].quit.t: missing"},
       {R"({"sim": {"lifecycle": [{"quit": {"t": 1}}, {"quit": {"t": 2}}]}})",
        "sim.lifecycle[1]: the app can be quit only once"},
@@ -390,6 +391,54 @@ TEST_F(TinyVisit, AnExpectationThatDoesNotHoldGivesExitStatusOne) {
   EXPECT_EQ(ReadJson(scratch_ / "out/summary.json")["exitStatus"], 1);
 }
 
+// The closing line says how many of the scenario's expectations were checked and held, so a visit that
+// checked nothing cannot read as one that passed; a failure names the key of the expectation.
+TEST_F(TinyVisit, TheClosingLineCountsTheExpectationsAndAFailureNamesItsKey) {
+  const std::string camera = R"("host": {"permissions": {"granted": ["android.permission.CAMERA"]}})";
+  const struct {
+    const char* name;
+    std::string expect;  // "expect" members
+    int status;
+    int declared;
+    const char* line;
+    const char* failure;  // "" when none
+  } cases[] = {
+      {"none declared", "", 0, 0, "expectations   none declared: nothing was checked\n", ""},
+      {"three that hold",
+       R"("hostMessages": [{"method": "vessaStart", "before": 2}, {"method": "fireErrors", "args": [9],
+          "absent": true}], "quit": {"before": 3})",
+       0, 3, "expectations   3 expectations hold\n", ""},
+      {"one of three fails",
+       R"("hostMessages": [{"method": "vessaStart", "before": 2},
+          {"method": "navigationComplete", "count": 1}], "quit": {"before": 3})",
+       1, 3, "expectations   2 of 3 hold\n",
+       "expect.hostMessages[1]: host message navigationComplete arrived 0 times, expected 1"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    // The user denies the camera: the app quits by itself at about 1.1 s (expect.quit says so).
+    const std::string host =
+        c.expect.find("quit") == std::string::npos
+            ? camera
+            : R"("host": {"permissions": {"answers": {"android.permission.CAMERA": false}}})";
+    std::string printed;
+    const int status =
+        Play(R"({"sim": {"duration": 3}, )" + host + R"(, "expect": {)" + c.expect + "}}", printed);
+    EXPECT_EQ(status, c.status) << printed;
+    EXPECT_NE(printed.find(c.line), std::string::npos) << "the closing line must say: " << c.line << printed;
+    const Json j = ReadJson(scratch_ / "out/summary.json");
+    EXPECT_EQ(j["expectations"]["declared"], c.declared) << j["expectations"].dump();
+    if (*c.failure == 0) {
+      EXPECT_TRUE(summary_.expectationFailures.empty()) << printed;
+    } else {
+      ASSERT_EQ(summary_.expectationFailures.size(), 1u) << printed;
+      EXPECT_EQ(summary_.expectationFailures[0], c.failure);
+      EXPECT_NE(printed.find(std::string("expectation    FAILED: ") + c.failure), std::string::npos)
+          << printed;
+    }
+  }
+}
+
 TEST_F(TinyVisit, TrackingNotReachedInTimeFailsTheRunAndNothingIsMeasured) {
   std::string printed;
   const int status = Play(R"({"sim": {"duration": 1, "screen": {"width": 160, "height": 90}},
@@ -397,7 +446,7 @@ TEST_F(TinyVisit, TrackingNotReachedInTimeFailsTheRunAndNothingIsMeasured) {
                           printed);
   EXPECT_EQ(status, 1) << "a visit that must reach Tracking and does not fails:\n" << printed;
   ASSERT_EQ(summary_.expectationFailures.size(), 1u) << printed;
-  EXPECT_EQ(summary_.expectationFailures[0], "Tracking reached by 0.500 s: never reached");
+  EXPECT_EQ(summary_.expectationFailures[0], "expect.tracking: Tracking reached by 0.500 s: never reached");
   EXPECT_NE(printed.find("time to Tracking not reached"), std::string::npos) << printed;
   EXPECT_EQ(summary_.alignment.samples, 0u) << "nothing is aligned before Tracking";
   EXPECT_TRUE(summary_.couplingRecords.empty());
@@ -420,7 +469,7 @@ TEST_F(TinyVisit, AnAppThatQuitsByItselfFailsTheVisitUnlessTheScenarioExpectsIt)
       {"not expected", "", 1, "the app quit by itself at 1."},
       {"expected in time", R"("quit": {"before": 3})", 0, ""},
       {"expected sooner", R"("quit": {"before": 0.5})", 1,
-       "the app quits by itself by 0.500 s: it quit at 1."},
+       "expect.quit: the app quits by itself by 0.500 s: it quit at 1."},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -444,7 +493,8 @@ TEST_F(TinyVisit, AnAppThatQuitsByItselfFailsTheVisitUnlessTheScenarioExpectsIt)
   EXPECT_EQ(Play(R"({"sim": {"duration": 1}, "expect": {"quit": {"before": 1}}})", printed), 1)
       << "an app expected to quit that does not fails the visit";
   EXPECT_FALSE(summary_.quit);
-  EXPECT_NE(printed.find("FAILED: the app quits by itself by 1.000 s: it did not"), std::string::npos)
+  EXPECT_NE(printed.find("FAILED: expect.quit: the app quits by itself by 1.000 s: it did not"),
+            std::string::npos)
       << printed;
 }
 

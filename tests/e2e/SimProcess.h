@@ -1,6 +1,7 @@
 // Runs the built vessa-sim as a separate process, as a user does, for the end-to-end tests: the arguments
-// are each quoted for the shell, stdout and stderr are captured together. Also the tests' scratch folder and
-// the sample visit as a document to derive scenarios from. Needs VESSA_SIM_BINARY defined.
+// are each quoted for the shell, stdout and stderr are captured together (or apart, RunApart). Also the
+// tests' scratch folder and the sample visit as a document to derive scenarios from. Needs VESSA_SIM_BINARY
+// defined.
 //
 // Threads: the test thread.
 #pragma once
@@ -13,6 +14,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -20,19 +22,41 @@
 
 struct SimProcess {
   int status = -1;       // exit status, -1 when the process did not exit normally
-  std::string output;    // stdout and stderr
+  std::string output;    // stdout and stderr (RunApart: stdout alone)
+  std::string errors;    // RunApart: stderr
   bool started = false;  // false when the process could not be started at all
   double seconds = 0;    // real seconds from the start to the end of the process (to catch a run that hangs)
 
   // `wrapper`: a command that runs vessa-sim (e.g. as another user), placed before it.
   static SimProcess Run(const std::vector<std::string>& args, const std::vector<std::string>& wrapper = {}) {
+    return Start(Command(args, wrapper) + " 2>&1");
+  }
+
+  // Same, with stdout in `output` and stderr in `errors`, to tell which stream a text went to.
+  static SimProcess RunApart(const std::vector<std::string>& args) {
+    std::string file = (std::filesystem::temp_directory_path() / "vessa-e2e-stderr-XXXXXX").string();
+    const int fd = ::mkstemp(file.data());
+    if (fd < 0) return {};
+    ::close(fd);
+    SimProcess o = Start(Command(args, {}) + " 2>'" + file + "'");
+    std::ifstream in(file, std::ios::binary);
+    o.errors.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    std::filesystem::remove(file);
+    return o;
+  }
+
+ private:
+  static std::string Command(const std::vector<std::string>& args, const std::vector<std::string>& wrapper) {
     std::string command;
     for (const auto& w : wrapper)
       command += "'" + w + "' ";
     command += std::string("'") + VESSA_SIM_BINARY + "'";
     for (const auto& a : args)
       command += " '" + a + "'";
-    command += " 2>&1";
+    return command;
+  }
+
+  static SimProcess Start(const std::string& command) {
     SimProcess o;
     const auto begin = std::chrono::steady_clock::now();
     FILE* pipe = ::popen(command.c_str(), "r");
