@@ -333,7 +333,8 @@ bool SimRunner::ReadScenario(Visit& visit) {
                                   ": an empty scenario: it declares no visit to play and no expectation to "
                                   "check (standins/README.md describes the sections of a visit)");
   try {
-    visit.hostScenario = standins::host::HostScenario::FromText(scenario.text);
+    // The document read once: a large file is not parsed again.
+    visit.hostScenario = standins::host::HostScenario::FromJson(scenario.document);
   } catch (const std::exception& e) {
     // "scenario host.commands[0].method: ..." names the key; the file goes in front of it.
     std::string what = e.what();

@@ -548,9 +548,9 @@ std::optional<std::string> JsonShape::Nearest(const std::string& name,
   std::size_t bestDistance = 0;
   for (const auto& candidate : names) {
     const std::size_t d = Distance(lower, Lower(candidate));
-    // A slip of a letter or two, fewer in short names, where a mistyped name is still recognisable (in one
-    // or two letters any other is a different name, not a slip).
-    const std::size_t near = candidate.size() <= 2 ? 0 : candidate.size() <= 4 ? 1 : 2;
+    // A slip of a letter or two, fewer in short names, where a mistyped name is still recognisable (a name
+    // of one letter changed is another name, not a slip).
+    const std::size_t near = candidate.size() <= 1 ? 0 : candidate.size() <= 4 ? 1 : 2;
     if (d <= near && (!best || d < bestDistance)) {
       best = candidate;
       bestDistance = d;
