@@ -169,7 +169,7 @@ void ReadNavigation(const Json& nav, std::vector<SimRouteAnswer>& into) {
       a.kind = SimRouteAnswer::Kind::Route;
     } else if (const auto result = entry.find("result"); result != entry.end()) {
       a.kind = SimRouteAnswer::Kind::Result;
-      a.result = result->is_string() ? result->get<std::string>() : result->dump();
+      a.result = result->is_string() ? result->get<std::string>() : std::to_string(result->get<int>());
     } else if (const auto path = entry.find("path"); path != entry.end()) {
       a.kind = *path == "empty"      ? SimRouteAnswer::Kind::EmptyPath
                : *path == "minusOne" ? SimRouteAnswer::Kind::MinusOne
