@@ -208,6 +208,15 @@ void NavigationManager::OnDestroy() {
   if (_instance.get() == this) m_IsNavigating = false;
 }
 
+void NavigationManager::OnApplicationQuit() {
+  // The session driver stops the AR session in the same lifecycle step, before this frame's Update: the
+  // camera pose is reset to the SLAM origin, where the user never stood. A following step would take that
+  // for leaving the route and ask for a route from there.
+  quit_ = true;
+  pendingRetry_.reset();
+  VireLog::Log("NavigationManager: the app quits, the navigation is no longer followed");
+}
+
 std::int64_t NavigationManager::Ticks() const {
   if (ticks_) return ticks_();
   return static_cast<std::int64_t>(
@@ -360,6 +369,10 @@ bool NavigationManager::OpenAttempt(int retryNum) {
 }
 
 bool NavigationManager::TakeAnswer(const RouteAttempt& attempt) {
+  if (quit_) {
+    VireLog::Log("NavigationManager: the app has quit, the route answer is dropped");
+    return false;
+  }
   if (!IsCurrentSeries(attempt.series)) {
     VireLog::Log("NavigationManager: the answer of a superseded route request is dropped");
     return false;
@@ -648,6 +661,7 @@ void NavigationManager::Show(const std::vector<Vector3d>& points, const std::vec
     m_last_position = provider->GetCameraPose().position;
   else if (SceneObject* camera = VireCameraObject())
     m_last_position = camera->transform().position();
+  ++m_ShownRoutes;
   m_UtmPosList = points;
   m_dataList = data;
   std::vector<Vector3> scene;
@@ -836,6 +850,8 @@ void NavigationManager::setOffsetY(float num) {
 // --- Following --------------------------------------------------------------------------------------------
 
 void NavigationManager::Update() {
+  // After the quit: nothing is retried or followed from the stopped session's reset pose.
+  if (quit_) return;
   RetryWhenDue();
   if (!check_updating || !m_IsNavigating) return;
   // Without a session there is no tracking state to follow by: the route waits as it is.

@@ -33,6 +33,9 @@
 // Heights: a route point without a height (an answer without "z") is placed at the user's height when the
 // route is shown (so that the ground under it is found) and takes no part in the arrival's vertical test.
 //
+// Quit: the app's quit stops the AR session before the frame's updates run; from then on nothing is
+// followed, retried or drawn from an answer, so no request or report goes out from the reset pose.
+//
 // Threads: main thread, except m_IsNavigating, which host threads read (an atomic).
 #pragma once
 
@@ -138,7 +141,8 @@ class NavigationManager : public platform::engine::Component {
   float TotalRequestTime = 0.0f;  // ms, summed over the attempts of the current series and the pauses between
   std::optional<std::int64_t> lastFireTime;  // ticks of the last error 16/17 of this series; none: never
   NavigationListener navigationListener;
-  std::uint64_t m_Series = 0;  // the current request series (0: none yet)
+  std::uint64_t m_Series = 0;       // the current request series (0: none yet)
+  std::uint64_t m_ShownRoutes = 0;  // routes laid out by Show so far (one drawn again counts again)
 
   // --- Route objects and drawing state ---
   ObjectHandle m_NavigationRoot, m_NavigationRootSakura, m_NavigationRootLianhua;
@@ -299,6 +303,8 @@ class NavigationManager : public platform::engine::Component {
 
   void Update() override;
   void OnDestroy() override;
+  // The quit stops the AR session in this frame's lifecycle step: nothing is sent afterwards.
+  void OnApplicationQuit() override;
 
  private:
   // The user's current position in UTM (SLAM pose through the last alignment).
@@ -355,6 +361,7 @@ class NavigationManager : public platform::engine::Component {
   void Notice(const std::string& text);
   static void DebugLog(const std::string& text);
 
+  bool quit_ = false;  // the app has quit (the AR session is stopped)
   // The retry a failed attempt waits to send, with the ticks its pause began at.
   struct PendingRetry {
     RouteAttempt attempt;

@@ -8,6 +8,8 @@
 #include <map>
 
 #include "foundation/PreferenceManager.h"
+#include "session/VireSessionManager.h"
+#include "session/VireSessionStatus.h"
 #include "tests/navigation/FollowingFixture.h"
 
 namespace navtest {
@@ -391,6 +393,58 @@ TEST_F(Following, TheWalkedLegHoldsAtCornersRepeatedPointsCrossingsAndWithoutHei
     RunUntil([&] { return !manager_->m_IsGettingNavigationInfo; });
     manager_->CancleNavigation();
   }
+}
+
+// The frames' own Update follows the route (a session manager reports Tracking). The quit's lifecycle step
+// stops the AR session before that frame's Update, and the stopped session's pose is where the user never
+// stood: here 6 m beside the route and far from where the route was shown.
+class FollowingAtTheQuit : public Following {
+ protected:
+  void SetUp() override {
+    Following::SetUp();
+    // The session manager reads the built-in configuration as it wakes: the stand-ins' addresses stay.
+    const auto config = ResourceManager::m_GameConfig;
+    auto& session = SceneObject::Create("VireSessionManager")->AddComponent<VireSessionManager>();
+    ResourceManager::m_GameConfig = config;
+    session.setSessionStatus(VireSessionStatus::Tracking);
+    ShowRoute(art_);
+    Frame();
+  }
+
+  // The app quits with the pose 6 m beside the route; answers whether anything of the navigation was sent
+  // or drawn after it, in the quit frame or later.
+  void QuitAside() {
+    const std::size_t progress = Messages("navigateMessage").size();
+    const std::uint64_t series = manager_->m_Series;
+    const std::uint64_t shown = manager_->m_ShownRoutes;
+    const std::size_t received = route_->receivedCount();
+    PlaceUser(art_.stops.back());
+    engine_.lifecycle().SimulateQuit();
+    Frame();
+    RunFor(0.5);
+    Settle();
+    EXPECT_EQ(Messages("navigateMessage").size(), progress) << "after the quit no progress is reported";
+    EXPECT_EQ(manager_->m_Series, series) << "nor a route asked for";
+    EXPECT_EQ(route_->receivedCount(), received);
+    EXPECT_EQ(manager_->m_ShownRoutes, shown) << "nor an answer drawn";
+    EXPECT_TRUE(Messages("navigationComplete").empty());
+  }
+
+  const Art art_ = Read(kStraight, {}, "13");
+};
+
+TEST_F(FollowingAtTheQuit, AFollowedRouteSendsNothingAfterTheQuit) {
+  ASSERT_FALSE(Messages("navigateMessage").empty()) << "the frames report the progress";
+  QuitAside();
+}
+
+TEST_F(FollowingAtTheQuit, ARePlanAnsweredAfterTheQuitIsNotDrawn) {
+  route_->ScriptNext({.kind = Script::Kind::Route, .delaySeconds = 0.3});
+  PlaceUser(art_.stops.back());
+  Frame();
+  ASSERT_FALSE(manager_->check_updating) << "the walk 6 m aside re-plans";
+  ASSERT_TRUE(RunUntil([&] { return route_->receivedCount() == 1; })) << "its request is on its way";
+  QuitAside();
 }
 
 TEST_F(Following, ATrackingLossSendsError8HidesTheRouteAndRePlansOnTheTenthTrackedFrame) {
