@@ -1069,18 +1069,29 @@ bool NavigationManager::IsNavPoint(int index) const {
   return index > 0 && index < n && index < static_cast<int>(m_dataList.size());
 }
 
-bool NavigationManager::CheckResetNavigation(int start_index, float curX, float /*curY*/, float curZ,
-                                             float dis) {
+bool NavigationManager::HasHeight(int i) const {
+  return static_cast<std::size_t>(i) >= m_dataList.size() ||
+         m_dataList[static_cast<std::size_t>(i)].hasHeight;
+}
+
+bool NavigationManager::CheckResetNavigation(int start_index, float curX, float curY, float curZ, float dis) {
   if (!m_PosList || start_index < 0 || start_index >= static_cast<int>(m_PosList->size())) return false;
   // An emptied or unreadable setting is 0: no distance from the route would then count as on it.
   if (!(dis > 0.0f) || !std::isfinite(dis)) dis = PreferenceManager::kInitialNavResetValue;
-  // Horizontally, as the place on the route is found: the phone's height above the route points (or above
-  // points without a height) is no distance from the route.
-  const Vector3 cur(curX, 0.0f, curZ);
+  const Vector3 cur(curX, curY, curZ);
+  const auto& P = *m_PosList;
+  // In three dimensions between points with heights (a user a floor above or below a leg has left it), and
+  // horizontally where a height is missing: the height such a point is drawn at is no height of the route.
+  auto near = [&](int a, int b) {
+    if (HasHeight(a) && HasHeight(b))
+      return !isPointLineDistanceOver(cur, P[static_cast<std::size_t>(a)], P[static_cast<std::size_t>(b)],
+                                      dis);
+    return !isPointLineDistanceOver(Vector3(cur.x, 0.0f, cur.z), Flat(a), Flat(b), dis);
+  };
   const int matched = MatchedLeg(start_index);
   bool onRoute = false;
   if (matched < 0) {
-    onRoute = !isPointLineDistanceOver(cur, Flat(start_index), Flat(start_index), dis);
+    onRoute = near(start_index, start_index);
   } else {
     // The matched leg and its neighbours: a user just round a corner, before the place moved on, or one
     // who stepped back round it, is on the route while near either leg of the corner.
@@ -1088,7 +1099,7 @@ bool NavigationManager::CheckResetNavigation(int start_index, float curX, float 
     const int before = matched > 0 ? tables.legAtOrBefore[static_cast<std::size_t>(matched - 1)] : -1;
     const int after = tables.nextLeg[static_cast<std::size_t>(matched)];
     for (int leg : {before, matched, after})
-      if (leg >= 0 && !isPointLineDistanceOver(cur, Flat(leg), Flat(leg + 1), dis)) onRoute = true;
+      if (leg >= 0 && near(leg, leg + 1)) onRoute = true;
   }
   if (onRoute) return false;
   DebugLog("离导航线超出" + platform::io::NumberText::Format(dis) + "米范围，重新规划路线");

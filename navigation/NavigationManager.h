@@ -31,7 +31,9 @@
 // any route length.
 //
 // Heights: a route point without a height (an answer without "z") is placed at the user's height when the
-// route is shown (so that the ground under it is found) and takes no part in the arrival's vertical test.
+// route is shown (so that the ground under it is found); a leg with such an end is left by the horizontal
+// distance (a leg between points with heights by the distance in three dimensions), and an end without a
+// height is reached by the horizontal distance alone.
 //
 // Quit: the app's quit stops the AR session before the frame's updates run; from then on nothing is
 // followed, retried or drawn from an answer, so no request or report goes out from the reset pose.
@@ -245,9 +247,9 @@ class NavigationManager : public platform::engine::Component {
   int GetNearestForwardPositionOld(float curX, float curY, float curZ);
   static bool isPtsOnSameSide(const Vector3& pt1, const Vector3& pt2, const Vector3& linePt1,
                               const Vector3& linePt2);
-  // The user has left the route: horizontally farther than `dis` (a value <= 0 or not finite counts as the
-  // default of 5 m) from the leg that leads to `start_index` and from the legs before and after it (legs of
-  // no length passed over).
+  // The user has left the route: farther than `dis` (a value <= 0 or not finite counts as the default of
+  // 5 m) from the leg that leads to `start_index` and from the legs before and after it (legs of no length
+  // passed over; horizontally from a leg with an end without a height).
   bool CheckResetNavigation(int start_index, float curX, float curY, float curZ, float dis);
   bool IsNavPoint(int index) const;
   // `point` is farther than `dis` from the leg LinePoint1-LinePoint2 (its ends beyond it; a leg of no
@@ -335,6 +337,8 @@ class NavigationManager : public platform::engine::Component {
   int MatchedLeg(int start) const;
   // Route point i in the horizontal plane (height 0).
   Vector3 Flat(int i) const;
+  // Route point i came with a height (points beyond the point data count as such).
+  bool HasHeight(int i) const;
   // Distance from p to the leg a-b (its ends beyond it; a leg of no length is its point).
   static float LegDistance(const Vector3& p, const Vector3& a, const Vector3& b);
   // Ends the navigation: nothing active, nothing waited for or drawn, no following state kept.
