@@ -1,14 +1,13 @@
 #include "navigation/NavigationManager.h"
 
 #include <algorithm>
-#include <array>
 #include <charconv>
 #include <cmath>
 #include <exception>
 #include <limits>
 #include <stdexcept>
 #include <string_view>
-#include <tuple>
+#include <utility>
 
 #include "foundation/APITest.h"
 #include "foundation/AndroidBridge.h"
@@ -977,6 +976,8 @@ int NavigationManager::GetNearestForwardPosition(float curX, float /*curY*/, flo
     return answer;
   }
   const RouteTables& tables = Tables();
+  // The window: legs of some length behind the matched one and ahead of it.
+  const auto [legsBehind, legsAhead] = std::pair{kLegsBehind, kLegsAhead};
   auto distance = [&](int leg) { return LegDistance(cur, Flat(leg), Flat(leg + 1)); };
   // The user has passed the end of `leg`: the back angle at its end, between the user and the leg's start,
   // is at least 90 degrees. (Outside a corner the user is then as near the next leg as this one: the two
@@ -992,13 +993,14 @@ int NavigationManager::GetNearestForwardPosition(float curX, float /*curY*/, flo
   float minDist = distance(matched);
   float farthest = 0.0f;  // the corner farthest from the user between the place and the leg looked at
   int previous = matched;
-  std::array<std::pair<int, float>, kLegsAhead> ahead{};
-  std::size_t aheadCount = 0;
-  for (int leg = tables.nextLeg[static_cast<std::size_t>(matched)]; leg >= 0 && aheadCount < ahead.size();
+  std::vector<std::pair<int, float>>& ahead = aheadScratch_;
+  ahead.clear();
+  for (int leg = tables.nextLeg[static_cast<std::size_t>(matched)];
+       leg >= 0 && static_cast<int>(ahead.size()) < legsAhead;
        leg = tables.nextLeg[static_cast<std::size_t>(leg)]) {
     const float d = distance(leg);
     farthest = std::max(farthest, Vector3::Distance(cur, Flat(leg)));
-    ahead[aheadCount++] = {leg, d};
+    ahead.emplace_back(leg, d);
     if ((previous == best && passedEnd(best)) || (d < minDist && farthest <= minDist + kLegSwitchMargin)) {
       best = leg;
       minDist = d;
@@ -1010,10 +1012,14 @@ int NavigationManager::GetNearestForwardPosition(float curX, float /*curY*/, flo
   // user who stepped back, or one who walked over to a part of the route further on.
   int jump = -1;
   float jumpDist = minDist - kLegSwitchMargin;
-  for (std::size_t i = 0; i < aheadCount; ++i)
-    if (ahead[i].first != best && ahead[i].second < jumpDist) std::tie(jump, jumpDist) = ahead[i];
+  for (const auto& [leg, d] : ahead) {
+    if (leg != best && d < jumpDist) {
+      jump = leg;
+      jumpDist = d;
+    }
+  }
   int behind = matched;
-  for (int k = 0; k < kLegsBehind && behind > 0; ++k) {
+  for (int k = 0; k < legsBehind && behind > 0; ++k) {
     behind = tables.legAtOrBefore[static_cast<std::size_t>(behind - 1)];
     if (behind < 0) break;
     if (const float d = distance(behind); d < jumpDist) {

@@ -383,7 +383,8 @@ class NavigationManager : public platform::engine::Component {
     int firstLeg = -1;     // the first leg of some length
     std::size_t data = 0;  // the point data the tables were built with
   };
-  mutable RouteTables tables_;  // a cache of m_PosList and m_dataList
+  mutable RouteTables tables_;                       // a cache of m_PosList and m_dataList
+  std::vector<std::pair<int, float>> aheadScratch_;  // the legs ahead of the matched one, reused each step
   RouteTables BuildTables() const;
   const RouteTables& Tables() const;
 

@@ -92,11 +92,9 @@ inline std::vector<Vector3d> Aside(const std::vector<Vector3d>& stops, double me
     // The turn's side: positive to the left, seen walking from a through p to b.
     const double turn = (p.x - a.x) * (b.y - p.y) - (p.y - a.y) * (b.x - p.x);
     if (turn * metres > 0) {
-      // Inside: where the parallel of a-p meets the parallel of p-b.
-      const double dx = p.x - a.x, dy = p.y - a.y, ex = b.x - p.x, ey = b.y - p.y;
-      const double sx = (p.x + ox) - (a.x + ix), sy = (p.y + oy) - (a.y + iy);
-      const double s = (sx * ey - sy * ex) / (dx * ey - dy * ex);
-      walk.emplace_back(a.x + ix + dx * s, a.y + iy + dy * s, p.z);
+      // Inside: where the parallel of a-p meets the parallel of p-b, along the sum of their normals.
+      const double cosine = (ix * ox + iy * oy) / (metres * metres);
+      walk.emplace_back(p.x + (ix + ox) / (1 + cosine), p.y + (iy + oy) / (1 + cosine), p.z);
     } else {
       walk.emplace_back(p.x + ix, p.y + iy, p.z);
       if (turn != 0) walk.emplace_back(p.x + ox, p.y + oy, p.z);
@@ -178,8 +176,9 @@ class Following : public NavTest {
     }
   }
 
-  // Walks from stop to stop in steps of at most `stepMetres`, landing on every stop; `each` runs after every
-  // step with the index of the stop walked to, and the walk ends when it answers false.
+  // Walks from stop to stop in steps of at most `stepMetres`, landing on every stop (where the tracking
+  // reports the walker: moved by `noise_` when set); `each` runs after every step with the index of the stop
+  // walked to, and the walk ends when it answers false.
   void Walk(const std::vector<Vector3d>& stops, const std::function<bool(std::size_t)>& each = {},
             double stepMetres = 0.5) {
     for (std::size_t k = 1; k < stops.size(); ++k) {
@@ -188,7 +187,8 @@ class Following : public NavTest {
       const int n = std::max(1, static_cast<int>(std::ceil(length / stepMetres - 1e-9)));
       for (int i = 1; i <= n; ++i) {
         const double f = static_cast<double>(i) / n;
-        Step(Vector3d(a.x + (b.x - a.x) * f, a.y + (b.y - a.y) * f, a.z));
+        const Vector3d at(a.x + (b.x - a.x) * f, a.y + (b.y - a.y) * f, a.z);
+        Step(noise_ ? noise_(at) : at);
         if (each && !each(k)) return;
       }
     }
@@ -210,7 +210,8 @@ class Following : public NavTest {
   // the most it climbed back above the least it had been (metres).
   double worstRise_ = -std::numeric_limits<double>::infinity();
   double worstClimb_ = 0;
-  bool forwardToHost_ = true;  // the reports also go to the host link's listener
+  bool forwardToHost_ = true;                       // the reports also go to the host link's listener
+  std::function<Vector3d(const Vector3d&)> noise_;  // where the tracking reports a walker standing at a point
 
  private:
   void StartShowing(const Art& art) {

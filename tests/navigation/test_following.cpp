@@ -395,6 +395,107 @@ TEST_F(Following, TheWalkedLegHoldsAtCornersRepeatedPointsCrossingsAndWithoutHei
   }
 }
 
+TEST_F(Following, TheNextPointAtPlacesOnAndBesideTheRoute) {
+  // Walked to the last stop: the route point the user then heads for, and still on the route.
+  struct Case {
+    const char* name;
+    std::vector<std::string> art;
+    Nudges nudges;
+    std::string walk;
+    int index;
+  };
+  // A 20 m leg east into a right turn south: stop 1 is 2 m before the corner, stop 2 2 cm past it and 5 cm
+  // outside it (north), stop 3 1 m along the leg south and 10 cm inside it.
+  const std::vector<std::string> corner = {
+      "A........1B2",  //
+      "..........3.", "............", "............", "............", "............",
+      "............", "............", "............", "............",  //
+      "D.........C.",
+  };
+  const Nudges nearTheCorner = {{'2', {-1.98, 0.05}}, {'3', {-0.1, 1.0}}};
+  // A 20 m leg north whose next leg comes back to end 6 m east of its start (nearer to a walker on the
+  // first leg than the first leg's far end): stop 1 is 4 m along the first leg.
+  const std::vector<std::string> backTurn = {
+      "B..............",  //
+      "...............", "...............", "...............", "...............",
+      "...............", "...............", "...............",  //
+      "1..............",                                        //
+      "...............",                                        //
+      "A..C..........D",
+  };
+  // A 16 m leg north, a loop of ten short legs round a block, and a leg back south 4 m east of the first:
+  // the walker goes north 4 m east of the first leg (on the leg back, eleven legs on).
+  const std::vector<std::string> comesBack = {
+      "E.F.G.H",                                              //
+      ".......",                                              //
+      "D.....I",                                              //
+      ".......",                                              //
+      "C.L.K.J",                                              //
+      ".......",                                              //
+      "B......",                                              //
+      "..2....",                                              //
+      ".......", ".......", ".......", ".......", ".......",  //
+      "..1....",                                              //
+      "A.M...N",
+  };
+  // A 20 m leg north into a right turn east: the walker goes round the corner onto the leg east (stop 2),
+  // then back south-east to stop 3, 4.8 m east of the leg north and 5.5 m south of the leg east.
+  const std::vector<std::string> steppedBack = {
+      "B2........C",                                                              //
+      "...........", "...........",                                               //
+      "..3........",                                                              //
+      "...........", "...........", "...........", "...........", "...........",  //
+      "1..........",                                                              //
+      "A..........",
+  };
+  const Case cases[] = {
+      {"2 m before the corner: the corner", corner, nearTheCorner, "A1", 1},
+      {"just past the corner on its outside: the point after it", corner, nearTheCorner, "12", 2},
+      {"on the leg out, inside the corner: the point after it", corner, nearTheCorner, "13", 2},
+      {"on a leg whose next one ends nearer: the end of the leg walked", backTurn, {}, "A1", 1},
+      {"4 m beside a leg the route comes back along eleven legs on: the leg walked", comesBack, {}, "12", 1},
+      {"stepped back from the leg out to 4.8 m beside the leg in: on the route",
+       steppedBack,
+       {{'3', {0.8, 0.5}}},
+       "1B23",
+       2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Art art = Read(c.art, c.nudges, c.walk);
+    ShowRoute(art);
+    Walk(art, [&](std::size_t) { return manager_->check_updating; });
+    EXPECT_TRUE(manager_->check_updating) << "the user is on the route";
+    EXPECT_EQ(manager_->m_StartIndex, c.index);
+    manager_->CancleNavigation();
+  }
+}
+
+TEST_F(Following, ARePlannedLongRouteIsFollowedFromItsStart) {
+  // Far along a long route, the re-plan's answer is another long route from where the user stands: the
+  // user is at its start, not at the index they had reached on the old one.
+  Art first;
+  for (int i = 0; i < 16; ++i)
+    first.route.emplace_back(351190.0 + (i % 2) * 3.0, 3456740.0 + 4.0 * i, kGround);
+  first.stops = {Vector3d(first.route[0].x, first.route[0].y, kGround + kEyeHeight),
+                 Vector3d(first.route[12].x, first.route[12].y, kGround + kEyeHeight)};
+  ShowRoute(first);
+  Walk(first.stops);
+  ASSERT_GE(manager_->m_StartIndex, 12) << "the walk went far along the first route";
+  // The new route starts where the user stands and winds east.
+  std::vector<Vector3d> second;
+  for (int i = 0; i < 16; ++i)
+    second.emplace_back(first.stops.back().x + 4.0 * i, first.stops.back().y + (i % 2) * 3.0, kGround);
+  const std::uint64_t series = manager_->m_Series;
+  manager_->Show(second, std::vector<double>(second.size(), 0.0), Data(second.size()));
+  std::vector<Vector3d> walk;
+  for (const Vector3d& p : second)
+    walk.emplace_back(p.x, p.y, kGround + kEyeHeight);
+  Walk(walk, [&](std::size_t) { return manager_->check_updating; });
+  EXPECT_EQ(manager_->m_Series, series) << "the new route is walked without a re-plan";
+  EXPECT_EQ(arrivals_, 1) << "to its end";
+}
+
 // The frames' own Update follows the route (a session manager reports Tracking). The quit's lifecycle step
 // stops the AR session before that frame's Update, and the stopped session's pose is where the user never
 // stood: here 6 m beside the route and far from where the route was shown.
