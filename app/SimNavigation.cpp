@@ -198,7 +198,6 @@ void SimNavigation::Answered(const SimMoment& /*now*/, const SimExchange& e) {
   if (at == routeIds_.end()) return;
   SimRouteRequest& r = requests_[static_cast<std::size_t>(at - routeIds_.begin())];
   ReadAnswer(e, r.via == "cloud", r);
-  if (r.usable) usableAnswerThisFrame_ = true;
 }
 
 void SimNavigation::HostMessage(const SimMoment& now, const standins::host::HostMessage& m) {
@@ -269,7 +268,6 @@ void SimNavigation::Frame(const SimMoment& now) {
 }
 
 void SimNavigation::ObserveManager(const SimMoment& now) {
-  const bool usableAnswer = std::exchange(usableAnswerThisFrame_, false);
   // Found, never made: the manager is the system's to create (on the first navigation).
   const bool look = seen_ || now.t + 1e-9 >= nextLook_;
   if (look && !seen_) nextLook_ = now.t + 1.0;
@@ -290,12 +288,14 @@ void SimNavigation::ObserveManager(const SimMoment& now) {
     std::vector<Point> points;
     for (const auto& p : *manager->m_PosList)
       points.push_back(utm(p));
-    // A route the system laid out anew: other points, or the same ones from a new answer.
-    if (routes_.empty() || routes_.back().points != points || usableAnswer) {
+    // A route the system laid out anew: other points, or the same ones shown again. (An answer the system
+    // dropped, of a superseded series, draws nothing.)
+    if (routes_.empty() || routes_.back().points != points || manager->m_ShownRoutes != shownRoutes_) {
       routes_.push_back({now.t, std::move(points), std::nullopt});
       frameDrawn_.push_back({now.t, Noted::Kind::Route, 0});
     }
   }
+  shownRoutes_ = manager->m_ShownRoutes;
   if (!routes_.empty() && manager->m_EndTargetObj && manager->m_EndTargetObj->activeInHierarchy())
     routes_.back().end = utm(manager->m_EndTargetObj->transform().position());
 
@@ -305,7 +305,7 @@ void SimNavigation::ObserveManager(const SimMoment& now) {
                                       [](const SimRouteRequest& r) { return !r.answeredAt; });
     if (shown)
       state = State::Following;
-    else if (manager->m_IsGettingNavigationInfo || inFlight ||
+    else if (manager->m_IsGettingNavigationInfo || inFlight || manager->IsRetryWaiting() ||
              (manager->m_PosList && !manager->check_updating))
       state = State::Requesting;
     else

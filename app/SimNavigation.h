@@ -10,7 +10,8 @@
 // (or with navigation activity no command explains), takes the requests, routes, errors and ends that
 // follow it, and ends as "refused (error 12: ...)", "refused (error 18: ...)", "ended by error N",
 // "interrupted", "arrived", "ended by the host" (with the state it was in), or, still active at the end of
-// the visit, "following the route", "waiting for a route" or "stalled: no usable route".
+// the visit, "following the route", "waiting for a route" (a request in flight or a retry waiting out its
+// pause) or "stalled: no usable route". A route counts as drawn when the system laid it out.
 //
 // Main thread (an observer, see SimObserver.h).
 #pragma once
@@ -148,8 +149,8 @@ class SimNavigation : public SimObserver {
   std::vector<Noted> frameCommands_, frameSeries_, frameTraffic_, frameMessages_, frameDrawn_;
   std::vector<Command> commands_;
   std::size_t commandsSeen_ = 0;
-  bool usableAnswerThisFrame_ = false;
-  bool seen_ = false;  // anything of navigation happened
+  std::uint64_t shownRoutes_ = 0;  // the manager's count of routes laid out, as last seen
+  bool seen_ = false;              // anything of navigation happened
   std::uint64_t series_ = 0;
   State state_ = State::Idle;
   bool sawManager_ = false;  // the navigation manager was there after some frame

@@ -7,6 +7,7 @@
 #include <limits>
 #include <stdexcept>
 #include <string_view>
+#include <utility>
 
 #include "foundation/APITest.h"
 #include "foundation/AndroidBridge.h"
@@ -206,6 +207,15 @@ void NavigationManager::OnDestroy() {
   if (_instance.get() == this) m_IsNavigating = false;
 }
 
+void NavigationManager::OnApplicationQuit() {
+  // The session driver stops the AR session in the same lifecycle step, before this frame's Update: the
+  // camera pose is reset to the SLAM origin, where the user never stood. A following step would take that
+  // for leaving the route and ask for a route from there.
+  quit_ = true;
+  pendingRetry_.reset();
+  VireLog::Log("NavigationManager: the app quits, the navigation is no longer followed");
+}
+
 std::int64_t NavigationManager::Ticks() const {
   if (ticks_) return ticks_();
   return static_cast<std::int64_t>(
@@ -358,6 +368,10 @@ bool NavigationManager::OpenAttempt(int retryNum) {
 }
 
 bool NavigationManager::TakeAnswer(const RouteAttempt& attempt) {
+  if (quit_) {
+    VireLog::Log("NavigationManager: the app has quit, the route answer is dropped");
+    return false;
+  }
   if (!IsCurrentSeries(attempt.series)) {
     VireLog::Log("NavigationManager: the answer of a superseded route request is dropped");
     return false;
@@ -547,6 +561,7 @@ void NavigationManager::DealNavigationData(const std::string& text, const RouteC
       if (point.contains("building")) item.building = platform::io::Json::AsText(point["building"]);
       if (point.contains("floor")) item.floorFlag = platform::io::Json::AsText(point["floor"]);
       if (point.contains("status")) item.status = RouteInteger(point["status"], "status");
+      item.hasHeight = point.contains("z");
       if (x == -1 && y == -1 && z == -1) continue;
       points.emplace_back(x, y, z);
       headings.push_back(theta);
@@ -645,13 +660,18 @@ void NavigationManager::Show(const std::vector<Vector3d>& points, const std::vec
     m_last_position = provider->GetCameraPose().position;
   else if (SceneObject* camera = VireCameraObject())
     m_last_position = camera->transform().position();
+  ++m_ShownRoutes;
   m_UtmPosList = points;
   m_dataList = data;
   std::vector<Vector3> scene;
   scene.reserve(points.size());
-  for (const Vector3d& p : points) {
+  for (std::size_t i = 0; i < points.size(); ++i) {
+    const Vector3d& p = points[i];
     const Vector3d s = UtmToScene(Vector3d(p.x, p.y, p.z + 0.5));
     scene.emplace_back(static_cast<float>(s.x), static_cast<float>(s.y), static_cast<float>(s.z));
+    // A point the answer gave no height lies on the ground the user walks: at the user's height its ground
+    // ray finds that ground (from the height 0 it reads as, the ray would start below the site).
+    if (i < data.size() && !data[i].hasHeight) scene.back().y = m_last_position.y;
   }
   m_PosList = std::move(scene);
   IndexRoute();
@@ -700,6 +720,10 @@ Vector3 NavigationManager::GroundPoint(int i) {
 bool NavigationManager::Arrived(const Vector3& camera) const {
   if (!m_PosList || m_PosList->empty()) return false;
   const Vector3& last = m_PosList->back();
+  // An end without a height of its own is reached horizontally: its height says nothing of the floor.
+  const std::size_t end = m_PosList->size() - 1;
+  if (end < m_dataList.size() && !m_dataList[end].hasHeight)
+    return Calculate2DDistance(camera.x, camera.y, camera.z, last.x, last.y, last.z) < kNearHorizontal;
   return IsNearby(Vector3d(camera), Vector3d(last));
 }
 
@@ -825,6 +849,8 @@ void NavigationManager::setOffsetY(float num) {
 // --- Following --------------------------------------------------------------------------------------------
 
 void NavigationManager::Update() {
+  // After the quit: nothing is retried or followed from the stopped session's reset pose.
+  if (quit_) return;
   RetryWhenDue();
   if (!check_updating || !m_IsNavigating) return;
   // Without a session there is no tracking state to follow by: the route waits as it is.
@@ -917,109 +943,119 @@ bool NavigationManager::isPtsOnSameSide(const Vector3& pt1, const Vector3& pt2, 
   return Vector3::Dot(Vector3::Cross(line, pt1 - linePt1), Vector3::Cross(line, pt2 - linePt1)) >= 0.0f;
 }
 
-NavigationManager::LegWindow NavigationManager::LegsAround() const {
-  const int n = m_PosList ? static_cast<int>(m_PosList->size()) : 0;
-  // The index last headed for; the route's first leg while there is none (a route just shown).
-  const int current = std::clamp(m_StartIndex, 1, std::max(1, n - 1));
-  return {std::max(0, current - 1 - kLegsBehind), std::max(0, std::min(n - 2, current - 1 + kLegsAhead))};
+Vector3 NavigationManager::Flat(int i) const {
+  Vector3 p = (*m_PosList)[static_cast<std::size_t>(i)];
+  p.y = 0.0f;
+  return p;
+}
+
+int NavigationManager::MatchedLeg(int start) const {
+  const RouteTables& tables = Tables();
+  if (tables.firstLeg < 0) return -1;
+  // Heading for `start` the user is on the leg into it; before a route's first point (a route just shown,
+  // index -1) on its first leg.
+  const int into = std::min(start, static_cast<int>(tables.legAtOrBefore.size())) - 1;
+  const int leg = into >= 0 ? tables.legAtOrBefore[static_cast<std::size_t>(into)] : -1;
+  return leg >= 0 ? leg : tables.firstLeg;
 }
 
 int NavigationManager::GetNearestForwardPosition(float curX, float /*curY*/, float curZ) {
   if (!m_PosList || m_PosList->empty()) return -1;
-  const auto& route = *m_PosList;
-  const int n = static_cast<int>(route.size());
-  if (n < 2) return GetNearestForwardPositionOld(curX, 0.0f, curZ);
-  // The choice is made in the horizontal plane: the phone is held above the route points, and in three
-  // dimensions that height alone puts the user on the far side of a gently turning leg and picks a point
-  // metres behind, which the off-route test then takes for leaving the route.
-  const Vector3 cur(curX, 0.0f, curZ);
-  auto P = [&route](int i) {
-    Vector3 p = route[static_cast<std::size_t>(i)];
-    p.y = 0.0f;
-    return p;
-  };
-  // Vertex angle T, leg angle A (seen from the leg's start) and back angle B (from its end) of point i.
-  auto T = [&](int i) {
-    return i == 0 || i == n - 1 ? 360.0f : Vector3::Angle(P(i + 1) - P(i), P(i - 1) - P(i));
-  };
-  auto A = [&](int i) { return Vector3::Angle(P(i) - P(i - 1), cur - P(i - 1)); };
-  auto B = [&](int i) { return Vector3::Angle(cur - P(i), P(i - 1) - P(i)); };
-  // Only the legs around the current index: a step costs the same on any route, and a part of the route
-  // that passes near this one later (the far side of a U-turn) is not taken for where the user is.
-  const LegWindow legs = LegsAround();
-  std::vector<int> candidates;
-  auto add = [&candidates](int index) {
-    if (std::find(candidates.begin(), candidates.end(), index) == candidates.end())
-      candidates.push_back(index);
-  };
-  for (int k = legs.first; k <= legs.last; ++k) {
-    const float a = A(k + 1);
-    const float halfStart = T(k) * 0.5f;
-    if (k + 2 < n) {
-      const bool same = isPtsOnSameSide(cur, P(k + 2), P(k), P(k + 1));
-      if (same) {
-        if (a <= halfStart && B(k + 1) <= T(k + 1) * 0.5f) add(k + 1);
-      } else if (a <= halfStart) {
-        // Outside the turn at k+1 the user heads for k+2 only once past the end of leg k. (Comparing with
-        // the turn's own angle sends a user walking along a nearly straight vertex a point ahead, behind
-        // which every off-route test then finds them.)
-        add(B(k + 1) <= 90.0f ? k + 1 : k + 2);
-      }
-    } else if (a <= halfStart) {
-      add(k + 1);
-    }
-  }
   // The lines of this choice are written every frame: formatted only while the navigation log is on.
   const bool logging = VireLog::m_navigationLogSwitch && VireLog::m_UseLog;
-  if (candidates.empty()) {
+  // The choice is made in the horizontal plane: the phone is held above the route points (and a route
+  // without heights lies metres below it), and in three dimensions that height alone puts the user on the
+  // far side of a gently turning leg.
+  const Vector3 cur(curX, 0.0f, curZ);
+  const int matched = MatchedLeg(m_StartIndex);
+  if (matched < 0) {
     const int answer = GetNearestForwardPositionOld(curX, 0.0f, curZ);
     if (logging)
       VireLog::NavigationLog("no candidates! cur_position: " + Position(cur) +
                              ", start_index: " + std::to_string(answer));
     return answer;
   }
-  // The candidate whose leg lies nearest: a point far ahead at the end of the leg the user walks along
-  // beats a nearer point of a leg they are not on.
-  int best = -1;
-  float minDist = std::numeric_limits<float>::max();
-  for (int candidate : candidates) {
-    const float d = LegDistance(cur, P(candidate - 1), P(candidate));
-    if (d < minDist) {
+  const RouteTables& tables = Tables();
+  // The window: legs of some length behind the matched one and ahead of it.
+  const auto [legsBehind, legsAhead] = std::pair{kLegsBehind, kLegsAhead};
+  auto distance = [&](int leg) { return LegDistance(cur, Flat(leg), Flat(leg + 1)); };
+  // The user has passed the end of `leg`: the back angle at its end, between the user and the leg's start,
+  // is at least 90 degrees. (Outside a corner the user is then as near the next leg as this one: the two
+  // meet at the corner.)
+  auto passedEnd = [&](int leg) {
+    return Vector3::Angle(cur - Flat(leg + 1), Flat(leg) - Flat(leg + 1)) >= 90.0f;
+  };
+  // Along the route the place moves on to the next leg when the user has passed the end of the one it is
+  // on, or is nearer a leg further on while the route between never goes clearly farther from the user than
+  // the place (a corner cut on its inside, short legs outrun in one frame). A leg further on that comes back
+  // near the user (a crossing, the way back of a U-turn) is not reached so: the route between goes away.
+  int best = matched;
+  float minDist = distance(matched);
+  float farthest = 0.0f;  // the corner farthest from the user between the place and the leg looked at
+  int previous = matched;
+  std::vector<std::pair<int, float>>& ahead = aheadScratch_;
+  ahead.clear();
+  for (int leg = tables.nextLeg[static_cast<std::size_t>(matched)];
+       leg >= 0 && static_cast<int>(ahead.size()) < legsAhead;
+       leg = tables.nextLeg[static_cast<std::size_t>(leg)]) {
+    const float d = distance(leg);
+    farthest = std::max(farthest, Vector3::Distance(cur, Flat(leg)));
+    ahead.emplace_back(leg, d);
+    if ((previous == best && passedEnd(best)) || (d < minDist && farthest <= minDist + kLegSwitchMargin)) {
+      best = leg;
       minDist = d;
-      best = candidate;
+      farthest = 0.0f;
     }
+    previous = leg;
+  }
+  // Off the way along the route the place jumps only to a leg of the window the user is clearly nearer: a
+  // user who stepped back, or one who walked over to a part of the route further on.
+  int jump = -1;
+  float jumpDist = minDist - kLegSwitchMargin;
+  for (const auto& [leg, d] : ahead) {
+    if (leg != best && d < jumpDist) {
+      jump = leg;
+      jumpDist = d;
+    }
+  }
+  int behind = matched;
+  for (int k = 0; k < legsBehind && behind > 0; ++k) {
+    behind = tables.legAtOrBefore[static_cast<std::size_t>(behind - 1)];
+    if (behind < 0) break;
+    if (const float d = distance(behind); d < jumpDist) {
+      jump = behind;
+      jumpDist = d;
+    }
+  }
+  if (jump >= 0) {
+    best = jump;
+    minDist = jumpDist;
   }
   if (logging)
     VireLog::NavigationLog("cur_position: " + Position(cur) +
                            ", minDist: " + platform::io::NumberText::Format(minDist) +
-                           ", start_index: " + std::to_string(best));
-  return best;
+                           ", start_index: " + std::to_string(best + 1));
+  return best + 1;
 }
 
 int NavigationManager::GetNearestForwardPositionOld(float curX, float /*curY*/, float curZ) {
   if (!m_PosList || m_PosList->empty()) return -1;
-  const auto& route = *m_PosList;
-  const int n = static_cast<int>(route.size());
-  // In the horizontal plane, as the choice it stands in for, and among the points of the legs around the
-  // current index.
+  const int n = static_cast<int>(m_PosList->size());
+  // In the horizontal plane, as the choice it stands in for, and among the points around the current index.
   const Vector3 cur(curX, 0.0f, curZ);
-  auto P = [&route](int i) {
-    Vector3 p = route[static_cast<std::size_t>(i)];
-    p.y = 0.0f;
-    return p;
-  };
-  const LegWindow legs = LegsAround();
-  const int lastPoint = std::min(n - 1, legs.last + 1);
-  int nearest = legs.first;
+  const int current = std::clamp(m_StartIndex, 1, std::max(1, n - 1));
+  const int first = std::max(0, current - 1 - kLegsBehind);
+  const int last = std::min(n - 1, current + kLegsAhead);
+  int nearest = first;
   float best = std::numeric_limits<float>::max();
-  for (int i = legs.first; i <= lastPoint; ++i) {
-    const float d = Vector3::Distance(cur, P(i));
+  for (int i = first; i <= last; ++i) {
+    const float d = Vector3::Distance(cur, Flat(i));
     if (d < best) {
       best = d;
       nearest = i;
     }
   }
-  if (nearest + 1 < n && Vector3::Angle(cur - P(nearest), P(nearest + 1) - P(nearest)) < 90.0f)
+  if (nearest + 1 < n && Vector3::Angle(cur - Flat(nearest), Flat(nearest + 1) - Flat(nearest)) < 90.0f)
     return nearest + 1;
   return nearest;
 }
@@ -1039,41 +1075,49 @@ bool NavigationManager::IsNavPoint(int index) const {
   return index > 0 && index < n && index < static_cast<int>(m_dataList.size());
 }
 
+bool NavigationManager::HasHeight(int i) const {
+  return static_cast<std::size_t>(i) >= m_dataList.size() ||
+         m_dataList[static_cast<std::size_t>(i)].hasHeight;
+}
+
 bool NavigationManager::CheckResetNavigation(int start_index, float curX, float curY, float curZ, float dis) {
   if (!m_PosList || start_index < 0 || start_index >= static_cast<int>(m_PosList->size())) return false;
   // An emptied or unreadable setting is 0: no distance from the route would then count as on it.
   if (!(dis > 0.0f) || !std::isfinite(dis)) dis = PreferenceManager::kInitialNavResetValue;
   const Vector3 cur(curX, curY, curZ);
   const auto& P = *m_PosList;
-  // Point 0 counts as a neighbour too: the route starts where the user stood, so its first leg is walked
-  // like any other, and a user walking along it must not be taken off the route (nor, on a two-point
-  // route, be measured against a leg of one point that can never be left).
-  auto counts = [this](int j) { return IsNavPoint(j) || (j == 0 && IsNavPoint(1)); };
-  // Heading for start_index the user walks the leg into it, or has just turned onto the leg out of it:
-  // they are on the route while near either. (Measuring only against the one whose far end is nearer
-  // takes a user still on a long leg for one who has left a short leg after it.)
-  bool anyLeg = false;
-  for (int other : {start_index - 1, start_index + 1}) {
-    if (!counts(other)) continue;
-    anyLeg = true;
-    if (!isPointLineDistanceOver(cur, P[start_index], P[other], dis)) return false;
+  // In three dimensions between points with heights (a user a floor above or below a leg has left it), and
+  // horizontally where a height is missing: the height such a point is drawn at is no height of the route.
+  auto near = [&](int a, int b) {
+    if (HasHeight(a) && HasHeight(b))
+      return !isPointLineDistanceOver(cur, P[static_cast<std::size_t>(a)], P[static_cast<std::size_t>(b)],
+                                      dis);
+    return !isPointLineDistanceOver(Vector3(cur.x, 0.0f, cur.z), Flat(a), Flat(b), dis);
+  };
+  const int matched = MatchedLeg(start_index);
+  bool onRoute = false;
+  if (matched < 0) {
+    onRoute = near(start_index, start_index);
+  } else {
+    // The matched leg and its neighbours: a user just round a corner, before the place moved on, or one
+    // who stepped back round it, is on the route while near either leg of the corner.
+    const RouteTables& tables = Tables();
+    const int before = matched > 0 ? tables.legAtOrBefore[static_cast<std::size_t>(matched - 1)] : -1;
+    const int after = tables.nextLeg[static_cast<std::size_t>(matched)];
+    for (int leg : {before, matched, after})
+      if (leg >= 0 && near(leg, leg + 1)) onRoute = true;
   }
-  if (!anyLeg && !isPointLineDistanceOver(cur, P[start_index], P[start_index], dis)) return false;
+  if (onRoute) return false;
   DebugLog("离导航线超出" + platform::io::NumberText::Format(dis) + "米范围，重新规划路线");
   return true;
 }
 
 bool NavigationManager::isPointLineDistanceOver(const Vector3& point, const Vector3& LinePoint1,
                                                 const Vector3& LinePoint2, float dis) {
-  const float a1 = Vector3::Angle(point - LinePoint1, LinePoint2 - LinePoint1);
-  const float a2 = Vector3::Angle(point - LinePoint2, LinePoint1 - LinePoint2);
-  const float d1 = Vector3::Distance(point, LinePoint1);
-  const float d2 = Vector3::Distance(point, LinePoint2);
-  if (a1 <= 90.0f && a2 <= 90.0f) {
-    const float beside = d1 * std::sin(a1 * static_cast<float>(M_PI) / 180.0f);
-    return dis < beside && dis < d1 && dis < d2;
-  }
-  return dis < d1 && dis < d2;
+  // Beside the leg (both end angles within 90 degrees) this is the distance from its line, beyond it the
+  // distance from the nearer end: the distance from the leg. A leg of no length has no direction to be
+  // beside; its distance is that from its point.
+  return dis < LegDistance(point, LinePoint1, LinePoint2);
 }
 
 void NavigationManager::ResetNavigation() {
@@ -1148,6 +1192,23 @@ NavigationManager::RouteTables NavigationManager::BuildTables() const {
     } else {
       tables.stop[i] = static_cast<int>(i);
     }
+  }
+  const std::size_t legs = n > 0 ? n - 1 : 0;
+  tables.nextLeg.assign(legs, -1);
+  tables.legAtOrBefore.assign(legs, -1);
+  auto hasLength = [&P](std::size_t k) {
+    return std::hypot(P[k + 1].x - P[k].x, P[k + 1].z - P[k].z) >= kNoLength;
+  };
+  int next = -1;
+  for (std::size_t k = legs; k-- > 0;) {
+    tables.nextLeg[k] = next;
+    if (hasLength(k)) next = static_cast<int>(k);
+  }
+  tables.firstLeg = next;
+  int last = -1;
+  for (std::size_t k = 0; k < legs; ++k) {
+    if (hasLength(k)) last = static_cast<int>(k);
+    tables.legAtOrBefore[k] = last;
   }
   return tables;
 }

@@ -20,9 +20,23 @@
 // and the end marker and forgets the following state (tracking loss, waiting frames), so nothing stays drawn
 // and the next navigation starts with its own state.
 //
-// Following: the next route point and the off-route test look only at the legs around the current index, so
-// a following step costs the same on any route length, and a route that comes back near itself (a U-turn) is
-// never mistaken for its other side.
+// Following: the user's place on the route is the nearest point of the legs that go on from the place last
+// matched, in the horizontal plane (the phone is held above the route, and a route may come without
+// heights). The place moves on along the route leg by leg; it jumps to another leg of the window around it
+// only when the user is clearly nearer that leg (by kLegSwitchMargin), never on a difference of rounding, so
+// a corner passed on its outside, a crossing of the route with itself and a route that comes back beside
+// itself keep the walked leg. Legs of no length (a point listed twice) are passed over. The user has left
+// the route when they are farther than the re-plan distance from the matched leg and from the legs before
+// and after it. Only the legs around the matched one are looked at, so a following step costs the same on
+// any route length.
+//
+// Heights: a route point without a height (an answer without "z") is placed at the user's height when the
+// route is shown (so that the ground under it is found); a leg with such an end is left by the horizontal
+// distance (a leg between points with heights by the distance in three dimensions), and an end without a
+// height is reached by the horizontal distance alone.
+//
+// Quit: the app's quit stops the AR session before the frame's updates run; from then on nothing is
+// followed, retried or drawn from an answer, so no request or report goes out from the reset pose.
 //
 // Threads: main thread, except m_IsNavigating, which host threads read (an atomic).
 #pragma once
@@ -67,7 +81,8 @@ class NavigationManager : public platform::engine::Component {
   struct NaviData {
     std::string building;
     std::string floorFlag;
-    int status = 0;  // a NaviDataStatus value
+    int status = 0;         // a NaviDataStatus value
+    bool hasHeight = true;  // the answer gave the point's height ("z"); without it the height read is 0
   };
 
   // Called once per completed route request: success, the route points (UTM metres), their headings
@@ -128,7 +143,8 @@ class NavigationManager : public platform::engine::Component {
   float TotalRequestTime = 0.0f;  // ms, summed over the attempts of the current series and the pauses between
   std::optional<std::int64_t> lastFireTime;  // ticks of the last error 16/17 of this series; none: never
   NavigationListener navigationListener;
-  std::uint64_t m_Series = 0;  // the current request series (0: none yet)
+  std::uint64_t m_Series = 0;       // the current request series (0: none yet)
+  std::uint64_t m_ShownRoutes = 0;  // routes laid out by Show so far (one drawn again counts again)
 
   // --- Route objects and drawing state ---
   ObjectHandle m_NavigationRoot, m_NavigationRootSakura, m_NavigationRootLianhua;
@@ -223,19 +239,21 @@ class NavigationManager : public platform::engine::Component {
   // The following step with the session's tracking state and the user's scene position (Update gathers
   // both from the session every frame).
   void FollowStep(bool tracking, const Vector3& cur);
-  // The next route point: among the legs around the current index (m_StartIndex; the route's start while
-  // none), the candidates of the next-point rule, and of them the one whose leg lies nearest to the user.
+  // The next route point: the end of the leg on which the user's place on the route now lies, matched from
+  // the leg of the current index (m_StartIndex; the route's first leg while none) as the header says.
   int GetNearestForwardPosition(float curX, float curY, float curZ);
-  // The fallback when no leg has the user as a candidate: the nearest point of the legs around the current
-  // index, or the one after it when the user has passed it.
+  // The fallback for a route without a leg of any length: the nearest point, or the one after it when the
+  // user has passed it.
   int GetNearestForwardPositionOld(float curX, float curY, float curZ);
   static bool isPtsOnSameSide(const Vector3& pt1, const Vector3& pt2, const Vector3& linePt1,
                               const Vector3& linePt2);
   // The user has left the route: farther than `dis` (a value <= 0 or not finite counts as the default of
-  // 5 m) from every leg they can be on while heading for `start_index`, the leg into it and the leg out of
-  // it.
+  // 5 m) from the leg that leads to `start_index` and from the legs before and after it (legs of no length
+  // passed over; horizontally from a leg with an end without a height).
   bool CheckResetNavigation(int start_index, float curX, float curY, float curZ, float dis);
   bool IsNavPoint(int index) const;
+  // `point` is farther than `dis` from the leg LinePoint1-LinePoint2 (its ends beyond it; a leg of no
+  // length is its point).
   static bool isPointLineDistanceOver(const Vector3& point, const Vector3& LinePoint1,
                                       const Vector3& LinePoint2, float dis);
   void ResetNavigation();
@@ -287,6 +305,8 @@ class NavigationManager : public platform::engine::Component {
 
   void Update() override;
   void OnDestroy() override;
+  // The quit stops the AR session in this frame's lifecycle step: nothing is sent afterwards.
+  void OnApplicationQuit() override;
 
  private:
   // The user's current position in UTM (SLAM pose through the last alignment).
@@ -301,17 +321,25 @@ class NavigationManager : public platform::engine::Component {
   void RetryWhenDue();
   // An answer of `attempt` that cannot be read: the request fails, and a start's navigation ends.
   void OnUnreadableAnswer(const RouteAttempt& attempt);
-  // The legs the next-point rule looks at (legs k from P[k] to P[k+1], first..last): around the current
-  // index, two behind the leg into it (a user who stepped back) and eight ahead (a walk that outran short
+  // The legs the next-point rule looks at, counted in legs of some length around the matched one (leg k runs
+  // from P[k] to P[k+1]): two behind it (a user who stepped back) and eight ahead (a walk that outran short
   // legs between two frames).
   static constexpr int kLegsBehind = 2;
   static constexpr int kLegsAhead = 8;
-  struct LegWindow {
-    int first = 0;
-    int last = 0;
-  };
-  LegWindow LegsAround() const;
-  // Distance from p to the leg a-b (its ends beyond it).
+  // How much nearer another leg must be than the one the place moved on to before the place jumps there
+  // (metres): more than a walker's distance from the line they follow and the position noise together,
+  // so that a crossing or a leg beside the walked one does not take the place.
+  static constexpr float kLegSwitchMargin = 1.0f;
+  // A leg shorter than this horizontally has no length (metres).
+  static constexpr float kNoLength = 1e-3f;
+  // The leg of some length that leads to route point `start` (the one before it when the leg into it has no
+  // length; the first leg when there is none before); -1 on a route without such a leg.
+  int MatchedLeg(int start) const;
+  // Route point i in the horizontal plane (height 0).
+  Vector3 Flat(int i) const;
+  // Route point i came with a height (points beyond the point data count as such).
+  bool HasHeight(int i) const;
+  // Distance from p to the leg a-b (its ends beyond it; a leg of no length is its point).
   static float LegDistance(const Vector3& p, const Vector3& a, const Vector3& b);
   // Ends the navigation: nothing active, nothing waited for or drawn, no following state kept.
   void EndNavigation();
@@ -337,6 +365,7 @@ class NavigationManager : public platform::engine::Component {
   void Notice(const std::string& text);
   static void DebugLog(const std::string& text);
 
+  bool quit_ = false;  // the app has quit (the AR session is stopped)
   // The retry a failed attempt waits to send, with the ticks its pause began at.
   struct PendingRetry {
     RouteAttempt attempt;
@@ -344,14 +373,18 @@ class NavigationManager : public platform::engine::Component {
   };
   std::optional<PendingRetry> pendingRetry_;
   // Per route point i of the shown route: the length from P[i] to the last point, the end of the straight
-  // run from i (stop index) and its length. Built by IndexRoute.
+  // run from i (stop index) and its length; per leg k the first leg of some horizontal length after it and
+  // the last one at or before it (-1: none). Built by IndexRoute.
   struct RouteTables {
     std::vector<double> remaining;  // metres
     std::vector<int> stop;
     std::vector<double> straight;  // metres
-    std::size_t data = 0;          // the point data the tables were built with
+    std::vector<int> nextLeg, legAtOrBefore;
+    int firstLeg = -1;     // the first leg of some length
+    std::size_t data = 0;  // the point data the tables were built with
   };
-  mutable RouteTables tables_;  // a cache of m_PosList and m_dataList
+  mutable RouteTables tables_;                       // a cache of m_PosList and m_dataList
+  std::vector<std::pair<int, float>> aheadScratch_;  // the legs ahead of the matched one, reused each step
   RouteTables BuildTables() const;
   const RouteTables& Tables() const;
 

@@ -12,6 +12,7 @@
 #include "app/SimNavigation.h"
 #include "app/SimReport.h"
 #include "app/SimSvg.h"
+#include "navigation/NavigationManager.h"
 #include "platform/engine/Engine.h"
 #include "standins/host/HostApp.h"
 #include "standins/host/MessageHub.h"
@@ -74,7 +75,24 @@ class NavigationSummary : public ::testing::Test {
     return Json{{"result", "0"}, {"path", path}};
   }
 
+  // The system's navigation manager in the scene, as the frames find it (made on first use).
+  NavigationManager& Manager() {
+    NavigationManager* manager = NavigationManager::Instance();
+    manager->SetTickSource([this] { return ticks_; });
+    return *manager;
+  }
+  // A route of `points` points 10 m apart, north from the court, as the manager shows it.
+  static void ShowRoute(NavigationManager& manager, int points) {
+    std::vector<Vector3d> route;
+    for (int i = 0; i < points; ++i)
+      route.emplace_back(351200.0, 3456770.0 + 10 * i, 4.0);
+    manager.Show(route, std::vector<double>(route.size(), 0.0),
+                 std::vector<NavigationManager::NaviData>(route.size(), {"", "", 1}));
+  }
+  void TearDown() override { NavigationManager::ResetStatics(); }
+
   platform::engine::Engine engine_{platform::engine::EngineOptions{}};
+  std::int64_t ticks_ = 0;
   standins::host::HostApp host_;
   std::filesystem::path dir_ = std::filesystem::temp_directory_path();
   SimNavigation nav_;
@@ -172,6 +190,63 @@ TEST_F(NavigationSummary, EachNavigationOfAVisitHasItsOwnOutcome) {
   refused.Gather();
   EXPECT_EQ(refused.ToJson()["navigations"][0]["outcome"],
             "refused (error 12: the session was not tracking)");
+}
+
+TEST_F(NavigationSummary, ANavigationWaitingOutARetryPauseIsWaitingForARoute) {
+  // The start's request failed with a network error: the next attempt waits out its pause, with nothing in
+  // flight and no route shown.
+  NavigationManager& manager = Manager();
+  nav_.NoteCommand(Start(9.0, "Hall door", 3456816.0));
+  NavigationManager::m_IsNavigating = true;
+  manager.m_Series = 1;
+  NavigationManager::RouteAttempt attempt;
+  attempt.series = 1;
+  attempt.cloud = false;
+  manager.OnLocalAnswer(attempt, "network error: connection refused");
+  ASSERT_TRUE(manager.IsRetryWaiting());
+  nav_.Frame(At(9.1));
+  nav_.Gather();
+  EXPECT_EQ(nav_.ToJson()["navigations"][0]["outcome"], "waiting for a route")
+      << "a retry pause is waiting for a route, not a stall";
+  // The host ends the navigation during the pause.
+  nav_.NoteCommand({10.0, false, "", std::nullopt});
+  manager.CancleNavigation();
+  nav_.Frame(At(10.0));
+  nav_.Gather();
+  EXPECT_EQ(nav_.ToJson()["navigations"][0]["outcome"], "ended by the host (waiting for a route)");
+}
+
+TEST_F(NavigationSummary, OnlyTheRoutesTheSystemDrewAreCounted) {
+  NavigationManager& manager = Manager();
+  // A navigation ended while its request is in flight, and a new one started and shown.
+  nav_.NoteCommand(Start(9.0, "Hall door", 3456816.0));
+  NavigationManager::m_IsNavigating = true;
+  manager.m_Series = 1;
+  nav_.Frame(At(9.0));
+  nav_.NoteCommand({10.0, false, "", std::nullopt});
+  manager.CancleNavigation();
+  nav_.Frame(At(10.0));
+  nav_.NoteCommand(Start(11.0, "Hall door", 3456816.0));
+  NavigationManager::m_IsNavigating = true;
+  manager.m_Series = 2;
+  Transfer(11.0, 3456770.0, 3456816.0, Route(3));
+  ShowRoute(manager, 3);
+  nav_.Frame(At(11.033));
+  // The first navigation's answer arrives: its series is superseded, the manager drops it.
+  NavigationManager::RouteAttempt old;
+  old.series = 1;
+  Transfer(11.5, 3456770.0, 3456816.0, Route(3));
+  manager.OnCloudAnswer(old, true, Json{{"payload", {{"content", Json::array({Route(3)})}}}}.dump());
+  nav_.Frame(At(11.533));
+  // The same route shown again from a new answer is a route drawn.
+  Transfer(12.0, 3456770.0, 3456816.0, Route(3));
+  ShowRoute(manager, 3);
+  nav_.Frame(At(12.033));
+  nav_.Gather();
+  const Json rows = nav_.ToJson()["navigations"];
+  ASSERT_EQ(rows.size(), 2u) << rows.dump(2);
+  EXPECT_EQ(rows[1]["routes"], 2) << "the superseded answer drew nothing; the new answer drew again";
+  EXPECT_EQ(nav_.ToJson()["routes"].size(), 2u);
 }
 
 TEST_F(NavigationSummary, TheDrawingShowsTheRoutesTheSystemDrew) {

@@ -2,7 +2,8 @@
 // separate process): after Tracking the host asks for a route to the hall door, which the business
 // stand-in's "NAVI" transfer answers from the sample site's walkable graph. The walk loses tracking on the
 // way (error 8, a re-plan once tracking is back), strays 6 m beside a leg (a re-plan) and arrives at the end
-// of a final leg longer than 6 m. A destination outside the site ends the navigation with error 6.
+// of a final leg longer than 6 m. A destination outside the site ends the navigation with error 6. A quit on
+// the way sends nothing more.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -111,6 +112,26 @@ TEST_F(NavigationVisit, ADestinationOutsideTheSiteEndsTheNavigationWithError6) {
   EXPECT_EQ(n["routeRequests"], 1);
   EXPECT_TRUE(n["routes"].empty()) << "nothing was routed";
   EXPECT_EQ(n["progressMessages"], 0);
+}
+
+TEST_F(NavigationVisit, AQuitWhileTheWalkIsGuidedSendsNothingMore) {
+  // The visit ends (the host quits the app) on the walk north through the garden. The quit stops the AR
+  // session, whose pose then lies at the SLAM origin in the court: a following step after it would take
+  // the user for gone from the route.
+  constexpr double kQuit = 26.0;
+  Json scenario = ReadJson(kVisit);
+  scenario["sim"]["duration"] = kQuit;
+  scenario["expect"].erase("hostMessages");
+  const SimVisit v = SimVisit::PlayScenario(scratch_->dir() / "quit", scenario);
+  ASSERT_EQ(v.run.status, 0) << v.run.output;
+  const Json& n = v.summary["navigation"];
+  ASSERT_TRUE(n.is_object());
+  EXPECT_EQ(n["outcome"], "following the route") << "the visit ends while the walk is guided";
+  ASSERT_FALSE(n["requests"].empty());
+  for (const auto& r : n["requests"])
+    EXPECT_LT(r["t"].get<double>(), kQuit) << "no route is asked for in the quit frame: " << r.dump();
+  for (const auto& m : n["messages"])
+    EXPECT_LT(m["t"].get<double>(), kQuit) << "nor a navigation message sent: " << m.dump();
 }
 
 }  // namespace

@@ -1,7 +1,5 @@
-// Following a shown route, drawn as ASCII art: letters are the route's points in alphabetical order, digits
-// the stops of the walk in order (the walker goes straight from one to the next in half-metre steps, one
-// following step each); every character is 2 m, north up, east to the right. The art sits in the sample
-// site's court and garden, so a re-plan asks the route stand-in for a real route.
+// Following a shown route, drawn as ASCII art (see FollowingFixture.h): the next point, the off-route
+// re-plan, the re-plan after a tracking loss, the arrival and the re-plan's endings.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -10,119 +8,14 @@
 #include <map>
 
 #include "foundation/PreferenceManager.h"
-#include "tests/navigation/NavFixture.h"
+#include "session/VireSessionManager.h"
+#include "session/VireSessionStatus.h"
+#include "tests/navigation/FollowingFixture.h"
 
 namespace navtest {
 namespace {
 
 using Script = RouteService::Script;
-
-constexpr std::int64_t kSecond = 10'000'000;  // ticks
-constexpr double kCell = 2.0;                 // metres per character
-constexpr double kWestEdge = 351176.0;        // easting of the art's first column
-constexpr double kNorthEdge = 3456814.0;
-constexpr double kGround = 4.0;
-constexpr double kEyeHeight = 1.5;
-
-struct Art {
-  std::vector<Vector3d> route;  // UTM
-  std::vector<Vector3d> stops;  // UTM, at eye height
-};
-
-// Metres east and north by which a character's point is moved off its cell (finer than the art's 2 m).
-using Nudges = std::map<char, std::pair<double, double>>;
-
-// `walk` names the stops in order, digits and letters alike (a letter: the walker passes that route point);
-// empty: the digits in order.
-Art Read(const std::vector<std::string>& lines, const Nudges& nudges = {}, const std::string& walk = "") {
-  std::map<char, Vector3d> letters, digits;
-  for (std::size_t row = 0; row < lines.size(); ++row)
-    for (std::size_t col = 0; col < lines[row].size(); ++col) {
-      const char c = lines[row][col];
-      Vector3d at(kWestEdge + kCell * static_cast<double>(col), kNorthEdge - kCell * static_cast<double>(row),
-                  kGround);
-      if (const auto nudge = nudges.find(c); nudge != nudges.end()) {
-        at.x += nudge->second.first;
-        at.y += nudge->second.second;
-      }
-      if (c >= 'A' && c <= 'Z') letters[c] = at;
-      if (c >= '1' && c <= '9') digits[c] = Vector3d(at.x, at.y, kGround + kEyeHeight);
-    }
-  Art art;
-  for (const auto& [c, p] : letters)
-    art.route.push_back(p);
-  if (walk.empty()) {
-    for (const auto& [c, p] : digits)
-      art.stops.push_back(p);
-  } else {
-    for (char c : walk) {
-      const bool letter = c >= 'A' && c <= 'Z';
-      const Vector3d p = letter ? letters.at(c) : digits.at(c);
-      art.stops.emplace_back(p.x, p.y, kGround + kEyeHeight);
-    }
-  }
-  return art;
-}
-
-class Following : public NavTest {
- protected:
-  void SetUp() override {
-    NavTest::SetUp();
-    LocalMode();
-    manager_->SetTickSource([this] { return ticks_; });
-    manager_->RegisterNavigationListener([this](const NavigationStatus& s) {
-      reports_.push_back(s);
-      APITest::UpdateNavigationInfo(s);
-    });
-  }
-
-  // Shows the art's route (statuses: straight, turns as given, the end) with the walker at its first stop.
-  void ShowRoute(const Art& art, std::vector<int> statuses = {}) {
-    if (statuses.empty()) statuses.assign(art.route.size(), 1);
-    statuses.back() = 9;
-    std::vector<NavigationManager::NaviData> data;
-    for (int s : statuses)
-      data.push_back({"", "1", s});
-    PlaceUser(art.stops.front());
-    NavigationManager::m_IsNavigating = true;
-    manager_->m_CurrentDestinationName = "Hall";
-    manager_->m_DestinationPostion = art.route.back();
-    manager_->Show(art.route, std::vector<double>(art.route.size(), 0.0), data);
-  }
-
-  // One following step with the walker at a UTM point.
-  void Step(const Vector3d& at, bool tracking = true) {
-    ticks_ += 333'333;  // a frame of 1/30 s
-    PlaceUser(at);
-    manager_->FollowStep(tracking, SceneF(at));
-    ++steps_;
-  }
-
-  // Walks from stop to stop; `each` runs after every step with the index of the stop walked to.
-  void Walk(const Art& art, const std::function<bool(std::size_t)>& each = {}) {
-    for (std::size_t k = 1; k < art.stops.size(); ++k) {
-      const Vector3d a = art.stops[k - 1], b = art.stops[k];
-      const double length = std::hypot(b.x - a.x, b.y - a.y);
-      const int n = std::max(1, static_cast<int>(std::ceil(length / 0.5)));
-      for (int i = 1; i <= n; ++i) {
-        const double f = static_cast<double>(i) / n;
-        Step(Vector3d(a.x + (b.x - a.x) * f, a.y + (b.y - a.y) * f, a.z));
-        if (each && !each(k)) return;
-      }
-    }
-  }
-
-  // Nothing of the route is drawn: no segment, no end marker.
-  bool NothingDrawn() const {
-    for (const auto& segment : manager_->m_NavigationObjs)
-      if (segment->activeSelf()) return false;
-    return !manager_->m_EndTargetObj->activeSelf();
-  }
-
-  std::int64_t ticks_ = 0;
-  int steps_ = 0;
-  std::vector<NavigationStatus> reports_;
-};
 
 // A straight route 20 m north with stops on it 2 m (1), 10 m (5) and 12 m (2) along it, and one 6 m east of
 // its middle (3).
@@ -356,6 +249,303 @@ TEST_F(Following, AWalkAlongTheRouteNeverRePlansAndSixMetresAsideAlwaysDoes) {
     RunUntil([&] { return !manager_->m_IsGettingNavigationInfo; });
     manager_->CancleNavigation();
   }
+}
+
+// A 20 m leg east turning south at a right angle, and west again at the next corner.
+const std::vector<std::string> kRightTurns = {
+    "A.........B",  //
+    "...........", "...........", "...........", "...........", "...........",
+    "...........", "...........", "...........", "...........",  //
+    "D.........C",
+};
+// Right angles both ways: a U and a right turn out of it; and a route whose later legs turn back towards
+// its first corners.
+const std::vector<std::string> kUAndOut = {
+    "A.......D...E",  //
+    ".............", ".............", ".............", ".............",
+    ".............", ".............", ".............",  //
+    "B.......C....",
+};
+const std::vector<std::string> kRightAngles = {
+    "F........G",  //
+    "..........", "..........", "..........", "..........", "..........", "..........", "..........",
+    "E.D......H",  //
+    "..........", "..........", "..........", "..........", "..........", "..........", "..........",
+    ".......A..",  //
+    "..........",  //
+    "..C....B..",
+};
+// The route's first point listed twice (where the user stands and where they join the walkway), a corner
+// listed twice, and a point in the middle of a straight run listed twice; stop 1 is 6 m east of that point.
+const std::vector<std::string> kRepeatedStart = {
+    "C.........D",  //
+    "...........", "...........", "...........", "...........", "...........",
+    "...........", "...........", "...........", "...........",  //
+    "AB.........",
+};
+const std::vector<std::string> kRepeatedCorner = {
+    "BC........D",  //
+    "...........", "...........", "...........", "...........", "...........",
+    "...........", "...........", "...........", "...........",  //
+    "A..........",
+};
+const std::vector<std::string> kRepeatedMiddle = {
+    "D.......E",  //
+    ".........", ".........", ".........", ".........", ".........",
+    ".........", ".........", ".........", ".........",  //
+    "BC.1.....",                                         //
+    ".........", ".........", ".........", ".........",  //
+    "A........",
+};
+const Nudges kOntoTheLetterBefore = {{'B', {-2.0, 0}}};
+const Nudges kCOntoB = {{'C', {-2.0, 0}}};
+// Routes that cross themselves: the leg D-E crosses A-B two legs on; E-F crosses A-B three legs on; G-H
+// crosses A-B six legs on.
+const std::vector<std::string> kCrossingTwoOn = {
+    "E........",                                                                   //
+    ".........",                                                                   //
+    ".....B...",                                                                   //
+    ".........", ".........",                                                      //
+    "..D.....C",                                                                   //
+    ".........", ".........", ".........", ".........", ".........", ".........",  //
+    ".....A...",
+};
+const std::vector<std::string> kCrossingThreeOn = {
+    "F.......",                                                  //
+    "........",                                                  //
+    "...B...C",                                                  //
+    "........", "........", "........",                          //
+    "E......D",                                                  //
+    "........", "........", "........", "........", "........",  //
+    "...A....",
+};
+const std::vector<std::string> kCrossingSixOn = {
+    "I...........",                                                  //
+    "............",                                                  //
+    "....B...C...",                                                  //
+    "............", "............",                                  //
+    "........D..E",                                                  //
+    "............", "............", "............",                  //
+    ".H......G..F",                                                  //
+    "............", "............", "............", "............",  //
+    "....A.......",
+};
+
+TEST_F(Following, TheWalkedLegHoldsAtCornersRepeatedPointsCrossingsAndWithoutHeights) {
+  // Walked along the route, `aside` metres to the left of it (negative: to the right), in steps of `step`
+  // metres (a frame at 1.5, 3 or 6 m/s): never re-planned, arrived once, and the remaining distance never
+  // rises by more than the walker moved. Walked to a stop 6 m beside the route: re-planned.
+  struct Case {
+    const char* name;
+    std::vector<std::string> art;
+    Nudges nudges;
+    std::string walk;
+    double aside;
+    double step;
+    bool heights;
+    bool replans;
+  };
+  const Case cases[] = {
+      {"a U's right turn out passed 5 cm outside", kUAndOut, {}, "ABCDE", 0.05, 0.05, true, false},
+      {"a U's right turn out passed 5 cm outside at 6 m/s", kUAndOut, {}, "ABCDE", 0.05, 0.2, true, false},
+      {"right angles passed 5 cm left", kRightAngles, {}, "ABCDEFGH", 0.05, 0.1, true, false},
+      {"right angles passed 5 cm right", kRightAngles, {}, "ABCDEFGH", -0.05, 0.1, true, false},
+      {"right turns passed 20 cm outside", kRightTurns, {}, "ABCD", 0.2, 0.1, true, false},
+      {"right turns with a step landing on each corner", kRightTurns, {}, "ABCD", 0, 0.2, true, false},
+      {"the first point listed twice", kRepeatedStart, kOntoTheLetterBefore, "ABCD", 0.05, 0.1, true, false},
+      {"a corner listed twice", kRepeatedCorner, kCOntoB, "ABCD", 0.05, 0.1, true, false},
+      {"a corner listed twice, passed 20 cm inside", kRepeatedCorner, kCOntoB, "ABCD", -0.2, 0.2, true,
+       false},
+      {"a point in a straight run listed twice", kRepeatedMiddle, kCOntoB, "ABCDE", -0.05, 0.05, true, false},
+      {"6 m beside a point listed twice", kRepeatedMiddle, kCOntoB, "AB1", 0, 0.5, true, true},
+      {"a straight route without heights", kStraight, {}, "AB", 0, 0.05, false, false},
+      {"right turns without heights, 20 cm outside", kRightTurns, {}, "ABCD", 0.2, 0.1, false, false},
+      {"6 m beside a route without heights", kStraight, {}, "A53", 0, 0.5, false, true},
+      {"a crossing two legs on", kCrossingTwoOn, {}, "ABCDE", 0, 0.2, true, false},
+      {"a crossing two legs on, 20 cm right", kCrossingTwoOn, {}, "ABCDE", -0.2, 0.1, true, false},
+      {"a crossing three legs on, 20 cm left", kCrossingThreeOn, {}, "ABCDEF", 0.2, 0.1, true, false},
+      {"a crossing three legs on, 5 cm right", kCrossingThreeOn, {}, "ABCDEF", -0.05, 0.2, true, false},
+      {"a crossing six legs on", kCrossingSixOn, {}, "ABCDEFGHI", 0, 0.1, true, false},
+      {"a crossing six legs on, 20 cm right", kCrossingSixOn, {}, "ABCDEFGHI", -0.2, 0.2, true, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    host_->hub().clear();
+    const Art art = Read(c.art, c.nudges, c.walk);
+    const std::size_t before = route_->receivedCount();
+    const std::uint64_t series = manager_->m_Series;
+    ShowAnswer(art, c.heights);
+    ASSERT_TRUE(manager_->check_updating) << "the route is shown and followed";
+    Walk(
+        Aside(art.stops, c.aside), [&](std::size_t) { return manager_->check_updating; }, c.step);
+    if (c.replans) {
+      EXPECT_FALSE(manager_->check_updating) << "the user left the route: the following pauses for a re-plan";
+      EXPECT_TRUE(RunUntil([&] { return route_->receivedCount() > before; })) << "and asks for a route";
+      EXPECT_EQ(arrivals_, 0);
+    } else {
+      Settle();
+      EXPECT_EQ(manager_->m_Series, series) << "a walk along the route never re-plans";
+      EXPECT_EQ(route_->receivedCount(), before) << "nor asks for a route";
+      EXPECT_EQ(arrivals_, 1) << "it arrives, once";
+      EXPECT_LE(worstRise_, 1e-3) << "the remaining distance never rises by more than the walker moved";
+      EXPECT_LE(worstClimb_, 0.5) << "nor climbs back while the walker goes on along the route";
+    }
+    RunUntil([&] { return !manager_->m_IsGettingNavigationInfo; });
+    manager_->CancleNavigation();
+  }
+}
+
+TEST_F(Following, TheNextPointAtPlacesOnAndBesideTheRoute) {
+  // Walked to the last stop: the route point the user then heads for, and still on the route.
+  struct Case {
+    const char* name;
+    std::vector<std::string> art;
+    Nudges nudges;
+    std::string walk;
+    int index;
+  };
+  // A 20 m leg east into a right turn south: stop 1 is 2 m before the corner, stop 2 2 cm past it and 5 cm
+  // outside it (north), stop 3 1 m along the leg south and 10 cm inside it.
+  const std::vector<std::string> corner = {
+      "A........1B2",  //
+      "..........3.", "............", "............", "............", "............",
+      "............", "............", "............", "............",  //
+      "D.........C.",
+  };
+  const Nudges nearTheCorner = {{'2', {-1.98, 0.05}}, {'3', {-0.1, 1.0}}};
+  // A 20 m leg north whose next leg comes back to end 6 m east of its start (nearer to a walker on the
+  // first leg than the first leg's far end): stop 1 is 4 m along the first leg.
+  const std::vector<std::string> backTurn = {
+      "B..............",  //
+      "...............", "...............", "...............", "...............",
+      "...............", "...............", "...............",  //
+      "1..............",                                        //
+      "...............",                                        //
+      "A..C..........D",
+  };
+  // A 16 m leg north, a loop of ten short legs round a block, and a leg back south 4 m east of the first:
+  // the walker goes north 4 m east of the first leg (on the leg back, eleven legs on).
+  const std::vector<std::string> comesBack = {
+      "E.F.G.H",                                              //
+      ".......",                                              //
+      "D.....I",                                              //
+      ".......",                                              //
+      "C.L.K.J",                                              //
+      ".......",                                              //
+      "B......",                                              //
+      "..2....",                                              //
+      ".......", ".......", ".......", ".......", ".......",  //
+      "..1....",                                              //
+      "A.M...N",
+  };
+  // A 20 m leg north into a right turn east: the walker goes round the corner onto the leg east (stop 2),
+  // then back south-east to stop 3, 4.8 m east of the leg north and 5.5 m south of the leg east.
+  const std::vector<std::string> steppedBack = {
+      "B2........C",                                                              //
+      "...........", "...........",                                               //
+      "..3........",                                                              //
+      "...........", "...........", "...........", "...........", "...........",  //
+      "1..........",                                                              //
+      "A..........",
+  };
+  const Case cases[] = {
+      {"2 m before the corner: the corner", corner, nearTheCorner, "A1", 1},
+      {"just past the corner on its outside: the point after it", corner, nearTheCorner, "12", 2},
+      {"on the leg out, inside the corner: the point after it", corner, nearTheCorner, "13", 2},
+      {"on a leg whose next one ends nearer: the end of the leg walked", backTurn, {}, "A1", 1},
+      {"4 m beside a leg the route comes back along eleven legs on: the leg walked", comesBack, {}, "12", 1},
+      {"stepped back from the leg out to 4.8 m beside the leg in: on the route",
+       steppedBack,
+       {{'3', {0.8, 0.5}}},
+       "1B23",
+       2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Art art = Read(c.art, c.nudges, c.walk);
+    ShowRoute(art);
+    Walk(art, [&](std::size_t) { return manager_->check_updating; });
+    EXPECT_TRUE(manager_->check_updating) << "the user is on the route";
+    EXPECT_EQ(manager_->m_StartIndex, c.index);
+    manager_->CancleNavigation();
+  }
+}
+
+TEST_F(Following, ARePlannedLongRouteIsFollowedFromItsStart) {
+  // Far along a long route, the re-plan's answer is another long route from where the user stands: the
+  // user is at its start, not at the index they had reached on the old one.
+  Art first;
+  for (int i = 0; i < 16; ++i)
+    first.route.emplace_back(351190.0 + (i % 2) * 3.0, 3456740.0 + 4.0 * i, kGround);
+  first.stops = {Vector3d(first.route[0].x, first.route[0].y, kGround + kEyeHeight),
+                 Vector3d(first.route[12].x, first.route[12].y, kGround + kEyeHeight)};
+  ShowRoute(first);
+  Walk(first.stops);
+  ASSERT_GE(manager_->m_StartIndex, 12) << "the walk went far along the first route";
+  // The new route starts where the user stands and winds east.
+  std::vector<Vector3d> second;
+  for (int i = 0; i < 16; ++i)
+    second.emplace_back(first.stops.back().x + 4.0 * i, first.stops.back().y + (i % 2) * 3.0, kGround);
+  const std::uint64_t series = manager_->m_Series;
+  manager_->Show(second, std::vector<double>(second.size(), 0.0), Data(second.size()));
+  std::vector<Vector3d> walk;
+  for (const Vector3d& p : second)
+    walk.emplace_back(p.x, p.y, kGround + kEyeHeight);
+  Walk(walk, [&](std::size_t) { return manager_->check_updating; });
+  EXPECT_EQ(manager_->m_Series, series) << "the new route is walked without a re-plan";
+  EXPECT_EQ(arrivals_, 1) << "to its end";
+}
+
+// The frames' own Update follows the route (a session manager reports Tracking). The quit's lifecycle step
+// stops the AR session before that frame's Update, and the stopped session's pose is where the user never
+// stood: here 6 m beside the route and far from where the route was shown.
+class FollowingAtTheQuit : public Following {
+ protected:
+  void SetUp() override {
+    Following::SetUp();
+    // The session manager reads the built-in configuration as it wakes: the stand-ins' addresses stay.
+    const auto config = ResourceManager::m_GameConfig;
+    auto& session = SceneObject::Create("VireSessionManager")->AddComponent<VireSessionManager>();
+    ResourceManager::m_GameConfig = config;
+    session.setSessionStatus(VireSessionStatus::Tracking);
+    ShowRoute(art_);
+    Frame();
+  }
+
+  // The app quits with the pose 6 m beside the route; answers whether anything of the navigation was sent
+  // or drawn after it, in the quit frame or later.
+  void QuitAside() {
+    const std::size_t progress = Messages("navigateMessage").size();
+    const std::uint64_t series = manager_->m_Series;
+    const std::uint64_t shown = manager_->m_ShownRoutes;
+    const std::size_t received = route_->receivedCount();
+    PlaceUser(art_.stops.back());
+    engine_.lifecycle().SimulateQuit();
+    Frame();
+    RunFor(0.5);
+    Settle();
+    EXPECT_EQ(Messages("navigateMessage").size(), progress) << "after the quit no progress is reported";
+    EXPECT_EQ(manager_->m_Series, series) << "nor a route asked for";
+    EXPECT_EQ(route_->receivedCount(), received);
+    EXPECT_EQ(manager_->m_ShownRoutes, shown) << "nor an answer drawn";
+    EXPECT_TRUE(Messages("navigationComplete").empty());
+  }
+
+  const Art art_ = Read(kStraight, {}, "13");
+};
+
+TEST_F(FollowingAtTheQuit, AFollowedRouteSendsNothingAfterTheQuit) {
+  ASSERT_FALSE(Messages("navigateMessage").empty()) << "the frames report the progress";
+  QuitAside();
+}
+
+TEST_F(FollowingAtTheQuit, ARePlanAnsweredAfterTheQuitIsNotDrawn) {
+  route_->ScriptNext({.kind = Script::Kind::Route, .delaySeconds = 0.3});
+  PlaceUser(art_.stops.back());
+  Frame();
+  ASSERT_FALSE(manager_->check_updating) << "the walk 6 m aside re-plans";
+  ASSERT_TRUE(RunUntil([&] { return route_->receivedCount() == 1; })) << "its request is on its way";
+  QuitAside();
 }
 
 TEST_F(Following, ATrackingLossSendsError8HidesTheRouteAndRePlansOnTheTenthTrackedFrame) {

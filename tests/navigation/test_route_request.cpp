@@ -207,7 +207,9 @@ TEST_F(NavTest, RoutePointsKeepTheirDataAndDefaults) {
   ASSERT_EQ(read.points.size(), 2u) << "the (-1, -1, -1) point is dropped with its data";
   EXPECT_EQ(read.points[0].x, 351200.25);
   EXPECT_EQ(read.points[0].z, 0.0) << "a point without a height is at 0";
+  EXPECT_FALSE(read.data[0].hasHeight) << "and is known to have none";
   EXPECT_EQ(read.points[1].z, 4.5);
+  EXPECT_TRUE(read.data[1].hasHeight);
   EXPECT_EQ(read.data[0].building, "B1");
   EXPECT_EQ(read.data[0].floorFlag, "2");
   EXPECT_EQ(read.data[0].status, 5);
