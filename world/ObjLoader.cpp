@@ -249,7 +249,7 @@ void ObjLoader::LoadObj(const std::vector<std::uint8_t>& obj, Callback callback)
 platform::engine::Routine ObjLoader::LoadRoutine(std::string obj_path, std::string tex_path,
                                                  Callback callback) {
   platform::io::HttpClient& client = ResourceManager::Instance()->client();
-  auto objRequest = client.SendAsync(platform::io::HttpRequest::Get(obj_path));
+  auto objRequest = client.SendAsync(platform::io::HttpRequest::Download(obj_path));
   co_await objRequest;
   ResultData result;
   const platform::io::HttpResult& objResult = objRequest->result();
@@ -265,7 +265,7 @@ platform::engine::Routine ObjLoader::LoadRoutine(std::string obj_path, std::stri
     VireLog::LogError(objResult.body);
   }
   if (result.uvArray && !tex_path.empty()) {
-    auto texRequest = client.SendAsync(platform::io::HttpRequest::Get(tex_path));
+    auto texRequest = client.SendAsync(platform::io::HttpRequest::Download(tex_path));
     co_await texRequest;
     const platform::io::HttpResult& texResult = texRequest->result();
     auto texture = std::make_shared<platform::render::Texture2D>(2, 2);

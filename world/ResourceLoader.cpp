@@ -730,7 +730,7 @@ void ResourceLoader::StartDownload(WaitForLoadInfo info) {
     FinishDownload(info, fullUrl, refused);
     return;
   }
-  platform::io::HttpRequest request = platform::io::HttpRequest::Get(fullUrl);
+  platform::io::HttpRequest request = platform::io::HttpRequest::Download(fullUrl);
   request.timeoutSeconds = kDownloadTimeoutSeconds;
   request.allowFileScheme = allowFile;  // otherwise only http and https are fetched
   Handle<ResourceLoader> self(this);
