@@ -270,12 +270,13 @@ platform::engine::Routine ObjLoader::LoadRoutine(std::string obj_path, std::stri
     const platform::io::HttpResult& texResult = texRequest->result();
     auto texture = std::make_shared<platform::render::Texture2D>(2, 2);
     const auto* bytes = reinterpret_cast<const std::uint8_t*>(texResult.body.data());
+    std::string refusal;
     if (texResult.succeeded() &&
-        texture->LoadImage(std::span<const std::uint8_t>(bytes, texResult.body.size())))
+        texture->LoadImage(std::span<const std::uint8_t>(bytes, texResult.body.size()), false, &refusal))
       result.texture = std::move(texture);
     else
       VireLog::LogError(" @ ! load file  texture  +" + tex_path + " error : " +
-                        (texResult.succeeded() ? std::string("not a picture") : texResult.error));
+                        (texResult.succeeded() ? "not a picture: " + refusal : texResult.error));
   }
   co_await platform::engine::NextFixedStep{};
   SceneObject* object = BuildObject(result);

@@ -599,11 +599,13 @@ void ResourceLoader::DecodePicture(std::string path, std::shared_ptr<const std::
     } else {
       // The texture is not shared until it reaches the main thread, so it may be made here.
       auto decoded = std::make_shared<Texture2D>(2, 2);
-      const bool loaded = bytes ? decoded->LoadImage(BytesOf(*bytes)) : decoded->LoadImage(*read);
+      std::string refusal;
+      const bool loaded = bytes ? decoded->LoadImage(BytesOf(*bytes), false, &refusal)
+                                : decoded->LoadImage(*read, false, &refusal);
       if (loaded)
         texture = std::move(decoded);
       else
-        why = "no picture";
+        why = "no picture: " + refusal;
     }
     // Only a picture that decodes is stored: an error page answered with 200 must not be cached.
     if (texture && bytes && !storeAs.empty()) {
@@ -803,27 +805,26 @@ void ResourceLoader::FinishDownload(const WaitForLoadInfo& info, const std::stri
         VireLog::LogError("ResourceLoader AddToCache refused: \"" + name + "\" is no cache file name");
       Handle<ResourceLoader> self(this);
       ++decodesInFlight_;
-      DecodePicture(
-          {}, body, storable ? folder + name : std::string(),
-          [self, info, fullUrl, body, status, name, folder](std::shared_ptr<Texture2D> texture,
-                                                            const std::string& why) {
-            ResourceLoader* loader = self.get();
-            if (!loader) return;
-            --loader->decodesInFlight_;
-            if (!texture) {
-              VireLog::Log("Download Error:  Url:" + fullUrl +
-                           "  Error:the answer is no picture  responseCode:" + std::to_string(status));
-              return;
-            }
-            if (why.empty() && !name.empty()) {
-              VireLog::Log("ResourceLoader AddToCache: save_name: " + name + " save_path: " + folder +
-                           " timestamp: " + info.uploadTime);
-              loader->WriteXML(name, info.uploadTime, std::to_string(body->size()),
-                               std::to_string(texture->width()), std::to_string(texture->height()));
-            } else if (!why.empty())
-              VireLog::Log("ResourceLoader picture not cached: " + fullUrl + " " + why);
-            loader->Complete(info, texture);
-          });
+      DecodePicture({}, body, storable ? folder + name : std::string(),
+                    [self, info, fullUrl, body, status, name, folder](std::shared_ptr<Texture2D> texture,
+                                                                      const std::string& why) {
+                      ResourceLoader* loader = self.get();
+                      if (!loader) return;
+                      --loader->decodesInFlight_;
+                      if (!texture) {
+                        VireLog::Log("Download Error:  Url:" + fullUrl + "  Error:the answer is " + why +
+                                     "  responseCode:" + std::to_string(status));
+                        return;
+                      }
+                      if (why.empty() && !name.empty()) {
+                        VireLog::Log("ResourceLoader AddToCache: save_name: " + name +
+                                     " save_path: " + folder + " timestamp: " + info.uploadTime);
+                        loader->WriteXML(name, info.uploadTime, std::to_string(body->size()),
+                                         std::to_string(texture->width()), std::to_string(texture->height()));
+                      } else if (!why.empty())
+                        VireLog::Log("ResourceLoader picture not cached: " + fullUrl + " " + why);
+                      loader->Complete(info, texture);
+                    });
       return;
     }
     case LoadType::Audio: {
