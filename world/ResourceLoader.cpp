@@ -14,6 +14,7 @@
 #include "platform/engine/Engine.h"
 #include "platform/engine/MainThreadQueue.h"
 #include "platform/engine/SceneObject.h"
+#include "platform/engine/TemporaryFiles.h"
 #include "platform/engine/WorkerPool.h"
 #include "platform/io/Files.h"
 #include "platform/io/HttpClient.h"
@@ -34,11 +35,14 @@ namespace {
 // Removes a cached file that must not be served. A removal the storage refuses (a read-only data folder) must
 // not end the load: it goes to the debug log as the cache's other failures do, and the load goes on to the
 // download, whose store then fails on its own terms ("createFile error:"), so the caller is still answered.
-void DeleteCachedFile(const std::string& folder, const std::string& name) {
+// Answers the refusal's reason, or "" when the file is gone.
+std::string DeleteCachedFile(const std::string& folder, const std::string& name) {
   try {
     GlobalStatic::DeleteFile(folder, name);
+    return {};
   } catch (const std::exception& e) {
     StaticEventCall::AddUIDebugMsg(std::string("deleteFile error:") + e.what());
+    return e.what();
   }
 }
 
@@ -233,14 +237,12 @@ void ResourceLoader::SweepTemporaryFiles() {
   // would ever remove it. Only the index and the kind folders are the loader's: other writers share the
   // root's subfolders (logs, photos).
   const auto sweep = [](const fs::path& folder, std::string_view onlyOf) {
-    std::error_code ec;
-    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
-      const std::string name = it->path().filename().string();
-      if (!platform::io::Files::IsTemporaryName(name) || !name.starts_with(onlyOf)) continue;
-      std::error_code removeError;
-      if (it->is_regular_file(removeError) && fs::remove(it->path(), removeError))
-        VireLog::Log("ResourceLoader removed the temporary file of an unfinished write: " +
-                     it->path().string());
+    for (const auto& [path, refusal] : platform::engine::TemporaryFiles::RemoveLeftovers(folder, onlyOf)) {
+      if (refusal.empty())
+        VireLog::Log("ResourceLoader removed the temporary file of an unfinished write: " + path.string());
+      else
+        VireLog::LogError("ResourceLoader cannot remove the temporary file of an unfinished write: " +
+                          path.string() + ": " + refusal);
     }
   };
   sweep(IndexPath().parent_path(), kIndexName);
@@ -422,9 +424,13 @@ bool ResourceLoader::CheckCache(CacheSaveType kind, const std::string& url, cons
 
 void ResourceLoader::DropBrokenCache(const std::string& folder, const std::string& name,
                                      const std::string& url, const std::string& why) {
-  DeleteCachedFile(folder, name);
+  const std::string refusal = DeleteCachedFile(folder, name);
   RemoveXML(name);
-  VireLog::Log("ResourceLoader cached file does not load, deleted: " + url + " " + why);
+  if (refusal.empty())
+    VireLog::Log("ResourceLoader cached file does not load, deleted: " + url + " " + why);
+  else
+    VireLog::Log("ResourceLoader cached file does not load and could not be deleted (" + refusal +
+                 "); its entry is dropped: " + url + " " + why);
 }
 
 bool ResourceLoader::GetCache(CacheSaveType kind, const std::string& url, const ObjectCallback& callback) {
