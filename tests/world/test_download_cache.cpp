@@ -424,6 +424,13 @@ TEST_F(CacheTest, AStaleOrUnindexedFileWhoseRemovalFailsIsDownloadedAnyway) {
     EXPECT_TRUE(std::any_of(debug_.begin(), debug_.end(), [](const std::string& m) {
       return m.rfind("deleteFile error:", 0) == 0;
     })) << "the refused removal is reported";
+    if (row.damaged) {
+      EXPECT_FALSE(LoggedStartingWith("ResourceLoader cached file does not load, deleted: " + url))
+          << "a file the storage kept is never said to be deleted";
+      EXPECT_TRUE(LoggedStartingWith("ResourceLoader cached file does not load and could not be deleted (",
+                                     "); its entry is dropped: " + url + " "))
+          << "the log says the file stays";
+    }
   }
   GlobalStatic::RefuseRemovalsForTest(false);
 }
