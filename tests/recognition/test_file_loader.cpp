@@ -67,7 +67,9 @@ TEST_F(FileLoaderTest, AModelPastAnAnswersLimitDownloadsWholeAndOneThatNeverEnds
       std::to_string(platform::io::HttpRequest::kDownloadBodyLimit) + " bytes";
   Load("big.model");
   Load("endless.model");
-  ASSERT_TRUE(RunUntil([&] { return Count(tooLarge) > 0; })) << "the endless one fails at the download limit";
+  // The endless one streams the whole download limit first (seconds under a thread sanitizer).
+  ASSERT_TRUE(RunUntil([&] { return Count(tooLarge) > 0; }, 30000))
+      << "the endless one fails at the download limit";
   EXPECT_EQ(platform::io::Files::ReadText(folder_ + "big.model").value_or("").size(), model.size())
       << "a model larger than a service answer is written whole";
   EXPECT_FALSE(platform::io::Files::IsRegularFile(folder_ + "endless.model")) << "nothing of the endless one";

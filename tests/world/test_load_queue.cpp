@@ -226,7 +226,8 @@ TEST_F(QueueTest, ADownloadThatNeverEndsFailsAtTheDownloadLimitAndTheQueueGoesOn
   Hub().LoadPicture(server_.Url("endless.png"), [&](auto) { ++pictureCalls; });
   std::vector<std::string> done;
   Queue("a", &done);
-  ASSERT_TRUE(RunUntil([&] { return done.size() == 1 && Idle(); }))
+  // Each endless download streams the whole download limit first (seconds under a thread sanitizer).
+  ASSERT_TRUE(RunUntil([&] { return done.size() == 1 && Idle(); }, 20000))
       << "the entry queued after two endless downloads is served";
   EXPECT_EQ(bundleCalls, 1) << "the cut-off bundle download ends in one callback";
   EXPECT_EQ(pictureCalls, 0) << "a failed picture calls nobody";
