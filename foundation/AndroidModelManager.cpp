@@ -117,7 +117,7 @@ platform::engine::Routine AndroidModelManager::CopyRoutine() {
     std::error_code ec;
     if (fs::exists(target, ec)) continue;  // only complete copies carry the model's name
     VireLog::Log("CopyFileAsyncOnAndroid: copying from " + from + path + " to " + to);
-    platform::io::HttpRequest request = platform::io::HttpRequest::Get(from + path);
+    platform::io::HttpRequest request = platform::io::HttpRequest::Download(from + path);
     request.allowFileScheme = true;
     copies.push_back({path, target, client().SendAsync(std::move(request)), {}, nullptr});
   }
@@ -175,7 +175,7 @@ platform::engine::Routine AndroidModelManager::LoadSegMaskRoutine() {
     co_return;
   }
   platform::io::HttpRequest request =
-      platform::io::HttpRequest::Get(platform::engine::Resources::FileUrl(path));
+      platform::io::HttpRequest::Download(platform::engine::Resources::FileUrl(path));
   request.allowFileScheme = true;
   auto read = client().SendAsync(std::move(request));
   co_await read;

@@ -89,7 +89,7 @@ void FileLoader::Update() {
 
 platform::engine::Routine FileLoader::ILoadFile(Item item) {
   item->downComplete = false;
-  auto request = client().SendAsync(platform::io::HttpRequest::Get(item->load_url));
+  auto request = client().SendAsync(platform::io::HttpRequest::Download(item->load_url));
   item->m_webRequest = request;
   co_await request;
   Report(item->file_name, 1.0f);

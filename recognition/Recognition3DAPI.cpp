@@ -73,7 +73,7 @@ platform::engine::Routine Recognition3DAPI::SetDatabaseFromSdcardAsync(
   if (api == nullptr) co_return;
   const std::string path = DetectManager::ROOT_DIR() + fileName;
   platform::io::HttpRequest request =
-      platform::io::HttpRequest::Get(platform::engine::Resources::FileUrl(path));
+      platform::io::HttpRequest::Download(platform::engine::Resources::FileUrl(path));
   request.allowFileScheme = true;
   auto read = api->client_->SendAsync(std::move(request));
   co_await read;

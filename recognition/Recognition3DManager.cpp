@@ -4,6 +4,7 @@
 #include <exception>
 #include <string>
 
+#include "foundation/GlobalStatic.h"
 #include "foundation/PreferenceManager.h"
 #include "foundation/VireLog.h"
 #include "platform/engine/Engine.h"
@@ -265,9 +266,21 @@ void Recognition3DManager::DatabaseDamaged(const std::string& file3D) {
   ++reloads;
   // A file that does not load is damaged: kept, it would be loaded (and fail) at every later visit, and
   // the orchestrator would never fetch it again. It is deleted and downloaded again; the load starts anew
-  // once it is there.
-  platform::io::Files::RemoveAll(folder + file3D);
+  // once it is there. A removal the storage refuses (a read-only data folder) leaves the file, and a file
+  // that is there is never downloaded: this run goes on without it.
+  std::string refusal;
+  try {
+    GlobalStatic::DeleteFile(folder, file3D);
+  } catch (const std::exception& e) {
+    refusal = e.what();
+  }
   Initialed = false;
+  if (!refusal.empty()) {
+    VireLog::LogError("Recognition3DManager: the 3D database " + folder + file3D +
+                      " does not load and could not be deleted (" + refusal +
+                      "); 3D recognition runs without it");
+    return;
+  }
   const std::string address = DetectManager::GetDetectInfo(file3D);
   if (address.empty()) {
     VireLog::LogError("Recognition3DManager: the damaged 3D database " + file3D +

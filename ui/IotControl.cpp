@@ -194,12 +194,18 @@ void IotControl::LoadIotInfo(const std::string& address) {
   });
 }
 
-void IotControl::SetLabel(const char* child, const std::string& text) {
+platform::render::TextMesh& IotControl::Label(const char* child) {
   Transform* found = transform().Find(child);
   if (!found) throw std::runtime_error(std::string("the label \"") + child + "\" is missing");
   auto* label = found->gameObject().GetComponent<platform::render::TextMesh>();
   if (!label) throw std::runtime_error(std::string("\"") + child + "\" has no text");
-  label->text = text;
+  placeholders_.try_emplace(child, label->text);  // the first time: what the template put there
+  return *label;
+}
+
+void IotControl::SetLabel(const char* child, const std::optional<std::string>& text) {
+  platform::render::TextMesh& label = Label(child);
+  label.text = text ? *text : placeholders_.find(std::string_view(child))->second;
 }
 
 void IotControl::ShowChild(const char* child, bool on) {
@@ -213,6 +219,13 @@ std::string TextOf(const Json& value) {
   return value.is_string() ? value.get<std::string>() : value.dump();
 }
 
+// None for a null value (the service has no reading), else what `text` makes of the value.
+template <class ToText>
+std::optional<std::string> UnlessNull(const Json& value, ToText text) {
+  if (value.is_null()) return std::nullopt;
+  return text(value);
+}
+
 }  // namespace
 
 std::string IotControl::LabelText(const Json& value) {
@@ -224,6 +237,10 @@ std::string IotControl::LabelText(const Json& value) {
 
 void IotControl::DealIotInfo(const std::string& text) {
   VireLog::Log("iot msg receive: " + text);
+  const auto reading = [](int decimals) {
+    return [decimals](const Json& v) { return Reading(v, decimals); };
+  };
+  const auto time = [](const Json& v) { return ConvertTime(LabelText(v)); };
   try {
     const Json reply = platform::io::Json::Parse(text);
     if (!reply.is_object() || !reply.contains("type")) return;
@@ -240,30 +257,35 @@ void IotControl::DealIotInfo(const std::string& text) {
             {"pm2d5", {"PM2Dot5", 0}},
             {"pm10", {"PM10", 0}}};
         for (const auto& [key, label] : kReadings)
-          if (environment.contains(key)) SetLabel(label.first, Reading(environment.at(key), label.second));
+          if (environment.contains(key))
+            SetLabel(label.first, UnlessNull(environment.at(key), reading(label.second)));
       }
       if (building.contains("realTimePeopleNum"))
-        SetLabel("Nop", LabelText(building.at("realTimePeopleNum")));
+        SetLabel("Nop", UnlessNull(building.at("realTimePeopleNum"), LabelText));
     } else if (type == "meetingroom") {
-      if (reply.contains("name")) SetLabel("RoomName", LabelText(reply.at("name")));
+      if (reply.contains("name")) SetLabel("RoomName", UnlessNull(reply.at("name"), LabelText));
       if (!reply.contains("meetingRoom")) return;
       const Json& room = reply.at("meetingRoom");
       if (room.contains("environment")) {
         const Json& environment = room.at("environment");
         if (environment.contains("temperature"))
-          SetLabel("Temperature", Reading(environment.at("temperature"), 0));
-        if (environment.contains("humidity")) SetLabel("Humidity", Reading(environment.at("humidity"), 0));
+          SetLabel("Temperature", UnlessNull(environment.at("temperature"), reading(0)));
+        if (environment.contains("humidity"))
+          SetLabel("Humidity", UnlessNull(environment.at("humidity"), reading(0)));
       }
       if (room.contains("schedules")) {
         const Json& schedules = room.at("schedules");
         if (!schedules.is_array() || schedules.empty())
           throw std::out_of_range("the meeting room has no scheduled meeting");
         const Json& first = schedules.at(0);
-        SetLabel("Description", LabelText(first.at("topic")));
-        SetLabel("Time", ConvertTime(LabelText(first.at("startTime"))) + "-" +
-                             ConvertTime(LabelText(first.at("endTime"))));
+        SetLabel("Description", UnlessNull(first.at("topic"), LabelText));
+        // Both times are read (either may fail the reply); without one of them the meeting has no time.
+        const std::optional<std::string> start = UnlessNull(first.at("startTime"), time);
+        const std::optional<std::string> end = UnlessNull(first.at("endTime"), time);
+        SetLabel("Time", start && end ? std::optional<std::string>(*start + "-" + *end) : std::nullopt);
       }
-      if (room.contains("realTimePeopleNum")) SetLabel("Nop", LabelText(room.at("realTimePeopleNum")));
+      if (room.contains("realTimePeopleNum"))
+        SetLabel("Nop", UnlessNull(room.at("realTimePeopleNum"), LabelText));
     }
   } catch (const std::exception& e) {
     VireLog::Log(std::string("parse iot info error: ") + e.what());

@@ -8,18 +8,25 @@
 // address) and IotToken. The token identifies the app to that service only, so a sign's address must lie
 // under the base address (a relative address is taken relative to it), over https, or over http to
 // 127.0.0.1; any other address is refused before anything is sent. Readings are read with "." as the
-// decimal point whatever the process locale. A value the sign shows that is neither a number nor a text
-// (null, an object, an array) fails the reply like an unreadable reading: the label keeps its last text.
+// decimal point whatever the process locale. A null value is no reading: its label shows the text it had
+// before the sign first wrote it (the template's placeholder), and the other labels are filled as always. A
+// value the sign shows that is neither a number nor a text nor null (an object, an array, a truth value)
+// fails the reply like an unreadable reading: its label keeps its last text.
 //
 // Threads: main thread; the answer arrives through the resource hub on the main thread.
 #pragma once
 
+#include <map>
 #include <optional>
 #include <string>
 
 #include <nlohmann/json.hpp>
 
 #include "platform/engine/Component.h"
+
+namespace platform::render {
+class TextMesh;
+}
 
 class IotControl : public platform::engine::Component {
  public:
@@ -53,9 +60,16 @@ class IotControl : public platform::engine::Component {
   // The text a label shows for a value that is not a reading (people count, room name, meeting topic and
   // times): a text as it is, a number as written; std::invalid_argument for anything else (null, an object,
   // an array, a truth value), which fails the reply like an unreadable reading, so the label keeps its text.
+  // The reply's null values never get here: they show the placeholder.
   static std::string LabelText(const nlohmann::json& value);
 
  private:
-  void SetLabel(const char* child, const std::string& text);
+  // The label child, its placeholder noted when the sign first reaches it; std::runtime_error when missing.
+  platform::render::TextMesh& Label(const char* child);
+  // The label shows `text`, or its placeholder when there is none (no reading).
+  void SetLabel(const char* child, const std::optional<std::string>& text);
   void ShowChild(const char* child, bool on);
+
+  // The text each label had when the sign first wrote it, by child name.
+  std::map<std::string, std::string, std::less<>> placeholders_;
 };

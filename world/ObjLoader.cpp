@@ -249,7 +249,7 @@ void ObjLoader::LoadObj(const std::vector<std::uint8_t>& obj, Callback callback)
 platform::engine::Routine ObjLoader::LoadRoutine(std::string obj_path, std::string tex_path,
                                                  Callback callback) {
   platform::io::HttpClient& client = ResourceManager::Instance()->client();
-  auto objRequest = client.SendAsync(platform::io::HttpRequest::Get(obj_path));
+  auto objRequest = client.SendAsync(platform::io::HttpRequest::Download(obj_path));
   co_await objRequest;
   ResultData result;
   const platform::io::HttpResult& objResult = objRequest->result();
@@ -265,17 +265,18 @@ platform::engine::Routine ObjLoader::LoadRoutine(std::string obj_path, std::stri
     VireLog::LogError(objResult.body);
   }
   if (result.uvArray && !tex_path.empty()) {
-    auto texRequest = client.SendAsync(platform::io::HttpRequest::Get(tex_path));
+    auto texRequest = client.SendAsync(platform::io::HttpRequest::Download(tex_path));
     co_await texRequest;
     const platform::io::HttpResult& texResult = texRequest->result();
     auto texture = std::make_shared<platform::render::Texture2D>(2, 2);
     const auto* bytes = reinterpret_cast<const std::uint8_t*>(texResult.body.data());
+    std::string refusal;
     if (texResult.succeeded() &&
-        texture->LoadImage(std::span<const std::uint8_t>(bytes, texResult.body.size())))
+        texture->LoadImage(std::span<const std::uint8_t>(bytes, texResult.body.size()), false, &refusal))
       result.texture = std::move(texture);
     else
       VireLog::LogError(" @ ! load file  texture  +" + tex_path + " error : " +
-                        (texResult.succeeded() ? std::string("not a picture") : texResult.error));
+                        (texResult.succeeded() ? "not a picture: " + refusal : texResult.error));
   }
   co_await platform::engine::NextFixedStep{};
   SceneObject* object = BuildObject(result);

@@ -14,6 +14,7 @@
 #include "platform/engine/Engine.h"
 #include "platform/engine/MainThreadQueue.h"
 #include "platform/engine/SceneObject.h"
+#include "platform/engine/TemporaryFiles.h"
 #include "platform/engine/WorkerPool.h"
 #include "platform/io/Files.h"
 #include "platform/io/HttpClient.h"
@@ -34,11 +35,14 @@ namespace {
 // Removes a cached file that must not be served. A removal the storage refuses (a read-only data folder) must
 // not end the load: it goes to the debug log as the cache's other failures do, and the load goes on to the
 // download, whose store then fails on its own terms ("createFile error:"), so the caller is still answered.
-void DeleteCachedFile(const std::string& folder, const std::string& name) {
+// Answers the refusal's reason, or "" when the file is gone.
+std::string DeleteCachedFile(const std::string& folder, const std::string& name) {
   try {
     GlobalStatic::DeleteFile(folder, name);
+    return {};
   } catch (const std::exception& e) {
     StaticEventCall::AddUIDebugMsg(std::string("deleteFile error:") + e.what());
+    return e.what();
   }
 }
 
@@ -233,14 +237,12 @@ void ResourceLoader::SweepTemporaryFiles() {
   // would ever remove it. Only the index and the kind folders are the loader's: other writers share the
   // root's subfolders (logs, photos).
   const auto sweep = [](const fs::path& folder, std::string_view onlyOf) {
-    std::error_code ec;
-    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
-      const std::string name = it->path().filename().string();
-      if (!platform::io::Files::IsTemporaryName(name) || !name.starts_with(onlyOf)) continue;
-      std::error_code removeError;
-      if (it->is_regular_file(removeError) && fs::remove(it->path(), removeError))
-        VireLog::Log("ResourceLoader removed the temporary file of an unfinished write: " +
-                     it->path().string());
+    for (const auto& [path, refusal] : platform::engine::TemporaryFiles::RemoveLeftovers(folder, onlyOf)) {
+      if (refusal.empty())
+        VireLog::Log("ResourceLoader removed the temporary file of an unfinished write: " + path.string());
+      else
+        VireLog::LogError("ResourceLoader cannot remove the temporary file of an unfinished write: " +
+                          path.string() + ": " + refusal);
     }
   };
   sweep(IndexPath().parent_path(), kIndexName);
@@ -422,9 +424,13 @@ bool ResourceLoader::CheckCache(CacheSaveType kind, const std::string& url, cons
 
 void ResourceLoader::DropBrokenCache(const std::string& folder, const std::string& name,
                                      const std::string& url, const std::string& why) {
-  DeleteCachedFile(folder, name);
+  const std::string refusal = DeleteCachedFile(folder, name);
   RemoveXML(name);
-  VireLog::Log("ResourceLoader cached file does not load, deleted: " + url + " " + why);
+  if (refusal.empty())
+    VireLog::Log("ResourceLoader cached file does not load, deleted: " + url + " " + why);
+  else
+    VireLog::Log("ResourceLoader cached file does not load and could not be deleted (" + refusal +
+                 "); its entry is dropped: " + url + " " + why);
 }
 
 bool ResourceLoader::GetCache(CacheSaveType kind, const std::string& url, const ObjectCallback& callback) {
@@ -599,11 +605,13 @@ void ResourceLoader::DecodePicture(std::string path, std::shared_ptr<const std::
     } else {
       // The texture is not shared until it reaches the main thread, so it may be made here.
       auto decoded = std::make_shared<Texture2D>(2, 2);
-      const bool loaded = bytes ? decoded->LoadImage(BytesOf(*bytes)) : decoded->LoadImage(*read);
+      std::string refusal;
+      const bool loaded = bytes ? decoded->LoadImage(BytesOf(*bytes), false, &refusal)
+                                : decoded->LoadImage(*read, false, &refusal);
       if (loaded)
         texture = std::move(decoded);
       else
-        why = "no picture";
+        why = "no picture: " + refusal;
     }
     // Only a picture that decodes is stored: an error page answered with 200 must not be cached.
     if (texture && bytes && !storeAs.empty()) {
@@ -730,7 +738,7 @@ void ResourceLoader::StartDownload(WaitForLoadInfo info) {
     FinishDownload(info, fullUrl, refused);
     return;
   }
-  platform::io::HttpRequest request = platform::io::HttpRequest::Get(fullUrl);
+  platform::io::HttpRequest request = platform::io::HttpRequest::Download(fullUrl);
   request.timeoutSeconds = kDownloadTimeoutSeconds;
   request.allowFileScheme = allowFile;  // otherwise only http and https are fetched
   Handle<ResourceLoader> self(this);
@@ -803,27 +811,26 @@ void ResourceLoader::FinishDownload(const WaitForLoadInfo& info, const std::stri
         VireLog::LogError("ResourceLoader AddToCache refused: \"" + name + "\" is no cache file name");
       Handle<ResourceLoader> self(this);
       ++decodesInFlight_;
-      DecodePicture(
-          {}, body, storable ? folder + name : std::string(),
-          [self, info, fullUrl, body, status, name, folder](std::shared_ptr<Texture2D> texture,
-                                                            const std::string& why) {
-            ResourceLoader* loader = self.get();
-            if (!loader) return;
-            --loader->decodesInFlight_;
-            if (!texture) {
-              VireLog::Log("Download Error:  Url:" + fullUrl +
-                           "  Error:the answer is no picture  responseCode:" + std::to_string(status));
-              return;
-            }
-            if (why.empty() && !name.empty()) {
-              VireLog::Log("ResourceLoader AddToCache: save_name: " + name + " save_path: " + folder +
-                           " timestamp: " + info.uploadTime);
-              loader->WriteXML(name, info.uploadTime, std::to_string(body->size()),
-                               std::to_string(texture->width()), std::to_string(texture->height()));
-            } else if (!why.empty())
-              VireLog::Log("ResourceLoader picture not cached: " + fullUrl + " " + why);
-            loader->Complete(info, texture);
-          });
+      DecodePicture({}, body, storable ? folder + name : std::string(),
+                    [self, info, fullUrl, body, status, name, folder](std::shared_ptr<Texture2D> texture,
+                                                                      const std::string& why) {
+                      ResourceLoader* loader = self.get();
+                      if (!loader) return;
+                      --loader->decodesInFlight_;
+                      if (!texture) {
+                        VireLog::Log("Download Error:  Url:" + fullUrl + "  Error:the answer is " + why +
+                                     "  responseCode:" + std::to_string(status));
+                        return;
+                      }
+                      if (why.empty() && !name.empty()) {
+                        VireLog::Log("ResourceLoader AddToCache: save_name: " + name +
+                                     " save_path: " + folder + " timestamp: " + info.uploadTime);
+                        loader->WriteXML(name, info.uploadTime, std::to_string(body->size()),
+                                         std::to_string(texture->width()), std::to_string(texture->height()));
+                      } else if (!why.empty())
+                        VireLog::Log("ResourceLoader picture not cached: " + fullUrl + " " + why);
+                      loader->Complete(info, texture);
+                    });
       return;
     }
     case LoadType::Audio: {

@@ -193,7 +193,8 @@ class ResourceLoader : public platform::engine::Component {
       std::string path, std::shared_ptr<const std::string> bytes, std::string storeAs,
       std::function<void(std::shared_ptr<platform::render::Texture2D>, const std::string&)> done);
   static void CallBack(const ObjectCallback& callback, const std::any& value);
-  // Deletes a cached file that failed to load and its entry, and logs it.
+  // Deletes a cached file that failed to load and its entry, and logs what happened to the file (a removal
+  // the storage refuses leaves it, and is said so).
   void DropBrokenCache(const std::string& folder, const std::string& name, const std::string& url,
                        const std::string& why);
 

@@ -18,6 +18,7 @@
 
 #include "platform/engine/EngineLog.h"
 #include "platform/engine/JsonDepth.h"
+#include "platform/engine/TemporaryFiles.h"
 
 namespace fs = std::filesystem;
 
@@ -86,6 +87,13 @@ void StoredSettings::EnsureLoadedLocked() const {
 
 void StoredSettings::LoadLocked() const {
   if (folder_.empty()) return;
+  // A save killed between writing its temporary file and renaming it leaves that file behind for good.
+  for (const auto& [path, refusal] : TemporaryFiles::RemoveLeftovers(folder_, kFileName)) {
+    NoteLocked(false, refusal.empty()
+                          ? "StoredSettings: removed " + path.string() + ", left by an unfinished save"
+                          : "StoredSettings: cannot remove " + path.string() +
+                                ", left by an unfinished save: " + refusal);
+  }
   const fs::path file = folder_ / kFileName;
   std::error_code ec;
   if (!fs::exists(file, ec)) return;
@@ -235,10 +243,11 @@ std::string StoredSettings::WriteFile(const fs::path& folder, const std::string&
   const fs::path target = folder / kFileName;
   auto allowed = [&](WriteStage stage) { return !fault || fault(stage); };
 
-  // The temporary file sits next to the target so that rename replaces it atomically.
-  std::string tmp = (folder / (std::string(kFileName) + ".tmp-XXXXXX")).string();
+  // The temporary file sits next to the target so that rename replaces it atomically; its name says which
+  // process writes it, so that a later read can tell the leftover of a killed save from a save under way.
+  const std::string tmp = TemporaryFiles::NameFor(target).string();
   if (!allowed(WriteStage::CreateTemporary)) return "cannot create a temporary file (injected)";
-  const int fd = mkstemp(tmp.data());
+  const int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
   if (fd < 0) return ErrnoText(("cannot create a temporary file in " + folder.string()).c_str());
   auto abandon = [&](const std::string& why) {
     ::close(fd);

@@ -1,6 +1,7 @@
 // StoredSettings: the app's string/int/float key-value store, kept as one JSON file in the persistent
 // data folder and written atomically (temporary file in the same folder, then rename), so a failed
-// write leaves the previous file as it was. Any thread (guarded).
+// write leaves the previous file as it was. The temporary file of a save killed before its rename is
+// removed when the settings are next read (TemporaryFiles). Any thread (guarded).
 #pragma once
 
 #include <condition_variable>

@@ -16,6 +16,8 @@
 #include <system_error>
 #include <thread>
 
+#include "platform/engine/TemporaryFiles.h"
+
 namespace platform::io {
 namespace {
 
@@ -25,21 +27,6 @@ void SetError(std::string* error, const std::string& text) {
 
 std::string Reason(const std::string& what, const std::filesystem::path& path, int code) {
   return what + " " + path.string() + ": " + std::strerror(code);
-}
-
-constexpr std::string_view kTemporaryMark = ".tmp-";
-
-// A name no other writer of this process or another one picks: target name, process id and a counter.
-std::filesystem::path TemporaryName(const std::filesystem::path& path) {
-  static std::atomic<unsigned> counter{0};
-  std::filesystem::path temp = path;
-  temp +=
-      std::string(kTemporaryMark) + std::to_string(::getpid()) + "-" + std::to_string(counter.fetch_add(1));
-  return temp;
-}
-
-bool AllDigits(std::string_view text) {
-  return !text.empty() && text.find_first_not_of("0123456789") == std::string_view::npos;
 }
 
 // The background writer: writes in the order asked, on one thread started with the first. The paths with
@@ -142,7 +129,7 @@ std::optional<Container> ReadAll(const std::filesystem::path& path) {
 
 bool Files::WriteAtomically(const std::filesystem::path& path, std::span<const std::uint8_t> bytes,
                             std::string* error) {
-  const std::filesystem::path temp = TemporaryName(path);
+  const std::filesystem::path temp = platform::engine::TemporaryFiles::NameFor(path);
   int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
   if (fd < 0) {
     SetError(error, Reason("cannot create", temp, errno));
@@ -208,12 +195,7 @@ std::optional<std::uintmax_t> Files::RemoveAll(const std::filesystem::path& path
 }
 
 bool Files::IsTemporaryName(std::string_view name) {
-  const auto mark = name.rfind(kTemporaryMark);
-  if (mark == std::string_view::npos || mark == 0) return false;
-  const std::string_view rest = name.substr(mark + kTemporaryMark.size());
-  const auto dash = rest.find('-');
-  return dash != std::string_view::npos && AllDigits(rest.substr(0, dash)) &&
-         AllDigits(rest.substr(dash + 1));
+  return platform::engine::TemporaryFiles::IsTemporaryName(name);
 }
 
 bool Files::IsRegularFile(const std::filesystem::path& path) {

@@ -43,7 +43,8 @@ class Files {
   static bool IsRegularFile(const std::filesystem::path& path);
 
   // True when `name` (a file name without folder) has the form of the temporary file that WriteAtomically
-  // makes beside its target: what a write cut short by a killed process leaves behind.
+  // makes beside its target: what a write cut short by a killed process leaves behind
+  // (platform::engine::TemporaryFiles, which also sweeps them).
   static bool IsTemporaryName(std::string_view name);
 };
 

@@ -2,6 +2,7 @@
 // the request may use. A value; HttpClient::Send takes a copy.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,13 @@ namespace platform::io {
 enum class HttpMethod { Get, Post };
 
 struct HttpRequest {
+  // The most body bytes a service's answer brings: JSON and XML answers of a few kilobytes, a resource list
+  // or a point-of-interest list of a few hundred, with room to spare.
+  static constexpr std::size_t kAnswerBodyLimit = std::size_t{8} << 20;
+  // The most body bytes a downloaded file brings: content bundles with their textures and meshes, pictures,
+  // audio, model and recognition files. It is kept in memory whole before it is checked and stored.
+  static constexpr std::size_t kDownloadBodyLimit = std::size_t{256} << 20;
+
   HttpMethod method = HttpMethod::Get;
   std::string url;
   HttpHeaders headers;
@@ -37,10 +45,20 @@ struct HttpRequest {
   // redirect answer is the answer (its status and body), so headers that carry credentials never reach an
   // address the caller did not choose.
   bool followRedirects = true;
+  // An answer whose body passes this many bytes (announced by its Content-Length or as it arrives) ends
+  // the request as the network error "Answer too large: ...", and what arrived is dropped: a peer that
+  // sends a body without end cannot take the app's memory.
+  std::size_t maxBodyBytes = kAnswerBodyLimit;
 
   static HttpRequest Get(std::string url) {
     HttpRequest r;
     r.url = std::move(url);
+    return r;
+  }
+  // A GET of a file to keep (content, a picture, a model): the download limit instead of an answer's.
+  static HttpRequest Download(std::string url) {
+    HttpRequest r = Get(std::move(url));
+    r.maxBodyBytes = kDownloadBodyLimit;
     return r;
   }
   static HttpRequest Post(std::string url, std::string body) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <stdexcept>
 #include <string_view>
@@ -23,6 +24,7 @@ namespace {
 
 constexpr const char* kAborted = "Request aborted";
 constexpr const char* kShutDown = "Request aborted: client shut down";
+constexpr const char* kTooLarge = "Answer too large";
 
 std::string Lower(std::string text) {
   for (char& c : text) {
@@ -79,6 +81,9 @@ struct HttpWorker::Transfer {
   std::string upload;
   std::size_t uploadOffset = 0;
   std::string body;
+  std::size_t bodyLimit = 0;
+  // Set when the body passed its limit as it arrived; the transfer then ends with a write error.
+  bool tooLarge = false;
   std::string statusLine;
   HttpHeaders responseHeaders;
   char errorBuffer[CURL_ERROR_SIZE] = {};
@@ -90,8 +95,37 @@ struct HttpWorker::Transfer {
 
   static size_t OnBody(char* data, size_t size, size_t count, void* user) {
     auto* self = static_cast<Transfer*>(user);
-    self->body.append(data, size * count);
-    return size * count;
+    // A body without end (or one far past what the request expects) would grow until the app is killed:
+    // it ends here, before the bytes are kept. Answering less than given makes libcurl stop the transfer.
+    const std::size_t n = size * count;
+    if (n > self->bodyLimit - self->body.size()) {
+      self->tooLarge = true;
+      self->body.clear();
+      self->body.shrink_to_fit();
+      return 0;
+    }
+    if (self->body.size() + n > self->body.capacity()) self->Grow(n);
+    self->body.append(data, n);
+    return n;
+  }
+
+  // Room for `more` bytes: the announced length at once when it is known (one buffer, never copied), else
+  // twice the room so far, and the limit itself once half of it is passed, so that the body is never
+  // copied into a buffer barely larger than the last (which would hold two limits' worth for a moment).
+  // Grown through a fresh string: reserve on the body itself would double its room past the limit.
+  void Grow(std::size_t more) {
+    curl_off_t announced = -1;
+    curl_easy_getinfo(easy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &announced);
+    const std::size_t needed = body.size() + more;
+    std::size_t room = std::max(needed, 2 * body.capacity());
+    if (room > bodyLimit / 2) room = bodyLimit;
+    if (announced > 0 && static_cast<std::uint64_t>(announced) >= needed &&
+        static_cast<std::uint64_t>(announced) <= bodyLimit)
+      room = static_cast<std::size_t>(announced);
+    std::string grown;
+    grown.reserve(room);
+    grown.append(body);
+    body.swap(grown);
   }
 
   static size_t OnHeader(char* data, size_t size, size_t count, void* user) {
@@ -285,6 +319,10 @@ void HttpWorker::Begin(const std::shared_ptr<HttpOperationState>& state) {
   curl_easy_setopt(easy, CURLOPT_WRITEDATA, t);
   curl_easy_setopt(easy, CURLOPT_HEADERFUNCTION, &Transfer::OnHeader);
   curl_easy_setopt(easy, CURLOPT_HEADERDATA, t);
+  // A Content-Length past the limit is refused before any of the body is read (libcurl stops at the
+  // headers); a body without a length, or longer than announced, is cut in OnBody.
+  t->bodyLimit = request.maxBodyBytes;
+  curl_easy_setopt(easy, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(request.maxBodyBytes));
   curl_easy_setopt(easy, CURLOPT_NOPROGRESS, 0L);
   curl_easy_setopt(easy, CURLOPT_XFERINFOFUNCTION, &Transfer::OnProgress);
   curl_easy_setopt(easy, CURLOPT_XFERINFODATA, t);
@@ -352,7 +390,13 @@ void HttpWorker::Complete(CURL* easy, CURLcode code) {
   HttpResult result;
   result.status = status;
   result.responseHeaders = std::move(transfer->responseHeaders);
-  if (code == CURLE_OK) {
+  if (transfer->tooLarge || code == CURLE_FILESIZE_EXCEEDED) {
+    // Not a whole answer: nothing of the body is handed on, whatever the status it began with.
+    result.outcome = HttpOutcome::NetworkError;
+    result.error = std::string(kTooLarge) + ": its body passes the limit of " +
+                   std::to_string(transfer->state->request().maxBodyBytes) + " bytes";
+    result.detail = transfer->tooLarge ? "cut off as it arrived" : "refused by its announced length";
+  } else if (code == CURLE_OK) {
     result.body = std::move(transfer->body);
     if (status >= 400) {
       result.outcome = HttpOutcome::HttpError;

@@ -153,8 +153,7 @@ std::optional<ImageBuffer> JpegCodec::Decode(std::span<const std::uint8_t> bytes
   int width = 0, height = 0, subsampling = 0, colorspace = 0;
   if (tjDecompressHeader3(handle, bytes.data(), bytes.size(), &width, &height, &subsampling, &colorspace) !=
           0 ||
-      width <= 0 || height <= 0 || width > render::ImageCodec::kMaxSide ||
-      height > render::ImageCodec::kMaxSide) {
+      !render::ImageCodec::SizeAllowed(width, height)) {
     return std::nullopt;
   }
   ImageBuffer image;

@@ -26,8 +26,8 @@ class JpegCodec {
   static std::optional<std::vector<std::uint8_t>> EncodeNv21(const Nv21Frame& frame,
                                                              int quality = kDefaultQuality);
 
-  // Decodes to `channels` (1, 3 or 4; alpha is 255). None when the bytes are no decodable JPEG, or one wider
-  // or higher than render::ImageCodec::kMaxSide (its header alone would size the pixels).
+  // Decodes to `channels` (1, 3 or 4; alpha is 255). None when the bytes are no decodable JPEG, or one whose
+  // header claims a size render::ImageCodec::SizeAllowed refuses (the header alone sizes the pixels).
   static std::optional<ImageBuffer> Decode(std::span<const std::uint8_t> bytes, int channels = 3);
   // Width and height from the header only.
   static std::optional<std::pair<int, int>> ReadSize(std::span<const std::uint8_t> bytes);

@@ -55,8 +55,7 @@ std::optional<ImageBuffer> PngCodec::Decode(std::span<const std::uint8_t> bytes,
   std::memset(&png, 0, sizeof png);
   png.version = PNG_IMAGE_VERSION;
   if (!png_image_begin_read_from_memory(&png, bytes.data(), bytes.size()) ||
-      png.width > static_cast<png_uint_32>(render::ImageCodec::kMaxSide) ||
-      png.height > static_cast<png_uint_32>(render::ImageCodec::kMaxSide)) {
+      !render::ImageCodec::SizeAllowed(png.width, png.height)) {
     png_image_free(&png);
     return std::nullopt;
   }

@@ -6,6 +6,10 @@
 #include <algorithm>
 #include <cstring>
 #include <memory>
+#include <string>
+#include <utility>
+
+#include "platform/engine/EngineLog.h"
 
 namespace platform::render {
 namespace {
@@ -19,13 +23,20 @@ bool IsJpeg(std::span<const std::uint8_t> d) {
   return d.size() >= 3 && d[0] == 0xFF && d[1] == 0xD8 && d[2] == 0xFF;
 }
 
-std::optional<PixelBuffer> DecodePng(std::span<const std::uint8_t> d) {
+bool Refuse(std::string* why, std::string reason) {
+  if (why) *why = std::move(reason);
+  return false;
+}
+
+std::optional<PixelBuffer> DecodePng(std::span<const std::uint8_t> d, std::string* why) {
   png_image image;
   std::memset(&image, 0, sizeof image);
   image.version = PNG_IMAGE_VERSION;
-  if (!png_image_begin_read_from_memory(&image, d.data(), d.size())) return std::nullopt;
-  if (image.width > static_cast<png_uint_32>(ImageCodec::kMaxSide) ||
-      image.height > static_cast<png_uint_32>(ImageCodec::kMaxSide)) {
+  if (!png_image_begin_read_from_memory(&image, d.data(), d.size())) {
+    Refuse(why, std::string("unreadable PNG: ") + image.message);
+    return std::nullopt;
+  }
+  if (!ImageCodec::SizeAllowed(image.width, image.height, why)) {
     png_image_free(&image);
     return std::nullopt;
   }
@@ -36,25 +47,31 @@ std::optional<PixelBuffer> DecodePng(std::span<const std::uint8_t> d) {
   // A negative stride makes libpng write the last row first: the buffer's bottom-up order.
   const auto stride = -static_cast<png_int_32>(out.rowBytes());
   if (!png_image_finish_read(&image, nullptr, out.data(), stride, nullptr)) {
+    Refuse(why, std::string("unreadable PNG: ") + image.message);
     png_image_free(&image);
     return std::nullopt;
   }
   return out;
 }
 
-std::optional<PixelBuffer> DecodeJpeg(std::span<const std::uint8_t> d) {
+std::optional<PixelBuffer> DecodeJpeg(std::span<const std::uint8_t> d, std::string* why) {
   std::unique_ptr<void, int (*)(tjhandle)> tj(tjInitDecompress(), tjDestroy);
-  if (!tj) return std::nullopt;
+  if (!tj) {
+    Refuse(why, "no JPEG decoder");
+    return std::nullopt;
+  }
   int w = 0, h = 0, subsampling = 0, colorspace = 0;
   auto* src = const_cast<unsigned char*>(d.data());
   if (tjDecompressHeader3(tj.get(), src, static_cast<unsigned long>(d.size()), &w, &h, &subsampling,
-                          &colorspace) != 0 ||
-      w <= 0 || h <= 0 || w > ImageCodec::kMaxSide || h > ImageCodec::kMaxSide) {
+                          &colorspace) != 0) {
+    Refuse(why, std::string("unreadable JPEG: ") + tjGetErrorStr2(tj.get()));
     return std::nullopt;
   }
+  if (!ImageCodec::SizeAllowed(w, h, why)) return std::nullopt;
   PixelBuffer out(w, h, TextureFormat::RGB24);
   if (tjDecompress2(tj.get(), src, static_cast<unsigned long>(d.size()), out.data(), w, 0, h, TJPF_RGB,
                     TJFLAG_BOTTOMUP) != 0) {
+    Refuse(why, std::string("unreadable JPEG: ") + tjGetErrorStr2(tj.get()));
     return std::nullopt;
   }
   return out;
@@ -62,9 +79,27 @@ std::optional<PixelBuffer> DecodeJpeg(std::span<const std::uint8_t> d) {
 
 }  // namespace
 
-std::optional<PixelBuffer> ImageCodec::Decode(std::span<const std::uint8_t> encoded) {
-  if (IsPng(encoded)) return DecodePng(encoded);
-  if (IsJpeg(encoded)) return DecodeJpeg(encoded);
+bool ImageCodec::SizeAllowed(std::int64_t width, std::int64_t height, std::string* why) {
+  std::string reason;
+  const std::string claimed =
+      "the picture's header claims " + std::to_string(width) + " x " + std::to_string(height) + " pixels";
+  if (width < 1 || height < 1) {
+    reason = claimed + ", no picture";
+  } else if (width > kMaxSide || height > kMaxSide) {
+    reason = claimed + ", a side longer than the " + std::to_string(kMaxSide) + " of the largest texture";
+  } else if (width * height > kMaxPixels) {
+    reason = claimed + ", more than the " + std::to_string(kMaxPixels) + " of the largest texture";
+  } else {
+    return true;
+  }
+  platform::engine::EngineLog::Global().LogWarning("Picture not decoded: " + reason);
+  return Refuse(why, std::move(reason));
+}
+
+std::optional<PixelBuffer> ImageCodec::Decode(std::span<const std::uint8_t> encoded, std::string* why) {
+  if (IsPng(encoded)) return DecodePng(encoded, why);
+  if (IsJpeg(encoded)) return DecodeJpeg(encoded, why);
+  Refuse(why, "neither a PNG nor a JPEG");
   return std::nullopt;
 }
 

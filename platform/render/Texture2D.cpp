@@ -24,10 +24,17 @@ Rgba ToRgba(const Texture2D::Color& c) {
 }  // namespace
 
 Texture2D::Texture2D(int width, int height, TextureFormat format, bool mipChain, bool linear)
-    : pixels_(width, height, format),
-      uploaded_(width, height, format),
+    : pixels_(std::make_shared<PixelBuffer>(width, height, format)),
+      uploaded_(pixels_),
       mipChain_(mipChain),
       linear_(linear) {}
+
+PixelBuffer& Texture2D::Writable() {
+  // Shared with the uploaded pixels (or, through them, with a shader pass reading them): the readable ones
+  // get a buffer of their own before they change.
+  if (pixels_.use_count() > 1) pixels_ = std::make_shared<PixelBuffer>(*pixels_);
+  return *pixels_;
+}
 
 std::shared_ptr<Texture2D> Texture2D::CreateExternalTexture(int width, int height, TextureFormat format,
                                                             bool mipChain, bool linear,
@@ -47,16 +54,16 @@ std::int32_t Texture2D::GetNativeTextureId() const {
 }
 
 void Texture2D::LoadRawTextureData(std::span<const std::uint8_t> data) {
-  const std::size_t needed = pixels_.byteSize();
+  const std::size_t needed = pixels_->byteSize();
   if (data.size() < needed) {
     throw std::invalid_argument("LoadRawTextureData: " + std::to_string(data.size()) + " bytes given, " +
                                 std::to_string(needed) + " needed");
   }
-  if (needed) std::memcpy(pixels_.data(), data.data(), needed);
+  if (needed) std::memcpy(Writable().data(), data.data(), needed);
 }
 
 void Texture2D::Apply(bool /*updateMipmaps*/, bool makeNoLongerReadable) {
-  uploaded_ = pixels_;
+  uploaded_ = pixels_;  // shared until the readable pixels change
   ++applyCount_;
   if (makeNoLongerReadable) readable_ = false;
 }
@@ -66,35 +73,35 @@ const PixelBuffer* Texture2D::gpuPixels() const {
     externalSnapshot_ = ExternalTextureRegistry::Instance().Read(externalId_);
     return externalSnapshot_.get();
   }
-  return &uploaded_;
+  return uploaded_.get();
 }
 
-bool Texture2D::LoadImage(std::span<const std::uint8_t> encoded, bool markNonReadable) {
-  auto decoded = ImageCodec::Decode(encoded);
+bool Texture2D::LoadImage(std::span<const std::uint8_t> encoded, bool markNonReadable, std::string* why) {
+  auto decoded = ImageCodec::Decode(encoded, why);
   if (!decoded) return false;
-  pixels_ = std::move(*decoded);
+  pixels_ = std::make_shared<PixelBuffer>(std::move(*decoded));
   Apply(true, markNonReadable);
   return true;
 }
 
 std::vector<std::uint8_t> Texture2D::EncodeToPNG() const {
-  return ImageCodec::EncodePng(pixels_);
+  return ImageCodec::EncodePng(*pixels_);
 }
 
 std::vector<std::uint8_t> Texture2D::EncodeToJPG(int quality) const {
-  return ImageCodec::EncodeJpeg(pixels_, quality);
+  return ImageCodec::EncodeJpeg(*pixels_, quality);
 }
 
 Texture2D::Color Texture2D::GetPixel(int x, int y) const {
-  return ToColor(pixels_.Read(x, y));
+  return ToColor(pixels_->Read(x, y));
 }
 
 Texture2D::Color Texture2D::GetPixelBilinear(float u, float v) const {
-  return ToColor(pixels_.Sample(u, v));
+  return ToColor(pixels_->Sample(u, v));
 }
 
 void Texture2D::SetPixel(int x, int y, const Color& color) {
-  pixels_.Write(x, y, ToRgba(color));
+  Writable().Write(x, y, ToRgba(color));
 }
 
 std::vector<Texture2D::Color> Texture2D::GetPixels() const {
@@ -122,10 +129,11 @@ void Texture2D::SetPixels(std::span<const Color> colors) {
     throw std::invalid_argument("SetPixels: " + std::to_string(colors.size()) + " colours for " +
                                 std::to_string(width()) + "x" + std::to_string(height()));
   }
+  PixelBuffer& out = Writable();
   std::size_t i = 0;
   for (int y = 0; y < height(); ++y) {
     for (int x = 0; x < width(); ++x)
-      SetPixel(x, y, colors[i++]);
+      out.Write(x, y, ToRgba(colors[i++]));
   }
 }
 
@@ -134,11 +142,12 @@ void Texture2D::SetPixels32(std::span<const Color32> colors) {
     throw std::invalid_argument("SetPixels32: " + std::to_string(colors.size()) + " colours for " +
                                 std::to_string(width()) + "x" + std::to_string(height()));
   }
+  PixelBuffer& out = Writable();
   std::size_t i = 0;
   for (int y = 0; y < height(); ++y) {
     for (int x = 0; x < width(); ++x, ++i) {
       const Color32& c = colors[i];
-      pixels_.Write(x, y, {c.r / 255.0f, c.g / 255.0f, c.b / 255.0f, c.a / 255.0f});
+      out.Write(x, y, {c.r / 255.0f, c.g / 255.0f, c.b / 255.0f, c.a / 255.0f});
     }
   }
 }
@@ -149,7 +158,7 @@ bool Texture2D::Reinitialize(int width, int height) {
 
 bool Texture2D::Reinitialize(int width, int height, TextureFormat format, bool mipChain) {
   if (width < 0 || height < 0) return false;
-  pixels_.Reset(width, height, format);
+  pixels_ = std::make_shared<PixelBuffer>(width, height, format);
   mipChain_ = mipChain;
   return true;
 }
@@ -159,20 +168,21 @@ void Texture2D::ReadPixels(const platform::engine::Rect& source, int destX, int 
   const std::shared_ptr<RenderTexture> active = RenderTexture::active();
   RenderTexture& target = active ? *active : Graphics::screenBuffer();
   const PixelBuffer& from = target.pixels();
+  PixelBuffer& to = Writable();
   const int sx = static_cast<int>(std::lround(source.x));
   const int sy = static_cast<int>(std::lround(source.y));
   const int w = static_cast<int>(std::lround(source.width));
   const int h = static_cast<int>(std::lround(source.height));
-  const bool sameFormat = from.format() == pixels_.format();
+  const bool sameFormat = from.format() == to.format();
   // A colour render target read into an RGB texture (a photo's read-back): bytes, not floats, per pixel.
-  if (from.format() == TextureFormat::RGBA32 && pixels_.format() == TextureFormat::RGB24) {
+  if (from.format() == TextureFormat::RGBA32 && to.format() == TextureFormat::RGB24) {
     const int x0 = std::max({0, -sx, -destX});
     const int x1 = std::min({w, from.width() - sx, width() - destX});
     for (int y = 0; y < h && x1 > x0; ++y) {
       const int fy = sy + y, ty = destY + y;
       if (fy < 0 || fy >= from.height() || ty < 0 || ty >= height()) continue;
       const std::uint8_t* in = from.data() + (static_cast<std::size_t>(fy) * from.width() + sx + x0) * 4;
-      std::uint8_t* out = pixels_.data() + (static_cast<std::size_t>(ty) * width() + destX + x0) * 3;
+      std::uint8_t* out = to.data() + (static_cast<std::size_t>(ty) * width() + destX + x0) * 3;
       for (int x = x0; x < x1; ++x, in += 4, out += 3) {
         out[0] = in[0];
         out[1] = in[1];
@@ -189,10 +199,10 @@ void Texture2D::ReadPixels(const platform::engine::Rect& source, int destX, int 
       if (fx < 0 || fx >= from.width() || tx < 0 || tx >= width()) continue;
       if (sameFormat) {
         const std::size_t bpp = BytesPerPixel(from.format());
-        std::memcpy(pixels_.data() + (static_cast<std::size_t>(ty) * width() + tx) * bpp,
+        std::memcpy(to.data() + (static_cast<std::size_t>(ty) * width() + tx) * bpp,
                     from.data() + (static_cast<std::size_t>(fy) * from.width() + fx) * bpp, bpp);
       } else {
-        pixels_.Write(tx, ty, from.Read(fx, fy));
+        to.Write(tx, ty, from.Read(fx, fy));
       }
     }
   }

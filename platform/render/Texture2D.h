@@ -1,12 +1,14 @@
 // A 2D texture with CPU pixels. Like a GPU texture it has two copies: the readable pixels that SetPixel,
 // LoadRawTextureData and the readers work on, and the uploaded pixels that shaders and blits sample, which
-// Apply() (and LoadImage) refresh. An external texture shows the latest picture written to its native id in
-// the ExternalTextureRegistry instead. Pixel (0, 0) is the bottom-left corner. Main thread.
+// Apply() (and LoadImage) refresh. The two are one buffer from an upload until the readable pixels change
+// (a decoded picture is held once, not twice). An external texture shows the latest picture written to its
+// native id in the ExternalTextureRegistry instead. Pixel (0, 0) is the bottom-left corner. Main thread.
 #pragma once
 
 #include <cstdint>
 #include <memory>
 #include <span>
+#include <string>
 #include <vector>
 
 #include "platform/engine/Color.h"
@@ -32,9 +34,9 @@ class Texture2D : public Texture {
   void UpdateExternalTexture(std::int32_t nativeId);
   bool isExternal() const { return externalId_ != 0; }
 
-  int width() const override { return pixels_.width(); }
-  int height() const override { return pixels_.height(); }
-  TextureFormat format() const { return pixels_.format(); }
+  int width() const override { return pixels_->width(); }
+  int height() const override { return pixels_->height(); }
+  TextureFormat format() const { return pixels_->format(); }
   bool mipChain() const { return mipChain_; }
   bool linear() const { return linear_; }
   bool isReadable() const { return readable_; }
@@ -44,10 +46,10 @@ class Texture2D : public Texture {
   // std::invalid_argument when `data` is shorter. Not visible to shaders before Apply().
   void LoadRawTextureData(std::span<const std::uint8_t> data);
   void LoadRawTextureData(const std::uint8_t* data, std::size_t size) { LoadRawTextureData({data, size}); }
-  std::vector<std::uint8_t> GetRawTextureData() const { return pixels_.bytes(); }
-  // The readable pixels.
-  PixelBuffer& pixels() { return pixels_; }
-  const PixelBuffer& pixels() const { return pixels_; }
+  std::vector<std::uint8_t> GetRawTextureData() const { return pixels_->bytes(); }
+  // The readable pixels; the writable ones stop sharing the uploaded buffer (a copy, once).
+  PixelBuffer& pixels() { return Writable(); }
+  const PixelBuffer& pixels() const { return *pixels_; }
 
   // Uploads the readable pixels for the shaders.
   void Apply(bool updateMipmaps = true, bool makeNoLongerReadable = false);
@@ -56,8 +58,11 @@ class Texture2D : public Texture {
   const PixelBuffer* gpuPixels() const override;
 
   // Decodes PNG or JPEG bytes into the texture (its size and format become the picture's: RGBA32 for a PNG
-  // with alpha, RGB24 otherwise) and uploads them. False, texture unchanged, for data that is not a picture.
-  bool LoadImage(std::span<const std::uint8_t> encoded, bool markNonReadable = false);
+  // with alpha, RGB24 otherwise) and uploads them, the decoded buffer serving as both copies. False, texture
+  // unchanged, for data that is not a picture and for a picture larger than a texture may be
+  // (ImageCodec::SizeAllowed, which logs why); `why` gets the reason when given.
+  bool LoadImage(std::span<const std::uint8_t> encoded, bool markNonReadable = false,
+                 std::string* why = nullptr);
   std::vector<std::uint8_t> EncodeToPNG() const;
   // Quality 1..100.
   std::vector<std::uint8_t> EncodeToJPG(int quality = 75) const;
@@ -88,8 +93,12 @@ class Texture2D : public Texture {
   void ReadPixels(const platform::engine::Rect& source, int destX, int destY, bool recalculateMipMaps = true);
 
  private:
-  PixelBuffer pixels_;
-  PixelBuffer uploaded_;
+  // The readable pixels, writable only through Writable().
+  PixelBuffer& Writable();
+
+  // Never null. The same buffer as uploaded_ from an upload until Writable() parts them.
+  std::shared_ptr<PixelBuffer> pixels_;
+  std::shared_ptr<const PixelBuffer> uploaded_;
   bool mipChain_;
   bool linear_;
   bool readable_ = true;

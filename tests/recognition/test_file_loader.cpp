@@ -7,6 +7,7 @@
 
 #include "RecognitionFixture.h"
 #include "platform/io/Files.h"
+#include "platform/io/HttpRequest.h"
 #include "recognition/FileLoader.h"
 
 namespace recognition_test {
@@ -52,6 +53,27 @@ TEST_F(FileLoaderTest, ADuplicateRequestIsOneDownloadWithTheFirstCallback) {
   EXPECT_EQ(platform::io::Files::ReadText(folder_ + "a.bin").value_or(""), "bytes of a.bin");
   Load("a.bin", "#again");
   EXPECT_TRUE(Loader().LoadDic.empty()) << "a file that exists is not queued again";
+}
+
+// A recognition model is a file to keep, larger than any service answer: it downloads whole at the
+// download limit, where one that never ends fails there as the network error it is.
+TEST_F(FileLoaderTest, AModelPastAnAnswersLimitDownloadsWholeAndOneThatNeverEndsFails) {
+  const std::string model(platform::io::HttpRequest::kAnswerBodyLimit + (1 << 20), 'm');
+  server_.Put("detection/big.model", model);
+  server_.kit().Respond("GET", "/detection/endless.model",
+                        standins::cloud::kit::KitResponse::Endless(std::string(256 << 10, 'e')));
+  const std::string tooLarge =
+      "DetectBinFileLoader Download Error:Answer too large: its body passes the limit of " +
+      std::to_string(platform::io::HttpRequest::kDownloadBodyLimit) + " bytes";
+  Load("big.model");
+  Load("endless.model");
+  // The endless one streams the whole download limit first (seconds under a thread sanitizer).
+  ASSERT_TRUE(RunUntil([&] { return Count(tooLarge) > 0; }, 30000))
+      << "the endless one fails at the download limit";
+  EXPECT_EQ(platform::io::Files::ReadText(folder_ + "big.model").value_or("").size(), model.size())
+      << "a model larger than a service answer is written whole";
+  EXPECT_FALSE(platform::io::Files::IsRegularFile(folder_ + "endless.model")) << "nothing of the endless one";
+  EXPECT_EQ(calls_.size(), 1u) << "only the whole model is handed on";
 }
 
 TEST_F(FileLoaderTest, AFailureIsRetriedAfterTheOthersAndSucceeds) {

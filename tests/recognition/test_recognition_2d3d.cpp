@@ -16,6 +16,7 @@
 #include <thread>
 #include <vector>
 
+#include "foundation/GlobalStatic.h"
 #include "platform/engine/Quaternion.h"
 #include "platform/engine/Resources.h"
 #include "platform/engine/TemplateRegistry.h"
@@ -622,6 +623,35 @@ TEST_F(WholeRegionRun, ADatabaseThatDoesNotLoadIsDownloadedAgainOnceAndThreeDEnd
       << "a database that does not load is deleted and downloaded again, once a run";
   EXPECT_TRUE(platform::io::Files::IsRegularFile(root_ + "r_3d.db"))
       << "the copy that fails again stays for the next run to replace";
+}
+
+// The damaged database was said to be deleted, and to be downloaded again, whether or not the storage let it
+// go; a file that stays is never downloaded again. A removal the storage refuses (a read-only data folder) is
+// said so, with what follows: this run goes on without the database.
+TEST_F(WholeRegionRun, ADamagedDatabaseTheStorageWillNotDeleteIsSaidToStay) {
+  std::filesystem::create_directories(root_);
+  std::ofstream(root_ + "r_3d.db") << "not an object database";
+  server_.Put("detection/r_3d.db", good3D_);
+  GlobalStatic::RefuseRemovalsForTest(true);
+  Open(Scene());
+  const std::string said = "Recognition3DManager: the 3D database " + root_ + "r_3d.db does not load";
+  const auto lines = [&] {
+    std::vector<std::string> found;
+    for (const std::string& m : Logged(platform::engine::LogType::Error))
+      if (m.rfind(said, 0) == 0) found.push_back(m);
+    return found;
+  };
+  for (int i = 0; i < 600 && lines().empty(); ++i)
+    RegionFrame();
+  for (int i = 0; i < 30; ++i)
+    RegionFrame();
+  GlobalStatic::RefuseRemovalsForTest(false);
+  ASSERT_EQ(lines().size(), 1u) << "the failed load is logged once";
+  EXPECT_EQ(lines()[0].rfind(said + " and could not be deleted (", 0), 0u) << lines()[0];
+  EXPECT_NE(lines()[0].find("); 3D recognition runs without it"), std::string::npos) << lines()[0];
+  EXPECT_EQ(server_.RequestCount("detection/r_3d.db"), 0u) << "a file that stays is not downloaded again";
+  EXPECT_FALSE(Recognition3DAPI::API_READY);
+  EXPECT_TRUE(platform::io::Files::IsRegularFile(root_ + "r_3d.db")) << "the file the storage kept";
 }
 
 TEST_F(WholeRegionRun, ADamagedDatabaseLeftByAnEarlierRunIsReplacedAndLoads) {

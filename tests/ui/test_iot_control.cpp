@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <locale>
+#include <map>
 #include <memory>
 #include <string>
 #include <thread>
@@ -156,8 +157,8 @@ TEST_F(IotControlTest, MeetingRoomsEmptySchedulesAndShortTimeTexts) {
   }
 }
 
-// A value the sign shows that is neither a number nor a text is a failed reading: the label keeps the text of
-// the last good reply instead of showing "null" or JSON, and the failure is logged.
+// A value the sign shows that is neither a number nor a text nor null is a failed reading: the label keeps
+// the text of the last good reply instead of showing JSON, and the failure is logged.
 TEST_F(IotControlTest, AValueThatIsNoNumberOrTextLeavesItsLabelAsItWas) {
   const Json good = {
       {"type", "meetingroom"},
@@ -175,13 +176,10 @@ TEST_F(IotControlTest, AValueThatIsNoNumberOrTextLeavesItsLabelAsItWas) {
     const char* label;  // the label the value is for
   };
   const Case cases[] = {
-      {"people count null", Json::json_pointer("/meetingRoom/realTimePeopleNum"), nullptr, "Nop"},
       {"people count object", Json::json_pointer("/meetingRoom/realTimePeopleNum"), {{"now", 6}}, "Nop"},
       {"people count array", Json::json_pointer("/meetingRoom/realTimePeopleNum"), Json::array({6}), "Nop"},
       {"people count truth value", Json::json_pointer("/meetingRoom/realTimePeopleNum"), true, "Nop"},
-      {"room name null", Json::json_pointer("/name"), nullptr, "RoomName"},
       {"room name array", Json::json_pointer("/name"), Json::array({"Gate room 101"}), "RoomName"},
-      {"topic null", Json::json_pointer("/meetingRoom/schedules/0/topic"), nullptr, "Description"},
       {"topic object",
        Json::json_pointer("/meetingRoom/schedules/0/topic"),
        {{"text", "review"}},
@@ -190,6 +188,8 @@ TEST_F(IotControlTest, AValueThatIsNoNumberOrTextLeavesItsLabelAsItWas) {
        Json::json_pointer("/meetingRoom/schedules/0/startTime"),
        {{"at", "202104281430202104281430"}},
        "Time"},
+      {"end time array", Json::json_pointer("/meetingRoom/schedules/0/endTime"), Json::array({1}), "Time"},
+      {"reading object", Json::json_pointer("/meetingRoom/environment/temperature"), {{"c", 21}}, "Nop"},
   };
   iot_.SetDevice("meetingroom/good", good);
   IotControl& sign = Sign("meetingroom/good");
@@ -220,6 +220,88 @@ TEST_F(IotControlTest, AValueThatIsNoNumberOrTextLeavesItsLabelAsItWas) {
     // Put the good texts back for the next case.
     sign.Show("meetingroom/good");
     Answered(++requests);
+  }
+}
+
+// A service with no reading for one value answers null there. One null failed the whole reply, so a sign that
+// was never filled kept all nine labels at their placeholders; now that label shows its placeholder (also
+// after it showed a value) and every other label its value, without an error.
+TEST_F(IotControlTest, ANullValueShowsThePlaceholderAndTheOtherLabelsTheirValues) {
+  const Json room = {
+      {"type", "meetingroom"},
+      {"name", "Gate room 202"},
+      {"meetingRoom",
+       {{"environment", {{"temperature", 18.6}, {"humidity", "52"}}},
+        {"schedules",
+         Json::array({{{"topic", "Budget"}, {"startTime", "202105010900"}, {"endTime", 202105011000}}})},
+        {"realTimePeopleNum", 3}}}};
+  const std::map<std::string, std::string> roomShows = {{"RoomName", "Gate room 202"},
+                                                        {"Temperature", "19"},
+                                                        {"Humidity", "52"},
+                                                        {"Description", "Budget"},
+                                                        {"Time", "05.01 09:00-05.01 10:00"},
+                                                        {"Nop", "3"}};
+  const Json building = {
+      {"type", "officebuilding"},
+      {"officeBuilding",
+       {{"environment",
+         {{"temperature", 25}, {"humidity", 30}, {"formaldehyde", 0.061}, {"pm2d5", 8}, {"pm10", "15"}}},
+        {"realTimePeopleNum", "120"}}}};
+  const std::map<std::string, std::string> buildingShows = {{"Temperature", "25"},    {"Humidity", "30"},
+                                                            {"Formaldehyde", "0.06"}, {"PM2Dot5", "8"},
+                                                            {"PM10", "15"},           {"Nop", "120"}};
+  struct Case {
+    const char* what;
+    bool meetingRoom;
+    const char* at;     // the value that is null
+    const char* label;  // the label it is for
+  };
+  const Case cases[] = {
+      {"room name", true, "/name", "RoomName"},
+      {"room temperature", true, "/meetingRoom/environment/temperature", "Temperature"},
+      {"meeting topic", true, "/meetingRoom/schedules/0/topic", "Description"},
+      {"meeting start", true, "/meetingRoom/schedules/0/startTime", "Time"},
+      {"meeting end", true, "/meetingRoom/schedules/0/endTime", "Time"},
+      {"people in the room", true, "/meetingRoom/realTimePeopleNum", "Nop"},
+      {"formaldehyde", false, "/officeBuilding/environment/formaldehyde", "Formaldehyde"},
+      {"people in the building", false, "/officeBuilding/realTimePeopleNum", "Nop"},
+  };
+  // What a filled sign showed first: other values than the reply with the null (the meeting room's first
+  // reply is the site's "meetingroom/gate-101").
+  iot_.SetDevice(
+      "officebuilding/before",
+      Json{{"type", "officebuilding"},
+           {"officeBuilding",
+            {{"environment",
+              {{"temperature", 1}, {"humidity", 2}, {"formaldehyde", 3}, {"pm2d5", 4}, {"pm10", 5}}},
+             {"realTimePeopleNum", 6}}}});
+  std::size_t requests = 0;
+  for (const Case& c : cases) {
+    for (const bool filled : {false, true}) {
+      SCOPED_TRACE(std::string(c.what) + (filled ? ", on a filled sign" : ", on a sign never filled"));
+      Json reply = c.meetingRoom ? room : building;
+      reply[Json::json_pointer(c.at)] = nullptr;
+      const std::string device =
+          std::string(c.meetingRoom ? "meetingroom" : "officebuilding") + "/null-" + std::to_string(requests);
+      iot_.SetDevice(device, reply);
+      const int errorsBefore = LoggedStarting("parse iot info error");
+      IotControl& sign =
+          Sign(filled ? (c.meetingRoom ? "meetingroom/gate-101" : "officebuilding/before") : device);
+      Answered(++requests);
+      if (filled) {
+        ASSERT_NE(Label(sign, c.label), kUnset) << "the first reply fills the label";
+        sign.Show(device);
+        Answered(++requests);
+      }
+      EXPECT_EQ(Label(sign, c.label), kUnset) << "a null value shows the label's placeholder";
+      for (const auto& [label, shown] : c.meetingRoom ? roomShows : buildingShows) {
+        if (label == c.label) continue;
+        EXPECT_EQ(Label(sign, label.c_str()), shown) << label << " shows its value";
+      }
+      EXPECT_EQ(LoggedStarting("parse iot info error") - errorsBefore, 0) << "a null value is no error";
+      EngineObject::Destroy(&sign.gameObject());
+      engine_.RunFrame();
+    }
   }
 }
 

@@ -107,10 +107,11 @@ class WorldFixture : public ::testing::Test {
     std::lock_guard lock(logMutex_);
     return std::any_of(log_.begin(), log_.end(), [&](const auto& e) { return e.first == line; });
   }
-  bool LoggedStartingWith(const std::string& prefix) const {
+  bool LoggedStartingWith(const std::string& prefix, const std::string& containing = {}) const {
     std::lock_guard lock(logMutex_);
-    return std::any_of(log_.begin(), log_.end(),
-                       [&](const auto& e) { return e.first.compare(0, prefix.size(), prefix) == 0; });
+    return std::any_of(log_.begin(), log_.end(), [&](const auto& e) {
+      return e.first.compare(0, prefix.size(), prefix) == 0 && e.first.find(containing) != std::string::npos;
+    });
   }
 
   static std::string BundleBytes(const std::string& name, const std::string& payload = "payload") {

@@ -16,6 +16,8 @@
 #include "platform/io/Files.h"
 #include "platform/io/XmlDocument.h"
 #include "platform/io/bundle/ContentBundle.h"
+#include "tests/platform/io/ClaimedPictureSize.h"
+#include "tests/platform/io/PngOfOneColour.h"
 
 namespace worldtest {
 namespace {
@@ -244,6 +246,34 @@ TEST_F(CacheTest, EachCachedPictureHasItsOwnTexture) {
   EXPECT_EQ(fresh->width(), 8) << "after clearing, the picture loads again";
 }
 
+// A downloaded picture whose header claims 16384 x 16384, or a valid one of that size in 150 kB,
+// committed a gigabyte before it was refused or held 1.6 GB once decoded. Each is refused from its header
+// with the reason in the log, is not stored, and the next picture loads as always.
+TEST_F(CacheTest, APictureLargerThanTheLargestTextureIsRefusedWithItsReasonAndNotStored) {
+  const std::string small = PngBytes(4, 4, {1, 0, 0, 1});
+  const std::vector<std::uint8_t> claims =
+      tests::ClaimedPictureSize(std::vector<std::uint8_t>(small.begin(), small.end()), true, 16384, 16384);
+  const std::vector<std::uint8_t> bomb = tests::PngOfOneColour(16384, 16384);
+  server_.Put("p/claims.png", std::string(claims.begin(), claims.end()));
+  server_.Put("p/bomb.png", std::string(bomb.begin(), bomb.end()));
+  server_.Put("p/fine.png", small);
+  const std::string reason = "the picture's header claims 16384 x 16384 pixels, more than the " +
+                             std::to_string(8192 * 4096) + " of the largest texture";
+  for (const char* path : {"p/claims.png", "p/bomb.png"}) {
+    SCOPED_TRACE(path);
+    const std::string url = server_.Url(path);
+    EXPECT_FALSE(LoadPicture(url)) << "a picture larger than a texture may be calls nobody";
+    EXPECT_TRUE(Logged("Picture not decoded: " + reason)) << "the reader logs why";
+    EXPECT_TRUE(Logged("Download Error:  Url:" + url + "  Error:the answer is no picture: " + reason +
+                       "  responseCode:200"))
+        << "the download's failure says why";
+    EXPECT_FALSE(fs::exists(Root() + "Image/" + Key(url))) << "a refused picture is not stored";
+  }
+  Texture fine = LoadPicture(server_.Url("p/fine.png"));
+  ASSERT_TRUE(fine) << "the next picture loads";
+  EXPECT_EQ(fine->width(), 4);
+}
+
 // A cached picture file with its index entry, read in a later run.
 struct CachedPicture {
   const char* what;
@@ -394,6 +424,13 @@ TEST_F(CacheTest, AStaleOrUnindexedFileWhoseRemovalFailsIsDownloadedAnyway) {
     EXPECT_TRUE(std::any_of(debug_.begin(), debug_.end(), [](const std::string& m) {
       return m.rfind("deleteFile error:", 0) == 0;
     })) << "the refused removal is reported";
+    if (row.damaged) {
+      EXPECT_FALSE(LoggedStartingWith("ResourceLoader cached file does not load, deleted: " + url))
+          << "a file the storage kept is never said to be deleted";
+      EXPECT_TRUE(LoggedStartingWith("ResourceLoader cached file does not load and could not be deleted (",
+                                     "); its entry is dropped: " + url + " "))
+          << "the log says the file stays";
+    }
   }
   GlobalStatic::RefuseRemovalsForTest(false);
 }

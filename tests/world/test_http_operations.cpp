@@ -173,6 +173,40 @@ TEST_F(HttpTest, HeadersAndFormEncodingAsTheServerSeesThem) {
             "%40%26%3b%3a%3c%3e%3d%3f%22%27%2f%5c%21%23%25%2b%24%2c%7b%7d%7c%5e%5b%5d%60");
 }
 
+// A service whose answer never ends took the app's memory until it was killed. Each of the hub's operations
+// ends such an answer at a service answer's limit, with the limit in its failure, and the hub keeps working.
+TEST_F(HttpTest, AnAnswerThatNeverEndsFailsAtTheAnswerLimit) {
+  using standins::cloud::kit::KitResponse;
+  const std::string piece(64 << 10, '{');
+  server_.kit().Respond("GET", "/endless", KitResponse::Endless(piece));
+  server_.kit().Respond("POST", "/endless", KitResponse::Endless(piece));
+  server_.Put("hello.txt", "hello");
+  server_.kit().Respond("POST", "/hello.txt", KitResponse::Text("hello"));
+  const std::string endless = server_.Url("endless");
+  const std::string tooLarge = "Answer too large: its body passes the limit of " +
+                               std::to_string(platform::io::HttpRequest::kAnswerBodyLimit) + " bytes";
+  const struct {
+    const char* what;
+    Op op;
+    std::string text;  // what the caller is told
+  } cases[] = {
+      {"GET", Op::Get, "Download Error:  Url:" + endless + "  Error:" + tooLarge + "  responseCode:200"},
+      {"GET with headers", Op::GetHeaders, tooLarge},
+      {"POST", Op::Post, "network error: " + tooLarge + " msg: "},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const Outcome o = Run(c.op, endless);
+    EXPECT_EQ(o.calls, 1) << "exactly one callback per request";
+    if (c.op != Op::Post) {
+      EXPECT_FALSE(o.success) << "an answer cut off at its limit is a failure";
+    }
+    EXPECT_EQ(o.text, c.text) << "the failure names the limit, and no part of the body is passed on";
+    const Outcome next = Run(c.op, server_.Url("hello.txt"));
+    EXPECT_EQ(next.text, "hello") << "the next request is answered as always";
+  }
+}
+
 TEST_F(HttpTest, PostTimesOutAfterTenSecondsAsANetworkError) {
   server_.kit().InjectFailure("/slow", {.delaySeconds = 30});
   const Outcome o = Run(Op::Post, server_.Url("slow"));

@@ -208,6 +208,36 @@ TEST_F(QueueTest, FailuresAndStops) {
   EXPECT_EQ(boxes_.size(), 2u);
 }
 
+// A content server whose file never ends took the app's memory until it was killed. A download ends at the
+// download limit as a failure that names it (a bundle's message box, a picture's log line), and the queue
+// goes on with the next entry.
+TEST_F(QueueTest, ADownloadThatNeverEndsFailsAtTheDownloadLimitAndTheQueueGoesOn) {
+  ServeCounted({"a"});
+  const std::string piece(256 << 10, 'b');
+  server_.kit().Respond("GET", "/endless.bundle", KitResponse::Endless(piece));
+  server_.kit().Respond("GET", "/endless.png", KitResponse::Endless(piece));
+  const std::string tooLarge = "Answer too large: its body passes the limit of " +
+                               std::to_string(platform::io::HttpRequest::kDownloadBodyLimit) + " bytes";
+  int bundleCalls = 0, pictureCalls = 0;
+  Hub().LoadSrcFromAB(server_.Url("endless.bundle"), "T", [&](Bundle b) {
+    ++bundleCalls;
+    EXPECT_FALSE(b) << "a download cut off at its limit loads nothing";
+  });
+  Hub().LoadPicture(server_.Url("endless.png"), [&](auto) { ++pictureCalls; });
+  std::vector<std::string> done;
+  Queue("a", &done);
+  // Each endless download streams the whole download limit first (seconds under a thread sanitizer).
+  ASSERT_TRUE(RunUntil([&] { return done.size() == 1 && Idle(); }, 20000))
+      << "the entry queued after two endless downloads is served";
+  EXPECT_EQ(bundleCalls, 1) << "the cut-off bundle download ends in one callback";
+  EXPECT_EQ(pictureCalls, 0) << "a failed picture calls nobody";
+  ASSERT_EQ(boxes_.size(), 1u);
+  EXPECT_EQ(boxes_[0], "Download Error:  Url:" + server_.Url("endless.bundle") + "  Error:" + tooLarge +
+                           "  responseCode:200");
+  EXPECT_TRUE(Logged("Download Error:  Url:" + server_.Url("endless.png") + "  Error:" + tooLarge +
+                     "  responseCode:200"));
+}
+
 TEST_F(QueueTest, VideoIsNeverDownloaded) {
   std::string got;
   Hub().LoadVideo("http://127.0.0.1:1/v.mp4", [&](const std::string& u) { got = u; });

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <utility>
 #include <vector>
@@ -17,11 +18,22 @@ struct KitResponse {
   // when the kit stops) before the rest: a download caught half-way. 0 seconds: the whole body at once.
   double pauseSeconds = 0;
   std::size_t pauseAfterBytes = 0;
+  // Sends `body` again and again without end, until the client closes the connection or the kit stops: a
+  // peer whose answer never ends. Chunked, unless `announcedLength` (not 0) is sent as its Content-Length.
+  bool endless = false;
+  std::uint64_t announcedLength = 0;
 
   static KitResponse Text(std::string body, int status = 200) {
     KitResponse r;
     r.status = status;
     r.body = std::move(body);
+    return r;
+  }
+  // An answer of `piece` repeated without end (see `endless`).
+  static KitResponse Endless(std::string piece, std::uint64_t announcedLength = 0, int status = 200) {
+    KitResponse r = Text(std::move(piece), status);
+    r.endless = true;
+    r.announcedLength = announcedLength;
     return r;
   }
   static KitResponse Json(std::string body, int status = 200) {

@@ -143,6 +143,23 @@ void KitServer::Handle(const httplib::Request& parsed, httplib::Response& respon
   response.status = answer.status;
   for (const auto& [name, value] : answer.headers)
     response.set_header(name, value);
+  if (answer.endless && !answer.body.empty()) {
+    auto piece = std::make_shared<const std::string>(std::move(answer.body));
+    CloudKit* kit = &kit_;
+    // Each call sends one piece; the answer ends only when a write fails (the client went away) or the kit
+    // stops.
+    auto more = [kit, piece](std::size_t, httplib::DataSink& sink) {
+      return kit->running() && sink.write(piece->data(), piece->size());
+    };
+    if (answer.announcedLength > 0) {
+      response.set_content_provider(
+          static_cast<std::size_t>(answer.announcedLength), answer.contentType,
+          [more](std::size_t offset, std::size_t, httplib::DataSink& sink) { return more(offset, sink); });
+    } else {
+      response.set_chunked_content_provider(answer.contentType, more);
+    }
+    return;
+  }
   if (answer.pauseSeconds <= 0 || answer.pauseAfterBytes >= answer.body.size()) {
     response.set_content(answer.body, answer.contentType);
     return;

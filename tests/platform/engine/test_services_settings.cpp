@@ -1,6 +1,7 @@
 // StoredSettings: typed values, persistence in the data folder, atomic writes that survive failures,
 // failures logged without holding the settings, and the engine saving them on pause and quit.
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -10,8 +11,10 @@
 #include <fstream>
 #include <future>
 #include <iterator>
+#include <mutex>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "platform/engine/AppLifecycle.h"
 #include "platform/engine/Engine.h"
@@ -242,6 +245,77 @@ TEST_F(StoredSettingsTest, ABackgroundSaveThatFailsKeepsTheValuesToRetry) {
   s.Flush();
   EXPECT_FALSE(s.dirty());
   EXPECT_EQ(StoredSettings(dir).GetInt("level"), 3) << "the retry writes the values";
+}
+
+// A save killed after writing its temporary file and before renaming it left "StoredSettings.json.tmp-*"
+// beside the settings for good. The next read of the settings removes such leftovers of other processes, says
+// so in the log, and keeps the settings as the last whole save left them; a save under way in this process
+// keeps its temporary file.
+TEST_F(StoredSettingsTest, TheLeftoverOfAKilledSaveIsRemovedWhenTheSettingsAreReadAgain) {
+  {
+    StoredSettings s(dir);
+    s.SetString("token", "old");
+    ASSERT_TRUE(s.Save());
+  }
+  // A process that dies in the middle of its save (its write is done, the rename never comes).
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    StoredSettings s(dir);
+    s.SetString("token", "new");
+    s.SetWriteFaultForTest([](StoredSettings::WriteStage stage) {
+      if (stage == StoredSettings::WriteStage::Flush) _exit(0);
+      return true;
+    });
+    s.Save();
+    _exit(1);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the save is killed in the middle";
+  std::vector<fs::path> leftovers;
+  for (const auto& entry : fs::directory_iterator(dir))
+    if (entry.path().filename() != StoredSettings::kFileName) leftovers.push_back(entry.path());
+  ASSERT_EQ(leftovers.size(), 1u) << "the killed save leaves its temporary file";
+  EXPECT_EQ(leftovers[0].filename().string().rfind(std::string(StoredSettings::kFileName) + ".tmp-", 0), 0u);
+  std::ofstream(dir / "Other.json.tmp-1-2") << "another writer's";  // not the settings' to remove
+
+  std::mutex mutex;
+  std::vector<std::string> warnings;
+  EngineLog log;
+  log.Subscribe([&](const std::string& m, const std::string&, LogType t) {
+    std::lock_guard lock(mutex);
+    if (t == LogType::Warning) warnings.push_back(m);
+  });
+  StoredSettings again(dir, &log);
+  EXPECT_EQ(again.GetString("token"), "old") << "the settings are those of the last whole save";
+  EXPECT_FALSE(fs::exists(leftovers[0])) << "the leftover of the killed save is removed on the next read";
+  EXPECT_TRUE(fs::exists(dir / "Other.json.tmp-1-2")) << "another file's leftover stays";
+  {
+    std::lock_guard lock(mutex);
+    ASSERT_EQ(warnings.size(), 1u);
+    EXPECT_EQ(warnings[0],
+              "StoredSettings: removed " + leftovers[0].string() + ", left by an unfinished save");
+  }
+
+  // A save of this process held between its write and its rename: another reader of the folder keeps it.
+  std::promise<void> release;
+  std::shared_future<void> released = release.get_future().share();
+  std::atomic<bool> written{false};
+  StoredSettings saving(dir);
+  saving.SetString("token", "newer");
+  saving.SetWriteFaultForTest([&](StoredSettings::WriteStage stage) {
+    if (stage == StoredSettings::WriteStage::Flush && !written.exchange(true)) released.wait();
+    return true;
+  });
+  saving.SaveInBackground();
+  while (!written)
+    std::this_thread::yield();
+  EXPECT_EQ(StoredSettings(dir).GetString("token"), "old") << "read while the other save is under way";
+  release.set_value();
+  saving.Flush();
+  EXPECT_FALSE(saving.dirty()) << "a save under way in this process is not swept away";
+  EXPECT_EQ(StoredSettings(dir).GetString("token"), "newer");
 }
 
 TEST_F(StoredSettingsTest, ASaveMadeWhileABackgroundSaveWritesLandsAfterIt) {

@@ -352,6 +352,59 @@ TEST_F(HttpClientTest, ProgressReachesOneForALargeAnswer) {
   EXPECT_FLOAT_EQ(op.downloadProgress(), 1.0f);
 }
 
+// A peer whose answer never ends grew the body until the process ran out of memory (3 GB in seconds). Each
+// request has a body limit, a service answer's small and a download's larger; past it the request ends as one
+// network error that names the limit, and nothing of the body is handed on.
+TEST_F(HttpClientTest, ABodyPastItsLimitEndsTheRequestAsOneNetworkError) {
+  constexpr std::size_t kBetween = HttpRequest::kAnswerBodyLimit + (1 << 20);  // past an answer's limit only
+  static_assert(kBetween < HttpRequest::kDownloadBodyLimit);
+  const std::string piece(64 << 10, 'x');
+  kit.Respond("GET", "/endless", KitResponse::Endless(piece));
+  kit.Respond("GET", "/claims", KitResponse::Endless(piece, std::uint64_t{1} << 36));
+  kit.Respond("GET", "/failing", KitResponse::Endless(piece, 0, 500));
+  kit.Respond("GET", "/file", KitResponse::Text(std::string(kBetween, 'f')));
+  kit.Respond("GET", "/thousand", KitResponse::Text(std::string(1000, 't')));
+  const auto limited = [&](const char* path, std::size_t limit) {
+    HttpRequest r = HttpRequest::Get(kit.Url(path));
+    r.maxBodyBytes = limit;
+    return r;
+  };
+  const struct {
+    const char* what;
+    HttpRequest request;
+    std::size_t body;  // 0: refused
+    std::size_t limit;
+  } cases[] = {
+      {"an answer that never ends", HttpRequest::Get(kit.Url("/endless")), 0, HttpRequest::kAnswerBodyLimit},
+      {"an answer announcing 64 GB", HttpRequest::Get(kit.Url("/claims")), 0, HttpRequest::kAnswerBodyLimit},
+      {"an HTTP error whose body never ends", HttpRequest::Get(kit.Url("/failing")), 0,
+       HttpRequest::kAnswerBodyLimit},
+      {"a download that never ends", HttpRequest::Download(kit.Url("/endless")), 0,
+       HttpRequest::kDownloadBodyLimit},
+      {"a file past an answer's limit, as an answer", HttpRequest::Get(kit.Url("/file")), 0,
+       HttpRequest::kAnswerBodyLimit},
+      {"the same file as a download", HttpRequest::Download(kit.Url("/file")), kBetween, 0},
+      {"a body of exactly its limit", limited("/thousand", 1000), 1000, 0},
+      {"a body one byte past its limit", limited("/thousand", 999), 0, 999},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const HttpResult result = Run(c.request);
+    if (c.body > 0) {
+      EXPECT_TRUE(result.succeeded()) << "a body within its limit arrives whole: " << result.error;
+      EXPECT_EQ(result.body.size(), c.body);
+      continue;
+    }
+    EXPECT_TRUE(result.isNetworkError()) << "a body past its limit is no whole answer, whatever its status";
+    EXPECT_EQ(result.error,
+              "Answer too large: its body passes the limit of " + std::to_string(c.limit) + " bytes")
+        << "the failure names the limit";
+    EXPECT_TRUE(result.body.empty()) << "nothing of a body past its limit is handed on";
+  }
+  kit.Respond("GET", "/a", KitResponse::Text("hello"));
+  EXPECT_EQ(Run(HttpRequest::Get(kit.Url("/a"))).body, "hello") << "the client keeps working";
+}
+
 }  // namespace
 }  // namespace platform::io
 

@@ -3,8 +3,12 @@
 
 #include <algorithm>
 #include <atomic>
+#include <mutex>
+#include <string>
 #include <thread>
+#include <vector>
 
+#include "platform/engine/EngineLog.h"
 #include "platform/render/ExternalTextureRegistry.h"
 #include "platform/render/Graphics.h"
 #include "platform/render/ImageCodec.h"
@@ -12,6 +16,7 @@
 #include "platform/render/RenderTexturePool.h"
 #include "platform/render/Texture2D.h"
 #include "tests/platform/io/ClaimedPictureSize.h"
+#include "tests/platform/io/PngOfOneColour.h"
 
 namespace platform::render {
 namespace {
@@ -113,6 +118,78 @@ TEST_F(TexturesTest, PicturesClaimingMoreThanTheLargestTextureAreRefusedBeforeTh
       EXPECT_EQ(texture.width(), 2) << "a refused picture leaves the texture as it was";
     }
   }
+}
+
+// A header claiming 16384 x 16384 (a few dozen bytes) made the decoder commit a zero-filled gigabyte before
+// the missing pixels failed it, and a valid picture of one colour in 150 kB held 1.6 GB decoded
+// (its pixels and their uploaded copy). A picture is refused from its header when it has more pixels than the
+// largest texture the content uses, with the reason logged, before any pixel buffer is sized.
+TEST_F(TexturesTest, APictureWithMorePixelsThanTheLargestTextureIsRefusedFromItsHeader) {
+  std::mutex mutex;
+  std::vector<std::string> warnings;
+  auto& log = platform::engine::EngineLog::Global();
+  const int subscription = log.Subscribe([&](const std::string& m, const std::string&, engine::LogType type) {
+    std::lock_guard lock(mutex);
+    if (type == engine::LogType::Warning) warnings.push_back(m);
+  });
+  const std::string budget =
+      std::to_string(8192 * 4096);  // the pixels of the largest texture the content uses
+  const struct {
+    const char* name;
+    std::vector<std::uint8_t> bytes;
+    int width, height;  // what the header claims
+    bool loads;
+  } cases[] = {
+      {"PNG header claiming 16384 x 16384", PictureClaiming(true, 16384, 16384), 16384, 16384, false},
+      {"JPEG header claiming 16384 x 16384", PictureClaiming(false, 16384, 16384), 16384, 16384, false},
+      {"valid PNG of one colour, 16384 x 16384", tests::PngOfOneColour(16384, 16384), 16384, 16384, false},
+      {"valid PNG one row past the largest texture", tests::PngOfOneColour(8192, 4097), 8192, 4097, false},
+      {"valid PNG as large as the largest texture", tests::PngOfOneColour(8192, 4096), 8192, 4096, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    {
+      std::lock_guard lock(mutex);
+      warnings.clear();
+    }
+    Texture2D texture(2, 2);
+    ASSERT_EQ(texture.LoadImage(c.bytes), c.loads) << "a picture loads only when a texture may be that large";
+    std::lock_guard lock(mutex);
+    if (c.loads) {
+      EXPECT_EQ(texture.width(), c.width);
+      EXPECT_EQ(texture.height(), c.height);
+      EXPECT_TRUE(warnings.empty()) << warnings.front();
+      continue;
+    }
+    EXPECT_EQ(texture.width(), 2) << "a refused picture leaves the texture as it was";
+    EXPECT_EQ(warnings.size(), 1u) << "the refusal is logged once";
+    if (warnings.empty()) continue;
+    const std::string claimed = std::to_string(c.width) + " x " + std::to_string(c.height) + " pixels";
+    EXPECT_NE(warnings[0].find(claimed), std::string::npos) << "the log names the size: " << warnings[0];
+    EXPECT_NE(warnings[0].find(budget), std::string::npos) << "and the limit: " << warnings[0];
+  }
+  log.Unsubscribe(subscription);
+}
+
+// The decoded picture serves as the readable and the uploaded pixels until the readable ones change, so a
+// picture is held once; a change still reaches the shaders only with Apply.
+TEST_F(TexturesTest, ALoadedPictureIsHeldOnceUntilItsReadablePixelsChange) {
+  Texture2D source(4, 4, TextureFormat::RGBA32);
+  source.SetPixel(1, 1, Color(1, 0, 0, 1));
+  Texture2D texture(2, 2);
+  ASSERT_TRUE(texture.LoadImage(source.EncodeToPNG()));
+  const Texture2D& readOnly = texture;
+  EXPECT_EQ(&readOnly.pixels(), texture.gpuPixels()) << "a loaded picture is one buffer, not a copy";
+
+  texture.SetPixel(1, 1, Color(0, 1, 0, 1));
+  EXPECT_NE(&readOnly.pixels(), texture.gpuPixels()) << "a change parts the readable pixels";
+  EXPECT_EQ(texture.gpuPixels()->Read(1, 1)[0], 1.0f) << "shaders see the loaded picture until Apply";
+  EXPECT_EQ(texture.GetPixel(1, 1).g, 1.0f);
+  texture.Apply();
+  EXPECT_EQ(texture.gpuPixels()->Read(1, 1)[1], 1.0f) << "Apply uploads the change";
+  EXPECT_EQ(&readOnly.pixels(), texture.gpuPixels()) << "and shares the buffer again";
+  texture.LoadRawTextureData(std::vector<std::uint8_t>(64, 9));
+  EXPECT_EQ(texture.gpuPixels()->Read(1, 1)[1], 1.0f) << "raw data, too, waits for Apply";
 }
 
 TEST_F(TexturesTest, PixelArraysAreRowByRowFromTheBottom) {
