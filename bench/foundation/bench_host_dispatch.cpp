@@ -8,8 +8,8 @@
 #include "foundation/AndroidCallbacks.h"
 #include "navigation/NavigationManager.h"
 #include "platform/host/HostValue.h"
-#include "session/AppStatics.h"
 #include "standins/host/HostApp.h"
+#include "ui/AppStatics.h"
 
 namespace {
 

@@ -17,9 +17,9 @@
 #include "recognition/DetectManager.h"
 #include "recognition/Recognition2DAPI.h"
 #include "recognition/SUInteractiveManager.h"
-#include "session/AppStatics.h"
 #include "standins/trevane/scenario/ObjectClassColour.h"
 #include "standins/trevane/scenario/SyntheticScene.h"
+#include "ui/AppStatics.h"
 
 namespace {
 

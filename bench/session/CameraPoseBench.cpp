@@ -11,11 +11,11 @@
 #include "sdk/ARFrame.h"
 #include "sdk/ARSession.h"
 #include "sdk/ARWorldTrackingConfig.h"
-#include "session/AppStatics.h"
 #include "session/TrevaneDataProvider.h"
 #include "session/VireConversion.h"
 #include "standins/host/HostApp.h"
 #include "standins/trevane/VxStandin.h"
+#include "ui/AppStatics.h"
 #include "world/ResourceManager.h"
 
 namespace {

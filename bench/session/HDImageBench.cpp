@@ -13,11 +13,11 @@
 #include "bench/common/RatioGoal.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/SceneManager.h"
-#include "session/AppStatics.h"
 #include "session/TrevaneScenes.h"
 #include "session/VireSessionManager.h"
 #include "standins/host/HostApp.h"
 #include "standins/trevane/VxStandin.h"
+#include "ui/AppStatics.h"
 
 namespace {
 

@@ -31,12 +31,12 @@
 #include "platform/engine/WorkerPool.h"
 #include "platform/io/HttpClient.h"
 #include "sdk/ARSession.h"
-#include "session/AppStatics.h"
 #include "session/TrevaneScenes.h"
 #include "session/VireSessionManager.h"
 #include "standins/cloud/business/BusinessService.h"
 #include "standins/host/HostApp.h"
 #include "standins/trevane/VxStandin.h"
+#include "ui/AppStatics.h"
 #include "world/ResourceManager.h"
 
 namespace {

@@ -17,10 +17,10 @@
 #include "foundation/PreferenceManager.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/SceneObject.h"
-#include "session/AppStatics.h"
 #include "session/QuorData.h"
 #include "session/VireSessionManager.h"
 #include "session/VireliaUtil.h"
+#include "ui/AppStatics.h"
 #include "ui/UIDebug.h"
 #include "world/ResourceManager.h"
 

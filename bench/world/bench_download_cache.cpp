@@ -10,7 +10,7 @@
 #include "platform/engine/Engine.h"
 #include "platform/io/Files.h"
 #include "platform/io/bundle/ContentBundleWriter.h"
-#include "session/AppStatics.h"
+#include "ui/AppStatics.h"
 #include "world/ResourceLoader.h"
 #include "world/ResourceManager.h"
 

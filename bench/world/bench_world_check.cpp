@@ -15,7 +15,7 @@
 #include "platform/render/Material.h"
 #include "platform/render/MeshFilter.h"
 #include "platform/render/MeshRenderer.h"
-#include "session/AppStatics.h"
+#include "ui/AppStatics.h"
 #include "world/ResourceManager.h"
 #include "world/WorldControl.h"
 

@@ -4,7 +4,7 @@
 #include <cstdlib>
 
 #include "platform/engine/Engine.h"
-#include "session/AppStatics.h"
+#include "ui/AppStatics.h"
 
 namespace vessa::fuzz {
 

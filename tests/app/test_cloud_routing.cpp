@@ -9,8 +9,8 @@
 
 #include "app/SimCloud.h"
 #include "app/SimRunner.h"
-#include "session/AppStatics.h"
 #include "standins/cloud/business/BusinessService.h"
+#include "ui/AppStatics.h"
 #include "world/ResourceManager.h"
 
 namespace {

@@ -21,9 +21,9 @@
 #include "platform/engine/SceneObject.h"
 #include "platform/host/HostCallRecorder.h"
 #include "platform/host/HostRegistry.h"
-#include "session/AppStatics.h"
 #include "session/VireSessionManager.h"
 #include "standins/host/HostApp.h"
+#include "ui/AppStatics.h"
 
 namespace location {
 

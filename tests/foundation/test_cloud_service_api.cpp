@@ -26,9 +26,9 @@
 #include "platform/host/HostObject.h"
 #include "platform/io/Base64.h"
 #include "platform/io/Json.h"
-#include "session/AppStatics.h"
 #include "standins/cloud/business/BusinessService.h"
 #include "standins/host/HostApp.h"
+#include "ui/AppStatics.h"
 #include "world/ResourceManager.h"
 
 namespace cloudapi {

@@ -20,7 +20,7 @@
 #include "platform/engine/Engine.h"
 #include "platform/engine/EngineLog.h"
 #include "platform/engine/Resources.h"
-#include "session/AppStatics.h"
+#include "ui/AppStatics.h"
 
 namespace modelcopier {
 namespace {

@@ -57,7 +57,8 @@ set(VESSA_ALLOWED_EDGES
   "session -> platform/render"
   "session -> platform/ui"
   "session -> sdk"
-  # The debug views put the SDK's sample visualisers on what the engine tracks; the app's reset resets them.
+  # The debug views put the SDK's sample visualisers on what the engine tracks; the session's owner resets
+  # them (and the SDK below them).
   "session -> sdk/samples"
   "session -> foundation"
   # The session manager asks for the point-of-interest list and loads it into the navigation tables.
@@ -115,13 +116,17 @@ set(VESSA_ALLOWED_EDGES
   "ui -> platform/ui"
   "ui -> sdk"
   "ui -> foundation"
-  # The panels read the session status, the frames and the request records; capture the render textures.
+  # The panels read the session status, the frames and the request records; capture the render textures;
+  # the app's reset, at the system's top, calls the session's owner.
   "ui -> session"
-  # The panels open content, panoramas and worlds through the resource hub and world control.
+  # The panels open content, panoramas and worlds through the resource hub and world control; the app's reset
+  # calls the world's owner.
   "ui -> world"
-  # The occlusion switch of the test panel; capture waits for the occlusion pass's finished frame.
+  # The occlusion switch of the test panel; capture waits for the occlusion pass's finished frame; the app's
+  # reset calls recognition's owner.
   "ui -> recognition"
-  # The destination panels start navigation and show its destination tables.
+  # The destination panels start navigation and show its destination tables; the app's reset calls
+  # navigation's owner.
   "ui -> navigation"
   "standins/trevane -> platform/native"
   # The engine streams its camera picture into the app's camera texture: the process's shared GPU memory.

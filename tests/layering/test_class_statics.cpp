@@ -16,12 +16,20 @@
 namespace vessa::layering {
 namespace {
 
-// Each library's reset owner, the folders it covers and the owners it resets through.
+// Each folder's reset owner, the folders it covers and the owners it resets through. The app's owner, at the
+// system's top, composes the folders' owners in its one order.
 const std::vector<ResetOwner> kOwners = {
     {"AppStatics",
-     "session/AppStatics.cpp",
-     {"foundation", "session", "world", "navigation", "recognition", "ui"},
-     {"SampleStatics"}},
+     "ui/AppStatics.cpp",
+     {},
+     {"FoundationStatics", "SessionStatics", "WorldStatics", "NavigationStatics", "RecognitionStatics",
+      "UIStatics"}},
+    {"FoundationStatics", "foundation/FoundationStatics.cpp", {"foundation"}, {}},
+    {"SessionStatics", "session/SessionStatics.cpp", {"session"}, {"SampleStatics"}},
+    {"WorldStatics", "world/WorldStatics.cpp", {"world"}, {}},
+    {"NavigationStatics", "navigation/NavigationStatics.cpp", {"navigation"}, {}},
+    {"RecognitionStatics", "recognition/RecognitionStatics.cpp", {"recognition"}, {}},
+    {"UIStatics", "ui/UIStatics.cpp", {"ui"}, {}},
     {"SampleStatics", "sdk/samples/SampleStatics.cpp", {"sdk/samples"}, {"SdkStatics"}},
     {"SdkStatics", "sdk/SdkStatics.cpp", {"sdk"}, {}},
     {"SampleSceneStatics",

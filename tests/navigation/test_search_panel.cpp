@@ -23,7 +23,7 @@
 #include "platform/ui/PointerEventData.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/Text.h"
-#include "session/AppStatics.h"
+#include "ui/AppStatics.h"
 
 namespace {
 

@@ -20,8 +20,8 @@
 #include "platform/engine/EngineLog.h"
 #include "platform/engine/Resources.h"
 #include "platform/io/bundle/ContentBundleWriter.h"
-#include "session/AppStatics.h"
 #include "standins/cloud/content/ContentServer.h"
+#include "ui/AppStatics.h"
 
 namespace recognition_test {
 

@@ -12,7 +12,7 @@
 #include "recognition/DetectManager.h"
 #include "recognition/Recognition3DManager.h"
 #include "recognition/SUInteractiveManager.h"
-#include "session/AppStatics.h"
+#include "ui/AppStatics.h"
 
 namespace {
 

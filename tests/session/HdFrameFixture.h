@@ -14,9 +14,9 @@
 
 #include "platform/engine/Engine.h"
 #include "platform/engine/Resources.h"
-#include "session/AppStatics.h"
 #include "session/VireSessionManager.h"
 #include "tests/common/SyntheticFrames.h"
+#include "ui/AppStatics.h"
 
 class HdFrameFixture : public ::testing::Test {
  protected:

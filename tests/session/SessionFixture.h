@@ -24,7 +24,6 @@
 #include "sdk/ARWorldTrackingConfig.h"
 #include "sdk/AndroidPermissionsRequest.h"
 #include "sdk/AsyncTask.h"
-#include "session/AppStatics.h"
 #include "session/TrevaneDataProvider.h"
 #include "session/TrevaneSession.h"
 #include "session/VireCameraCom.h"
@@ -32,6 +31,7 @@
 #include "standins/host/HostApp.h"
 #include "standins/trevane/VxStandin.h"
 #include "tests/common/SessionTeardown.h"
+#include "ui/AppStatics.h"
 #include "world/ResourceManager.h"
 
 namespace session_test {

@@ -15,11 +15,11 @@
 #include "platform/engine/Engine.h"
 #include "platform/engine/EngineLog.h"
 #include "platform/engine/Resources.h"
-#include "session/AppStatics.h"
 #include "session/LODVPSPredetecionProvider.h"
 #include "session/VireSessionManager.h"
 #include "tests/common/SyntheticFrames.h"
 #include "tests/session/HdFrameFixture.h"
+#include "ui/AppStatics.h"
 
 namespace {
 

@@ -24,7 +24,6 @@
 #include "platform/engine/EngineLog.h"
 #include "platform/io/HttpResult.h"
 #include "session/AngleYawJudger.h"
-#include "session/AppStatics.h"
 #include "session/GpsPosition.h"
 #include "session/LocalizationData.h"
 #include "session/QuorApi.h"
@@ -35,6 +34,7 @@
 #include "standins/cloud/business/BusinessService.h"
 #include "standins/cloud/kit/CloudKit.h"
 #include "standins/cloud/positioning/PositioningService.h"
+#include "ui/AppStatics.h"
 #include "world/ResourceManager.h"
 
 namespace quor_test {

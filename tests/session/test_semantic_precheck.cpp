@@ -14,12 +14,12 @@
 #include "foundation/VireSwitch.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Resources.h"
-#include "session/AppStatics.h"
 #include "session/QUORSemanticProvider.h"
 #include "session/VireSessionManager.h"
 #include "session/VxSegPluginProvider.h"
 #include "tests/common/SyntheticFrames.h"
 #include "tests/session/HdFrameFixture.h"
+#include "ui/AppStatics.h"
 
 namespace {
 

@@ -17,7 +17,7 @@
 #include "platform/engine/Transform.h"
 #include "platform/io/bundle/ContentBundle.h"
 #include "recognition/DetectManager.h"
-#include "session/AppStatics.h"
+#include "ui/AppStatics.h"
 #include "world/DigitalContentTypes.h"
 #include "world/ObjectVisibleControl.h"
 

@@ -18,7 +18,7 @@
 #include "platform/engine/EngineLog.h"
 #include "platform/engine/Profiler.h"
 #include "platform/engine/Screen.h"
-#include "session/AppStatics.h"
+#include "ui/AppStatics.h"
 #include "ui/MessageCode.h"
 
 namespace uitest {

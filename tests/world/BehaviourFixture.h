@@ -17,7 +17,7 @@
 #include "platform/engine/Transform.h"
 #include "platform/render/Material.h"
 #include "platform/render/MeshRenderer.h"
-#include "session/AppStatics.h"
+#include "ui/AppStatics.h"
 #include "world/ContentBehaviourTypes.h"
 
 namespace behaviourtest {

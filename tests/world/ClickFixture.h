@@ -31,7 +31,7 @@
 #include "platform/render/Camera.h"
 #include "platform/render/RenderComponentTypes.h"
 #include "platform/ui/Text.h"
-#include "session/AppStatics.h"
+#include "ui/AppStatics.h"
 #include "ui/RedPackageInterface.h"
 #include "ui/UIBuildingInfo.h"
 #include "ui/UILobby.h"

@@ -14,7 +14,7 @@
 #include "platform/engine/SceneObject.h"
 #include "platform/physics/BoxCollider.h"
 #include "platform/render/ParticleSystem.h"
-#include "session/AppStatics.h"
+#include "ui/AppStatics.h"
 #include "world/DangerAreaChecker.h"
 #include "world/ObjectVisibleControl.h"
 #include "world/PSScale.h"
