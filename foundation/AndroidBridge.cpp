@@ -17,10 +17,13 @@ void AndroidBridge::SetOnce(std::atomic<HostObjectRef>& holder, HostObjectRef ob
 
 void AndroidBridge::Reset() {
   VESSA_ASSERT_MAIN_THREAD("AndroidBridge::Reset");
-  for (auto* holder : {&m_vessaMessageHub, &m_androidVessaBridge, &m_appEnvironment, &m_accountManager,
-                       &m_sharedDataManager, &m_appConfig, &m_stativaToolsManager}) {
-    holder->store(nullptr);
-  }
+  m_vessaMessageHub.store(nullptr);
+  m_androidVessaBridge.store(nullptr);
+  m_appEnvironment.store(nullptr);
+  m_accountManager.store(nullptr);
+  m_sharedDataManager.store(nullptr);
+  m_appConfig.store(nullptr);
+  m_stativaToolsManager.store(nullptr);
 }
 
 void AndroidBridge::SendToHub(const char* method, const HostArgs& args) {

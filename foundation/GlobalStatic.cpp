@@ -362,6 +362,7 @@ void GlobalStatic::SetStorageRoot(std::string root) {
 void GlobalStatic::ResetStatics() {
   SetStorageRoot("");
   refuseRemovalsForTest_.store(false);
+  _UAndroidJC.store(nullptr);
 }
 
 // --- Fixed localisation answer -------------------------------------------------------------------------

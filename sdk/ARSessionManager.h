@@ -87,6 +87,8 @@ class ARSessionManager {
   bool RequireSession(const char* operation) const;
   void GiveBackPendingReads();
 
+  // Process-wide: the AR session itself. ARSession::Stop ends it, and a reset runs only after the last run's
+  // session stopped.
   static std::unique_ptr<ARSessionManager> s_sessionManager;
 
   std::shared_ptr<NDKSession> m_ndkSession;

@@ -11,6 +11,8 @@ using platform::host::HostRegistry;
 using platform::native::TrevaneBindings;
 
 ARVessaHelper& ARVessaHelper::Instance() {
+  // Process-wide: the render plugin's texture id and the activity, both of the process (the activity is
+  // read anew at each call).
   static ARVessaHelper s_vessaHelper;
   return s_vessaHelper;
 }

@@ -191,6 +191,7 @@ void AndroidPermissionsRequest::Reset() {
   m_currentRequest.reset();
   m_onPermissionsRequestFinished = nullptr;
   m_permissionRequestInJava.reset();
+  m_instance.reset();
 }
 
 }  // namespace OrvaneARSDK

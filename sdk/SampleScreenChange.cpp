@@ -12,6 +12,8 @@ struct Wiring {
 };
 
 // A function-local object, so wiring from another library's static initialisation finds it constructed.
+// Process-wide: the samples' wiring to the app's screen notifier, made once at the program's start; a reset
+// would cut them off.
 Wiring& TheWiring() {
   static Wiring wiring;
   return wiring;

@@ -140,6 +140,8 @@ class LODVPSPredetecionProvider : public platform::engine::Component {
   static inline std::mutex lock_;
   static inline bool m_MyJobCompleted = false;
   static inline std::optional<Result> finished_;
+  // Process-wide: check tags stay unique over the process, so an answer a worker finishes for a check of an
+  // earlier run never matches a check of a later one.
   static inline std::uint64_t lastCheck_ = 0;
 
   int m_LODVPSPredetectorInitFlag = 0;

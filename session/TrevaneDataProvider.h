@@ -140,7 +140,10 @@ class TrevaneDataProvider : public platform::engine::Component {
   }
 
   // The reason back to UNDEFINE (a new app run, as each test is).
-  static void ResetStatics() { m_slamAskVpsReason.store(kInitialSlamAskVpsReason); }
+  static void ResetStatics() {
+    m_slamAskVpsReason.store(kInitialSlamAskVpsReason);
+    _instance = {};
+  }
 
   void Awake() override;
   void Start() override;

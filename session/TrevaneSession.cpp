@@ -76,6 +76,7 @@ void TrevaneSession::ResetStatics() {
     onlineARCameraIntrinsics_ = {};
   }
   OnSessionSetEnabled.Clear();
+  _instance = {};
 }
 
 // --- Error tables (shared with the SDK's sample driver) -------------------------------------------------

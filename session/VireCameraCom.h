@@ -54,7 +54,10 @@ class VireCameraCom : public platform::engine::Component {
   platform::render::Camera* camera() const { return m_Camera.get(); }
 
   // The delay back to 0 (a new app run, as each test is).
-  static void ResetStatics() { m_DelayTime = 0.0f; }
+  static void ResetStatics() {
+    m_DelayTime = 0.0f;
+    _instance = {};
+  }
 
   void Awake() override;
   void OnDestroy() override;

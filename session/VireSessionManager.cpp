@@ -111,6 +111,7 @@ void VireSessionManager::ResetStatics() {
   SetVpsProdetectionProcessing(false);
   m_ARCamera_ = {};
   m_VireCamera_ = {};
+  _instance = {};
 }
 
 bool VireSessionManager::isServiceAvailable() {

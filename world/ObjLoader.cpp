@@ -94,6 +94,7 @@ void ObjLoader::ReadLine(std::string_view line, int lineNumber) {
          (line.back() == ' ' || line.back() == '\n' || line.back() == '\t' || line.back() == '\r'))
     line.remove_suffix(1);
   // Scratch lists reused from line to line (a million-face file would otherwise allocate per line).
+  // Process-wide: each thread's scratch, refilled for every line.
   thread_local std::vector<std::string_view> tokens;
   thread_local std::vector<std::string_view> parts;
   thread_local std::vector<Corner> corners;

@@ -188,6 +188,7 @@ void ResourceManager::ResetStatics() {
   m_ResLoadingAniTimer = 0.0f;
   m_ResLoadingAniActive = false;
   ResourceLoader::m_FrameLoadProgressCallBack = nullptr;
+  _instance = {};
 }
 
 // --- Configuration, materials, atlases -------------------------------------------------------------------
