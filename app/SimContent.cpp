@@ -37,6 +37,8 @@ using platform::engine::SceneObject;
 using Json = nlohmann::ordered_json;
 
 // The one SimContent alive, and its token (wrappers of an earlier instance check it and stay quiet).
+// Process-wide: set by its constructor and cleared by its destructor; tokens stay unique over the process, so
+// a relay an earlier one installed stays quiet.
 SimContent* g_live = nullptr;
 std::uint64_t g_liveToken = 0;
 std::uint64_t g_nextToken = 1;

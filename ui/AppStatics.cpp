@@ -2,7 +2,9 @@
 
 #include "foundation/FoundationStatics.h"
 #include "navigation/NavigationStatics.h"
+#include "platform/engine/EngineStatics.h"
 #include "platform/engine/MainThreadCheck.h"
+#include "platform/render/RenderStatics.h"
 #include "recognition/RecognitionStatics.h"
 #include "session/SessionStatics.h"
 #include "ui/UIStatics.h"
@@ -17,4 +19,6 @@ void AppStatics::ResetAll() {
   NavigationStatics::ResetAll();
   RecognitionStatics::ResetAll();
   UIStatics::ResetAll();
+  platform::render::RenderStatics::ResetAll();
+  platform::engine::EngineStatics::ResetAll();
 }

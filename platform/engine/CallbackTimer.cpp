@@ -5,6 +5,7 @@
 namespace platform::engine {
 
 namespace detail {
+// Process-wide: each thread's timer of the callback it runs, set and put back around the call.
 constinit thread_local CallbackTimer* callbackTimer = nullptr;
 }  // namespace detail
 

@@ -71,6 +71,7 @@ class Component : public EngineObject {
     DefaultImageHookRan() = true;
   }
   // Set by the default OnRenderImage on the calling thread; cleared by the caller before a hook.
+  // Process-wide: each thread's flag, cleared by the caller before each hook it asks about.
   static bool& DefaultImageHookRan() {
     thread_local bool ran = false;
     return ran;

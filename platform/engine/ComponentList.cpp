@@ -7,6 +7,7 @@
 namespace platform::engine {
 
 int ComponentList::NewKind() {
+  // Process-wide: kinds number the component types once for the process, as the types themselves are.
   static std::atomic<int> next{1};
   return next.fetch_add(1);
 }

@@ -14,6 +14,7 @@ EngineLog& Log() {
 }  // namespace
 
 ComponentRegistry& ComponentRegistry::Global() {
+  // Process-wide: the component types, registered once for the process by the code that defines them.
   static ComponentRegistry registry;
   return registry;
 }

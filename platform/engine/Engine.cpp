@@ -33,6 +33,7 @@
 namespace platform::engine {
 
 namespace {
+// Process-wide: the engine alive, set by its constructor and put back by its destructor.
 Engine* currentEngine = nullptr;
 constexpr double kTimeSlack = 1e-6;  // frame times are sums of 1/30 s steps
 

@@ -24,6 +24,7 @@ struct EngineLog::Entry {
 namespace {
 
 // Set while this thread is inside a subscriber call: the entry being called, and how deep.
+// Process-wide: each thread's place in a delivery, set and put back around each subscriber call.
 thread_local const void* tCurrentEntry = nullptr;
 thread_local int tDelivering = 0;
 
@@ -54,6 +55,7 @@ const char* ToString(LogType type) {
 }
 
 EngineLog& EngineLog::Global() {
+  // Process-wide: the log of code that runs without an engine; its subscribers come and go with their owners.
   static EngineLog instance;
   return instance;
 }

@@ -10,6 +10,7 @@
 namespace platform::engine {
 
 namespace detail {
+// Process-wide: each thread's recorder of handles, set and put back around the scope that records.
 constinit thread_local HandleRecorder* activeHandleRecorder = nullptr;
 
 std::shared_ptr<HandleToken> TokenOf(const EngineObject* object) {
@@ -18,8 +19,10 @@ std::shared_ptr<HandleToken> TokenOf(const EngineObject* object) {
 }  // namespace detail
 
 namespace {
+// Process-wide: instance ids name objects over the process, as the engine's do; a new run's objects get new
+// ones.
 std::atomic<int> nextInstanceId{1};
-}
+}  // namespace
 
 EngineObject::EngineObject()
     : token_(std::make_shared<HandleToken>()), instanceId_(nextInstanceId.fetch_add(1)) {

@@ -3,6 +3,7 @@
 namespace platform::engine {
 
 namespace detail {
+// Process-wide: each thread's innermost log context, pushed and popped by the contexts' scopes.
 constinit thread_local LogContext* innermostLogContext = nullptr;
 }  // namespace detail
 

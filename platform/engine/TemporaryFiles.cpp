@@ -28,6 +28,7 @@ std::string_view WriterOf(std::string_view name) {
 }  // namespace
 
 std::filesystem::path TemporaryFiles::NameFor(const std::filesystem::path& target) {
+  // Process-wide: the count keeps temporary names unique over the process.
   static std::atomic<unsigned> counter{0};
   std::filesystem::path temp = target;
   temp +=

@@ -143,6 +143,9 @@ class Transform : public Component {
     ++poseChanges_;
     ++layoutChanges_;
   }
+  // Process-wide: change counters that only grow (a reader compares them with what it saw last, so putting
+  // them back would hide a change), and the depth of the layout's own writes, raised and lowered by their
+  // scope.
   static inline std::uint64_t poseChanges_ = 0;  // main thread, as every transform
   static inline std::uint64_t layoutChanges_ = 0;
   static inline int layoutWriting_ = 0;

@@ -39,6 +39,8 @@ std::mutex& CurrentMutex() {
   static std::mutex m;
   return m;
 }
+// Process-wide: the clock the process reads local time from; whoever puts in another (a test, the main job's
+// scenario clock) puts the last one back.
 std::shared_ptr<WallClock>& CurrentSlot() {
   static std::shared_ptr<WallClock> clock = std::make_shared<RealWallClock>();
   return clock;

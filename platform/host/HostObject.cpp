@@ -8,6 +8,7 @@
 namespace platform::host {
 
 namespace {
+// Process-wide: object ids name host objects over the process; a new run's objects get new ones.
 std::atomic<std::uint64_t> g_nextObjectId{1};
 const std::string kClassClassName = "java.lang.Class";
 }  // namespace

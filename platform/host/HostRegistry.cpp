@@ -60,6 +60,8 @@ std::shared_ptr<HostClass> MakeReflectArray() {
 }  // namespace
 
 HostRegistry& HostRegistry::Instance() {
+  // Process-wide: the host's classes by name, as the host process has them; a host app registers its classes
+  // when it starts and takes them back when it stops.
   static HostRegistry registry;
   return registry;
 }

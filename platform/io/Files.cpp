@@ -35,6 +35,7 @@ std::string Reason(const std::string& what, const std::filesystem::path& path, i
 class BackgroundWriter {
  public:
   static BackgroundWriter& Instance() {
+    // Process-wide: the process's one writer thread; each write it takes is its caller's.
     static BackgroundWriter writer;
     return writer;
   }

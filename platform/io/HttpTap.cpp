@@ -7,6 +7,8 @@ namespace platform::io {
 namespace {
 
 std::mutex g_mutex;
+// Process-wide: the process's HTTP tap, which whoever installs it (the main job, around a visit) takes out
+// again, and request ids unique over the process.
 std::shared_ptr<HttpTap> g_tap;
 std::atomic<std::uint64_t> g_nextId{1};
 

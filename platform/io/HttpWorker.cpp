@@ -14,6 +14,8 @@ namespace platform::io {
 
 namespace {
 // Requests submitted and not decided yet, over every worker of the process.
+// Process-wide: requests in flight over every worker of the process; each request counts itself out when it
+// is decided.
 std::atomic<std::size_t> g_undecided{0};
 }  // namespace
 

@@ -103,6 +103,7 @@ std::optional<std::vector<std::uint8_t>> JpegCodec::EncodeNv21(const Nv21Frame& 
   }
   const std::uint8_t* luma = frame.y;
   int lumaStride = yStride;
+  // Process-wide: each thread's scratch, written whole before each use.
   thread_local std::vector<std::uint8_t> paddedLuma;
   if (lumaWidth != frame.width || lumaHeight != frame.height) {
     paddedLuma.resize(static_cast<std::size_t>(lumaWidth) * static_cast<std::size_t>(lumaHeight));
@@ -122,6 +123,7 @@ std::optional<std::vector<std::uint8_t>> JpegCodec::EncodeNv21(const Nv21Frame& 
   // The encoder takes planar chroma: split the V,U pairs into a U plane and a V plane (a quarter of the frame
   // each), with libyuv's vector split (a byte loop costs a millisecond on an HD frame). Only whole pairs of
   // the frame's own rows are read.
+  // Process-wide: each thread's scratch, written whole before each use.
   thread_local std::vector<std::uint8_t> chroma;
   const std::size_t planeSize =
       static_cast<std::size_t>(chromaWidth) * static_cast<std::size_t>(chromaHeight);
@@ -134,6 +136,7 @@ std::optional<std::vector<std::uint8_t>> JpegCodec::EncodeNv21(const Nv21Frame& 
   // The encoder writes into a buffer this thread keeps, of the worst-case size for the frame (only the
   // written part is ever touched): a buffer of its own each time would be a fresh mapping, faulted in page
   // by page, and then copied into the answer anyway.
+  // Process-wide: each thread's output buffer, written before it is read.
   thread_local KeptBuffer kept;
   const unsigned long worst = tjBufSize(frame.width, frame.height, TJSAMP_420);
   if (worst == static_cast<unsigned long>(-1)) return std::nullopt;

@@ -25,6 +25,7 @@ std::string QuotedParameter(const std::string& value) {
 }  // namespace
 
 std::string MultipartBody::RandomBoundary() {
+  // Process-wide: each thread's source of boundaries, which only need to differ from the body.
   thread_local std::mt19937_64 generator{std::random_device{}()};
   static constexpr char kDigits[] = "0123456789abcdef";
   std::string boundary = "vessa-";

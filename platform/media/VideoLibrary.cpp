@@ -17,6 +17,8 @@ struct Registry {
   std::map<std::string, std::variant<VideoClip, Unplayable>> entries;
 };
 
+// Process-wide: what the videos behind URLs are, registered by whoever serves them (the content stand-in,
+// tests): what a decoder would find in the files, not a run's state.
 Registry& TheRegistry() {
   static Registry registry;
   return registry;

@@ -16,6 +16,7 @@ struct Registry {
   std::map<std::string, std::unique_ptr<NativeLibrary>> libraries;
 };
 
+// Process-wide: the loaded libraries, which stay loaded for the process as on the phone.
 Registry& registry() {
   static Registry* instance = new Registry();  // never destroyed: symbols may be used during exit
   return *instance;

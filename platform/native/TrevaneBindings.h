@@ -17,6 +17,7 @@ class TrevaneBindings {
  public:
   // The process-wide bindings (inline: every engine call of the SDK goes through here).
   static const TrevaneBindings& Get() {
+    // Process-wide: the tracking engine's bindings, resolved once for the process.
     static const TrevaneBindings* bindings = new TrevaneBindings();  // kept for the whole process
     return *bindings;
   }

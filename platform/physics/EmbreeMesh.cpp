@@ -5,7 +5,7 @@
 namespace platform::physics {
 
 RTCDevice EmbreeMesh::Device() {
-  // One device for the process: it holds Embree's thread pool and settings.
+  // Process-wide: one device for the process, which holds Embree's thread pool and settings.
   static RTCDevice device = [] {
     RTCDevice d = rtcNewDevice("threads=1");
     if (!d) std::fprintf(stderr, "physics: Embree device could not be created\n");

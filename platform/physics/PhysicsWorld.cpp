@@ -211,6 +211,8 @@ struct PhysicsWorld::Impl {
 };
 
 PhysicsWorld& PhysicsWorld::Instance() {
+  // Process-wide: the physics world, as the engine's; colliders add and take out their bodies, and each
+  // engine attaches its own step.
   static PhysicsWorld world;
   return world;
 }

@@ -44,6 +44,7 @@ struct CacheEntry {
   std::weak_ptr<MeshData> data;
 };
 
+// Process-wide: built shapes kept by mesh and version; an entry whose mesh is gone or changed is built again.
 std::map<const platform::render::Mesh*, CacheEntry>& Cache() {
   static std::map<const platform::render::Mesh*, CacheEntry> cache;
   return cache;
@@ -61,6 +62,7 @@ struct PendingBuild {
   bool handedOver = false;  // main thread
 };
 
+// Process-wide: builds on workers, each handed over once or started again after its engine ends.
 std::map<const platform::render::Mesh*, std::shared_ptr<PendingBuild>>& Pending() {
   static std::map<const platform::render::Mesh*, std::shared_ptr<PendingBuild>> pending;
   return pending;

@@ -164,6 +164,7 @@ namespace {
 
 // Component types learned to have no image hook (their OnRenderImage is the engine's default), so that a
 // camera whose object holds only such components draws straight into its final target.
+// Process-wide: what is learned of a type holds for the process.
 std::unordered_map<std::type_index, bool>& HookFreeTypes() {
   static std::unordered_map<std::type_index, bool> types;
   return types;

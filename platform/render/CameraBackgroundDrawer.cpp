@@ -10,6 +10,7 @@
 namespace platform::render {
 namespace {
 
+// Process-wide: the drawers alive, each of which takes itself out when it goes.
 std::vector<CameraBackgroundDrawer*>& Drawers() {
   static auto* drawers = new std::vector<CameraBackgroundDrawer*>();  // never destroyed (static drawers)
   return *drawers;

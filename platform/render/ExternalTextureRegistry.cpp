@@ -5,6 +5,7 @@
 namespace platform::render {
 
 ExternalTextureRegistry& ExternalTextureRegistry::Instance() {
+  // Process-wide: textures by native id, as the GPU's of the process; the ids stay unique over it.
   static ExternalTextureRegistry registry;
   return registry;
 }
@@ -41,6 +42,7 @@ void ExternalTextureRegistry::Promise(std::int32_t id) {
 }
 
 namespace {
+// Process-wide: each thread's total wait; readers take differences.
 thread_local double t_promiseWaitSeconds = 0;
 }  // namespace
 

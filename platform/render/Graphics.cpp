@@ -3,6 +3,7 @@
 namespace platform::render {
 namespace {
 
+// Process-wide: a count of blits over the process; readers take differences.
 std::uint64_t& BlitCounter() {
   static std::uint64_t count = 0;
   return count;
@@ -11,6 +12,7 @@ std::uint64_t& BlitCounter() {
 }  // namespace
 
 RenderTexture& Graphics::screenBuffer() {
+  // Process-wide: the screen's own buffer, the display of the process, which cameras draw every frame.
   static const std::shared_ptr<RenderTexture> screen = [] {
     auto t = std::make_shared<RenderTexture>(1080, 1920, 24);
     t->name = "Screen";

@@ -94,6 +94,8 @@ class Mesh {
     ++version_;
     edits_.fetch_add(1, std::memory_order_relaxed);
   }
+  // Process-wide: grows only: a reader compares it with what it saw last, so putting it back would hide a
+  // change.
   static inline std::atomic<std::uint64_t> edits_{0};
 
   std::vector<Vector3> vertices_;

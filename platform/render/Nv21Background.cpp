@@ -68,6 +68,7 @@ struct Scratch {
   Groups groups;
 };
 
+// Process-wide: each thread's scratch, written before each use.
 Scratch& ThreadScratch() {
   thread_local Scratch scratch;
   return scratch;

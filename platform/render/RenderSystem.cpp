@@ -19,6 +19,7 @@ struct Attachment {
   std::weak_ptr<int> alive;
 };
 
+// Process-wide: one entry per engine, gone with its engine.
 std::vector<Attachment>& Attachments() {
   static std::vector<Attachment> attachments;
   return attachments;

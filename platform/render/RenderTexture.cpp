@@ -9,6 +9,8 @@ namespace platform::render {
 namespace detail {
 
 // Never destroyed: textures held by other statics are destroyed at exit after any function-local static.
+// Process-wide: the render textures alive by native id, as the GPU's of the process; each takes itself out
+// when it goes.
 std::unordered_map<std::int32_t, RenderTexture*>& LiveTextures() {
   static auto* live = new std::unordered_map<std::int32_t, RenderTexture*>();
   return *live;

@@ -6,6 +6,8 @@
 namespace platform::render {
 
 RenderTexturePool& RenderTexturePool::Instance() {
+  // Process-wide: the temporary textures of the process, as a GPU pool; a texture taken is given back and
+  // unused ones age out.
   static RenderTexturePool pool;
   return pool;
 }

@@ -34,6 +34,7 @@ struct TintPairs {
   std::array<bool, 2> identity{};
 };
 
+// Process-wide: a table that follows from its per-channel input alone, made again when the input changes.
 const TintPairs& TintPairsFor(const std::array<std::array<std::uint8_t, 256>, 4>& bytes) {
   static TintPairs pairs;
   if (!pairs.table[0].empty() && pairs.bytes == bytes) return pairs;
@@ -195,6 +196,7 @@ void TintPass(const ShaderPassArgs& args) {
 }  // namespace
 
 ShaderRegistry& ShaderRegistry::Instance() {
+  // Process-wide: the shaders the engine has for the process; RenderStatics clears a run's global properties.
   static ShaderRegistry registry;
   return registry;
 }

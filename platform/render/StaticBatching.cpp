@@ -4,6 +4,7 @@
 
 namespace platform::render {
 namespace {
+// Process-wide: a count of calls over the process; readers take differences.
 std::uint64_t& Calls() {
   static std::uint64_t calls = 0;
   return calls;

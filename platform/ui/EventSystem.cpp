@@ -18,6 +18,7 @@ using engine::Vector2;
 namespace {
 
 // Enabled event systems, the most recently enabled last.
+// Process-wide: the event systems enabled, each of which takes itself out when it is disabled.
 std::vector<EventSystem*>& Enabled() {
   static std::vector<EventSystem*> list;
   return list;

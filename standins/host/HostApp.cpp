@@ -12,6 +12,7 @@ using platform::host::HostArgs;
 using platform::host::HostRegistry;
 
 namespace {
+// Process-wide: one host app runs at a time in the process: Start sets it and Stop clears it.
 std::atomic<bool> g_appRunning{false};
 }  // namespace
 

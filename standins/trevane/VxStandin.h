@@ -34,7 +34,8 @@ int32_t VxStandin_LoadScenarioJson(const char* jsonText);
 // Message of the last failed control call on this thread ("" when none).
 const char* VxStandin_LastError(void);
 // Back to the built-in scenario; clears injections, records, scripted states, install progress and the caller
-// faults, and lets the addresses of released handles be used again.
+// faults, forgets the session of the last render event, and lets the addresses of released handles be used
+// again.
 void VxStandin_Reset(void);
 // Scenario seconds between produced frames; <= 0 restores 1 / frameRate.
 void VxStandin_SetStepSeconds(double seconds);

@@ -1,7 +1,7 @@
-// The owners of the class-wide state: every class of the system, the SDK and its samples with mutable statics
-// is reset member by member by its folder's owner, or says beside it why it is process-wide, found by reading
-// the sources (a new static cannot join by memory only); and the check itself at work on small trees, where
-// each way a static can escape its owner fails it.
+// The owners of the class-wide state: every class of the system, the SDK, its samples, the platform, the
+// stand-ins and the main job with mutable statics is reset member by member by its folder's owner, or says
+// beside it why it is process-wide, found by reading the sources (a new static cannot join by memory only);
+// and the check itself at work on small trees, where each way a static can escape its owner fails it.
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -23,7 +23,8 @@ const std::vector<ResetOwner> kOwners = {
      "ui/AppStatics.cpp",
      {},
      {"FoundationStatics::ResetAll", "SessionStatics::ResetAll", "WorldStatics::ResetAll",
-      "NavigationStatics::ResetAll", "RecognitionStatics::ResetAll", "UIStatics::ResetAll"}},
+      "NavigationStatics::ResetAll", "RecognitionStatics::ResetAll", "UIStatics::ResetAll",
+      "platform::render::RenderStatics::ResetAll", "platform::engine::EngineStatics::ResetAll"}},
     {"FoundationStatics::ResetAll", "foundation/FoundationStatics.cpp", {"foundation"}, {}},
     {"SessionStatics::ResetAll",
      "session/SessionStatics.cpp",
@@ -42,10 +43,23 @@ const std::vector<ResetOwner> kOwners = {
      "sdk/samples/scenes/SampleSceneStatics.cpp",
      {"sdk/samples/scenes"},
      {"Common::SampleStatics::ResetAll"}},
+    {"platform::engine::EngineStatics::ResetAll",
+     "platform/engine/EngineStatics.cpp",
+     {"platform/engine"},
+     {}},
+    {"platform::render::RenderStatics::ResetAll",
+     "platform/render/RenderStatics.cpp",
+     {"platform/render"},
+     {}},
+    // The tracking engine's stand-in is a library the app loads once: its control API puts a visit's state
+    // back for the next visit.
+    {"VxStandin_Reset", "standins/trevane/engine/ControlApi.cpp", {"standins/trevane"}, {}},
 };
 
 // Folders whose state no owner resets: each static there says why it is process-wide.
-const std::vector<std::string> kUnowned = {};
+const std::vector<std::string> kUnowned = {
+    "platform/io",     "platform/physics", "platform/ui",   "platform/media", "platform/host",
+    "platform/native", "standins/vision",  "standins/host", "standins/cloud", "app"};
 
 std::string Joined(const std::vector<std::string>& lines) {
   std::string text;
@@ -90,6 +104,13 @@ TEST(ClassStatics, TheScanFindsTheStateTheOwnersReset) {
            {"RedPackageService", "deviceIdRandom", false},
            {"Virelia::Trevane::TrevaneCoupling", "SceneSingleton", false},
            {"LODVPSPredetecionProvider", "lastCheck_", true},
+           {"platform::engine::Profiler", "enabled_", false},
+           {"platform::render::Texture", "next", true},
+           {"platform::render::Graphics", "screen", true},
+           {"platform::io::JpegCodec", "kept", true},
+           {"standin::trevane::EngineState", "state", true},
+           {"", "g_detector", true},
+           {"", "g_appRunning", true},
        }) {
     const ClassState* s = find(k.owner, k.member);
     if (k.owner[0] == '\0')
@@ -101,6 +122,8 @@ TEST(ClassStatics, TheScanFindsTheStateTheOwnersReset) {
   }
   EXPECT_FALSE(find("OrvaneARSDK::AsyncTask", "for_lock")) << "a mutex is no state to reset";
   EXPECT_FALSE(find("AndroidModelManager", "AndroidModelPath")) << "a const object is no state to reset";
+  for (const ClassState& s : states)
+    EXPECT_NE(s.member, "kDefaultScenario") << "a const pointer to const text is no state to reset";
 }
 
 // --- The check on small trees ------------------------------------------------------------------------------

@@ -8,6 +8,8 @@ std::mutex& BundleConverters::Mutex() {
 }
 
 std::unordered_map<std::type_index, BundleConverters::Erased>& BundleConverters::Table() {
+  // Process-wide: the converters of field types, registered once for the process by the code that defines
+  // them.
   static std::unordered_map<std::type_index, Erased> table;
   return table;
 }

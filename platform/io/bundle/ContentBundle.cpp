@@ -23,6 +23,7 @@ namespace {
 
 static_assert(std::endian::native == std::endian::little, "bundle blobs are read in the host's byte order");
 
+// Process-wide: each thread's bundle being loaded, set and put back around the load.
 thread_local ContentBundle* current = nullptr;
 
 // Why a manifest is refused; caught by LoadFromMemory.
@@ -149,6 +150,7 @@ void LogWarning(const std::string& text) {
   }
 }
 
+// Process-wide: serials tell bundles apart over the process.
 std::atomic<std::uint64_t> nextSerial{1};
 
 }  // namespace

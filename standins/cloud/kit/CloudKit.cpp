@@ -12,6 +12,7 @@ namespace standins::cloud::kit {
 namespace {
 
 // The kit whose handler runs on this thread (set around the handler call).
+// Process-wide: each server thread's kit, set and put back around the handler call.
 thread_local CloudKit* t_serving = nullptr;
 
 }  // namespace

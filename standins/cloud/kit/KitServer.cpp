@@ -14,6 +14,7 @@ namespace standins::cloud::kit {
 namespace {
 
 // The connection being served on this server thread (httplib calls the handler on the thread that reads).
+// Process-wide: each server thread's connection, set and put back around the handler call.
 thread_local KitSocketStream* current = nullptr;
 
 std::string_view Trim(std::string_view text) {

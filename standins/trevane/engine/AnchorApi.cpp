@@ -52,6 +52,7 @@ VxArAnchorList* ListArg(const VxArAnchorList* list, const VxArSession* session, 
 }
 
 // All live anchors, in creation order (guarded by g_mutex).
+// Process-wide: the anchors alive, each freed by its release or with its session.
 std::vector<VxArAnchor*>& Anchors() {
   static std::vector<VxArAnchor*> anchors;
   return anchors;

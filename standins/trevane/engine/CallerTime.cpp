@@ -8,6 +8,7 @@ struct ThreadTotal {
   int depth = 0;
 };
 
+// Process-wide: each thread's total of engine work; readers take differences.
 ThreadTotal& Total() {
   thread_local ThreadTotal total;
   return total;

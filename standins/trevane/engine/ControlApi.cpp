@@ -9,6 +9,7 @@
 #include "standins/trevane/engine/EngineState.h"
 #include "standins/trevane/engine/NdkObjects.h"
 #include "standins/trevane/engine/NotifyQueue.h"
+#include "standins/trevane/engine/PluginBridge.h"
 #include "standins/trevane/engine/VideoSource.h"
 
 #include <cstring>
@@ -17,6 +18,7 @@ using namespace standin::trevane;
 
 namespace {
 
+// Process-wide: each thread's last error, as errno is.
 thread_local std::string g_lastError;
 
 int32_t Fail(std::string message) {
@@ -74,6 +76,7 @@ void VxStandin_Reset(void) {
   EngineState::Get().ledger().ClearFaults();
   EngineState::Get().ledger().Purge();
   standin::trevane::video::Reset();
+  standin::trevane::plugin::Reset();
 }
 
 void VxStandin_SetStepSeconds(double seconds) {

@@ -7,6 +7,8 @@ namespace standin::trevane {
 using namespace platform::native;
 
 EngineState& EngineState::Get() {
+  // Process-wide: the engine's one state, as the library's own; VxStandin_Reset puts a visit's part of it
+  // back.
   static EngineState* state = new EngineState();  // lives until exit; threads may still reach it
   return *state;
 }

@@ -10,6 +10,7 @@ namespace {
 
 // Every live queue, to wake when the hold on delivery changes.
 std::mutex g_queuesMutex;
+// Process-wide: the queues alive, weakly held, each gone with its session.
 std::vector<std::weak_ptr<void>> g_queues;
 
 }  // namespace

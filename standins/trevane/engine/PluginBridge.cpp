@@ -76,4 +76,10 @@ void SupportedSemanticMode(const VxArSession* session, int32_t* outMode) {
   if (CheckSessionArg(session) && outMode != nullptr) *outMode = kSemanticModePlane;
 }
 
+void Reset() {
+  std::lock_guard lock(g_mutex);
+  g_issued.reset();
+  g_issuedHandle = nullptr;
+}
+
 }  // namespace standin::trevane::plugin

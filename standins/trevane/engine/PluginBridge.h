@@ -18,5 +18,7 @@ void WaitRendered();
 void FetchFrame(VxArFrame** outFrame, int32_t* outStatus);
 int32_t TextureId();
 void SupportedSemanticMode(const VxArSession* session, int32_t* outMode);
+// Forgets the session of the last render event (VxStandin_Reset: a new visit issues its own).
+void Reset();
 
 }  // namespace standin::trevane::plugin

@@ -100,6 +100,8 @@ struct World {
     return {&planes, &points, &images, &objects, &faces, &bodies, &hands, &recognisables};
   }
 };
+// Process-wide: the worlds of the sessions alive and the references handed out of them; a session's
+// destruction takes out its world and its references.
 std::map<const StandinSession*, World>& Worlds() {
   static std::map<const StandinSession*, World> worlds;
   return worlds;

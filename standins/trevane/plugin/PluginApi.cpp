@@ -10,6 +10,7 @@ void OnRenderEvent(int32_t eventId) {
 }
 
 // Stands for the JNI environment of the calling thread: only its being set matters to the engine.
+// Process-wide: its address stands for the JVM's environment, which is the process's; nothing writes it.
 int g_jniEnvironment = 0;
 
 }  // namespace

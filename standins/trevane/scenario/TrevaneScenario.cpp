@@ -173,7 +173,7 @@ Rigid SlamFrameInUtm(const Vec3& position, double yawDeg) {
   return {Quat::FromAxes(y.Cross(z), y, z), position};
 }
 
-const char* kDefaultScenario = R"({
+const char* const kDefaultScenario = R"({
   "engine": {
     "slamOrigin": {"position": [351200.4, 3456779.7, 5.5], "yawDeg": 15},
     "trajectory": [

@@ -55,10 +55,13 @@ struct Detector {
 };
 
 // A count forced by the control call (tests), kept across instances.
+// Process-wide: a test's control, released by the test that forces a count.
 bool g_forceCount = false;
 int32_t g_forcedCount = 0;
 
 std::mutex g_mutex;
+// Process-wide: the library's one detector, as the real library's: getModInstance makes it and
+// destroyModInstance ends it, as the app does around each use.
 Detector g_detector;
 
 int32_t Refuse(int32_t status, const std::string& what) {

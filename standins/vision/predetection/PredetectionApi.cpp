@@ -22,6 +22,7 @@ struct Detector {
 };
 
 std::mutex g_mutex;
+// Process-wide: the detectors alive, each made and released by its caller.
 std::set<Detector*> g_detectors;
 
 bool ReadableFile(const char* path) {

@@ -25,6 +25,7 @@ struct Model {
   std::array<uint8_t, kMaskBytes> personMask{};
   std::array<uint8_t, kMaskBytes> labelMask{};
 };
+// Process-wide: the library's one model, made and released by its caller as the real library's.
 Model g_model;
 
 bool ReadableFile(const std::string& path) {

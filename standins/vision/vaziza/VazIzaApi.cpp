@@ -32,6 +32,7 @@ struct Instance {
 };
 
 std::mutex g_mutex;
+// Process-wide: the instances alive, each made and released by its caller.
 std::set<Instance*> g_live;
 
 // IEEE binary16 of a value in [0, 65504]; the outputs are never negative.
