@@ -11,7 +11,6 @@
 #include <chrono>
 #include <cmath>
 #include <cstdint>
-#include <cstring>
 #include <span>
 #include <string>
 #include <thread>
@@ -30,11 +29,11 @@ using platform::media::AudioType;
 
 namespace {
 
+// The same pixels in the same format, compared as they are stored: a copy of each pixel as a colour would
+// cost far more than the decode it checks (the decoder keeps RGB as RGB24 and RGBA as RGBA32, and the PNG
+// writer writes the format it is given).
 bool SamePixels(const platform::render::Texture2D& a, const platform::render::Texture2D& b) {
-  const auto pa = a.GetPixels32();
-  const auto pb = b.GetPixels32();
-  return pa.size() == pb.size() &&
-         (pa.empty() || std::memcmp(pa.data(), pb.data(), pa.size() * sizeof pa[0]) == 0);
+  return a.pixels().format() == b.pixels().format() && a.pixels().bytes() == b.pixels().bytes();
 }
 
 }  // namespace
