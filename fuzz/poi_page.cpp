@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdint>
 #include <string>
+#include <unordered_map>
 
 #include "fuzz/support/FuzzCheck.h"
 #include "navigation/NavigationManager.h"
@@ -16,16 +17,17 @@ using platform::io::Json;
 
 namespace {
 
-// The page's first entry whose object id reads as `id`, or nullptr.
-const platform::io::ordered_json* FirstOfId(const platform::io::ordered_json& list, const std::string& id) {
+// The page's first entry of each object id (as its text reads): a later one of the same id is not read.
+std::unordered_map<std::string, const platform::io::ordered_json*> FirstOfEachId(
+    const platform::io::ordered_json& list) {
+  std::unordered_map<std::string, const platform::io::ordered_json*> first;
   for (const auto& poi : list) {
     if (!poi.is_object() || !poi.contains("otherAttrs")) continue;
     const auto& attributes = poi["otherAttrs"];
-    if (attributes.is_object() && attributes.contains("objectId") &&
-        Json::AsText(attributes["objectId"]) == id)
-      return &poi;
+    if (attributes.is_object() && attributes.contains("objectId"))
+      first.try_emplace(Json::AsText(attributes["objectId"]), &poi);
   }
-  return nullptr;
+  return first;
 }
 
 }  // namespace
@@ -44,11 +46,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const auto page = Json::TryParse(text);
   FUZZ_REQUIRE(page && page->is_object() && page->contains("poiList") && (*page)["poiList"].is_array(),
                "entries are read only from a page with a list");
-  const auto& list = (*page)["poiList"];
+  const auto first = FirstOfEachId((*page)["poiList"]);
   for (const auto& [id, info] : table) {
     FUZZ_REQUIRE(id == info.objectID, "an entry is keyed by its object id");
-    const auto* poi = FirstOfId(list, id);
-    FUZZ_REQUIRE(poi != nullptr, "an entry read is one of the page's");
+    const auto found = first.find(id);
+    FUZZ_REQUIRE(found != first.end(), "an entry read is one of the page's");
+    const auto* poi = found->second;
     FUZZ_REQUIRE(poi->contains("title") && Json::AsText((*poi)["title"]) == info.title,
                  "an entry read has the title of the page's first entry of its id");
     FUZZ_REQUIRE(std::isfinite(info.utmX) && std::isfinite(info.utmY) && std::isfinite(info.utmZ),
