@@ -14,14 +14,12 @@
 #include <unistd.h>
 
 #include <any>
-#include <chrono>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <optional>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "foundation/GlobalStatic.h"
@@ -129,12 +127,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       });
       FUZZ_REQUIRE(calls == 0, "a cached picture is handed over in a later frame, never in the call");
       // Frames until the hand-over: the decode on a worker, and a download again when the cached copy drops.
-      const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-      while (hub.IsloadingResource() && std::chrono::steady_clock::now() < deadline) {
-        app.engine().RunFrame();
-        std::this_thread::sleep_for(std::chrono::microseconds(200));
-      }
-      app.engine().RunFrame();
+      app.RunFramesWhile([&] { return hub.IsloadingResource(); }, 5);
       FUZZ_REQUIRE(!hub.IsloadingResource(), "the load of a cached picture ends");
       FUZZ_REQUIRE(calls == (served ? 1 : 0),
                    "a served picture is handed over exactly once, a refused one never");

@@ -8,12 +8,10 @@
 // pixels. Audio is recognised as the type its first bytes show, with a finite length, or not at all; the hub
 // hands it over (once) exactly when it is recognised and the address's extension names no other type, and
 // the file it hands over holds the answer's bytes.
-#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <span>
 #include <string>
-#include <thread>
 
 #include "fuzz/support/FuzzCheck.h"
 #include "fuzz/support/LoopbackServer.h"
@@ -79,12 +77,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     ++calls;
     stored = file;
   });
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-  while (hub.IsloadingResource() && std::chrono::steady_clock::now() < deadline) {
-    app.engine().RunFrame();
-    std::this_thread::sleep_for(std::chrono::microseconds(200));
-  }
-  app.engine().RunFrame();
+  app.RunFramesWhile([&] { return hub.IsloadingResource(); }, 5);
   FUZZ_REQUIRE(!hub.IsloadingResource(), "an audio download ends");
   FUZZ_REQUIRE(calls <= 1, "an audio load hands over at most once");
   const bool playable = header && (named == AudioType::UNKNOWN || named == header->type);

@@ -1,10 +1,12 @@
 #include "fuzz/support/FuzzCheck.h"
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <map>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <utility>
 
 #include "platform/engine/Engine.h"
@@ -58,6 +60,15 @@ FreshApp::FreshApp(bool withEngine) {
     engine_ = std::make_unique<platform::engine::Engine>(options);
   }
   AppStatics::ResetAll();
+}
+
+void FreshApp::RunFramesWhile(const std::function<bool()>& busy, double seconds) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+  while (busy() && std::chrono::steady_clock::now() < deadline) {
+    engine_->RunFrame();
+    std::this_thread::sleep_for(std::chrono::microseconds(200));
+  }
+  engine_->RunFrame();
 }
 
 FreshApp::~FreshApp() {

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -37,6 +38,9 @@ class FreshApp {
   FreshApp& operator=(const FreshApp&) = delete;
 
   platform::engine::Engine& engine() { return *engine_; }
+  // Runs frames while `busy()` holds, then one more. Answers and decodes come from other threads: at most
+  // `seconds` of real time, so a load that never ends shows as `busy()` still holding afterwards.
+  void RunFramesWhile(const std::function<bool()>& busy, double seconds);
 
  private:
   std::unique_ptr<platform::engine::Engine> engine_;
