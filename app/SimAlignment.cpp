@@ -3,6 +3,8 @@
 #include <cmath>
 #include <numbers>
 
+#include "world/ResourceManager.h"
+
 namespace vessa::app {
 
 namespace {
@@ -33,10 +35,19 @@ double SimAlignment::HeadingDifference(double a, double b) {
   return d > 180.0 ? 360.0 - d : d;
 }
 
+SimVec3 SimAlignment::SceneToUtm(const SimVec3& p, const std::array<double, 2>& offset) {
+  return {offset[0] - p[0], offset[1] - p[2], p[1]};
+}
+
+SimSiteOffset SimAlignment::SystemSiteOffset() {
+  const auto& o = ResourceManager::m_PositionOffset;
+  return {{static_cast<double>(o.offset.x), static_cast<double>(o.offset.y)}, o.active};
+}
+
 SimUtmCamera SimAlignment::FromScene(const SimVec3& p, const SimVec3& forward,
                                      const std::array<double, 2>& offset) {
   SimUtmCamera c;
-  c.position = {offset[0] - p[0], offset[1] - p[2], p[1]};
+  c.position = SceneToUtm(p, offset);
   c.headingDeg = Heading({-forward[0], -forward[2], forward[1]});
   return c;
 }

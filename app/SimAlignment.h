@@ -6,9 +6,11 @@
 //
 // Frames: UTM x east, y north, z height (metres); headings in degrees clockwise from north, of the optical
 // axis. Scene frame of a site with 2D offset o (UTM metres): scene (x, y, z) = (o.x - east, height,
-// o.y - north), the mirror the system draws the virtual world in.
+// o.y - north), the mirror the system draws the virtual world in. Every scene position the harness reports
+// in UTM (the camera, content, routes) comes back through SceneToUtm with the offset the system converts
+// with (SystemSiteOffset).
 //
-// Pure values; any thread.
+// Pure values, any thread; but SystemSiteOffset, which reads the system's state on the main thread.
 #pragma once
 
 #include <array>
@@ -20,6 +22,14 @@ namespace vessa::app {
 
 using SimVec3 = std::array<double, 3>;
 using SimQuat = std::array<double, 4>;  // x, y, z, w
+
+// The site offset the system converts between UTM and the scene with (UTM metres, widened from the single
+// precision it keeps), and whether the world manager's last check took it from a current site. The scene
+// keeps the offset it was drawn with while no site is current; before the first site it is (0, 0).
+struct SimSiteOffset {
+  std::array<double, 2> offset{};
+  bool current = false;
+};
 
 // A camera in UTM: position and the heading of its optical axis.
 struct SimUtmCamera {
@@ -48,6 +58,9 @@ struct SimErrorStats {
 
 class SimAlignment {
  public:
+  // A scene position in UTM (east, north, height): the inverse of the system's UTM-to-scene conversion.
+  static SimVec3 SceneToUtm(const SimVec3& scenePosition, const std::array<double, 2>& siteOffset);
+  static SimSiteOffset SystemSiteOffset();
   // The virtual-world camera: scene position and the scene direction of its forward axis.
   static SimUtmCamera FromScene(const SimVec3& scenePosition, const SimVec3& sceneForward,
                                 const std::array<double, 2>& siteOffset);

@@ -13,6 +13,8 @@
 
 #include <fmt/format.h>
 
+#include "app/SimAlignment.h"
+
 #include "foundation/StaticEventCall.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Input.h"
@@ -59,15 +61,16 @@ std::string ContentPath(const SceneObject* object) {
   return path;
 }
 
+// The site offset while the world manager's last check took it from a current site.
 std::optional<std::array<double, 2>> Offset() {
-  const auto& o = ResourceManager::m_PositionOffset;
-  if (!o.active) return std::nullopt;
-  return std::array<double, 2>{o.offset.x, o.offset.y};
+  const SimSiteOffset site = SimAlignment::SystemSiteOffset();
+  if (!site.current) return std::nullopt;
+  return site.offset;
 }
 
 std::array<double, 3> Utm(const SceneObject& object, const std::array<double, 2>& offset) {
   const auto p = object.transform().position();
-  return {offset[0] - p.x, offset[1] - p.z, p.y};
+  return SimAlignment::SceneToUtm({p.x, p.y, p.z}, offset);
 }
 
 // The ground covered by the meshes under `object`, from their bounds.
@@ -83,7 +86,8 @@ std::optional<std::array<double, 4>> Footprint(const SceneObject& object,
                                             b.center.y + ((corner & 2) ? b.extents.y : -b.extents.y),
                                             b.center.z + ((corner & 4) ? b.extents.z : -b.extents.z)};
       const auto p = filter->transform().TransformPoint(local);
-      const double e = offset[0] - p.x, n = offset[1] - p.z;
+      const SimVec3 utm = SimAlignment::SceneToUtm({p.x, p.y, p.z}, offset);
+      const double e = utm[0], n = utm[1];
       if (!box) box = std::array<double, 4>{e, n, e, n};
       (*box)[0] = std::min((*box)[0], e), (*box)[1] = std::min((*box)[1], n);
       (*box)[2] = std::max((*box)[2], e), (*box)[3] = std::max((*box)[3], n);

@@ -6,6 +6,7 @@
 
 #include <fmt/format.h>
 
+#include "app/SimAlignment.h"
 #include "navigation/NavigationManager.h"
 #include "platform/engine/EngineObject.h"
 #include "platform/engine/SceneObject.h"
@@ -279,9 +280,10 @@ void SimNavigation::ObserveManager(const SimMoment& now) {
     series_ = manager->m_Series;
     seen_ = true;
   }
-  const auto& offset = ResourceManager::m_PositionOffset.offset;
+  const std::array<double, 2> offset = SimAlignment::SystemSiteOffset().offset;
   auto utm = [&offset](const platform::engine::Vector3& p) {
-    return Point{static_cast<double>(offset.x) - p.x, static_cast<double>(offset.y) - p.z};
+    const SimVec3 u = SimAlignment::SceneToUtm({p.x, p.y, p.z}, offset);
+    return Point{u[0], u[1]};
   };
   const bool shown = manager->check_updating && manager->m_PosList && !manager->m_PosList->empty();
   if (shown) {

@@ -73,7 +73,6 @@
 #include "ui/TakePhoto.h"
 #include "ui/UIDebug.h"
 #include "ui/UILobby.h"
-#include "world/ResourceManager.h"
 
 namespace vessa::app {
 
@@ -773,8 +772,7 @@ void SimRunner::Measure(Visit& visit, bool tracking) {
     const auto& transform = camera->transform();
     const auto p = transform.position();
     const auto f = transform.forward();
-    const auto offset = ResourceManager::m_PositionOffset.offset;
-    seen = SimAlignment::FromScene({p.x, p.y, p.z}, {f.x, f.y, f.z}, {offset.x, offset.y});
+    seen = SimAlignment::FromScene({p.x, p.y, p.z}, {f.x, f.y, f.z}, SimAlignment::SystemSiteOffset().offset);
     visit.alignment.Add(SimAlignment::Compare(t, *seen, truthCamera));
   }
   if (t + 1e-9 >= visit.nextPathPoint) {

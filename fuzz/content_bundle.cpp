@@ -8,8 +8,11 @@
 //
 // What must hold: the bytes give a bundle or none, never an exception; a bundle's assets all convert or
 // answer nothing; and a bundle written again from what was read (the bundle writer) reads back to the same
-// assets: the format allows a round trip of everything it carries (but object trees whose asset is named
-// apart from their root, which the writer cannot name so).
+// assets: the format allows a round trip of everything it carries but object trees whose asset is named
+// apart from their root, which the writer cannot name so, and PNG textures whose body does not decode: the
+// reader reads a texture's header alone (the render layer decodes it when it is used), the writer decodes
+// it. Such a texture still holds what the reader promises: the bytes as written, PNG, and the size its
+// header gives.
 #include <cstdint>
 #include <cstring>
 #include <memory>
@@ -21,6 +24,7 @@
 #include "platform/engine/Engine.h"
 #include "platform/engine/EngineObject.h"
 #include "platform/engine/SceneObject.h"
+#include "platform/io/PngCodec.h"
 #include "platform/io/bundle/BundleFormat.h"
 #include "platform/io/bundle/ContentBundle.h"
 #include "platform/io/bundle/ContentBundleWriter.h"
@@ -60,34 +64,67 @@ std::vector<std::string> WritableObjects(const ContentBundle& bundle) {
   return names;
 }
 
-// Writes the bundle again from its decoded assets.
-std::vector<std::uint8_t> Rewrite(const ContentBundle& bundle) {
+// A bundle written again from its decoded assets, and the textures the writer refused.
+struct Rewritten {
+  std::vector<std::uint8_t> bytes;
+  std::vector<std::string> writtenTextures;
+  std::vector<std::string> refusedTextures;
+};
+
+Rewritten Rewrite(const ContentBundle& bundle) {
   platform::io::ContentBundleWriter writer(bundle.name());
   ContentBundle& b = const_cast<ContentBundle&>(bundle);
+  Rewritten out;
   for (const auto& name : WritableObjects(bundle))
     writer.AddObject(*b.LoadAsset<platform::io::BundleObjectNode>(name));
   for (const auto& name : bundle.AssetNames(BundleAssetType::Mesh))
     writer.AddMesh(*b.LoadAsset<platform::io::BundleMesh>(name));
   for (const auto& name : bundle.AssetNames(BundleAssetType::Material))
     writer.AddMaterial(*b.LoadAsset<platform::io::BundleMaterial>(name));
-  for (const auto& name : bundle.AssetNames(BundleAssetType::Texture))
-    writer.AddTexture(name, b.LoadAsset<platform::io::BundleTexture>(name)->bytes);
+  for (const auto& name : bundle.AssetNames(BundleAssetType::Texture)) {
+    try {
+      writer.AddTexture(name, b.LoadAsset<platform::io::BundleTexture>(name)->bytes);
+      out.writtenTextures.push_back(name);
+    } catch (const std::invalid_argument&) {
+      out.refusedTextures.push_back(name);
+    }
+  }
   for (const auto& name : bundle.AssetNames(BundleAssetType::Atlas))
     writer.AddAtlas(*b.LoadAsset<platform::io::BundleAtlas>(name));
   for (const auto& name : bundle.AssetNames(BundleAssetType::Bytes))
     writer.AddBytes(name, b.LoadAsset<platform::io::BundleBytes>(name)->bytes);
-  return writer.Build();
+  out.bytes = writer.Build();
+  return out;
 }
 
-void CheckSameAssets(ContentBundle& a, ContentBundle& b) {
+// What the reader promises of a texture the writer refused: a PNG whose body does not decode, read with
+// the bytes as written and the size its header chunk (signature, length, "IHDR", width, height) gives.
+void CheckRefusedTexture(const platform::io::BundleTexture& texture, const std::string& name) {
+  const auto& b = texture.bytes;
+  FUZZ_REQUIRE(texture.name == name, "a texture reads with its name");
+  FUZZ_REQUIRE(texture.format == platform::io::BundleTexture::Format::Png &&
+                   platform::io::PngCodec::LooksLikePng(b) && !platform::io::PngCodec::Decode(b, 4),
+               "the writer refuses only a PNG texture whose body does not decode");
+  auto big32 = [&](std::size_t at) {
+    return std::uint32_t(b[at]) << 24 | std::uint32_t(b[at + 1]) << 16 | std::uint32_t(b[at + 2]) << 8 |
+           std::uint32_t(b[at + 3]);
+  };
+  FUZZ_REQUIRE(b.size() >= 24 && std::memcmp(b.data() + 12, "IHDR", 4) == 0 &&
+                   static_cast<std::uint32_t>(texture.width) == big32(16) &&
+                   static_cast<std::uint32_t>(texture.height) == big32(20),
+               "a texture reads with the size its PNG header gives");
+}
+
+void CheckSameAssets(ContentBundle& a, ContentBundle& b, const std::vector<std::string>& textures) {
   FUZZ_REQUIRE(a.name() == b.name(), "the bundle name reads back");
   const BundleAssetType types[] = {BundleAssetType::Object,   BundleAssetType::Mesh,
                                    BundleAssetType::Material, BundleAssetType::Texture,
                                    BundleAssetType::Atlas,    BundleAssetType::Bytes};
   for (BundleAssetType type : types)
-    FUZZ_REQUIRE(
-        (type == BundleAssetType::Object ? WritableObjects(a) : a.AssetNames(type)) == b.AssetNames(type),
-        "every asset of each type reads back, in order");
+    FUZZ_REQUIRE((type == BundleAssetType::Object    ? WritableObjects(a)
+                  : type == BundleAssetType::Texture ? textures
+                                                     : a.AssetNames(type)) == b.AssetNames(type),
+                 "every asset of each type reads back, in order");
   for (const auto& name : WritableObjects(a))
     FUZZ_REQUIRE(a.LoadAsset<platform::io::BundleObjectNode>(name)->ToJson() ==
                      b.LoadAsset<platform::io::BundleObjectNode>(name)->ToJson(),
@@ -100,7 +137,7 @@ void CheckSameAssets(ContentBundle& a, ContentBundle& b) {
     FUZZ_REQUIRE(a.LoadAsset<platform::io::BundleMaterial>(name)->ToJson().dump() ==
                      b.LoadAsset<platform::io::BundleMaterial>(name)->ToJson().dump(),
                  "a material reads back");
-  for (const auto& name : a.AssetNames(BundleAssetType::Texture)) {
+  for (const auto& name : textures) {
     auto ta = a.LoadAsset<platform::io::BundleTexture>(name);
     auto tb = b.LoadAsset<platform::io::BundleTexture>(name);
     FUZZ_REQUIRE(ta->bytes == tb->bytes && ta->format == tb->format && ta->width == tb->width &&
@@ -158,16 +195,18 @@ void Use(std::span<const std::uint8_t> bytes, platform::engine::Engine& engine) 
   }
 
   // The round trip first, on the decoded data alone.
-  std::vector<std::uint8_t> again;
+  Rewritten again;
   try {
     again = Rewrite(*bundle);
   } catch (const std::exception& e) {
     FUZZ_REQUIRE(false, std::string("what the reader accepted the writer writes: ") + e.what());
   }
+  for (const auto& name : again.refusedTextures)
+    CheckRefusedTexture(*bundle->LoadAsset<platform::io::BundleTexture>(name), name);
   std::string whyAgain;
-  auto reread = ContentBundle::LoadFromMemory(again, &whyAgain);
+  auto reread = ContentBundle::LoadFromMemory(again.bytes, &whyAgain);
   FUZZ_REQUIRE(reread != nullptr, "a rewritten bundle reads back: " + whyAgain);
-  CheckSameAssets(*bundle, *reread);
+  CheckSameAssets(*bundle, *reread, again.writtenTextures);
 
   // Then as the system uses it.
   for (const auto& name : bundle->AssetNames(BundleAssetType::Mesh))

@@ -8,13 +8,10 @@
 // pixels. Audio is recognised as the type its first bytes show, with a finite length, or not at all; the hub
 // hands it over (once) exactly when it is recognised and the address's extension names no other type, and
 // the file it hands over holds the answer's bytes.
-#include <chrono>
 #include <cmath>
 #include <cstdint>
-#include <cstring>
 #include <span>
 #include <string>
-#include <thread>
 
 #include "fuzz/support/FuzzCheck.h"
 #include "fuzz/support/LoopbackServer.h"
@@ -30,11 +27,11 @@ using platform::media::AudioType;
 
 namespace {
 
+// The same pixels in the same format, compared as they are stored: a copy of each pixel as a colour would
+// cost far more than the decode it checks (the decoder keeps RGB as RGB24 and RGBA as RGBA32, and the PNG
+// writer writes the format it is given).
 bool SamePixels(const platform::render::Texture2D& a, const platform::render::Texture2D& b) {
-  const auto pa = a.GetPixels32();
-  const auto pb = b.GetPixels32();
-  return pa.size() == pb.size() &&
-         (pa.empty() || std::memcmp(pa.data(), pb.data(), pa.size() * sizeof pa[0]) == 0);
+  return a.pixels().format() == b.pixels().format() && a.pixels().bytes() == b.pixels().bytes();
 }
 
 }  // namespace
@@ -80,12 +77,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     ++calls;
     stored = file;
   });
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-  while (hub.IsloadingResource() && std::chrono::steady_clock::now() < deadline) {
-    app.engine().RunFrame();
-    std::this_thread::sleep_for(std::chrono::microseconds(200));
-  }
-  app.engine().RunFrame();
+  app.RunFramesWhile([&] { return hub.IsloadingResource(); }, 5);
   FUZZ_REQUIRE(!hub.IsloadingResource(), "an audio download ends");
   FUZZ_REQUIRE(calls <= 1, "an audio load hands over at most once");
   const bool playable = header && (named == AudioType::UNKNOWN || named == header->type);

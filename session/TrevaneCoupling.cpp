@@ -9,7 +9,6 @@
 #include <stdexcept>
 #include <string_view>
 
-#include "foundation/AndroidBridge.h"
 #include "foundation/PreferenceManager.h"
 #include "foundation/VireLog.h"
 #include "foundation/VxApiProvider.h"
@@ -414,27 +413,19 @@ void TrevaneCoupling::SetError10() {
 }
 
 void TrevaneCoupling::StartError1() {
-  if (VireSessionManager::fireError1) return;
-  AndroidBridge::fireErrors(1);
-  VireSessionManager::fireError1 = true;
+  VireSessionManager::RaiseHostError(VireSessionManager::HostError::One);
 }
 
 void TrevaneCoupling::StartError10() {
-  if (VireSessionManager::fireError10) return;
-  AndroidBridge::fireErrors(10);
-  VireSessionManager::fireError10 = true;
+  VireSessionManager::RaiseHostError(VireSessionManager::HostError::Ten);
 }
 
 void TrevaneCoupling::CloseError1() {
-  if (!VireSessionManager::fireError1) return;
-  AndroidBridge::fireErrors(11);
-  VireSessionManager::fireError1 = false;
+  VireSessionManager::CloseHostError(VireSessionManager::HostError::One);
 }
 
 void TrevaneCoupling::CloseError10() {
-  if (!VireSessionManager::fireError10) return;
-  AndroidBridge::fireErrors(15);
-  VireSessionManager::fireError10 = false;
+  VireSessionManager::CloseHostError(VireSessionManager::HostError::Ten);
 }
 
 void TrevaneCoupling::CheckAndroidErrorCode() {

@@ -42,6 +42,11 @@ SlamCameraIntrinsics FromSdk(const OrvaneARSDK::ARCameraIntrinsics& in) {
 
 }  // namespace
 
+SlamSessionStatus TrevaneDataProvider::CurrentStatus() {
+  TrevaneDataProvider* provider = Instance();
+  return provider ? provider->GetStatus() : SlamSessionStatus::None;
+}
+
 SlamSessionStatus TrevaneDataProvider::GetStatus() {
   const double t = static_cast<double>(ARFrame::GetTimestampNs());
   for (const auto& [stamp, status] : m_slamSessionStatusDic) {

@@ -63,6 +63,8 @@ class TrevaneDataProvider : public platform::engine::Component {
   // The SLAM status of the current frame (None, Tracking or LostTracking), the same for every caller within
   // one frame (memo by frame time stamp).
   SlamSessionStatus GetStatus();
+  // The scene's provider's status of the current frame; None while the scene holds no provider.
+  static SlamSessionStatus CurrentStatus();
   // The frame time stamp in nanoseconds; 0 when the AR session is neither running nor paused.
   std::int64_t GetTimestamp() const;
   // The raw SLAM camera pose of the current frame in the engine's scene frame (metres); identity while the

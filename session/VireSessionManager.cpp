@@ -64,11 +64,6 @@ using Virelia::Trevane::TrevaneDataProvider;
 
 namespace {
 
-SlamSessionStatus SlamStatus() {
-  TrevaneDataProvider* provider = TrevaneDataProvider::Instance();
-  return provider ? provider->GetStatus() : SlamSessionStatus::None;
-}
-
 float Now() {
   return static_cast<float>(Engine::Current().clock().time());
 }
@@ -324,7 +319,7 @@ bool VireSessionManager::IsReadyToDoPositioning() {
     return false;
   }
   const Virelia::VxApi::VxLbsEvent lbs = location->GetLbs();
-  const SlamSessionStatus slam = SlamStatus();
+  const SlamSessionStatus slam = TrevaneDataProvider::CurrentStatus();
 
   if (onFireError && slam == SlamSessionStatus::Tracking) {
     AndroidBridge::fireErrors(11);
@@ -364,7 +359,7 @@ void VireSessionManager::Notice(const std::string& text) {
 
 void VireSessionManager::checkSlamSessionStatus() {
   if (TrevaneDataProvider::Instance() == nullptr) return;
-  const SlamSessionStatus slam = SlamStatus();
+  const SlamSessionStatus slam = TrevaneDataProvider::CurrentStatus();
   if (slam == SlamSessionStatus::LostTracking) {
     if (_sessionStatus != VireSessionStatus::Tracking) return;
     _sessionStatus = VireSessionStatus::LostTracking;
@@ -400,28 +395,34 @@ void VireSessionManager::SetError10() {
   errorTime = Now();
 }
 
+void VireSessionManager::RaiseHostError(HostError error) {
+  bool& raised = error == HostError::One ? fireError1 : fireError10;
+  if (raised) return;
+  AndroidBridge::fireErrors(error == HostError::One ? 1 : 10);
+  raised = true;
+}
+
+void VireSessionManager::CloseHostError(HostError error) {
+  bool& raised = error == HostError::One ? fireError1 : fireError10;
+  if (!raised) return;
+  AndroidBridge::fireErrors(error == HostError::One ? 11 : 15);
+  raised = false;
+}
+
 void VireSessionManager::StartError1() {
-  if (fireError1) return;
-  AndroidBridge::fireErrors(1);
-  fireError1 = true;
+  RaiseHostError(HostError::One);
 }
 
 void VireSessionManager::StartError10() {
-  if (fireError10) return;
-  AndroidBridge::fireErrors(10);
-  fireError10 = true;
+  RaiseHostError(HostError::Ten);
 }
 
 void VireSessionManager::CloseError1() {
-  if (!fireError1) return;
-  AndroidBridge::fireErrors(11);
-  fireError1 = false;
+  CloseHostError(HostError::One);
 }
 
 void VireSessionManager::CloseError10() {
-  if (!fireError10) return;
-  AndroidBridge::fireErrors(15);
-  fireError10 = false;
+  CloseHostError(HostError::Ten);
 }
 
 void VireSessionManager::CheckAndroidErrorCode(float delay) {
@@ -585,7 +586,7 @@ std::shared_ptr<VireSessionManager::ARCameraImageData> VireSessionManager::Acqui
 
 bool VireSessionManager::CanAcquire(const ImageCache& cache, bool hd,
                                     std::shared_ptr<ARCameraImageData>& cached) const {
-  if (SlamStatus() != SlamSessionStatus::Tracking) {
+  if (TrevaneDataProvider::CurrentStatus() != SlamSessionStatus::Tracking) {
     VireLog::LogError(hd ? "VireSessionManager AcquireCameraHDImageBytes ARFrame.GetTrackingState() != "
                            "ARTrackable.TrackingState.TRACKING"
                          : "VireSessionManager AcquireCameraImageBytes ARFrame.GetTrackingState() != "
@@ -791,7 +792,7 @@ void VireSessionManager::EndWithoutRequest(RequestType type) {
 
 void VireSessionManager::MunualVpsRequest(RequestType type) {
   std::string error;
-  const SlamSessionStatus slam = SlamStatus();
+  const SlamSessionStatus slam = TrevaneDataProvider::CurrentStatus();
   const OrvaneARSDK::Pose pose = OrvaneARSDK::ARFrame::GetPose();
   if (!isServiceAvailable()) {
     error = kServiceNotAvailableText;

@@ -137,6 +137,11 @@ class VireSessionManager : public platform::engine::Component {
   void setSessionStatus(VireSessionStatus status) { _sessionStatus = status; }
 
   // --- Host error codes ---
+  // The host's errors 1 and 10, shared by every component that raises them: a raise sends the error once
+  // until it is closed, a close sends its close code (11 for 1, 15 for 10) once until it is raised again.
+  enum class HostError { One, Ten };
+  static void RaiseHostError(HostError error);
+  static void CloseHostError(HostError error);
   void SetError1();
   void SetError10();
   void StartError1();

@@ -370,9 +370,8 @@ void UIDebug::RefreshFrameLogs() {
   if (VireCameraCom* com = VireCameraCom::Instance()) angle = com->GetHandSetAngle();
   rfSb +=
       "HandsetAngle\n(X)" + number(angle[0]) + ", (Y)" + number(angle[1]) + ", (Z)" + number(angle[2]) + "\n";
-  auto* provider = Virelia::Trevane::TrevaneDataProvider::Instance();
   rfSb += "SLAM Status\t";
-  rfSb += ToString(provider ? provider->GetStatus() : SlamSessionStatus::None);
+  rfSb += ToString(Virelia::Trevane::TrevaneDataProvider::CurrentStatus());
   rfSb += "\n";
   rfSb += extra_framelogs;
   extra_framelogs.clear();

@@ -43,11 +43,6 @@ using Virelia::Trevane::TrevaneDataProvider;
 
 namespace {
 
-SlamSessionStatus CurrentSlamStatus() {
-  TrevaneDataProvider* provider = TrevaneDataProvider::Instance();
-  return provider ? provider->GetStatus() : SlamSessionStatus::None;
-}
-
 template <class T>
 T* ComponentAt(Transform& root, const char* path) {
   Transform* found = root.Find(path);
@@ -181,7 +176,7 @@ void UILobby::DealOnScan() {
   if (!m_ReadyToScan) {
     const VireSessionStatus session = manager ? manager->SessionStatus() : VireSessionStatus::None;
     VireLog::Log(std::string("UILobby DealOnScan false, session: ") + ToString(session) +
-                 " slamStatus: " + ToString(CurrentSlamStatus()));
+                 " slamStatus: " + ToString(TrevaneDataProvider::CurrentStatus()));
     return;
   }
   const QuorApi* quor = VireSessionManager::m_QuorApi;
@@ -293,7 +288,7 @@ void UILobby::Update() {
   // 1. The ready flag, while a session manager exists to say so.
   if (VireSessionManager* manager = VireSessionManager::Instance()) {
     const VireSessionStatus session = manager->SessionStatus();
-    m_ReadyToScan = CurrentSlamStatus() == SlamSessionStatus::Tracking &&
+    m_ReadyToScan = TrevaneDataProvider::CurrentStatus() == SlamSessionStatus::Tracking &&
                     (session == VireSessionStatus::Ready || session == VireSessionStatus::Tracking);
   }
   // 2. The destination layout follows the screen orientation.

@@ -238,8 +238,8 @@ float PanoramaControl::RollFor(ScreenOrientation orientation) {
 }
 
 void PanoramaControl::refreshPanorama(const OrvaneARSDK::Pose& pose) {
-  auto* provider = Virelia::Trevane::TrevaneDataProvider::Instance();
-  if (!provider || provider->GetStatus() != Virelia::Trevane::SlamSessionStatus::Tracking) return;
+  using Virelia::Trevane::TrevaneDataProvider;
+  if (TrevaneDataProvider::CurrentStatus() != Virelia::Trevane::SlamSessionStatus::Tracking) return;
   SceneObject* camera = m_Camera.get();
   if (!camera) return;
   camera->transform().SetRotation(pose.rotation);

@@ -18,6 +18,7 @@
 #include "platform/engine/Engine.h"
 #include "platform/engine/Screen.h"
 #include "session/VireConversion.h"
+#include "world/ResourceManager.h"
 
 namespace {
 
@@ -95,6 +96,41 @@ TEST(SimAlignment, TheVirtualCameraComesBackAsTheUtmPoseItWasPlacedAt) {
               1e-6)
         << "the ground truth's heading is that of its z axis, " << what;
   }
+}
+
+// Content, routes and the camera come back to UTM through the offset the system converts with, as the
+// scene holds them: with a site current, after the world manager's last check found none (the scene keeps
+// the offset it was drawn with), and before the first site (no offset: whole UTM coordinates).
+TEST(SimAlignment, ScenePositionsComeBackThroughTheOffsetTheSystemConvertsWith) {
+  struct Case {
+    const char* what;
+    bool current;
+    platform::engine::Vector2 offset;
+    double tolerance;  // metres: the scene holds single precision
+  };
+  const Case cases[] = {
+      {"a site current", true, {351200.0f, 3456780.0f}, 1e-3},
+      {"no site current after one", false, {351200.0f, 3456780.0f}, 1e-3},
+      {"before the first site", false, {0.0f, 0.0f}, 0.25},
+  };
+  const SimVec3 points[] = {{351212.5, 3456771.25, 5.5}, {351190.0, 3456800.0, -2.0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ResourceManager::m_PositionOffset = {c.current, c.offset};
+    const vessa::app::SimSiteOffset site = SimAlignment::SystemSiteOffset();
+    EXPECT_EQ(site.current, c.current);
+    for (const SimVec3& utm : points) {
+      const Vector3d placed =
+          Virelia::Utility::VireConversion::UtmToScene(Vector3d(utm[0], utm[1], utm[2]), c.offset);
+      const platform::engine::Vector3 scene(static_cast<float>(placed.x), static_cast<float>(placed.y),
+                                            static_cast<float>(placed.z));
+      const SimVec3 back = SimAlignment::SceneToUtm({scene.x, scene.y, scene.z}, site.offset);
+      for (int i = 0; i < 3; ++i)
+        EXPECT_NEAR(back[i], utm[i], c.tolerance)
+            << "a placed point comes back where it was placed, axis " << i;
+    }
+  }
+  ResourceManager::m_PositionOffset = {};
 }
 
 TEST(SimAlignment, HeadingsCompareTheShortWayRound) {

@@ -648,15 +648,17 @@ TEST_F(CloudServiceApiTest, ARequestDroppedOnAKeptAliveConnectionReachesTheServi
   }
 }
 
-// What the mask leaves of a line: every held signature, the one sent, and every value found after a
-// "signature" key, wherever each occurs in the line; overlapping ones go as one stretch.
+// What the mask leaves of a line: every held signature (of either service), the one sent, and every value
+// found after a "signature" key, wherever each occurs in the line, also inside a longer run of letters that
+// starts like another value; overlapping ones go as one stretch.
 TEST_F(CloudServiceApiTest, MaskCoversEveryKnownValueWhereverItOccurs) {
   struct Case {
     const char* name;
-    std::string held;
+    std::string held;  // the localisation service's signature
     std::string sent;
     std::string line;
     std::string masked;
+    std::string heldNavi = "";  // the navigation service's signature
   };
   const Case cases[] = {
       {"held signature twice", "Q1sig", "", "a Q1sig b Q1sig", "a ****** b ******"},
@@ -666,12 +668,18 @@ TEST_F(CloudServiceApiTest, MaskCoversEveryKnownValueWhereverItOccurs) {
       {"found after a key, then quoted elsewhere", "", "", R"({"signature":"F3x","retMsg":"bad F3x"})",
        R"({"signature":"******","retMsg":"bad ******"})"},
       {"a value that starts like another", "", "aab", "aaab aab", "a****** ******"},
+      {"held navigation signature", "", "", "retMsg N4sig, again N4sig.", "retMsg ******, again ******.",
+       "N4sig"},
+      {"a value inside the start of another", "bc", "abcd", "xabcx", "xa******x"},
+      {"navigation value inside the start of the sent one", "", "Q7nav9", "[Q7navX]", "[Q7******X]", "nav"},
   };
   for (const auto& c : cases) {
     CloudServiceApi::signatureQuor = c.held;
+    CloudServiceApi::signatureNavi = c.heldNavi;
     EXPECT_EQ(CloudServiceApi::RedactSignature(c.line, c.sent), c.masked) << c.name;
   }
   CloudServiceApi::signatureQuor.clear();
+  CloudServiceApi::signatureNavi.clear();
 
   // Many different values found in one answer, each also named further on: none of them survives.
   std::string line = "{";

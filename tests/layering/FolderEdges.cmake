@@ -9,11 +9,17 @@
 #
 # An include is resolved as the compiler resolves it: "..." in the including file's own folder first, then
 # in the source root (the one include directory of every target); <...> in the source root only; `.` and
-# `..` segments normalised; comments and line splices read as the preprocessor reads them; every C and C++
-# file ending. An include that names no file of the tree is an outside library's header. A folder is
-# platform/<layer>, standins/<kind>, sdk/samples/scenes, sdk/samples, sdk, or a top folder; a C++ file in a
-# folder the check does not know is refused. Adding an edge is a reviewed change: it is added to
-# VESSA_ALLOWED_EDGES below with its reason, and the rules under it cannot be listed away.
+# `..` segments and links followed as the file system follows them, so that a linked folder or file counts
+# as the folder it stands for; comments, line splices, the `%:` spelling of `#` and a byte-order mark read
+# as the preprocessor reads them; every C and C++ file ending, and any file an include names whatever its
+# ending (a `.def` fragment). A header the build makes is checked as its template: a template a CMake file
+# configures (and any `<name>.<C++ ending>.in`) is read as a C++ file of its folder, and an include of what
+# it makes stands for an include of the template. A header the build forces into a target (a precompiled
+# header, `-include`) is included by no file the check could read the edge from: it is refused. An include
+# that names no file of the tree is an outside library's header. A folder is platform/<layer>,
+# standins/<kind>, sdk/samples/scenes, sdk/samples, sdk, or a top folder; a C++ file in a folder the check
+# does not know is refused. Adding an edge is a reviewed change: it is added to VESSA_ALLOWED_EDGES below
+# with its reason, and the rules under it cannot be listed away.
 cmake_minimum_required(VERSION 3.25)
 
 set(VESSA_SYSTEM_FOLDERS foundation session world navigation recognition ui)
@@ -163,7 +169,7 @@ if(DEFINED REACH_UP)
 endif()
 
 # Every ending the compiler takes for C or C++ source or for a header or an included fragment.
-set(VESSA_CXX_EXTENSIONS h hh hpp hxx h++ H inl ipp tpp tcc txx inc c cc cpp cxx c++ C cppm ixx)
+set(VESSA_CXX_EXTENSIONS h hh hpp hxx h++ H inl ipp tpp tcc txx inc def c cc cpp cxx c++ C cppm ixx)
 
 # The folder of a repository-relative path: platform/<layer>, standins/<kind>, sdk/samples/scenes,
 # sdk/samples, sdk, or the top folder. A file directly under platform/ or standins/ has the folder "platform"
@@ -251,12 +257,13 @@ function(vessa_source_files root out)
       endif()
       set(globs)
       foreach(ext IN LISTS VESSA_CXX_EXTENSIONS)
-        list(APPEND globs "${root}/${entry}/*.${ext}")
+        list(APPEND globs "${root}/${entry}/*.${ext}" "${root}/${entry}/*.${ext}.in")
       endforeach()
       file(GLOB_RECURSE found LIST_DIRECTORIES false RELATIVE "${root}" ${globs})
       list(APPEND files ${found})
     else()
-      cmake_path(GET entry EXTENSION LAST_ONLY ext)
+      string(REGEX REPLACE "\\.in$" "" made "${entry}")
+      cmake_path(GET made EXTENSION LAST_ONLY ext)
       string(REGEX REPLACE "^\\." "" ext "${ext}")
       if(ext IN_LIST VESSA_CXX_EXTENSIONS)
         list(APPEND files "${entry}")
@@ -268,17 +275,23 @@ function(vessa_source_files root out)
   set(${out} "${files}" PARENT_SCOPE)
 endfunction()
 
-# The include directives of a file as the preprocessor sees them, one "<kind>|<rest of the line>" a
-# directive, with line splices joined. The file is read twice, as written and with its block comments
-# replaced by a space as the preprocessor does, so that neither a comment between the parts of a directive
-# nor a comment marker inside a string hides an include. A directive inside a comment or a string is
-# reported too: the check errs on the side of refusing.
+# The include directives of a file as the preprocessor sees them, one "<introducer><kind>|<rest of the
+# line>" a directive (the introducer `#` or its `%:` spelling), with line splices joined and a byte-order
+# mark at the start passed over. The file is read twice, as written and with its block comments replaced by
+# a space as the preprocessor does, so that neither a comment between the parts of a directive nor a comment
+# marker inside a string hides an include. A directive inside a comment or a string is reported too: the
+# check errs on the side of refusing.
 function(vessa_include_directives path out)
-  file(READ "${path}" text)
+  file(READ "${path}" head LIMIT 3 HEX)
+  if(head STREQUAL "efbbbf")
+    file(READ "${path}" text OFFSET 3)
+  else()
+    file(READ "${path}" text)
+  endif()
   string(REPLACE "\r" "" text "${text}")
   string(REPLACE "\\\n" "" text "${text}")
-  set(directive_re "(^|\n)[ \t]*#[ \t]*(include_next|include|import)[^\n]*")
-  set(path_re "^\n?[ \t]*#[ \t]*(include_next|include|import)[ \t]*(\"[^\"]*\"|<[^>]*>)")
+  set(directive_re "(^|\n)[ \t]*(#|%:)[ \t]*(include_next|include|import)[^\n]*")
+  set(path_re "^\n?[ \t]*(#|%:)[ \t]*(include_next|include|import)[ \t]*(\"[^\"]*\"|<[^>]*>)")
   # As written: the directives whose path stands right after them (a comment marker inside a string before
   # them cannot hide these).
   string(REGEX MATCHALL "${directive_re}" as_written "${text}")
@@ -294,9 +307,9 @@ function(vessa_include_directives path out)
   list(APPEND found ${as_read})
   set(directives)
   foreach(directive IN LISTS found)
-    if(directive MATCHES "^\n?[ \t]*#[ \t]*(include_next|include|import)[ \t]*(.*)$")
-      set(kind "${CMAKE_MATCH_1}")
-      string(REGEX REPLACE "[ \t]+$" "" rest "${CMAKE_MATCH_2}")
+    if(directive MATCHES "^\n?[ \t]*(#|%:)[ \t]*(include_next|include|import)[ \t]*(.*)$")
+      set(kind "${CMAKE_MATCH_1}${CMAKE_MATCH_2}")
+      string(REGEX REPLACE "[ \t]+$" "" rest "${CMAKE_MATCH_3}")
       list(APPEND directives "${kind}|${rest}")
     endif()
   endforeach()
@@ -304,46 +317,279 @@ function(vessa_include_directives path out)
   set(${out} "${directives}" PARENT_SCOPE)
 endfunction()
 
-# The repository-relative path an include names, found as the compiler finds it: for "..." the including
-# file's folder first, then the source root; for <...> the source root only; `.` and `..` segments
-# normalised. "" for a file outside the tree (an outside library's header); "../..." when the path leaves
-# the tree and names a file there.
-function(vessa_resolve_include root file quote path out)
-  set(found "")
-  set(candidates)
-  if(IS_ABSOLUTE "${path}")
-    file(RELATIVE_PATH relative "${root}" "${path}")
-    list(APPEND candidates "${relative}")
-  else()
-    if(quote STREQUAL "\"")
-      get_filename_component(dir "${file}" DIRECTORY)
-      if(dir STREQUAL "")
-        list(APPEND candidates "${path}")
-      else()
-        list(APPEND candidates "${dir}/${path}")
+# `rel` followed from the folder `start` (a real path) as the file system follows it: each link is read
+# where it stands, so that a `..` after a linked folder leaves the folder the link stands for.
+function(vessa_physical_path start rel out)
+  set(current "${start}")
+  if(IS_ABSOLUTE "${rel}")
+    set(current "")
+  endif()
+  string(REPLACE "/" ";" segments "${rel}")
+  foreach(segment IN LISTS segments)
+    if(segment STREQUAL "" OR segment STREQUAL ".")
+      continue()
+    elseif(segment STREQUAL "..")
+      get_filename_component(current "${current}" DIRECTORY)
+    else()
+      set(current "${current}/${segment}")
+      if(IS_SYMLINK "${current}")
+        file(REAL_PATH "${current}" current)
       endif()
     endif()
-    list(APPEND candidates "${path}")
-  endif()
-  foreach(candidate IN LISTS candidates)
-    cmake_path(SET normal NORMALIZE "${candidate}")
-    if(EXISTS "${root}/${normal}" AND NOT IS_DIRECTORY "${root}/${normal}")
-      set(found "${normal}")
+  endforeach()
+  set(${out} "${current}" PARENT_SCOPE)
+endfunction()
+
+# The path (relative to `real_root`) of the real file `path` names from the first of the folders `bases` (a
+# list of real paths) that has it, or "".
+function(vessa_first_file bases path real_root out)
+  set(found "")
+  foreach(base IN LISTS bases)
+    vessa_physical_path("${base}" "${path}" candidate)
+    if(EXISTS "${candidate}" AND NOT IS_DIRECTORY "${candidate}")
+      file(REAL_PATH "${candidate}" real)
+      file(RELATIVE_PATH found "${real_root}" "${real}")
       break()
     endif()
   endforeach()
   set(${out} "${found}" PARENT_SCOPE)
 endfunction()
 
+# The repository-relative path of the real file an include names, found as the compiler finds it: for "..."
+# the including file's folder first, then the source root; for <...> the source root only; links and `..`
+# followed as the file system follows them. A header the build makes (VESSA_GENERATED, "<made>|<template>"
+# entries, or a `<name>.in` beside where it would stand) is its template. "" for a file outside the tree
+# (an outside library's header); "../..." when the path leaves the tree and names a file there.
+function(vessa_resolve_include root file quote path out)
+  if(DEFINED VESSA_REAL_ROOT)
+    set(real_root "${VESSA_REAL_ROOT}")
+  else()
+    file(REAL_PATH "${root}" real_root)
+  endif()
+  set(found "")
+  set(bases)
+  if(quote STREQUAL "\"" AND NOT IS_ABSOLUTE "${path}")
+    get_filename_component(dir "${file}" DIRECTORY)
+    vessa_physical_path("${real_root}" "${dir}" real_dir)
+    list(APPEND bases "${real_dir}")
+  endif()
+  list(APPEND bases "${real_root}")
+  vessa_first_file("${bases}" "${path}" "${real_root}" found)
+  if(found STREQUAL "" AND NOT IS_ABSOLUTE "${path}")
+    # What the build makes stands in the build tree, whose root is an include directory like the source
+    # root: named from the root.
+    cmake_path(SET made NORMALIZE "${path}")
+    foreach(entry IN LISTS VESSA_GENERATED)
+      string(REGEX MATCH "^([^|]*)\\|(.*)$" _ "${entry}")
+      if(made STREQUAL CMAKE_MATCH_1)
+        set(found "${CMAKE_MATCH_2}")
+        break()
+      endif()
+    endforeach()
+    if(found STREQUAL "")
+      vessa_first_file("${bases}" "${path}.in" "${real_root}" found)
+    endif()
+  endif()
+  set(${out} "${found}" PARENT_SCOPE)
+endfunction()
+
+# The CMake files under root that the build reads (CMakeLists.txt, *.cmake, the presets), repository-relative
+# and sorted, with the same folders passed over as for the C++ files. This script is run on its own, never
+# read by the build, and its self-test spells the calls it looks for.
+function(vessa_build_files root out)
+  set(globs "${root}/CMakeLists.txt" "${root}/*.cmake" "${root}/CMakePresets.json" "${root}/CMakeUserPresets.json")
+  file(GLOB entries LIST_DIRECTORIES true RELATIVE "${root}" "${root}/*")
+  foreach(entry IN LISTS entries)
+    if(entry MATCHES "^\\." OR NOT IS_DIRECTORY "${root}/${entry}")
+      continue()
+    endif()
+    file(GLOB caches "${root}/${entry}/CMakeCache.txt" "${root}/${entry}/*/CMakeCache.txt")
+    if(NOT caches)
+      list(APPEND globs "${root}/${entry}/CMakeLists.txt" "${root}/${entry}/*.cmake")
+    endif()
+  endforeach()
+  set(files)
+  foreach(glob IN LISTS globs)
+    if(glob MATCHES "^${root}/[^/]+/")
+      file(GLOB_RECURSE found LIST_DIRECTORIES false RELATIVE "${root}" "${glob}")
+    else()
+      file(GLOB found LIST_DIRECTORIES false RELATIVE "${root}" "${glob}")
+    endif()
+    list(APPEND files ${found})
+  endforeach()
+  file(REAL_PATH "${CMAKE_CURRENT_LIST_FILE}" self)
+  set(kept)
+  foreach(build_file IN LISTS files)
+    file(REAL_PATH "${root}/${build_file}" real)
+    if(NOT real STREQUAL self)
+      list(APPEND kept "${build_file}")
+    endif()
+  endforeach()
+  list(REMOVE_DUPLICATES kept)
+  list(SORT kept)
+  set(${out} "${kept}" PARENT_SCOPE)
+endfunction()
+
+# A path as a CMake file in `folder` (repository-relative) names it, repository-relative: the source and
+# build folders of the project and of the file expanded, a relative path taken from the file's folder.
+# "" when a variable the check cannot know stands in it.
+function(vessa_build_path folder path out)
+  set(here "${folder}")
+  if(here STREQUAL "(source root)")
+    set(here "")
+  endif()
+  foreach(var IN ITEMS CMAKE_CURRENT_SOURCE_DIR CMAKE_CURRENT_LIST_DIR CMAKE_CURRENT_BINARY_DIR)
+    string(REPLACE "\${${var}}" "/${here}" path "${path}")
+  endforeach()
+  foreach(var IN ITEMS PROJECT_SOURCE_DIR CMAKE_SOURCE_DIR PROJECT_BINARY_DIR CMAKE_BINARY_DIR)
+    string(REPLACE "\${${var}}" "/" path "${path}")
+  endforeach()
+  if(path MATCHES "\\$")
+    set(${out} "" PARENT_SCOPE)
+    return()
+  endif()
+  if(path MATCHES "^/")
+    set(path "${path}")
+  elseif(here STREQUAL "")
+    set(path "/${path}")
+  else()
+    set(path "/${here}/${path}")
+  endif()
+  cmake_path(SET path NORMALIZE "${path}")
+  string(REGEX REPLACE "^/+" "" path "${path}")
+  set(${out} "${path}" PARENT_SCOPE)
+endfunction()
+
+# The words of the arguments of `call`, a call of `command` (split at white space; quotes stay in the words).
+function(vessa_call_words call command out)
+  string(REGEX REPLACE "^${command}[ \t]*\\(|\\)$" "" args "${call}")
+  string(REGEX REPLACE "[ \t\n]+" ";" args "${args}")
+  list(FILTER args EXCLUDE REGEX "^$")
+  set(${out} "${args}" PARENT_SCOPE)
+endfunction()
+
+# What the build files make and force: sets VESSA_GENERATED ("<made>|<template>" for each configured
+# template, the made file named from the build root), VESSA_TEMPLATES (the templates, to be read as C++
+# files) and VESSA_BUILD_REFUSED (lines for the report) in the caller. A header forced into a target, as a
+# precompiled header or with -include or -imacros, reaches every file of the target without an include
+# the check could read: one of the tree is refused wherever it is named.
+function(vessa_build_generation root)
+  vessa_build_files("${root}" build_files)
+  set(generated)
+  set(templates)
+  set(refused)
+  foreach(build_file IN LISTS build_files)
+    file(READ "${root}/${build_file}" text)
+    string(REGEX REPLACE "(^|\n)[ \t]*#[^\n]*" "\\1" text "${text}")  # whole-line comments
+    get_filename_component(dir "${build_file}" DIRECTORY)
+    set(folder "${dir}")
+    if(folder STREQUAL "")
+      set(folder "(source root)")
+    endif()
+    # configure_file(<template> <made> ...)
+    string(REGEX MATCHALL "configure_file[ \t]*\\([^)]*\\)" calls "${text}")
+    foreach(call IN LISTS calls)
+      vessa_call_words("${call}" configure_file args)
+      list(LENGTH args n)
+      if(n LESS 2)
+        continue()
+      endif()
+      list(GET args 0 template)
+      list(GET args 1 made)
+      string(REPLACE "\"" "" template "${template}")
+      string(REPLACE "\"" "" made "${made}")
+      vessa_build_path("${folder}" "${template}" template_path)
+      vessa_build_path("${folder}" "${made}" made_path)
+      if(template_path STREQUAL "" OR made_path STREQUAL "")
+        list(APPEND refused "  ${build_file}: ${call}: a configured file whose place the check cannot read")
+        continue()
+      endif()
+      list(APPEND generated "${made_path}|${template_path}")
+      list(APPEND templates "${template_path}")
+    endforeach()
+    # target_precompile_headers(<target> PRIVATE|PUBLIC|INTERFACE <header>...); REUSE_FROM names no header.
+    string(REGEX MATCHALL "target_precompile_headers[ \t]*\\([^)]*\\)" calls "${text}")
+    foreach(call IN LISTS calls)
+      vessa_call_words("${call}" target_precompile_headers args)
+      list(FILTER args EXCLUDE REGEX "^(PRIVATE|PUBLIC|INTERFACE)$")
+      if("REUSE_FROM" IN_LIST args)
+        continue()
+      endif()
+      list(REMOVE_AT args 0)
+      foreach(header IN LISTS args)
+        # <...>, [["..."]] and \"...\" are found through the include directories, others from the file's folder.
+        set(target "")
+        if(header MATCHES "^<(.*)>$")
+          set(named "${CMAKE_MATCH_1}")
+        elseif(header MATCHES "^\\[\\[\"(.*)\"\\]\\]$")
+          set(named "${CMAKE_MATCH_1}")
+        elseif(header MATCHES "^\\\\\"(.*)\\\\\"$")
+          set(named "${CMAKE_MATCH_1}")
+        else()
+          string(REPLACE "\"" "" header "${header}")
+          vessa_build_path("${folder}" "${header}" named)
+        endif()
+        if(NOT named STREQUAL "")
+          vessa_resolve_include("${root}" "${build_file}" "<" "${named}" target)
+        endif()
+        if(named STREQUAL "" OR NOT target STREQUAL "")
+          list(APPEND refused "  ${build_file}: precompiled header ${header} (${target}): a header forced into a target is included by no file the check reads: include it in the files that use it")
+        endif()
+      endforeach()
+    endforeach()
+    # -include <header>, -imacros <header>, also as --include=<header>, in any flags the build files set.
+    string(REGEX MATCHALL "(^|[ \t\n\"'(;=])--?(include|imacros)([ \t]+|=)?[^ \t\n\"')]+" flags "${text}")
+    foreach(flag IN LISTS flags)
+      string(REGEX REPLACE "^[ \t\n\"'(;=]" "" flag "${flag}")
+      if(NOT flag MATCHES "^--?(include|imacros)([ \t]+|=)?(.+)$")
+        continue()
+      endif()
+      set(header "${CMAKE_MATCH_3}")
+      if(header MATCHES "^-")
+        continue()  # another option (-include-pch reads a compiled header of the compiler's own)
+      endif()
+      vessa_build_path("${folder}" "${header}" named)
+      set(target "")
+      if(NOT named STREQUAL "")
+        vessa_resolve_include("${root}" "${build_file}" "<" "${named}" target)
+        if(target STREQUAL "")
+          vessa_resolve_include("${root}" "${build_file}" "<" "${header}" target)
+        endif()
+      endif()
+      if(named STREQUAL "" OR NOT target STREQUAL "")
+        list(APPEND refused "  ${build_file}: ${flag} (${target}): a header forced into a target is included by no file the check reads: include it in the files that use it")
+      endif()
+    endforeach()
+  endforeach()
+  set(VESSA_GENERATED "${generated}" PARENT_SCOPE)
+  set(VESSA_TEMPLATES "${templates}" PARENT_SCOPE)
+  set(VESSA_BUILD_REFUSED "${refused}" PARENT_SCOPE)
+endfunction()
+
 # Checks every C++ file under root; fails with one line per refused include (or file) and the allowed
 # lists, or when an allowed edge is used by no file. With LIST_EDGES, prints each edge and its files.
 function(vessa_check_folder_edges root)
+  file(REAL_PATH "${root}" VESSA_REAL_ROOT)
   vessa_source_files("${root}" files)
-  set(refused)
+  vessa_build_generation("${root}")
+  foreach(template IN LISTS VESSA_TEMPLATES)
+    if(EXISTS "${root}/${template}" AND NOT template IN_LIST files)
+      list(APPEND files "${template}")
+    endif()
+  endforeach()
+  set(refused ${VESSA_BUILD_REFUSED})
   set(used_edges)
   set(used_reach)
   set(checked 0)
+  # The files grow while they are read: a file an include names is read too, whatever its ending.
   foreach(file IN LISTS files)
+    set("vessa_listed ${file}" TRUE)
+  endforeach()
+  set(next 0)
+  list(LENGTH files count)
+  while(next LESS count)
+    list(GET files ${next} file)
+    math(EXPR next "${next} + 1")
     vessa_folder_of("${file}" from)
     string(REGEX MATCH "^[^/]+" from_top "${from}")
     math(EXPR checked "${checked} + 1")
@@ -363,7 +609,7 @@ function(vessa_check_folder_edges root)
         set(quote "<")
         set(close ">")
       else()
-        list(APPEND refused "  ${file}: #${kind} ${rest}: a computed include cannot be checked, spell the path")
+        list(APPEND refused "  ${file}: ${kind} ${rest}: a computed include cannot be checked, spell the path")
         continue()
       endif()
       set(include "${CMAKE_MATCH_1}")
@@ -371,13 +617,18 @@ function(vessa_check_folder_edges root)
       if(target STREQUAL "")
         continue()  # an outside library's header
       endif()
-      set(shown "  ${file}: #${kind} ${quote}${include}${close}")
+      set(shown "  ${file}: ${kind} ${quote}${include}${close}")
       if(NOT target STREQUAL include)
         string(APPEND shown " (${target})")
       endif()
       if(target MATCHES "^\\.\\./")
         list(APPEND refused "${shown}: leaves the source tree")
         continue()
+      endif()
+      if(NOT DEFINED "vessa_listed ${target}")
+        set("vessa_listed ${target}" TRUE)
+        list(APPEND files "${target}")
+        math(EXPR count "${count} + 1")
       endif()
       vessa_folder_of("${target}" to)
       if(to STREQUAL from)
@@ -406,7 +657,7 @@ function(vessa_check_folder_edges root)
         endif()
       endif()
     endforeach()
-  endforeach()
+  endwhile()
   if(checked EQUAL 0)
     message(FATAL_ERROR "No source files found under ${root}: nothing was checked")
   endif()
@@ -477,6 +728,15 @@ function(vessa_selftest scratch)
     file(WRITE "${tree}/app/Main.cpp" "#include \"tests/../session/Session.h\"\n")
     file(WRITE "${tree}/sdk/samples/scenes/Scene.h" "#pragma once\n")
   endforeach()
+  # What the allowed tree adds in the spellings the other one refuses: a byte-order mark and `%:`, a link
+  # within its folder, and a header the build makes from a template of the SDK that includes only what the
+  # SDK may.
+  string(ASCII 239 187 191 bom)
+  file(WRITE "${good}/sdk/Marked.cpp" "${bom}#include \"platform/engine/Clock.h\"\n%:include \"sdk/Frame.h\"\n")
+  file(CREATE_LINK "Frame.h" "${good}/sdk/FrameAlias.h" SYMBOLIC)
+  file(WRITE "${good}/sdk/Version.h.in" "#include \"platform/engine/Clock.h\"\n")
+  file(WRITE "${good}/sdk/CMakeLists.txt" "configure_file(Version.h.in \${CMAKE_CURRENT_BINARY_DIR}/Version.h)\n")
+  file(WRITE "${good}/sdk/Uses.cpp" "#include \"sdk/Version.h\"\n#include \"sdk/FrameAlias.h\"\n")
 
   # file | what it holds | what the report must say about it
   set(forms
@@ -507,8 +767,26 @@ function(vessa_selftest scratch)
     "foundation/Notice.h|#pragma once\n#include \"session/Session.h\"\n|foundation/Notice.h: #include \"session/Session.h\"  (edge foundation -> session): foundation reaches up only"
     "sdk/Peek.cpp|#include \"foundation/Notice.h\"\n|sdk/Peek.cpp: #include \"foundation/Notice.h\"  (edge sdk -> foundation)"
     "world/Place.cpp|#include \"app/Runner.h\"\n|world/Place.cpp: #include \"app/Runner.h\"  (edge world -> app): not in VESSA_ALLOWED_EDGES"
-    "world/UsesTests.cpp|#include \"tests/Helper.h\"\n|world/UsesTests.cpp: #include \"tests/Helper.h\"  (edge world -> tests): only tests, benchmarks and fuzz targets include test code")
+    "world/UsesTests.cpp|#include \"tests/Helper.h\"\n|world/UsesTests.cpp: #include \"tests/Helper.h\"  (edge world -> tests): only tests, benchmarks and fuzz targets include test code"
+    "sdk/ViaLinkedFolder.cpp|#include \"linked/Session.h\"\n|sdk/ViaLinkedFolder.cpp: #include \"linked/Session.h\" (session/Session.h)  (edge sdk -> session)"
+    "sdk/ViaLinkedFile.cpp|#include \"sdk/Alias.h\"\n|sdk/ViaLinkedFile.cpp: #include \"sdk/Alias.h\" (session/Session.h)  (edge sdk -> session)"
+    "foundation/BuildInfo.h.in|#include \"session/Session.h\"\n|foundation/BuildInfo.h.in: #include \"session/Session.h\"  (edge foundation -> session): foundation reaches up only"
+    "sdk/UsesBuildInfo.cpp|#include \"foundation/BuildInfo.h\"\n|sdk/UsesBuildInfo.cpp: #include \"foundation/BuildInfo.h\" (foundation/BuildInfo.h.in)  (edge sdk -> foundation)"
+    "world/Stamp.tmpl|#include \"session/Session.h\"\n|world/Stamp.tmpl: #include \"session/Session.h\"  (edge world -> session): not in VESSA_ALLOWED_EDGES"
+    "sdk/UsesStamp.cpp|#include \"world/gen/Stamp.h\"\n|sdk/UsesStamp.cpp: #include \"world/gen/Stamp.h\" (world/Stamp.tmpl)  (edge sdk -> world)"
+    "ui/CMakeLists.txt|target_precompile_headers(vessa_ui PRIVATE\n  <vector> <session/Session.h>)\n|ui/CMakeLists.txt: precompiled header <session/Session.h> (session/Session.h): a header forced into a target is included by no file the check reads"
+    "navigation/CMakeLists.txt|target_compile_options(vessa_navigation PRIVATE -include session/Session.h)\n|navigation/CMakeLists.txt: -include session/Session.h (session/Session.h): a header forced into a target"
+    "foundation/Digraph.h|%:include \"session/Session.h\"\n|foundation/Digraph.h: %:include \"session/Session.h\"  (edge foundation -> session)"
+    "foundation/Codes.def|#include \"session/Session.h\"\n|foundation/Codes.def: #include \"session/Session.h\"  (edge foundation -> session)"
+    "foundation/Rows.tbl|#include \"session/Session.h\"\n|foundation/Rows.tbl: #include \"session/Session.h\"  (edge foundation -> session)"
+    "foundation/Marked.h|${bom}#include \"session/Session.h\"\n|foundation/Marked.h: #include \"session/Session.h\"  (edge foundation -> session)")
   file(WRITE "${bad}/app/Runner.h" "#pragma once\n")
+  # The links and the files that only lead to a refused form: a folder and a file of the SDK standing for
+  # the session's, the CMake file that configures the world's template, the header that names a fragment.
+  file(CREATE_LINK "../session" "${bad}/sdk/linked" SYMBOLIC)
+  file(CREATE_LINK "../session/Session.h" "${bad}/sdk/Alias.h" SYMBOLIC)
+  file(WRITE "${bad}/world/CMakeLists.txt" "configure_file(Stamp.tmpl gen/Stamp.h @ONLY)\n")
+  file(WRITE "${bad}/foundation/Rows.h" "#pragma once\n#include \"Rows.tbl\"\n")
   foreach(form IN LISTS forms)
     string(REGEX MATCH "^([^|]*)\\|([^|]*)\\|(.*)$" _ "${form}")
     file(WRITE "${bad}/${CMAKE_MATCH_1}" "${CMAKE_MATCH_2}")
@@ -544,10 +822,11 @@ function(vessa_selftest scratch)
   set(count 0)
   foreach(form IN LISTS forms)
     string(REGEX MATCH "^([^|]*)\\|([^|]*)\\|(.*)$" _ "${form}")
-    string(REGEX REPLACE "[ \t\n]+" " " expected "${CMAKE_MATCH_3}")
+    set(wanted "${CMAKE_MATCH_3}")
+    string(REGEX REPLACE "[ \t\n]+" " " expected "${wanted}")
     string(FIND "${folded}" "${expected}" at)
     if(at EQUAL -1)
-      list(APPEND missing "  ${CMAKE_MATCH_3}")
+      list(APPEND missing "  ${wanted}")
     endif()
     math(EXPR count "${count} + 1")
   endforeach()
@@ -557,7 +836,7 @@ function(vessa_selftest scratch)
                         "${missing_text}\n\nThe report:\n${report}")
   endif()
   foreach(allowed IN ITEMS "sdk/Frame.cpp:" "foundation/AndroidCallbacks.cpp:" "tests/Helper.h:" "app/Main.cpp:"
-                           "<session/Session.h<")
+                           "<session/Session.h<" "<vector>" "world/CMakeLists.txt:" "foundation/Rows.h:")
     string(FIND "${report}" "${allowed}" at)
     if(NOT at EQUAL -1)
       message(FATAL_ERROR "Only the refused includes may be reported (\"${allowed}\"):\n${report}")

@@ -321,10 +321,17 @@ TEST_F(CampaignTest, ADrawAnswerAfterTheRainEndedIsIgnored) {
 }
 
 // A second tap on the campaign sign while a slow draw is on its way replaces the record held; the prize the
-// service awarded for that draw is still shown, and the draw counts against the record it was sent for.
-TEST_F(CampaignTest, APrizeForADrawSentBeforeTheSignWasTappedAgainIsShown) {
+// service awarded for that draw is still shown, and the draw counts against the record it was sent for. Its
+// rows are the old record's draws: with one draw left, the old record's last draw must not end the rain of
+// the new record that still has draws.
+class CampaignRetapTest : public CampaignFixture, public ::testing::WithParamInterface<int> {};
+INSTANTIATE_TEST_SUITE_P(OldRecordDraws, CampaignRetapTest, ::testing::Values(3, 1),
+                         [](const auto& info) { return "Draws" + std::to_string(info.param); });
+
+TEST_P(CampaignRetapTest, APrizeForADrawSentBeforeTheSignWasTappedAgainIsShown) {
+  const int oldDraws = GetParam();
   auto& campaign = Start();
-  ReadyToDraw(3);
+  ReadyToDraw(oldDraws);
   const std::shared_ptr<RedEnvelopeData> drawn = campaign.currentRedEnvelopeData;
   business_->SetLotteryResult(
       Json{{"award", {{"award_name", "postcard"}, {"award_description", "a site card"}}}});
@@ -339,15 +346,17 @@ TEST_F(CampaignTest, APrizeForADrawSentBeforeTheSignWasTappedAgainIsShown) {
   Frame();
   ASSERT_EQ(Requests(kDraw).size(), 1u);
   ASSERT_EQ(Requests(kInvolve).size(), 2u);
-  ASSERT_TRUE(campaign.currentRedEnvelopeData);
+  ASSERT_TRUE(campaign.currentRedEnvelopeData)
+      << "the old record's last draw must not end the campaign of a new record that has draws";
   ASSERT_NE(campaign.currentRedEnvelopeData, drawn) << "the second participation answer holds a new record";
   EXPECT_TRUE(PrizeShown()) << "the awarded prize is shown although the record held changed";
   EXPECT_TRUE(campaign.showRedPackageReward);
   EXPECT_EQ(campaign._redPackets->textTitle->text(), "Palvero送您postcard");
-  EXPECT_EQ(drawn->current_available_count, 2) << "the draw counts against the record it was sent for";
+  EXPECT_EQ(drawn->current_available_count, oldDraws - 1)
+      << "the draw counts against the record it was sent for";
   EXPECT_EQ(campaign.currentRedEnvelopeData->current_available_count, 2)
       << "the new record keeps the count the service gave it";
-  EXPECT_TRUE(RainShown());
+  EXPECT_TRUE(RainShown()) << "the rain of a record that still has draws goes on";
 }
 
 TEST_F(CampaignTest, FailedRequestsEndWithoutTipsAndAFailedParticipationIsLogged) {

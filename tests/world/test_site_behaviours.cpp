@@ -294,6 +294,55 @@ TEST_F(ClockTest, AFadeMissedWhileTheContentWasOffEndsWhenItComesBack) {
   }
 }
 
+// The content off during a fade and back in the same minute of the hour two hours on: only the period
+// changed. The fade left over belongs to the period hidden now; the period shown runs its own fade, and the
+// hidden one keeps the alpha its fade left it at.
+TEST_F(ClockTest, AFadeLeftOverFromAnotherPeriodGivesWayToTheFadeOfThePeriodShown) {
+  struct Case {
+    const char* what;
+    int offHour, offMinute, offSecond;  // the last second shown before the content goes off
+    int backHour, backSecond;           // back in the same minute, in a later period
+    float offAlpha;                     // what the fade left the earlier period at
+    float backAlpha;                    // the period shown, in its own fade
+    bool fadeout;                       // which fade runs when it is back
+  };
+  const Case cases[] = {
+      {"fade-out, back in minute 59 two hours on", 2, 59, 55, 4, 53, 0.5f, 0.7f, true},
+      {"fade-in, back in minute 0 two hours on", 3, 0, 3, 5, 5, 0.3f, 0.5f, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TheBundTimerControl& timer = MakeClock();
+    const auto at = [&](int h, int m, int sec) {
+      clock_->SetLocal(2026, 5, 1, h, m, sec);
+      engine_.RunFrame();
+    };
+    for (int sec = std::max(0, c.offSecond - 3); sec <= c.offSecond; ++sec)
+      at(c.offHour, c.offMinute, sec);
+    const int before = timer.currentIndex();
+    ASSERT_TRUE(timer.Fadeout || timer.Fadein) << "the content goes off while a fade runs";
+    ASSERT_NEAR(Alpha(*periods_[static_cast<std::size_t>(before)]), c.offAlpha, 1e-6f);
+    timer.gameObject().SetActive(false);
+    Frames(3);
+    timer.gameObject().SetActive(true);
+    at(c.backHour, c.offMinute, c.backSecond);
+    const int shown = (c.backHour - 1) / 2;
+    ASSERT_NE(shown, before);
+    EXPECT_EQ(Shown(), shown);
+    EXPECT_EQ(timer.Fadeout, c.fadeout) << "the period shown runs its own fade";
+    EXPECT_EQ(timer.Fadein, !c.fadeout);
+    EXPECT_NEAR(Alpha(*periods_[static_cast<std::size_t>(shown)]), c.backAlpha, 1e-6f)
+        << "a fade belongs to its period: the period shown fades by its own second";
+    EXPECT_NEAR(PartAlpha(shown, "SM_Zi_Shi"), c.backAlpha, 1e-6f);
+    EXPECT_NEAR(PartAlpha(shown, "Reflection"), c.backAlpha, 1e-6f);
+    EXPECT_NEAR(Alpha(*periods_[static_cast<std::size_t>(before)]), c.offAlpha, 1e-6f)
+        << "the fade left over never goes on fading the period hidden now";
+    platform::engine::EngineObject::Destroy(&timer.gameObject());
+    periods_.clear();
+    engine_.RunFrame();
+  }
+}
+
 TEST_F(ClockTest, PeriodsOfTheDayAndMidnightAsHour24) {
   MakeClock();
   struct Case {

@@ -291,16 +291,27 @@ TEST_F(RecognitionModelTest, TheEstimateErrsByTheModelGrowingWithDistanceAndShri
 }
 
 TEST_F(RecognitionModelTest, TooLittleInViewIsNotRecognisedAndTheSameVisitDrawsTheSameErrors) {
-  const ModelCase hidden{"6 m, a screen hiding most of it", 6, 0.2};
-  ASSERT_LT(ShareSeen(hidden), 0.3) << "the screen hides most of the drum";
-  Load(ModelScenario(hidden));
-  Start(kEnableItemObjectRecognition);
-  ASSERT_EQ(LoadDatabase(WriteObjectDatabase({{1, "drum"}})), VXAR_SUCCESS);
-  for (int i = 0; i < 5; ++i)
-    ASSERT_EQ(Update(), VXAR_SUCCESS);
-  EXPECT_TRUE(List(false).empty()) << "an object too little of which shows is never recognised";
-  EndSession();
-  VxStandin_Reset();
+  // Less than the 0.3 of it in view that recognition needs: none of it, and a sixth of it.
+  struct Hidden {
+    ModelCase c;
+    double shareAbove;  // the share in view is above this
+  };
+  const Hidden rows[] = {{{"6 m, a screen hiding all of it", 6, 0.2}, -1},
+                         {{"6 m, a screen hiding most of it", 6, 0.36}, 0.1}};
+  for (const auto& [c, shareAbove] : rows) {
+    SCOPED_TRACE(c.name);
+    const double share = ShareSeen(c);
+    ASSERT_LT(share, 0.3) << "the screen hides most of the drum";
+    ASSERT_GT(share, shareAbove) << "the row's part of the drum shows";
+    Load(ModelScenario(c));
+    Start(kEnableItemObjectRecognition);
+    ASSERT_EQ(LoadDatabase(WriteObjectDatabase({{1, "drum"}})), VXAR_SUCCESS);
+    for (int i = 0; i < 5; ++i)
+      ASSERT_EQ(Update(), VXAR_SUCCESS);
+    EXPECT_TRUE(List(false).empty()) << "an object too little of which shows is never recognised";
+    EndSession();
+    VxStandin_Reset();
+  }
 
   const ModelCase open{"6 m, in full view", 6, 0};
   const std::vector<Vec3> first = Estimates(open, 20);
