@@ -165,7 +165,7 @@ TEST(OutsideService, ANavigationVisitReportsTheRequestsTheServiceReceived) {
   // This service runs in the test's process, apart from the phone's engine: it is told that the visit
   // holds the phone in portrait.
   standins::cloud::positioning::PositioningOptions held;
-  held.sensorTurnDegreesApart = -90.0;
+  held.sensorTurnDegreesApart = 90.0;
   PositioningService positioning(PositioningService::ScenarioFromJson(scenario.dump()), held);
   RouteService route;
   BusinessService business(BusinessServiceOptions{scenario["host"]["apiKey"].get<std::string>(),
