@@ -66,6 +66,7 @@
 #include "session/VireSessionManager.h"
 #include "session/VireSessionStatus.h"
 #include "standins/cloud/business/BusinessService.h"
+#include "standins/cloud/positioning/PositioningService.h"
 #include "standins/host/HostApp.h"
 #include "standins/host/HostScenario.h"
 #include "standins/trevane/VxStandin.h"
@@ -410,6 +411,8 @@ bool SimRunner::BringUpWorld(Visit& visit) {
     cloud.Start(options_.cloudUrl, visit.hostScenario.apiKey, visit.hostScenario.account.token,
                 contentRoot.string(), scenario.text, scenario.positioning, scenario.routeAnswers,
                 options_.contentPort);
+    // The positioning stand-in reads the frame a picture shows from its mark: frames come at this step.
+    if (cloud.positioning()) cloud.positioning()->SetFrameSeconds(frameTime);
     if (haveSite && cloud.embedded())
       cloud.business()->ServeSite(siteRoot / "resources.json", cloud.contentUrl());
     if (haveSite && cloud.embedded() && std::filesystem::exists(siteRoot / "pois.json"))

@@ -660,9 +660,10 @@ void CpuShaders::OcclusionComposite(const ShaderPassArgs& args) {
       HasVector(args, "_ColorTransition") ? args.Vector("_ColorTransition") : Vector4(1, 0, 1, 0);
   const Vector4 maskCrop = HasVector(args, "_Transition") ? args.Vector("_Transition") : Vector4(1, 0, 1, 0);
   const float angle = args.Float("_Angle");
-  // The pictures turn onto the screen as the engine turns the camera picture (its display transform): at a
-  // quarter turn (portrait), the screen's top shows the picture's right edge and its left the picture's top.
-  const float c = std::cos(angle), sn = -std::sin(angle);
+  // The pictures turn onto the screen as the engine turns the camera picture (its display transform), by the
+  // angle clockwise: at a quarter turn (portrait, a phone's back camera) the screen's top shows the picture's
+  // left edge and its right the picture's top.
+  const float c = std::cos(angle), sn = std::sin(angle);
   if (!depthTest && CompositeByTables(out, rendered, *camera, *mask, colourCrop, maskCrop, c, sn)) return;
   if (rendered) out.CopyFrom(*rendered);
 

@@ -18,7 +18,7 @@ struct VxStandinFrameTruth {
   uint32_t frameId;        // value of the frame-id mark in its images
   int32_t trackingState;   // 0 TRACKING, 1 PAUSED, 2 STOPPED
   // The camera is the sensor, fixed in the phone: its picture's columns run along its x axis, its rows down
-  // y. Held in portrait it is turned a quarter from the phone's upright view (its x axis points up).
+  // y. Held in portrait it is turned a quarter from the phone's upright view (its x axis points down).
   double utmPosition[3];    // ground-truth camera (UTM, camera axes x right, y down, z forward)
   double utmRotation[4];    // x, y, z, w
   double slamPosition[3];   // reported SLAM camera pose (engine frame, with drift): VxArCamera_getPose
@@ -92,7 +92,7 @@ int32_t VxStandin_GetLastFrameTruth(VxStandinFrameTruth* out);
 void VxStandin_GroundTruthAt(int64_t timestampNs, double outPosition[3], double outRotationXyzw[4]);
 // How the sensor of the frame with this time stamp (one of the last 4096 the engine produced) was turned from
 // the phone's upright view, in degrees about the optical axis (UTM camera axes): 0 and the turn, or -1 for a
-// time stamp of no such frame. -90 in portrait, where the display turns the landscape picture back.
+// time stamp of no such frame. 90 in portrait, where the display turns the landscape picture back.
 int32_t VxStandin_SensorTurnAt(int64_t timestampNs, double* outDegrees);
 // UTM pose of the SLAM frame's origin of the current scenario.
 void VxStandin_GetSlamOrigin(double outPosition[3], double outRotationXyzw[4]);

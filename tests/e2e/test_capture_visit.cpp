@@ -12,7 +12,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "tests/e2e/PhotoPixels.h"
+#include "tests/common/PhotoPixels.h"
 #include "tests/e2e/SimProcess.h"
 
 namespace {
@@ -83,13 +83,13 @@ TEST_F(CaptureVisit, PhotosAreJpegsUnderTheDataFolderReportedTheNextFrame) {
 // the phone films, upright on the portrait screen: the sky along the top, the site's facades across the
 // middle, the ground below them (the watermark sits at the bottom), and nothing black.
 TEST_F(CaptureVisit, EveryPhotoShowsTheSceneUprightNotBlack) {
-  using Region = vessa::e2e::PhotoPixels::Region;
+  using Region = vessa::test::PhotoPixels::Region;
   ASSERT_EQ(visit_->run.status, 0) << visit_->run.output;
   const Json& photos = visit_->summary["capture"]["photos"];
   ASSERT_FALSE(photos.empty());
   for (const Json& p : photos) {
     SCOPED_TRACE(p.dump());
-    const auto photo = vessa::e2e::PhotoPixels::Read(p["path"].get<std::string>());
+    const auto photo = vessa::test::PhotoPixels::Read(p["path"].get<std::string>());
     ASSERT_TRUE(photo.has_value()) << "the photo is a picture";
     EXPECT_GT(photo->Share(0.0, 0.06, {Region::Sky}), 0.9) << "the sky along the top";
     EXPECT_GT(photo->Share(0.2, 0.5, {Region::Facade, Region::Window}), 0.9)

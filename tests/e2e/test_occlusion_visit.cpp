@@ -17,7 +17,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "tests/e2e/PhotoPixels.h"
+#include "tests/common/PhotoPixels.h"
 #include "tests/e2e/SimProcess.h"
 
 namespace {
@@ -180,14 +180,14 @@ TEST_F(OcclusionVisit, TheCompositeRunsOverEveryReadyFrameAndChangesThePicture) 
 // the composite pastes over the rendered content from the occlusion library's colour picture, stands upright
 // in it (far taller than wide), before the building that rises above the person's head.
 TEST_F(OcclusionVisit, APhotoWhileCompositingShowsThePersonUprightInTheComposite) {
-  using Region = vessa::e2e::PhotoPixels::Region;
+  using Region = vessa::test::PhotoPixels::Region;
   ExpectPlayed(*supported_);
   const Json& photos = supported_->summary["capture"]["photos"];
   ASSERT_EQ(photos.size(), 1u) << supported_->summary["capture"].dump(2);
   const Json& span = Span(*supported_);
   ASSERT_GT(photos[0]["t"].get<double>(), span["ready"]["at"].get<double>()) << "taken while compositing";
   ASSERT_LT(photos[0]["t"].get<double>(), span["end"].get<double>());
-  const auto photo = vessa::e2e::PhotoPixels::Read(photos[0]["path"].get<std::string>());
+  const auto photo = vessa::test::PhotoPixels::Read(photos[0]["path"].get<std::string>());
   ASSERT_TRUE(photo.has_value());
   int left = photo->width(), right = -1, top = photo->height(), bottom = -1, pixels = 0;
   for (int y = 0; y < photo->height(); ++y)

@@ -162,11 +162,9 @@ TEST(OutsideService, AFastRunGivesTheHostErrorsAndTrackingOfTheRealTimeRun) {
 TEST(OutsideService, ANavigationVisitReportsTheRequestsTheServiceReceived) {
   std::ifstream in(std::string(VESSA_SOURCE_DIR) + "/assets/sim/navigation-visit.json");
   const Json scenario = Json::parse(in);
-  // This service runs in the test's process, apart from the phone's engine: it is told that the visit
-  // holds the phone in portrait.
-  standins::cloud::positioning::PositioningOptions held;
-  held.sensorTurnDegreesApart = -90.0;
-  PositioningService positioning(PositioningService::ScenarioFromJson(scenario.dump()), held);
+  // This service runs in the test's process, apart from the phone's engine: like any positioning service it
+  // knows only the pictures it is sent and its map of the place.
+  PositioningService positioning(PositioningService::ScenarioFromJson(scenario.dump()));
   RouteService route;
   BusinessService business(BusinessServiceOptions{scenario["host"]["apiKey"].get<std::string>(),
                                                   {scenario["host"]["account"]["token"].get<std::string>()}});

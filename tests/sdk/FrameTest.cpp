@@ -153,9 +153,10 @@ TEST_F(FrameTest, UvTransformNeedsExactlyEightValuesInEveryState) {
       EXPECT_EQ(log_->Errors("wrong inUVCoords"), 1);
     }
   }
-  // Portrait (rotation 0): the stand-in maps (u, v) to (v, 1 - u).
+  // Portrait (rotation 0): the stand-in turns its landscape picture a quarter clockwise, as a phone shows its
+  // back camera's, mapping (u, v) to (1 - v, u).
   const auto out = ARFrame::GetTransformDisplayUvCoords({0, 0, 1, 0, 0, 1, 1, 1});
-  const std::array<float, 8> want{0, 1, 0, 0, 1, 1, 1, 0};
+  const std::array<float, 8> want{1, 0, 1, 1, 0, 0, 0, 1};
   EXPECT_EQ(out, want);
 }
 

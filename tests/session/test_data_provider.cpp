@@ -192,11 +192,12 @@ TEST_F(DataProviderTest, DisplayUvsFollowTheDisplayGeometry) {
   ARSession::SetDisplayGeometry(engine_->screen().width(), engine_->screen().height());
   Frame();
   const auto portrait = provider_->GetTextureDisplayUvs();
-  EXPECT_EQ(portrait.TopLeft, platform::engine::Vector2(1, 0.875f))
-      << "portrait turns the quad a quarter, the screen's width showing 3/4 of the picture's rows";
-  EXPECT_EQ(portrait.BottomRight, platform::engine::Vector2(0, 0.125f));
+  EXPECT_EQ(portrait.TopLeft, platform::engine::Vector2(0, 0.125f))
+      << "portrait turns the quad a quarter (the picture's left edge along the screen's top), the screen's "
+         "width showing 3/4 of the picture's rows";
+  EXPECT_EQ(portrait.BottomRight, platform::engine::Vector2(1, 0.875f));
   EXPECT_EQ(provider_->transformedUVCoords(),
-            (std::vector<float>{1, 0.875f, 0, 0.875f, 1, 0.125f, 0, 0.125f}))
+            (std::vector<float>{0, 0.125f, 1, 0.125f, 0, 0.875f, 1, 0.875f}))
       << "the transformed coordinates are kept";
 }
 

@@ -22,6 +22,7 @@
 #include "foundation/VireSwitch.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/EngineLog.h"
+#include "platform/io/Base64.h"
 #include "platform/io/HttpResult.h"
 #include "session/AngleYawJudger.h"
 #include "session/GpsPosition.h"
@@ -34,6 +35,7 @@
 #include "standins/cloud/business/BusinessService.h"
 #include "standins/cloud/kit/CloudKit.h"
 #include "standins/cloud/positioning/PositioningService.h"
+#include "tests/common/EnginePicture.h"
 #include "ui/AppStatics.h"
 #include "world/ResourceManager.h"
 
@@ -50,6 +52,13 @@ using Virelia::QuorModule::QuorData;
 using Virelia::QuorModule::RequestType;
 
 constexpr std::int64_t kFrameNs = 1'033'333'333;  // frame 1 of the default scenario (30 fps)
+
+// The picture of that frame, as the engine stand-in takes it and the host encodes it: the positioning
+// stand-in answers the camera that took the picture it is sent.
+const std::vector<std::uint8_t>& FramePicture() {
+  static const std::vector<std::uint8_t> picture = vessa::test::EnginePicture("", 1);
+  return picture;
+}
 
 // A record with every group filled, gpose empty (not Tracking), lbs times and slam2 index unset.
 std::shared_ptr<QuorData> FixedRecord() {
@@ -117,13 +126,14 @@ std::shared_ptr<QuorData> FixedRecord() {
   d->gravity_y = "9.81";
   d->gravity_z = "0";
   d->gravity_accuracy = "3";
-  d->image_bytes = std::vector<std::uint8_t>{0xFF, 0xD8, 0xFF};
+  d->image_bytes = FramePicture();
   return d;
 }
 
+// The payload the service receives, "%IMAGE%" standing for the picture's Base64 text.
 constexpr const char* kGoldenPayload =
     R"({"user":{"id":"123","vpsType":"vps-test","vpsMode":"FullMode","intfVersion":"sfsfs","slamSession":"haha",)"
-    R"("image":"/9j/"},"camera":{"fx":"500","fy":"501","cx":"240","cy":"320","utmcode":"50N","weather":"0"},)"
+    R"("image":"%IMAGE%"},"camera":{"fx":"500","fy":"501","cx":"240","cy":"320","utmcode":"50N","weather":"0"},)"
     R"("distortion":{"k1":"0.05","k2":"-0.01","k3":"0","r1":"0","r2":"0"},)"
     R"("slam2":[{"x":"1","y":"2","z":"3","qx":"0","qy":"0","qz":"0","qw":"1","index":null}],)"
     R"("slam":[{"x":"0.5","y":"1.5","z":"-2","qx":"0","qy":"0.7071068","qz":"0","qw":"0.7071068","mode":"0",)"
@@ -214,7 +224,9 @@ TEST_F(QuorApiTest, CloudPayloadArrivesAsTheGoldenBodyAndTheAnswerIsTheGroundTru
 
   const std::vector<Json> transfers = business_.AcceptedTransfers("QUOR");
   ASSERT_EQ(transfers.size(), 1u) << "one request makes exactly one signed transfer";
-  EXPECT_EQ(transfers[0].dump(), kGoldenPayload)
+  std::string golden = kGoldenPayload;
+  golden.replace(golden.find("%IMAGE%"), 7, platform::io::Base64::Encode(FramePicture()));
+  EXPECT_EQ(transfers[0].dump(), golden)
       << "payload keys, order, nulls and Base64 image as the service expects them";
   const auto received = positioning_.received();
   ASSERT_EQ(received.size(), 1u);
@@ -320,14 +332,16 @@ TEST_F(QuorApiTest, DirectFormCarriesThePartsInOrderWithTheirContentTypes) {
   EXPECT_EQ(names, expected) << "the form's part list and order";
   for (const auto& part : received[0].parts) {
     if (part.name == "image_0_bytes") {
-      EXPECT_EQ(part.data, std::string("\xFF\xD8\xFF")) << "the JPEG goes as it is";
+      EXPECT_EQ(part.data, std::string(FramePicture().begin(), FramePicture().end()))
+          << "the JPEG goes as it is";
     }
     if (part.name == "slam_0_qw") {
       EXPECT_EQ(part.data, "0.7071068");
     }
   }
   EXPECT_NE(api_->sb.find("gpose_0_x:  "), std::string::npos) << "empty fields still show in the debug line";
-  EXPECT_NE(api_->sb.find("image_0_bytes len: 3 "), std::string::npos);
+  EXPECT_NE(api_->sb.find("image_0_bytes len: " + std::to_string(FramePicture().size()) + " "),
+            std::string::npos);
   ASSERT_NE(answer, nullptr);
   EXPECT_EQ(answer->status, LocalizationStatus::Success);
   EXPECT_DOUBLE_EQ(AngleYawJudger::yaw_old, 12.5);

@@ -69,7 +69,7 @@ const std::string kNotTrackingUntil3 =
 // landscape sensor is turned a quarter from the upright view, so the upright view is rolled back by it.
 const std::string kOrigin =
     R"({"engine": {"trajectory": [{"t": 0, "position": [351200, 3456780, 5.5], "yawDeg": 0, "pitchDeg": 0,
-                                   "rollDeg": -90}]}})";
+                                   "rollDeg": 90}]}})";
 
 INSTANTIATE_TEST_SUITE_P(
     Session, RoadToReady,

@@ -1,10 +1,17 @@
 #include "standins/cloud/positioning/PositioningService.h"
 
+#include <algorithm>
+#include <array>
 #include <charconv>
+#include <cmath>
+#include <limits>
 #include <utility>
 
+#include "platform/io/Base64.h"
+#include "platform/io/JpegCodec.h"
 #include "standins/cloud/kit/RecordBound.h"
 #include "standins/trevane/VxStandin.h"
+#include "standins/trevane/scenario/SyntheticScene.h"
 
 namespace standins::cloud::positioning {
 
@@ -13,7 +20,73 @@ namespace {
 using Json = nlohmann::ordered_json;
 using standin::trevane::Quat;
 using standin::trevane::Rigid;
+using standin::trevane::SyntheticScene;
 using standin::trevane::Vec3;
+
+// The views of the scene a picture is compared with are drawn at this size, and the picture's pixels at
+// the even pixels of those views are compared (the view's colour there is its own, not shared with a
+// neighbour as the picture's chroma is): coarse enough to be quick, fine enough that the scene's regions
+// show.
+constexpr int kViewWidth = 320, kViewHeight = 240;
+// A compared pixel differs when a colour channel differs by more than this: the codec changes a region's
+// colour by a few levels, another region differs by tens.
+constexpr int kColourStep = 48;
+// The share of the compared pixels that may differ in a view that matches: those at the regions' edges.
+constexpr double kMatchShare = 0.05;
+// The holdings a phone's camera can have: quarter turns about the optical axis from the upright view
+// (degrees, camera axes x right, y down, z forward).
+constexpr std::array<double, 4> kHoldings = {0.0, 90.0, 180.0, -90.0};
+
+// RGB of an NV21 colour as a JPEG decoder turns it back (full-range BT.601).
+std::array<int, 3> Rgb(int y, int u, int v) {
+  const double cb = u - 128.0, cr = v - 128.0;
+  const auto clamp = [](double c) { return std::clamp(static_cast<int>(std::lround(c)), 0, 255); };
+  return {clamp(y + 1.402 * cr), clamp(y - 0.344136 * cb - 0.714136 * cr), clamp(y + 1.772 * cb)};
+}
+
+// The share of the compared pixels at which the picture (RGB) differs from the scene as `camera` sees it,
+// the mark's rows left out.
+double Difference(const standin::trevane::TrevaneScenario& sc, const platform::io::ImageBuffer& picture,
+                  const Rigid& camera) {
+  constexpr double scale = static_cast<double>(kViewWidth) / 640;
+  const SyntheticScene::Camera view{camera,        sc.fx * scale, sc.fy * scale, sc.cx * scale,
+                                    sc.cy * scale, kViewWidth,    kViewHeight};
+  std::vector<std::uint8_t> nv21(static_cast<std::size_t>(kViewWidth) * kViewHeight * 3 / 2);
+  sc.scene.RenderNv21(view, 0, nv21.data());
+  const std::uint8_t* vu = nv21.data() + static_cast<std::size_t>(kViewWidth) * kViewHeight;
+  const double across = static_cast<double>(picture.width) / kViewWidth;
+  int compared = 0, differing = 0;
+  for (int y = 2 * (kViewHeight / 60); y < kViewHeight; y += 2) {
+    const int py = std::clamp(static_cast<int>((y + 0.5) * across), 0, picture.height - 1);
+    for (int x = 0; x < kViewWidth; x += 2) {
+      const int px = std::clamp(static_cast<int>((x + 0.5) * across), 0, picture.width - 1);
+      const std::uint8_t* c = vu + static_cast<std::size_t>(y / 2) * kViewWidth + x;
+      const std::array<int, 3> want = Rgb(nv21[static_cast<std::size_t>(y) * kViewWidth + x], c[1], c[0]);
+      const std::uint8_t* got = picture.pixels.data() + static_cast<std::size_t>(py) * picture.rowBytes() +
+                                static_cast<std::size_t>(px) * 3;
+      ++compared;
+      for (int k = 0; k < 3; ++k)
+        if (std::abs(got[k] - want[static_cast<std::size_t>(k)]) > kColourStep) {
+          ++differing;
+          break;
+        }
+    }
+  }
+  return compared > 0 ? static_cast<double>(differing) / compared : 1.0;
+}
+
+// The picture a request carries: the Base64 "image" of the payload's user group, or the form's image part.
+std::vector<std::uint8_t> PictureOf(const nlohmann::ordered_json& payload,
+                                    const std::vector<kit::KitFormPart>& parts) {
+  if (payload.is_object() && payload.contains("user") && payload.at("user").is_object() &&
+      payload.at("user").contains("image") && payload.at("user").at("image").is_string()) {
+    return platform::io::Base64::Decode(payload.at("user").at("image").get<std::string>())
+        .value_or(std::vector<std::uint8_t>{});
+  }
+  for (const kit::KitFormPart& part : parts)
+    if (part.name == "image_0_bytes") return {part.data.begin(), part.data.end()};
+  return {};
+}
 
 struct Group {
   const char* key;
@@ -181,8 +254,9 @@ PositioningService::PositioningService(std::shared_ptr<const standin::trevane::T
     received.direct = true;
     CheckForm(request, received.parts, received.problems, received.timestampNs);
     const bool bad = !received.problems.empty();
+    const std::vector<std::uint8_t> picture = PictureOf(Json(), received.parts);
     std::string raw;
-    std::optional<Json> answer = Decide(std::move(received), raw);
+    std::optional<Json> answer = Decide(std::move(received), picture, raw);
     if (!answer) return kit::KitResponse::Text(raw);
     return kit::KitResponse::Json(answer->dump(), bad ? 400 : 200);
   });
@@ -207,8 +281,9 @@ business::BusinessService::TransferHandler PositioningService::TransferHandler()
     }
     if (!request.header("Authorization")) received.problems.push_back("no Authorization header");
     CheckPayload(payload, received.problems, received.timestampNs);
+    const std::vector<std::uint8_t> picture = PictureOf(payload, {});
     std::string raw;
-    std::optional<Json> answer = Decide(std::move(received), raw);
+    std::optional<Json> answer = Decide(std::move(received), picture, raw);
     // A malformed answer still travels inside the transfer's content list, as a text.
     return Json{{"content", Json::array({answer ? *answer : Json(raw)})}};
   };
@@ -234,6 +309,11 @@ void PositioningService::SetOptions(PositioningOptions options) {
   std::lock_guard lock(mutex_);
   options_ = options;
   random_.seed(options.seed);
+}
+
+void PositioningService::SetFrameSeconds(double seconds) {
+  std::lock_guard lock(mutex_);
+  options_.frameSeconds = seconds;
 }
 
 void PositioningService::RefuseNext(int count, std::string information, std::string status) {
@@ -264,9 +344,49 @@ void PositioningService::ClearReceived() {
   received_.clear();
 }
 
-std::optional<PositioningService::Json> PositioningService::Decide(Received received, std::string& raw) {
+std::optional<Rigid> PositioningService::MatchPicture(const std::vector<std::uint8_t>& jpeg,
+                                                      std::optional<std::uint32_t>& frameId) const {
+  const auto grey = platform::io::JpegCodec::Decode(jpeg, 1);
+  // The engine's pictures are landscape, 4:3; a picture of another shape shows no view of its camera.
+  if (!grey || grey->width < kViewWidth || grey->width * 3 != grey->height * 4) return std::nullopt;
+  frameId = SyntheticScene::ReadFrameMark(grey->pixels.data(), grey->width, grey->height,
+                                          static_cast<int>(grey->rowBytes()));
+  if (!frameId) return std::nullopt;
+  const auto picture = platform::io::JpegCodec::Decode(jpeg, 3);
+  if (!picture) return std::nullopt;
+  double frameSeconds = 0;
+  {
+    std::lock_guard lock(mutex_);
+    frameSeconds = options_.frameSeconds;
+  }
+  const standin::trevane::TrevaneScenario& sc = *scenario_;
+  if (!(frameSeconds > 0)) frameSeconds = 1.0 / sc.frameRate;
+  // The frame's time as the engine counts it: whole nanoseconds a step.
+  const std::int64_t stepNs = std::max<std::int64_t>(1, std::llround(frameSeconds * 1e9));
+  const Rigid upright = sc.GroundTruth(static_cast<double>(*frameId) * static_cast<double>(stepNs) / 1e9);
+  std::optional<Rigid> best;
+  double bestDifference = std::numeric_limits<double>::infinity();
+  for (double holding : kHoldings) {
+    const Rigid camera =
+        upright * Rigid{Quat::AxisAngle(Vec3{0, 0, 1}, standin::trevane::Radians(holding)), {}};
+    const double difference = Difference(sc, *picture, camera);
+    if (difference < bestDifference) {
+      bestDifference = difference;
+      best = camera;
+    }
+  }
+  if (bestDifference > kMatchShare) return std::nullopt;
+  return best;
+}
+
+std::optional<PositioningService::Json> PositioningService::Decide(Received received,
+                                                                   const std::vector<std::uint8_t>& picture,
+                                                                   std::string& raw) {
   double latency = 0.0;
   std::optional<Json> answer;
+  // The picture is matched before the lock is taken: other requests need not wait for it.
+  std::optional<Rigid> camera;
+  if (received.problems.empty()) camera = MatchPicture(picture, received.frameId);
   {
     std::lock_guard lock(mutex_);
     latency = options_.latencySeconds;
@@ -278,8 +398,10 @@ std::optional<PositioningService::Json> PositioningService::Decide(Received rece
     } else if (refuseCount_ > 0) {
       --refuseCount_;
       answer = Refusal(refuseStatus_, refuseInformation_);
+    } else if (!camera) {
+      answer = Refusal("failed", "no match");
     } else {
-      answer = PoseAnswer(*received.timestampNs, true);
+      answer = PoseAnswer(*camera, true);
     }
     received_.push_back(std::move(received));
     if (const std::size_t old = kit::RecordBound::Leaving(received_.size()); old != kit::RecordBound::npos) {
@@ -294,18 +416,16 @@ std::optional<PositioningService::Json> PositioningService::Decide(Received rece
 }
 
 PositioningService::Json PositioningService::AnswerFor(std::int64_t timestampNs) const {
+  const double t = static_cast<double>(timestampNs - scenario_->startTimestampNs) / 1e9;
+  double turn = 0;
+  if (VxStandin_SensorTurnAt(timestampNs, &turn) != 0) turn = 0;
+  const Rigid pose =
+      scenario_->GroundTruth(t) * Rigid{Quat::AxisAngle(Vec3{0, 0, 1}, standin::trevane::Radians(turn)), {}};
   std::lock_guard lock(mutex_);
-  return const_cast<PositioningService*>(this)->PoseAnswer(timestampNs, false);
+  return const_cast<PositioningService*>(this)->PoseAnswer(pose, false);
 }
 
-PositioningService::Json PositioningService::PoseAnswer(std::int64_t timestampNs, bool noisy) {
-  const double t = static_cast<double>(timestampNs - scenario_->startTimestampNs) / 1e9;
-  // The camera that took the request's picture: the phone's, as the engine's sensor was held for that frame
-  // (turned a quarter in portrait); a frame the engine here never made has the turn the service was told.
-  double turn = 0;
-  if (VxStandin_SensorTurnAt(timestampNs, &turn) != 0) turn = options_.sensorTurnDegreesApart;
-  Rigid pose =
-      scenario_->GroundTruth(t) * Rigid{Quat::AxisAngle(Vec3{0, 0, 1}, standin::trevane::Radians(turn)), {}};
+PositioningService::Json PositioningService::PoseAnswer(Rigid pose, bool noisy) {
   if (noisy && options_.positionNoiseMetres > 0.0) {
     std::normal_distribution<double> noise(0.0, options_.positionNoiseMetres);
     pose.t = Vec3{pose.t.x + noise(random_), pose.t.y + noise(random_), pose.t.z + noise(random_)};

@@ -1,9 +1,13 @@
-// The cloud positioning stand-in. It answers a localisation request with the scenario's ground-truth UTM
-// camera pose at the request's frame time (the frame time stamp in ns the request carries, "imgDetail"
-// "timestamp"): the camera that took the picture, held as the tracking engine's sensor was for that frame,
-// through two doors: the "QUOR" handler of the business service's signed transfer (TransferHandler, installed
-// with BusinessService::SetTransferHandler) and a direct multipart/form-data service on its own loopback port
-// (StartDirect). Noise, latency, refusals and malformed answers can be set.
+// The cloud positioning stand-in. Like a visual positioning service it knows only the picture it is sent
+// (the JPEG of the request) and its map of the place (the scenario's synthetic scene and ground-truth
+// trajectory): it reads the frame-id mark the tracking engine stamps into every picture, takes the
+// trajectory's camera at that frame's time, finds how that camera was held (the quarter turn about the
+// optical axis whose view of the scene matches the picture) and answers the pose of the camera that took the
+// picture. A picture it cannot match (no JPEG, no readable mark, no holding that shows what the picture
+// shows) is not localised: "status" "failed", "information" "no match". Two doors: the "QUOR" handler of the
+// business service's signed transfer (TransferHandler, installed with BusinessService::SetTransferHandler)
+// and a direct multipart/form-data service on its own loopback port (StartDirect). Noise, latency, refusals
+// and malformed answers can be set.
 //
 // What it checks: on the transfer door the JSON Content-Type and an Authorization header (the business
 // service checks their values and the signature), the payload's shape (the groups and their member types,
@@ -41,10 +45,9 @@ struct PositioningOptions {
   std::uint32_t seed = 1;
   double latencySeconds = 0.0;  // real time before each answer (cut short when the stand-in stops)
   float confidence = 0.9f;
-  // The sensor's turn in the phone (degrees about the optical axis) for a frame the engine in this process
-  // does not know: a service run apart from the phone's process cannot ask the engine how its sensor was
-  // held, so it is told (-90: a portrait phone).
-  double sensorTurnDegreesApart = 0.0;
+  // Scenario seconds between the tracking engine's frames, which turn the frame a picture's mark names into
+  // the trajectory's time (0: one over the scenario's frame rate).
+  double frameSeconds = 0.0;
 };
 
 class PositioningService {
@@ -58,6 +61,7 @@ class PositioningService {
     std::vector<kit::KitFormPart> parts;  // the form parts (direct door)
     std::vector<std::string> problems;    // shape and header problems found; empty when well formed
     std::optional<std::int64_t> timestampNs;
+    std::optional<std::uint32_t> frameId;  // the frame-id mark read in the picture, when readable
   };
 
   explicit PositioningService(std::shared_ptr<const standin::trevane::TrevaneScenario> scenario =
@@ -82,6 +86,8 @@ class PositioningService {
   kit::CloudKit& directKit() { return direct_; }
 
   void SetOptions(PositioningOptions options);
+  // PositioningOptions::frameSeconds alone: the step at which the engine plays the scenario.
+  void SetFrameSeconds(double seconds);
   // The next `count` well-formed requests are refused with "status" `status` and that information.
   void RefuseNext(int count, std::string information = "no match", std::string status = "failed");
   // The next `count` requests are answered with `text` as the answer (not JSON, or an old-format line).
@@ -92,13 +98,19 @@ class PositioningService {
   std::size_t receivedCount() const;
   void ClearReceived();
 
-  // The answer object for a frame time (no noise, no refusal): for tests that compare.
+  // The ground truth of the frame with this time stamp as an answer object (no noise, no refusal), the
+  // camera held as the tracking engine in this process says its sensor was: for tests that compare.
   Json AnswerFor(std::int64_t timestampNs) const;
 
  private:
-  // Decides the answer for one recorded request: none (malformed text in `raw`) or the answer object.
-  std::optional<Json> Decide(Received received, std::string& raw);
-  Json PoseAnswer(std::int64_t timestampNs, bool noisy);
+  // The camera that took the picture (UTM, camera axes x right, y down, z forward), found from the frame its
+  // mark names (`frameId`, when the mark can be read); none when the picture does not match.
+  std::optional<standin::trevane::Rigid> MatchPicture(const std::vector<std::uint8_t>& jpeg,
+                                                      std::optional<std::uint32_t>& frameId) const;
+  // Decides the answer for one recorded request with its picture: none (malformed text in `raw`) or the
+  // answer object.
+  std::optional<Json> Decide(Received received, const std::vector<std::uint8_t>& picture, std::string& raw);
+  Json PoseAnswer(standin::trevane::Rigid pose, bool noisy);
 
   std::shared_ptr<const standin::trevane::TrevaneScenario> scenario_;
   kit::CloudKit direct_;

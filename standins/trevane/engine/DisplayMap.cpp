@@ -35,9 +35,9 @@ DisplayMap::Uv DisplayMap::ToTexture(Uv display) const {
   const double u = 0.5 + (display.u - 0.5) * shownU_, v = 0.5 + (display.v - 0.5) * shownV_;
   switch (rotation_) {
     case 0:
-      return {v, 1 - u};
-    case 2:
       return {1 - v, u};
+    case 2:
+      return {v, 1 - u};
     case 3:
       return {1 - u, 1 - v};
     default:
@@ -49,10 +49,10 @@ DisplayMap::Uv DisplayMap::ToDisplay(Uv texture) const {
   Uv turned = texture;
   switch (rotation_) {
     case 0:
-      turned = {1 - texture.v, texture.u};
+      turned = {texture.v, 1 - texture.u};
       break;
     case 2:
-      turned = {texture.v, 1 - texture.u};
+      turned = {1 - texture.v, texture.u};
       break;
     case 3:
       turned = {1 - texture.u, 1 - texture.v};
@@ -64,8 +64,11 @@ DisplayMap::Uv DisplayMap::ToDisplay(Uv texture) const {
 }
 
 double DisplayMap::UprightTurnDegrees(int32_t rotation) {
-  // Rotation 1 is the sensor's own orientation; in portrait the display's right is the picture's bottom.
-  static constexpr double kDegrees[4] = {-90, 0, 90, 180};
+  // Rotation 1 is the sensor's own orientation. A phone's back camera is mounted so that its picture needs a
+  // quarter turn clockwise to stand upright in portrait: the picture's top is at the display's right, its
+  // left edge at the display's top. The sensor is then the upright camera turned a quarter about the optical
+  // axis, its x axis (the picture's columns) pointing down the display.
+  static constexpr double kDegrees[4] = {90, 0, -90, 180};
   return kDegrees[rotation & 3];
 }
 

@@ -5,8 +5,9 @@
 //
 // Display UV: 0..1 from the display's bottom-left corner, u to the right, v up. Texture UV: 0..1 from the
 // camera picture's bottom-left corner, u along its columns, v up its rows. The picture is in the sensor's
-// landscape orientation (display rotation 1); in portrait (rotation 0) the display's top shows the
-// picture's right edge and its left the picture's top. Any thread (a value).
+// landscape orientation (display rotation 1), as a phone's back camera films it; in portrait (rotation 0)
+// the picture is turned a quarter clockwise: the display's top shows the picture's left edge and its right
+// the picture's top. Any thread (a value).
 #pragma once
 
 #include <cstdint>
@@ -35,14 +36,16 @@ class DisplayMap {
   Uv ToTexture(Uv display) const;
   Uv ToDisplay(Uv texture) const;
 
-  // The turn about the view axis, in degrees, that takes the sensor camera to a camera upright on the
-  // display (x to the display's right, y to its top), in the engine's camera axes (x right, y up, z back).
+  // The turn about the optical axis, in degrees, that takes the camera upright on the display (x to the
+  // display's right, y to its top) to the sensor camera, in camera axes x right, y down, z forward (90 in
+  // portrait); in the engine's axes (x right, y up, z back) the same turn has the other sign.
   double UprightTurnDegrees() const { return UprightTurnDegrees(rotation_); }
   static double UprightTurnDegrees(int32_t rotation);
 
-  // Column-major OpenGL-style projection (camera looking along -z) of a camera turned by `turnDegrees`
-  // about its view axis from the sensor camera: a point projects to the display position at which the
-  // display shows it (NDC x, y = 2 * display UV - 1).
+  // Column-major OpenGL-style projection (camera looking along -z) of the camera from which the sensor camera
+  // is turned by `turnDegrees` about the optical axis (as UprightTurnDegrees counts it; 0: the sensor camera
+  // itself): a point projects to the display position at which the display shows it (NDC x, y = 2 * display
+  // UV - 1). With the upright turn it is a plain perspective.
   void Projection(const Intrinsics& k, double turnDegrees, double nearPlane, double farPlane,
                   float* outMatrix16) const;
 

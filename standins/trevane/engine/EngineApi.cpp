@@ -58,12 +58,8 @@ void ToMatrix(const Rigid& pose, float* m) {
   std::memcpy(m, values, sizeof values);
 }
 
-// The camera pose the display is drawn for: the upright camera (the sensor's turned as the display turns
-// its picture), or the sensor's own; and the turn from the sensor camera to it.
-double DisplayTurnDegrees(const FrameData& frame) {
-  return frame.scenario->displayPoseFollowsRotation ? DisplayMap::Of(frame).UprightTurnDegrees() : 0;
-}
-
+// The display-oriented camera pose: the upright camera (the sensor's turned as the display turns its
+// picture), or, for an engine that does not turn it, the sensor's own.
 const Rigid& DisplayPose(const FrameData& frame) {
   return frame.scenario->displayPoseFollowsRotation ? frame.slamPose : frame.sensorSlamPose;
 }
@@ -429,9 +425,11 @@ void VxArCamera_getProjectionMatrix(const VxArSession* session, const VxArCamera
   auto data = CameraOf(session, camera);
   if (!data || outMatrix16 == nullptr || !(farPlane > nearPlane) || !(nearPlane > 0)) return;
   const TrevaneScenario& sc = *data->scenario;
-  // For the display-oriented camera of the view matrix, onto the display as the background shows it.
-  DisplayMap::Of(*data).Projection({sc.fx, sc.fy, sc.cx, sc.cy}, DisplayTurnDegrees(*data), nearPlane,
-                                   farPlane, outMatrix16);
+  // For the camera upright on the display, the one an app draws its content with (the camera pose turned by
+  // the display's quarter turns), onto the display as the background shows it; also when the
+  // display-oriented pose is the sensor's own.
+  const DisplayMap map = DisplayMap::Of(*data);
+  map.Projection({sc.fx, sc.fy, sc.cx, sc.cy}, map.UprightTurnDegrees(), nearPlane, farPlane, outMatrix16);
 }
 
 void VxArCamera_getViewMatrix(const VxArSession* session, const VxArCamera* camera, float* outMatrix16) {

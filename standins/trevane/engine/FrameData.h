@@ -22,9 +22,9 @@ struct FrameData {
   // z forward), and as tracked in the SLAM frame (x right, y up, z backwards), with drift.
   Rigid utmTruth;
   Rigid slamPose;
-  // The camera sensor itself, fixed in the phone: landscape, so held in portrait it is turned a quarter from
-  // the upright camera (its columns run up the display). Its pictures are taken with it, and the engine's
-  // camera pose is its pose.
+  // The camera sensor itself, fixed in the phone as a back camera is: landscape, so held in portrait it is
+  // turned a quarter from the upright camera (its columns run down the display, its rows' tops to the
+  // display's right). Its pictures are taken with it, and the engine's camera pose is its pose.
   Rigid sensorUtm;
   Rigid sensorSlamPose;
   double sensorTurnDegrees = 0;  // sensorUtm = utmTruth * (this turn about the optical axis, z)

@@ -520,4 +520,33 @@ uint32_t SyntheticScene::DecodeFrameMark(const uint8_t* luma, int width, int hei
   return id;
 }
 
+std::optional<uint32_t> SyntheticScene::ReadFrameMark(const uint8_t* luma, int width, int height,
+                                                      int rowStride) {
+  const int blockW = std::max(1, width / 80), blockH = std::max(1, height / 60);
+  if (luma == nullptr || blockW * kMarkBits > width || blockH > height) return std::nullopt;
+  const int on = RegionColor(MarkOn).y, off = RegionColor(MarkOff).y;
+  // A lossy codec rings a little around the blocks' edges; within their middle it keeps the two levels well
+  // apart from every colour of the scene.
+  const int tolerance = (on - off) / 8;
+  const int x0 = blockW / 4, x1 = std::max(x0 + 1, blockW - blockW / 4);
+  const int y0 = blockH / 4, y1 = std::max(y0 + 1, blockH - blockH / 4);
+  uint32_t id = 0;
+  for (int bit = 0; bit < kMarkBits; ++bit) {
+    int ones = 0, zeros = 0;
+    for (int y = y0; y < y1; ++y)
+      for (int x = x0; x < x1; ++x) {
+        const int v = luma[static_cast<size_t>(y) * rowStride + bit * blockW + x];
+        if (std::abs(v - on) <= tolerance)
+          ++ones;
+        else if (std::abs(v - off) <= tolerance)
+          ++zeros;
+        else
+          return std::nullopt;
+      }
+    if (ones > 0 && zeros > 0) return std::nullopt;
+    id = (id << 1) | (ones > 0 ? 1u : 0u);
+  }
+  return id;
+}
+
 }  // namespace standin::trevane

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -84,6 +85,10 @@ class SyntheticScene {
   // The frame-id mark: 24 bits in a row of blocks at the image's top left, most significant first;
   // each block is width/80 by height/60 pixels. Decodes it from a luma plane.
   static uint32_t DecodeFrameMark(const uint8_t* luma, int width, int height, int rowStride);
+  // The same mark read the way a reader of a picture that went through a lossy codec must: every pixel of
+  // each block's middle half must be clearly on or clearly off, and all of a block alike; none when any is
+  // not (the mark is covered, cut off or not where it is drawn).
+  static std::optional<uint32_t> ReadFrameMark(const uint8_t* luma, int width, int height, int rowStride);
   static constexpr int kMarkBits = 24;
 
   double groundZ = 0;

@@ -369,8 +369,8 @@ TEST_F(CpuShadersTest, OcclusionBlendsEveryPixelOfSpansOfAnyLength) {
   }
 }
 
-// A portrait screen with the image turned a quarter: the mask's left half lands on the screen's lower half,
-// the same through the byte tables (RHalf mask) as through the per-pixel path (RFloat mask).
+// A portrait screen with the image turned a quarter clockwise: the mask's left half lands on the screen's
+// upper half, the same through the byte tables (RHalf mask) as through the per-pixel path (RFloat mask).
 TEST_F(CpuShadersTest, OcclusionTurnsTheMaskWithTheScreen) {
   const Rgba drawn{0, 0, 1, 1}, real{0, 1, 0, 1};
   auto rendered = std::make_shared<RenderTexture>(4, 8);
@@ -391,10 +391,10 @@ TEST_F(CpuShadersTest, OcclusionTurnsTheMaskWithTheScreen) {
     material.SetFloat("_Angle", 90.0f * 0.017453292f);
     auto out = std::make_shared<RenderTexture>(4, 8);
     Graphics::Blit(rendered, out, material);
-    // As the engine shows the camera picture on a portrait screen: the picture's left half at the bottom.
+    // As the engine shows the camera picture on a portrait screen: the picture's left half at the top.
     for (int x = 0; x < 4; ++x) {
-      EXPECT_EQ(out->pixels().Read(x, 1), real) << "column " << x;
-      EXPECT_EQ(out->pixels().Read(x, 6), drawn) << "column " << x;
+      EXPECT_EQ(out->pixels().Read(x, 6), real) << "column " << x;
+      EXPECT_EQ(out->pixels().Read(x, 1), drawn) << "column " << x;
     }
   }
 }

@@ -27,14 +27,15 @@ struct TransformCase {
   Uv bottomLeft, bottomRight, topLeft, topRight;
 };
 
-// 640 x 480 picture. Portrait shows the picture turned (its top at the display's left, its right edge at the
-// display's top), so a 1080 x 2340 display sees 8/13 of the picture's rows; 16:9 landscape sees 3/4 of them.
+// 640 x 480 picture. Portrait shows the picture turned a quarter clockwise, as a phone shows its back
+// camera's (its top at the display's right, its left edge at the display's top), so a 1080 x 2340 display
+// sees 8/13 of the picture's rows; 16:9 landscape sees 3/4 of them.
 const TransformCase kTransformCases[] = {
-    {"portrait 1080x2340", 0, 1080, 2340, {0, 21 / 26.}, {0, 5 / 26.}, {1, 21 / 26.}, {1, 5 / 26.}},
-    {"portrait 3:4, nothing cut", 0, 960, 1280, {0, 1}, {0, 0}, {1, 1}, {1, 0}},
+    {"portrait 1080x2340", 0, 1080, 2340, {1, 5 / 26.}, {1, 21 / 26.}, {0, 5 / 26.}, {0, 21 / 26.}},
+    {"portrait 3:4, nothing cut", 0, 960, 1280, {1, 0}, {1, 1}, {0, 0}, {0, 1}},
     {"landscape left 1920x1080", 1, 1920, 1080, {0, 0.125}, {1, 0.125}, {0, 0.875}, {1, 0.875}},
     {"landscape left square: columns cut", 1, 1000, 1000, {0.125, 0}, {0.875, 0}, {0.125, 1}, {0.875, 1}},
-    {"upside down 1080x1920", 2, 1080, 1920, {1, 0.125}, {1, 0.875}, {0, 0.125}, {0, 0.875}},
+    {"upside down 1080x1920", 2, 1080, 1920, {0, 0.875}, {0, 0.125}, {1, 0.875}, {1, 0.125}},
     {"landscape right 2340x1080", 3, 2340, 1080, {1, 21 / 26.}, {0, 21 / 26.}, {1, 5 / 26.}, {0, 5 / 26.}},
     {"landscape left without a size: stretched", 1, 0, 0, {0, 0}, {1, 0}, {0, 1}, {1, 1}},
 };
@@ -74,7 +75,7 @@ TEST_F(DisplayTest, WithoutADisplayGeometryTheTransformKeepsThePortraitTurn) {
   const float in[8] = {0, 1, 0, 0, 1, 1, 1, 0};
   float out[8] = {};
   api().VxArFrame_transformDisplayUvCoords(session_, frame_, 8, in, out);
-  const float expected[8] = {1, 1, 0, 1, 1, 0, 0, 0};
+  const float expected[8] = {0, 0, 1, 0, 0, 1, 1, 1};
   for (int i = 0; i < 8; ++i)
     EXPECT_FLOAT_EQ(out[i], expected[i]) << "coordinate " << i;
 }
@@ -114,17 +115,17 @@ struct WallPoint {
 const WallPoint kWallPoints[] = {{1.2, 0.7, -5}, {-1.3, -0.4, -5}, {0, 0, -5}};
 
 // The sensor's picture axes in the upright camera's frame (x right, y up on the display): where its columns
-// run (x) and where its rows run down (y). The sensor is landscape and fixed in the phone, so in portrait its
-// columns run up the display.
+// run (x) and where its rows run down (y). The sensor is landscape and fixed in the phone as a back camera
+// is, so in portrait its columns run down the display and its rows' tops are at the display's right.
 struct SensorAxes {
   Vec3 columns, rowsDown;
 };
 SensorAxes SensorAxesAt(int32_t rotation) {
   switch (rotation) {
     case 0:
-      return {{0, 1, 0}, {1, 0, 0}};
-    case 2:
       return {{0, -1, 0}, {-1, 0, 0}};
+    case 2:
+      return {{0, 1, 0}, {1, 0, 0}};
     case 3:
       return {{-1, 0, 0}, {0, 1, 0}};
     default:
@@ -153,27 +154,39 @@ class DisplayGeometryTest : public TrevaneFixture {
     VxStandin_Reset();
   }
 
-  // The screen pixel (x right, y up from the bottom) at which the view and projection matrices draw `p`.
-  Uv DrawnAt(const WallPoint& p, int32_t width, int32_t height, float projection[16]) {
+  // The camera an app draws its content with, upright on the display. An engine that turns its
+  // display-oriented pose answers it; one that leaves that pose as the sensor's leaves the turn to the app,
+  // which turns the camera pose by the display's fixed quarter turns about its own view axis (a quarter in
+  // portrait, a half in landscape right).
+  Rigid DrawingCamera(const GeometryCase& c) {
+    static constexpr double kAppTurnDegrees[4] = {90, 0, -90, 180};  // engine axes: x right, y up, z back
+    const Rigid turned =
+        ToRigid(CameraPose()) * Rigid{Quat::AxisAngle({0, 0, 1}, Radians(kAppTurnDegrees[c.rotation])), {}};
+    if (std::string(c.displayPose) != "rotate") return turned;
+    const Rigid display = ToRigid(CameraPose(true));
+    EXPECT_NEAR(std::abs(display.q.x * turned.q.x + display.q.y * turned.q.y + display.q.z * turned.q.z +
+                         display.q.w * turned.q.w),
+                1, 1e-9)
+        << "the turned display-oriented pose is the camera pose turned as the display turns the picture";
+    return display;
+  }
+
+  // The screen pixel (x right, y up from the bottom) at which the camera an app draws with and the engine's
+  // projection matrix draw `p`.
+  Uv DrawnAt(const WallPoint& p, const GeometryCase& c, float projection[16]) {
     VxArCamera* camera = nullptr;
     api().VxArFrame_acquireCamera(session_, frame_, &camera);
-    float view[16];
-    api().VxArCamera_getViewMatrix(session_, camera, view);
     api().VxArCamera_getProjectionMatrix(session_, camera, 0.1f, 100.f, projection);
     api().VxArCamera_release(camera);
-    double eye[4], clip[4];
-    const double world[4] = {p.x, p.y, p.z, 1};
-    for (int r = 0; r < 4; ++r) {
-      eye[r] = 0;
-      for (int k = 0; k < 4; ++k)
-        eye[r] += view[4 * k + r] * world[k];
-    }
+    const Vec3 local = DrawingCamera(c).Inverse().Apply({p.x, p.y, p.z});
+    const double eye[4] = {local.x, local.y, local.z, 1};
+    double clip[4];
     for (int r = 0; r < 4; ++r) {
       clip[r] = 0;
       for (int k = 0; k < 4; ++k)
         clip[r] += projection[4 * k + r] * eye[k];
     }
-    return {(clip[0] / clip[3] + 1) / 2 * width, (clip[1] / clip[3] + 1) / 2 * height};
+    return {(clip[0] / clip[3] + 1) / 2 * c.width, (clip[1] / clip[3] + 1) / 2 * c.height};
   }
 
   // The first hit's position of a tap at the screen pixel, false without a hit.
@@ -209,18 +222,17 @@ TEST_F(DisplayGeometryTest, ContentIsDrawnAndTapsHitWhereTheDisplayShowsThePoint
       const Uv pixel = PicturePixel(p, c.rotation);
       SCOPED_TRACE("wall point at picture pixel " + std::to_string(pixel.u) + ", " + std::to_string(pixel.v));
       float projection[16];
-      const Uv screen = DrawnAt(p, c.width, c.height, projection);
+      const Uv screen = DrawnAt(p, c, projection);
       ASSERT_TRUE(screen.u >= 0 && screen.u <= c.width && screen.v >= 0 && screen.v <= c.height)
           << "the point is on the display: " << screen.u << ", " << screen.v;
-      if (std::string(c.displayPose) == "rotate") {
-        // Upright on the display: a plain perspective, the picture's crop only scaling it.
-        EXPECT_NEAR(projection[1], 0, 1e-6);
-        EXPECT_NEAR(projection[4], 0, 1e-6);
-        EXPECT_GT(projection[0], 0) << "the display-oriented camera's x is the display's right";
-        EXPECT_GT(projection[5], 0) << "and its y the display's top";
-        EXPECT_NEAR(projection[5] / projection[0], static_cast<double>(c.width) / c.height, 1e-4)
-            << "square pixels on the display";
-      }
+      // For the camera upright on the display, whichever pose the engine calls display-oriented: a plain
+      // perspective, the picture's crop only scaling it.
+      EXPECT_NEAR(projection[1], 0, 1e-6);
+      EXPECT_NEAR(projection[4], 0, 1e-6);
+      EXPECT_GT(projection[0], 0) << "the drawing camera's x is the display's right";
+      EXPECT_GT(projection[5], 0) << "and its y the display's top";
+      EXPECT_NEAR(projection[5] / projection[0], static_cast<double>(c.width) / c.height, 1e-4)
+          << "square pixels on the display";
 
       // The background shows the point's picture pixel there.
       const float in[2] = {static_cast<float>(screen.u / c.width), static_cast<float>(screen.v / c.height)};

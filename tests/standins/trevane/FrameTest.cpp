@@ -43,8 +43,8 @@ TEST_F(FrameTest, RenderEventProducesFramesWithMonotonicTimestampsAndTheScenario
   EXPECT_GT(std::hypot(pose.Tx, pose.Ty, pose.Tz), 0.1) << "the first poses are not at the SLAM origin";
   EXPECT_GT(AngleBetween(ToRigid(pose).q, Quat{}), 0.1) << "nor with the identity rotation";
   // The camera pose is the sensor's: held in portrait (the display's rotation 0, the phone level), the
-  // landscape sensor's x axis (along its picture's columns) points up.
-  EXPECT_NEAR(ToRigid(pose).q.Rotate({1, 0, 0}).y, 1, 1e-6) << "the sensor's x axis points up in portrait";
+  // landscape back camera's x axis (along its picture's columns) points down, as a phone's does.
+  EXPECT_NEAR(ToRigid(pose).q.Rotate({1, 0, 0}).y, -1, 1e-6) << "the sensor's x axis points down in portrait";
 
   VxStandinFrameTruth truth{};
   ASSERT_EQ(VxStandin_GetLastFrameTruth(&truth), 0);

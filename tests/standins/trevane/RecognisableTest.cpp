@@ -187,8 +187,8 @@ TEST_F(RecognisableTest, TheCameraImageShowsTheObjectInItsClassColour) {
   ASSERT_EQ(VxStandin_CopyLastCameraImage(0, image.data(), static_cast<int64_t>(image.size())),
             static_cast<int64_t>(image.size()));
   // The drum's centre: straight ahead, 0.75 m below the camera at 6 m (fx 500). Held in portrait, the
-  // landscape sensor's columns run up the display: below is towards the picture's first columns.
-  const int u = 320 - static_cast<int>(500 * 0.75 / 6), v = 240;
+  // landscape sensor's columns run down the display: below is towards the picture's last columns.
+  const int u = 320 + static_cast<int>(500 * 0.75 / 6), v = 240;
   const ObjectClassYuv k = ObjectClassColour(3);
   EXPECT_EQ(image[static_cast<size_t>(v) * 640 + u], k.y);
   const uint8_t* vu = image.data() + 640 * 480 + static_cast<size_t>(v / 2) * 640 + (u & ~1);

@@ -15,7 +15,7 @@
 #include "platform/render/ImageCodec.h"
 #include "standins/trevane/scenario/SyntheticScene.h"
 
-namespace vessa::e2e {
+namespace vessa::test {
 
 class PhotoPixels {
  public:
@@ -81,4 +81,4 @@ class PhotoPixels {
   platform::render::PixelBuffer pixels_;
 };
 
-}  // namespace vessa::e2e
+}  // namespace vessa::test
