@@ -14,6 +14,7 @@
 #include <fmt/format.h>
 
 #include "app/SimAlignment.h"
+#include "app/SimScenarioKeys.h"
 
 #include "foundation/StaticEventCall.h"
 #include "platform/engine/Engine.h"
@@ -140,25 +141,9 @@ struct SimContent::Observer {
   }
 };
 
-const platform::io::JsonShape& SimContent::Keys() {
-  using K = platform::io::JsonShape;
-  static const K keys = [] {
-    const K fraction = K::Number().AtLeast(0).AtMost(1).Expected("a fraction of the screen from 0 to 1");
-    const K tap =
-        K::Object({K::Required("t", K::Number().AtLeast(0).Expected("scenario seconds of 0 or more")),
-                   K::Optional("x", fraction), K::Optional("y", fraction),
-                   K::Optional("ui", K::Text().NotEmpty().Expected("the path of a UI element"))});
-    return K::Object(
-               {K::Optional(
-                   "sim", K::Object({K::Optional("taps", K::List(tap).Expected("a list of taps"))}).Open())})
-        .Open();
-  }();
-  return keys;
-}
-
 std::vector<SimTapPlan> SimContent::ReadTaps(const Json& document) {
   try {
-    Keys().Check(document);
+    SimScenarioKeys::Taps().Check(document);
   } catch (const platform::io::JsonError& e) {
     throw std::runtime_error(e.what());
   }
@@ -352,7 +337,10 @@ std::size_t SimContent::madeTaps() const {
 
 void SimContent::Sample(double t) {
   if (auto offset = Offset()) siteOffset_ = offset;
-  for (const auto& [name, world] : WorldControl::worldInfoList) {
+  for (const auto& entry : WorldControl::worldInfoList) {
+    // Named references, not a structured binding: the lambdas below capture them.
+    const auto& name = entry.first;
+    const auto& world = entry.second;
     if (!world) continue;
     auto it = std::find_if(worlds_.begin(), worlds_.end(),
                            [&](const SimWorldContent& w) { return w.name == name; });

@@ -24,7 +24,6 @@
 #include <nlohmann/json.hpp>
 
 #include "app/SimObserver.h"
-#include "platform/io/JsonShape.h"
 
 namespace platform::engine {
 class Engine;
@@ -79,8 +78,6 @@ class SimContent : public SimObserver {
   // The taps of a scenario document ("sim.taps"); none when absent. Throws std::runtime_error naming the
   // key of a malformed entry.
   static std::vector<SimTapPlan> ReadTaps(const Json& scenarioDocument);
-  // The keys of "sim.taps", with their types and ranges.
-  static const platform::io::JsonShape& Keys();
 
   explicit SimContent(std::vector<SimTapPlan> taps = {});
   ~SimContent() override;

@@ -9,6 +9,7 @@
 #include <fmt/format.h>
 
 #include "app/SimAlignment.h"
+#include "app/SimScenarioKeys.h"
 #include "foundation/PreferenceManager.h"
 #include "platform/engine/EngineObject.h"
 #include "platform/io/Files.h"
@@ -43,29 +44,11 @@ std::vector<int> IntList(const SimRecognition::Json& entry, const char* key) {
 
 }  // namespace
 
-const platform::io::JsonShape& SimRecognition::Keys() {
-  using K = platform::io::JsonShape;
-  static const K keys = [] {
-    const K wholes = K::List(K::WholeOf<int>()).Expected("a list of whole numbers");
-    const K entry = K::Object(
-        {K::Required("region", K::Text().NotEmpty().Expected("the name of a region")),
-         K::Optional("enteredBefore", K::Number().AtLeast(0).Expected("a number of seconds of 0 or more")),
-         K::Optional("left", K::Boolean()),
-         K::Optional("downloads", K::List(K::Text()).Expected("a list of file names")),
-         K::Optional("gateFails", K::Whole(0, 2147483647)), K::Optional("detected2D", wholes),
-         K::Optional("recognised3D", wholes),
-         K::Optional("effectWithin", K::Number().Above(0).Expected("a positive number of metres")),
-         K::Optional("reset", K::Boolean())});
-    return K::Object({K::Optional("expect", K::Object({K::Optional("recognition", entry)}).Open())}).Open();
-  }();
-  return keys;
-}
-
 SimRecognition SimRecognition::Read(const Json& document, const std::string& origin) {
   SimRecognition out;
   if (!document.is_object()) return out;
   try {
-    Keys().Check(document);
+    SimScenarioKeys::Recognition().Check(document);
   } catch (const platform::io::JsonError& e) {
     throw std::runtime_error(origin + " " + e.what());
   }

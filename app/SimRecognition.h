@@ -36,7 +36,6 @@
 
 #include "app/SimFound.h"
 #include "app/SimObserver.h"
-#include "platform/io/JsonShape.h"
 
 class DetectManager;
 namespace Virelia::Trevane {
@@ -52,8 +51,6 @@ class SimRecognition : public SimObserver {
   // Reads "expect.recognition" (none: nothing expected). Throws std::runtime_error naming `origin` and the
   // key of a malformed value.
   static SimRecognition Read(const Json& scenarioDocument, const std::string& origin);
-  // The keys of "expect.recognition", with their types and ranges.
-  static const platform::io::JsonShape& Keys();
 
   // Notes what changed since the last frame; `t` is the scenario time of the frame.
   void AfterFrame(double t);

@@ -9,9 +9,8 @@
 
 #include <fmt/format.h>
 
-#include "app/SimContent.h"
 #include "app/SimOutcomeExpectations.h"
-#include "app/SimRecognition.h"
+#include "app/SimScenarioKeys.h"
 #include "platform/io/Json.h"
 #include "platform/io/JsonError.h"
 #include "standins/host/HostScenario.h"
@@ -220,8 +219,9 @@ const JsonShape& SimScenario::Keys() {
   static const JsonShape keys = [] {
     JsonShape all = OwnKeys();
     for (const JsonShape* reader :
-         {&SimContent::Keys(), &SimActivity::Keys(), &SimRecognition::Keys(), &SimOutcomeExpectations::Keys(),
-          &standins::host::HostScenario::Keys(), &standin::trevane::TrevaneScenario::Keys()})
+         {&SimScenarioKeys::Taps(), &SimActivity::Keys(), &SimScenarioKeys::Recognition(),
+          &SimOutcomeExpectations::Keys(), &standins::host::HostScenario::Keys(),
+          &standin::trevane::TrevaneScenario::Keys()})
       all = JsonShape::Merge(all, *reader);
     return all;
   }();

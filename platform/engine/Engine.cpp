@@ -787,7 +787,9 @@ Handle<SceneObject> Engine::Clone(const SceneObject& original, Transform* parent
                        "' cannot be copied; the clone has none");
         continue;
       }
-      if (typeid(*copy) == typeid(*c)) copy->cloner_ = c->cloner_;
+      const Component& made = *copy;
+      const Component& source = *c;
+      if (typeid(made) == typeid(source)) copy->cloner_ = c->cloner_;
       Component* raw = copy.get();
       dst.AttachComponent(std::move(copy));
       map.Add(c.get(), raw);

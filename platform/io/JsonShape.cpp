@@ -275,7 +275,10 @@ class Walk {
 
   void Object(const Node& n, const ordered_json& v) {
     if (!v.is_object()) Expected(n);
-    for (const auto& [name, value] : v.items()) {
+    for (const auto& item : v.items()) {
+      // A named reference, not a structured binding: the lambda below captures it.
+      const std::string& name = item.key();
+      const ordered_json& value = item.value();
       const auto key =
           std::find_if(n.keys.begin(), n.keys.end(), [&](const Key& k) { return k.name == name; });
       if (key == n.keys.end()) {

@@ -295,7 +295,8 @@ void Camera::Render() {
         destination = next.get();
       }
       const std::uint64_t before = destination->writeCount();
-      const std::type_index type(typeid(*hooks[i]));
+      const auto& hook = *hooks[i];
+      const std::type_index type(typeid(hook));
       Component::DefaultImageHookRan() = false;
       auto call = [&] { hooks[i]->OnRenderImage(*current, *destination); };
       if (engine) {
