@@ -169,8 +169,8 @@ void SimReport::Summary(const SimSummary& s) {
   out_ << fmt::format("frames         {} in {:.3f} s {}\n", s.frames, s.seconds,
                       s.realtime ? "real time" : "simulated");
   out_ << fmt::format(
-      "frame cost     mean {:.4f} ms, max {:.4f} ms (the system's; the tracking stand-in's own work "
-      "on the main thread apart: mean {:.4f} ms, max {:.4f} ms)\n",
+      "frame cost     mean {:.4f} ms, max {:.4f} ms (the system's; the stand-ins' own work on the main "
+      "thread apart, the tracking engine's and the vision libraries': mean {:.4f} ms, max {:.4f} ms)\n",
       s.meanFrameMs, s.maxFrameMs, s.standInFrameMs.mean, s.standInFrameMs.max);
   if (s.frames > 0)
     out_ << fmt::format(
@@ -301,7 +301,8 @@ SimReport::Json SimReport::ToJson(const SimSummary& s) {
                                                        {"ms", s.longestLocalisationFrame->ms},
                                                        {"cause", s.longestLocalisationFrame->cause}}
                                                 : Json(nullptr);
-  // The tracking stand-in's own work on the main thread, which the costs above leave out.
+  // The stand-ins' own work on the main thread (tracking engine, vision libraries), which the costs above
+  // leave out.
   j["frameCostMs"]["standIn"] = {
       {"mean", s.standInFrameMs.mean}, {"p50", s.standInFrameMs.p50}, {"max", s.standInFrameMs.max}};
   Json ready;

@@ -97,8 +97,9 @@ struct SimSummary {
   // The spread of the frames' cost, and the longest frame: its number, time and what it did beyond the
   // usual ("a localisation request": it read the HD camera image and made its JPEG).
   double p50FrameMs = 0, p95FrameMs = 0, p99FrameMs = 0;
-  // What the tracking stand-in's own work took on the main thread per frame (its pictures drawn on first
-  // read, its frame production, the camera texture waited for), which the frame costs above leave out.
+  // What the stand-ins' own work took on the main thread per frame (the tracking stand-in's pictures drawn
+  // on first read, its frame production, the camera texture waited for; the vision stand-ins' models),
+  // which the frame costs above leave out.
   struct {
     double mean = 0, p50 = 0, max = 0;
   } standInFrameMs;
