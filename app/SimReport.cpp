@@ -270,7 +270,13 @@ void SimReport::Summary(const SimSummary& s) {
   for (const auto& f : s.expectationFailures)
     out_ << "expectation    FAILED: " << f << "\n";
   if (!s.scenarioFault.empty()) out_ << "scenario fault " << s.scenarioFault << "\n";
-  out_ << fmt::format("exit status    {}\n", s.exitStatus);
+  out_.flush();
+}
+
+void SimReport::ExitStatus(int status) {
+  EndRepeats();
+  EndProgress();
+  out_ << fmt::format("exit status    {}\n", status);
   out_.flush();
 }
 

@@ -186,8 +186,10 @@ class SimReport {
   void HostMessage(std::int64_t frame, const standins::host::HostMessage& message);
   // The progress line: scenario time against the visit's length, frames, the session status.
   void Progress(std::int64_t frame, double t, double duration, const std::string& status);
-  // The closing summary (text).
+  // The closing summary (text), without the exit status: the outputs written after it can still change it.
   void Summary(const SimSummary& summary);
+  // The run's last line, "exit status N", once nothing can change the status any more.
+  void ExitStatus(int status);
 
   const std::vector<SimHostError>& hostErrors() const { return hostErrors_; }
   std::size_t hostMessages() const { return hostMessages_; }

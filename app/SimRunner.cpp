@@ -305,7 +305,9 @@ int SimRunner::Run(std::ostream& out, bool interactive, std::ostream& errors) {
   GatherSummary(visit);
   CheckExpectations(visit);
   TearDown(visit);
-  return WriteOutputs(visit);
+  const int status = WriteOutputs(visit);
+  report.ExitStatus(status);
+  return status;
 }
 
 // --- Start-up ---
@@ -974,13 +976,7 @@ int SimRunner::WriteOutputs(Visit& visit) {
   if (options_.outDir.empty()) return summary_.exitStatus;
   SimReport& report = visit.report;
   std::string error;
-  if (!SimReport::WriteJson(summary_, options_.outDir, error)) {
-    report.Notice(error);
-    summary_.exitStatus = 2;
-    return 2;
-  }
-  report.Notice("summary written to " +
-                (std::filesystem::path(options_.outDir) / SimReport::kSummaryFile).string());
+  // The drawing first: a drawing that cannot be written changes the exit status the summary holds.
   SimSvgInput drawing;
   drawing.title = summary_.site;
   drawing.path = summary_.path;
@@ -990,12 +986,19 @@ int SimRunner::WriteOutputs(Visit& visit) {
   }
   if (const SimNavigation* navigation = visit.Observer<SimNavigation>())
     drawing.routes = navigation->routes();
-  if (!SimSvg::Write(drawing, options_.outDir, error)) {
+  if (SimSvg::Write(drawing, options_.outDir, error)) {
+    report.Notice("visit drawn in " + (std::filesystem::path(options_.outDir) / SimSvg::kFile).string());
+  } else {
+    report.Notice(error);
+    summary_.exitStatus = 2;
+  }
+  if (!SimReport::WriteJson(summary_, options_.outDir, error)) {
     report.Notice(error);
     summary_.exitStatus = 2;
     return 2;
   }
-  report.Notice("visit drawn in " + (std::filesystem::path(options_.outDir) / SimSvg::kFile).string());
+  report.Notice("summary written to " +
+                (std::filesystem::path(options_.outDir) / SimReport::kSummaryFile).string());
   return summary_.exitStatus;
 }
 
