@@ -209,7 +209,11 @@ void SimReport::Summary(const SimSummary& s) {
   }
   if (s.frameCapture)
     out_ << "frame data     "
-         << (!s.frameDataFile.empty()            ? s.frameDataFile
+         << (!s.frameDataFile.empty()
+                 ? s.frameDataFile + (s.dataTemporary
+                                          ? " (in the run's temporary data folder, removed as the run "
+                                            "ends: give --data to keep it)"
+                                          : "")
              : s.frameDataOutcome == "failed"    ? "not written: " + s.frameDataError
              : s.frameDataOutcome == "not saved" ? std::string("not saved, no file written")
                                                  : std::string("captured nothing, no file written"))
@@ -353,6 +357,7 @@ SimReport::Json SimReport::ToJson(const SimSummary& s) {
     j["frameData"] = {{"capture", true},
                       {"outcome", s.frameDataOutcome},
                       {"file", s.frameDataFile.empty() ? Json(nullptr) : Json(s.frameDataFile)},
+                      {"kept", !s.frameDataFile.empty() && !s.dataTemporary},
                       {"error", s.frameDataError.empty() ? Json(nullptr) : Json(s.frameDataError)}};
   j["autoScans"] = s.autoScans ? Json(*s.autoScans) : Json(nullptr);
   if (s.yawRelocalisations)

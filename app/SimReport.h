@@ -132,6 +132,8 @@ struct SimSummary {
   std::vector<SimCouplingRecord> couplingRecords;
   bool frameCapture = false;  // --frame-data: the frame-data capture of the run
   std::string frameDataFile;  // the capture file written at quit ("" when none was written)
+  // The data folder is the run's temporary one (no --data): it goes, with the capture file, as the run ends.
+  bool dataTemporary = false;
   // What the save at quit did: "written", "nothing captured", "failed" (frameDataError says why, naming the
   // file) or "not saved" (no debug overlay saved it).
   std::string frameDataOutcome;

@@ -369,6 +369,12 @@ bool SimRunner::PrepareFolders(Visit& visit) {
     if (visit.dataDir.empty()) {
       visit.temporary = std::make_unique<TemporaryFolder>();
       visit.dataDir = visit.temporary->path();
+      summary_.dataTemporary = true;
+      if (options_.frameData)
+        visit.report.Notice(
+            "--frame-data without --data: the capture file is written in the run's temporary "
+            "data folder " +
+            visit.dataDir.string() + ", which is removed as the run ends");
     } else {
       std::filesystem::create_directories(visit.dataDir);
       // A user's relative folder is taken from where vessa-sim started; the phone's folders (data, shared
