@@ -995,11 +995,11 @@ int SimRunner::WriteOutputs(Visit& visit) {
   if (SimSvg::Write(drawing, options_.outDir, error)) {
     report.Notice("visit drawn in " + (std::filesystem::path(options_.outDir) / SimSvg::kFile).string());
   } else {
-    report.Notice(error);
+    report.Refusal(error);
     summary_.exitStatus = 2;
   }
   if (!SimReport::WriteJson(summary_, options_.outDir, error)) {
-    report.Notice(error);
+    report.Refusal(error);
     summary_.exitStatus = 2;
     return 2;
   }
