@@ -7,6 +7,7 @@
 #include <fmt/format.h>
 
 #include "platform/engine/SceneObject.h"
+#include "platform/io/Json.h"
 #include "platform/io/JsonError.h"
 #include "platform/ui/Text.h"
 #include "standins/cloud/business/BusinessService.h"
@@ -133,12 +134,17 @@ void SimActivity::Sent(const SimMoment& /*now*/, const SimExchange& e) {
 void SimActivity::Answered(const SimMoment& now, const SimExchange& e) {
   const auto endpoint = ActivityEndpoint(e);
   if (!endpoint) return;
-  // The code the service answered; a failed request is named by its outcome.
+  // The code the service answered, read as the system reads it; a failed request is named by its outcome,
+  // an answer the system cannot read by why, one without the code by the code it lacks.
   std::string code = e.OutcomeText();
-  if (const auto answer = e.AnswerJson();
-      answer && answer->is_object() && answer->contains(endpoint->codeKey)) {
-    const Json& value = (*answer)[endpoint->codeKey];
-    code = value.is_string() ? value.get<std::string>() : value.dump();
+  if (e.outcome == platform::io::HttpOutcome::Success) {
+    const SimJsonRead read = e.ReadAnswer();
+    if (!read.value)
+      code = (read.cut ? "not read here: " : "unreadable: ") + read.unreadable;
+    else if (const auto text = platform::io::Json::MemberText(*read.value, endpoint->codeKey))
+      code = *text;
+    else
+      code = std::string("no ") + endpoint->codeKey;
   }
   answers_.push_back({now.t, endpoint->name, code});
 }

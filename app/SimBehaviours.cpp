@@ -8,6 +8,9 @@
 #include "platform/engine/Component.h"
 #include "platform/engine/ComponentRegistry.h"
 #include "platform/engine/Engine.h"
+#include "platform/engine/SceneObject.h"
+#include "platform/render/Material.h"
+#include "platform/render/MeshRenderer.h"
 #include "world/AutoLook.h"
 #include "world/RevealBehaviour.h"
 #include "world/TheBundFireworkControl.h"
@@ -45,6 +48,22 @@ void Track(std::vector<SimSpan>& spans, bool on, double t) {
   if (!on && open) spans.back().to = t;
 }
 
+// The alpha the clock's period shown is drawn with: the main colour of its first material (a fade sets the
+// period's materials and its parts' together), read without making the renderer's own copies. None when
+// no period is shown or it draws nothing.
+std::optional<float> ShownAlpha(const TheBundTimerControl& timer) {
+  const platform::engine::SceneObject* period = timer.current.get();
+  if (period == nullptr) return std::nullopt;
+  for (const auto* renderer : period->GetComponentsInChildren<platform::render::MeshRenderer>(true))
+    for (const auto& material : renderer->sharedMaterials())
+      if (material) return material->color().a;
+  return std::nullopt;
+}
+
+std::string AlphaText(const std::optional<float>& alpha) {
+  return alpha ? fmt::format("{:.2f}", *alpha) : std::string("none (nothing drawn)");
+}
+
 }  // namespace
 
 template <class R>
@@ -78,7 +97,7 @@ void SimBehaviours::AfterFrame(platform::engine::Engine& engine, double t) {
       r.period = timer->currentIndex();
       Track(r.fadeOuts, timer->Fadeout, t);
       Track(r.fadeIns, timer->Fadein, t);
-      r.alpha = timer->lastAlpha();
+      r.alpha = ShownAlpha(*timer);
     } else if (auto* show = dynamic_cast<TheBundFireworkControl*>(c)) {
       if (!show->isActiveAndEnabled()) continue;
       Switch(Entry(fireworks_, show->name()), show->Running, t);
@@ -125,7 +144,7 @@ Json SimBehaviours::ToJson() const {
     clocks.push_back({{"name", c.name},
                       {"period", c.period},
                       {"localTime", c.localTime},
-                      {"alpha", c.alpha},
+                      {"alpha", c.alpha ? Json(*c.alpha) : Json(nullptr)},
                       {"periods", periods},
                       {"fadeOuts", SpansJson(c.fadeOuts)},
                       {"fadeIns", SpansJson(c.fadeIns)}});
@@ -157,8 +176,9 @@ void SimBehaviours::Print(std::ostream& out) const {
     out << fmt::format("behaviour      reveal {} ({}): {} ({})\n", r.name, r.type, r.state, reached);
   }
   for (const auto& c : clocks_)
-    out << fmt::format("behaviour      clock {}: period {} at {}, alpha {:.2f}; fade-outs {}; fade-ins {}\n",
-                       c.name, c.period, c.localTime, c.alpha, SpansText(c.fadeOuts), SpansText(c.fadeIns));
+    out << fmt::format("behaviour      clock {}: period {} at {}, alpha {}; fade-outs {}; fade-ins {}\n",
+                       c.name, c.period, c.localTime, AlphaText(c.alpha), SpansText(c.fadeOuts),
+                       SpansText(c.fadeIns));
   for (const auto& s : fireworks_)
     out << fmt::format("behaviour      fireworks {}: {}; shows {}\n", s.name, s.on ? "running" : "idle",
                        SpansText(s.spans));

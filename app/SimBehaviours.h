@@ -1,8 +1,9 @@
 // What the content's behaviours did during a visit, for vessa-sim's summary: after each frame it looks at
 // the reveals (state and when each was reached), the double-hour clocks (the period shown, the local time
-// they read, each fade-out and fade-in with its span and the alpha reached), the fireworks (each show with
-// its span), the near and far switches (each time the near model showed) and the viewer-facing labels
-// (whether and when a face was found, and the label's place). Times are scenario seconds.
+// they read, each fade-out and fade-in with its span, and the alpha the period shown is drawn with), the
+// fireworks (each show with its span), the near and far switches (each time the near model showed) and the
+// viewer-facing labels (whether and when a face was found, and the label's place). Times are scenario
+// seconds.
 //
 // Main thread (AfterFrame after each frame).
 #pragma once
@@ -40,7 +41,7 @@ struct SimClockRecord {
   int period = -1;        // child shown (-1: none)
   std::string localTime;  // "hh:mm:ss" as it last read it (hour 0 counts as 24)
   std::vector<SimSpan> fadeOuts, fadeIns;
-  float alpha = 1.0f;                           // the last alpha a fade set
+  std::optional<float> alpha;  // the alpha the period shown is drawn with (none: nothing shown or drawn)
   std::vector<std::pair<int, double>> periods;  // each period shown and when it began
 };
 

@@ -11,6 +11,7 @@
 #include "platform/engine/EngineObject.h"
 #include "platform/engine/SceneObject.h"
 #include "platform/engine/Transform.h"
+#include "platform/io/Json.h"
 #include "standins/host/HostApp.h"
 #include "standins/host/MessageHub.h"
 #include "world/ResourceManager.h"
@@ -155,7 +156,7 @@ void SimNavigation::Sent(const SimMoment& now, const SimExchange& e) {
     if (const auto body = e.BodyJson(); body && body->is_object() && body->contains("payload"))
       request = (*body)["payload"];
   } else if (const auto text = FormDecode(e.body)) {
-    request = Json::parse(*text, nullptr, false);
+    request = platform::io::Json::TryParse(*text).value_or(Json());
   }
   r.from = Place(request, "from");
   r.to = Place(request, "to");
@@ -172,12 +173,18 @@ void SimNavigation::ReadAnswer(const SimExchange& e, bool cloud, SimRouteRequest
     r.answer = "an answer too long to read here";
     return;
   }
-  const Json answer = Json::parse(e.answer, nullptr, false);
-  if (!cloud) {
-    r.answer = answer.is_discarded() ? std::string("not a route answer") : Describe(answer, r.usable);
+  // Read as the system reads it: an answer it cannot read is no route, whatever its HTTP outcome.
+  const SimJsonRead read = e.ReadAnswer();
+  if (!read.value) {
+    r.answer = "unreadable: " + read.unreadable;
     return;
   }
-  if (answer.is_discarded() || !answer.is_object()) {
+  const Json& answer = *read.value;
+  if (!cloud) {
+    r.answer = Describe(answer, r.usable);
+    return;
+  }
+  if (!answer.is_object()) {
     r.answer = "not a transfer answer";
     return;
   }

@@ -10,6 +10,7 @@
 #include "app/SimIot.h"
 #include "app/SimMedia.h"
 #include "app/SimNavigation.h"
+#include "app/SimNotices.h"
 #include "app/SimOcclusion.h"
 #include "app/SimPanels.h"
 #include "app/SimRecognition.h"
@@ -30,6 +31,7 @@ Factory Plain() {
 // The registrations: one line an observer.
 const std::vector<Factory>& Registered() {
   static const std::vector<Factory> kObservers = {
+      Plain<SimNotices>(),
       Plain<SimNavigation>(),
       [](const SimScenario& s) -> std::unique_ptr<SimObserver> {
         try {

@@ -6,6 +6,7 @@
 #include "platform/engine/Transform.h"
 #include "platform/ui/Text.h"
 #include "standins/host/HostApp.h"
+#include "standins/host/MessageHub.h"
 
 namespace vessa::app {
 
@@ -29,13 +30,17 @@ void SimPanels::AfterFrame(double t, const standins::host::HostApp& host) {
   const auto events = host.ProductEvents();
   for (; productEventsSeen_ < events.size(); ++productEventsSeen_)
     events_.push_back({events[productEventsSeen_].time, "setProductEvent", events[productEventsSeen_].type});
-  const auto asks = host.MessagesOf("tuneUpNavigate");
-  for (; asksSeen_ < asks.size(); ++asksSeen_) {
-    const auto& args = asks[asksSeen_].args;
-    const std::string title =
-        !args.empty() && args[0].kind() == platform::host::HostKind::Text ? args[0].asText() : std::string();
-    events_.push_back({asks[asksSeen_].time, "tuneUpNavigate", title});
-  }
+  // The frame's navigate asks after its analytics events.
+  events_.insert(events_.end(), asks_.begin(), asks_.end());
+  asks_.clear();
+}
+
+void SimPanels::HostMessage(const SimMoment& /*now*/, const standins::host::HostMessage& message) {
+  if (message.method != "tuneUpNavigate") return;
+  const auto& args = message.args;
+  const std::string title =
+      !args.empty() && args[0].kind() == platform::host::HostKind::Text ? args[0].asText() : std::string();
+  asks_.push_back({message.time, "tuneUpNavigate", title});
 }
 
 SimPanels::Json SimPanels::ToJson() const {

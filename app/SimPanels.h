@@ -1,9 +1,10 @@
 // What the destination and building panel showed during the visit and what it sent: SimPanels looks at the
 // main screen's pages (the children of "UILobby/Destination") after each frame and notes every page that
-// opened, with its position and the name it showed, and reads the host's records of the analytics events
-// and of the "tuneUpNavigate" messages the panel's navigate buttons sent.
+// opened, with its position and the name it showed, and reads the host's record of the analytics events
+// and the "tuneUpNavigate" messages the panel's navigate buttons sent, as the host takes them (a visit's
+// frame costs the same at its end as at its start: nothing here goes through every message so far).
 //
-// Main thread (AfterFrame after each frame).
+// Main thread (HostMessage as the host takes a message, AfterFrame after each frame).
 #pragma once
 
 #include <cstddef>
@@ -43,6 +44,7 @@ class SimPanels : public SimObserver {
   // SimObserver.
   std::string Key() const override { return "panels"; }
   void Frame(const SimMoment& now) override { AfterFrame(now.t, now.host); }
+  void HostMessage(const SimMoment& now, const standins::host::HostMessage& message) override;
 
   const std::vector<SimPanelShown>& shown() const { return shown_; }
   const std::vector<SimPanelEvent>& events() const { return events_; }
@@ -58,7 +60,7 @@ class SimPanels : public SimObserver {
   std::vector<SimPanelShown> shown_;
   std::vector<SimPanelEvent> events_;
   std::size_t productEventsSeen_ = 0;
-  std::size_t asksSeen_ = 0;
+  std::vector<SimPanelEvent> asks_;  // the navigate asks taken since the last frame
 };
 
 }  // namespace vessa::app

@@ -169,8 +169,8 @@ void SimReport::Summary(const SimSummary& s) {
   out_ << fmt::format("frames         {} in {:.3f} s {}\n", s.frames, s.seconds,
                       s.realtime ? "real time" : "simulated");
   out_ << fmt::format(
-      "frame cost     mean {:.4f} ms, max {:.4f} ms (the system's; the tracking stand-in's own work "
-      "on the main thread apart: mean {:.4f} ms, max {:.4f} ms)\n",
+      "frame cost     mean {:.4f} ms, max {:.4f} ms (the system's; the stand-ins' own work on the main "
+      "thread apart, the tracking engine's and the vision libraries': mean {:.4f} ms, max {:.4f} ms)\n",
       s.meanFrameMs, s.maxFrameMs, s.standInFrameMs.mean, s.standInFrameMs.max);
   if (s.frames > 0)
     out_ << fmt::format(
@@ -209,7 +209,11 @@ void SimReport::Summary(const SimSummary& s) {
   }
   if (s.frameCapture)
     out_ << "frame data     "
-         << (!s.frameDataFile.empty()            ? s.frameDataFile
+         << (!s.frameDataFile.empty()
+                 ? s.frameDataFile + (s.dataTemporary
+                                          ? " (in the run's temporary data folder, removed as the run "
+                                            "ends: give --data to keep it)"
+                                          : "")
              : s.frameDataOutcome == "failed"    ? "not written: " + s.frameDataError
              : s.frameDataOutcome == "not saved" ? std::string("not saved, no file written")
                                                  : std::string("captured nothing, no file written"))
@@ -270,7 +274,13 @@ void SimReport::Summary(const SimSummary& s) {
   for (const auto& f : s.expectationFailures)
     out_ << "expectation    FAILED: " << f << "\n";
   if (!s.scenarioFault.empty()) out_ << "scenario fault " << s.scenarioFault << "\n";
-  out_ << fmt::format("exit status    {}\n", s.exitStatus);
+  out_.flush();
+}
+
+void SimReport::ExitStatus(int status) {
+  EndRepeats();
+  EndProgress();
+  out_ << fmt::format("exit status    {}\n", status);
   out_.flush();
 }
 
@@ -301,7 +311,8 @@ SimReport::Json SimReport::ToJson(const SimSummary& s) {
                                                        {"ms", s.longestLocalisationFrame->ms},
                                                        {"cause", s.longestLocalisationFrame->cause}}
                                                 : Json(nullptr);
-  // The tracking stand-in's own work on the main thread, which the costs above leave out.
+  // The stand-ins' own work on the main thread (tracking engine, vision libraries), which the costs above
+  // leave out.
   j["frameCostMs"]["standIn"] = {
       {"mean", s.standInFrameMs.mean}, {"p50", s.standInFrameMs.p50}, {"max", s.standInFrameMs.max}};
   Json ready;
@@ -346,6 +357,7 @@ SimReport::Json SimReport::ToJson(const SimSummary& s) {
     j["frameData"] = {{"capture", true},
                       {"outcome", s.frameDataOutcome},
                       {"file", s.frameDataFile.empty() ? Json(nullptr) : Json(s.frameDataFile)},
+                      {"kept", !s.frameDataFile.empty() && !s.dataTemporary},
                       {"error", s.frameDataError.empty() ? Json(nullptr) : Json(s.frameDataError)}};
   j["autoScans"] = s.autoScans ? Json(*s.autoScans) : Json(nullptr);
   if (s.yawRelocalisations)

@@ -97,8 +97,9 @@ struct SimSummary {
   // The spread of the frames' cost, and the longest frame: its number, time and what it did beyond the
   // usual ("a localisation request": it read the HD camera image and made its JPEG).
   double p50FrameMs = 0, p95FrameMs = 0, p99FrameMs = 0;
-  // What the tracking stand-in's own work took on the main thread per frame (its pictures drawn on first
-  // read, its frame production, the camera texture waited for), which the frame costs above leave out.
+  // What the stand-ins' own work took on the main thread per frame (the tracking stand-in's pictures drawn
+  // on first read, its frame production, the camera texture waited for; the vision stand-ins' models),
+  // which the frame costs above leave out.
   struct {
     double mean = 0, p50 = 0, max = 0;
   } standInFrameMs;
@@ -131,6 +132,8 @@ struct SimSummary {
   std::vector<SimCouplingRecord> couplingRecords;
   bool frameCapture = false;  // --frame-data: the frame-data capture of the run
   std::string frameDataFile;  // the capture file written at quit ("" when none was written)
+  // The data folder is the run's temporary one (no --data): it goes, with the capture file, as the run ends.
+  bool dataTemporary = false;
   // What the save at quit did: "written", "nothing captured", "failed" (frameDataError says why, naming the
   // file) or "not saved" (no debug overlay saved it).
   std::string frameDataOutcome;
@@ -185,8 +188,10 @@ class SimReport {
   void HostMessage(std::int64_t frame, const standins::host::HostMessage& message);
   // The progress line: scenario time against the visit's length, frames, the session status.
   void Progress(std::int64_t frame, double t, double duration, const std::string& status);
-  // The closing summary (text).
+  // The closing summary (text), without the exit status: the outputs written after it can still change it.
   void Summary(const SimSummary& summary);
+  // The run's last line, "exit status N", once nothing can change the status any more.
+  void ExitStatus(int status);
 
   const std::vector<SimHostError>& hostErrors() const { return hostErrors_; }
   std::size_t hostMessages() const { return hostMessages_; }

@@ -36,7 +36,14 @@ std::string SimRequests::KindOf(const SimExchange& e) {
       if (e.method == "POST" && !service.url.empty() && e.url == service.url) return "positioning (direct)";
     if (StartsWith(e.url, config->IotServiceUrl)) return "iot";
   }
+  // The app's copies of the files bundled with it (its model files) are read through file:// addresses:
+  // no peer sees them.
+  if (StartsWith(e.url, "file://")) return "bundled file copy";
   return e.method == "GET" ? "download" : "other";
+}
+
+bool SimRequests::AnswersJson(const std::string& kind) {
+  return kind != "download" && kind != "bundled file copy" && kind != "other";
 }
 
 bool SimRequests::IsLocalisation(const std::string& kind) {
@@ -60,9 +67,14 @@ void SimRequests::Answered(const SimMoment& /*now*/, const SimExchange& e) {
   const auto kind = kinds_.find(e.id);
   if (kind == kinds_.end()) return;
   Tally& tally = tallies_[kind->second];
+  // A peer's answer that the system cannot read is no success, whatever its HTTP status.
+  std::string outcome = e.OutcomeText();
+  if (e.outcome == platform::io::HttpOutcome::Success && AnswersJson(kind->second))
+    if (const SimJsonRead read = e.ReadAnswer(); !read.value && !read.cut)
+      outcome = "unreadable: " + read.unreadable;
   switch (e.outcome) {
     case platform::io::HttpOutcome::Success:
-      ++tally.succeeded;
+      ++(outcome == "success" ? tally.succeeded : tally.unreadable);
       break;
     case platform::io::HttpOutcome::HttpError:
       ++tally.httpErrors;
@@ -72,7 +84,7 @@ void SimRequests::Answered(const SimMoment& /*now*/, const SimExchange& e) {
       break;
   }
   for (auto& s : signatures_)
-    if (s.id == e.id) s.outcome = e.OutcomeText();
+    if (s.id == e.id) s.outcome = outcome;
 }
 
 SimObserver::Json SimRequests::ToJson() const {
@@ -83,9 +95,10 @@ SimObserver::Json SimRequests::ToJson() const {
     kinds.push_back({{"kind", kind},
                      {"sent", t.sent},
                      {"succeeded", t.succeeded},
+                     {"unreadable", t.unreadable},
                      {"httpErrors", t.httpErrors},
                      {"networkErrors", t.networkErrors},
-                     {"inFlight", t.sent - t.succeeded - t.httpErrors - t.networkErrors},
+                     {"inFlight", t.InFlight()},
                      {"first", t.first},
                      {"last", t.last}});
   }
@@ -99,8 +112,9 @@ std::string SimRequests::Text() const {
   std::string out;
   for (const auto& kind : order_) {
     const Tally& t = tallies_.at(kind);
-    const int inFlight = t.sent - t.succeeded - t.httpErrors - t.networkErrors;
+    const int inFlight = t.InFlight();
     std::string failures;
+    if (t.unreadable > 0) failures += fmt::format(", {} unreadable", t.unreadable);
     if (t.httpErrors > 0)
       failures += fmt::format(", {} http error{}", t.httpErrors, t.httpErrors == 1 ? "" : "s");
     if (t.networkErrors > 0)

@@ -70,6 +70,7 @@
 #include "standins/host/HostApp.h"
 #include "standins/host/HostScenario.h"
 #include "standins/trevane/VxStandin.h"
+#include "standins/vision/VxVisionStandin.h"
 #include "ui/AppStatics.h"
 #include "ui/TakePhoto.h"
 #include "ui/UIDebug.h"
@@ -249,7 +250,7 @@ struct SimRunner::Visit {
   std::chrono::duration<double, std::milli> busy{0};  // frame work, without the real-time pacing
   double maxFrameMs = 0;
   std::vector<double> frameCosts;    // ms, per frame: the system's own work
-  std::vector<double> standInCosts;  // ms, per frame: the tracking stand-in's own work on the main thread
+  std::vector<double> standInCosts;  // ms, per frame: the stand-ins' own work on the main thread
   std::int64_t longestFrame = 0;
   double longestFrameTime = 0;
   std::string longestFrameCause;
@@ -304,7 +305,9 @@ int SimRunner::Run(std::ostream& out, bool interactive, std::ostream& errors) {
   GatherSummary(visit);
   CheckExpectations(visit);
   TearDown(visit);
-  return WriteOutputs(visit);
+  const int status = WriteOutputs(visit);
+  report.ExitStatus(status);
+  return status;
 }
 
 // --- Start-up ---
@@ -366,6 +369,12 @@ bool SimRunner::PrepareFolders(Visit& visit) {
     if (visit.dataDir.empty()) {
       visit.temporary = std::make_unique<TemporaryFolder>();
       visit.dataDir = visit.temporary->path();
+      summary_.dataTemporary = true;
+      if (options_.frameData)
+        visit.report.Notice(
+            "--frame-data without --data: the capture file is written in the run's temporary "
+            "data folder " +
+            visit.dataDir.string() + ", which is removed as the run ends");
     } else {
       std::filesystem::create_directories(visit.dataDir);
       // A user's relative folder is taken from where vessa-sim started; the phone's folders (data, shared
@@ -434,8 +443,9 @@ bool SimRunner::BringUpWorld(Visit& visit) {
   engineOptions.frameTime = frameTime;
   if (options_.realtime) engineOptions.clockMode = platform::engine::ClockMode::Realtime;
   platform::engine::Engine& engine = visit.engine.emplace(engineOptions);
-  // Each long frame is reported with the callback that took most of it.
-  engine.SetCallbackTiming(true);
+  // Each long frame is reported with the callback that took most of it, on the frame cost's split: the
+  // stand-ins' own work inside a callback is no more the callback's than the frame's.
+  engine.SetCallbackTiming(true, &SimRunner::StandInSeconds);
   // On real time the engine does not count the time its frames were stopped, as on the phone.
   if (options_.realtime)
     engine.clock().SetRealTimeSource([&visit] { return SteadySeconds() - visit.stoppedSeconds; });
@@ -538,11 +548,14 @@ void SimRunner::Step(Visit& visit) {
   Progress(visit, StatusText(haveManager));
 }
 
-// Seconds the main thread has spent in the tracking stand-in's own work (VxStandin_GetCallingThreadSeconds)
-// and waiting for its camera texture.
+// Seconds the main thread has spent in the stand-ins' own work: the tracking stand-in's
+// (VxStandin_GetCallingThreadSeconds), waiting for its camera texture, and the vision stand-ins'
+// (segmentation, the occlusion library, pre-detection and 2D detection, which a phone runs on its AI
+// accelerator).
 double SimRunner::StandInSeconds() {
   return VxStandin_GetCallingThreadSeconds() +
-         platform::render::ExternalTextureRegistry::ThreadPromiseWaitSeconds();
+         platform::render::ExternalTextureRegistry::ThreadPromiseWaitSeconds() +
+         VxVisionStandin_GetCallingThreadSeconds();
 }
 
 void SimRunner::Frame(Visit& visit) {
@@ -554,8 +567,9 @@ void SimRunner::Frame(Visit& visit) {
   const double standInBefore = StandInSeconds();
   const int localisationsBefore = QuorApi::m_VpsRequestCount;
   engine.RunFrame();
-  // The frame's cost is the system's: the tracking stand-in's own work on this thread (its pictures drawn on
-  // first read, its frame production, the camera texture waited for) is counted apart.
+  // The frame's cost is the system's: the stand-ins' own work on this thread (the tracking stand-in's
+  // pictures drawn on first read, its frame production, the camera texture waited for; the vision
+  // stand-ins' models) is counted apart.
   const std::chrono::duration<double, std::milli> standIn{(StandInSeconds() - standInBefore) * 1000.0};
   const std::chrono::duration<double, std::milli> cost = Clock::now() - frameStart - standIn;
   visit.standInCosts.push_back(standIn.count());
@@ -969,13 +983,7 @@ int SimRunner::WriteOutputs(Visit& visit) {
   if (options_.outDir.empty()) return summary_.exitStatus;
   SimReport& report = visit.report;
   std::string error;
-  if (!SimReport::WriteJson(summary_, options_.outDir, error)) {
-    report.Notice(error);
-    summary_.exitStatus = 2;
-    return 2;
-  }
-  report.Notice("summary written to " +
-                (std::filesystem::path(options_.outDir) / SimReport::kSummaryFile).string());
+  // The drawing first: a drawing that cannot be written changes the exit status the summary holds.
   SimSvgInput drawing;
   drawing.title = summary_.site;
   drawing.path = summary_.path;
@@ -985,12 +993,19 @@ int SimRunner::WriteOutputs(Visit& visit) {
   }
   if (const SimNavigation* navigation = visit.Observer<SimNavigation>())
     drawing.routes = navigation->routes();
-  if (!SimSvg::Write(drawing, options_.outDir, error)) {
-    report.Notice(error);
+  if (SimSvg::Write(drawing, options_.outDir, error)) {
+    report.Notice("visit drawn in " + (std::filesystem::path(options_.outDir) / SimSvg::kFile).string());
+  } else {
+    report.Refusal(error);
+    summary_.exitStatus = 2;
+  }
+  if (!SimReport::WriteJson(summary_, options_.outDir, error)) {
+    report.Refusal(error);
     summary_.exitStatus = 2;
     return 2;
   }
-  report.Notice("visit drawn in " + (std::filesystem::path(options_.outDir) / SimSvg::kFile).string());
+  report.Notice("summary written to " +
+                (std::filesystem::path(options_.outDir) / SimReport::kSummaryFile).string());
   return summary_.exitStatus;
 }
 

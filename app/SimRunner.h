@@ -87,7 +87,8 @@ class SimRunner {
   // Teardown: the session's native handles, the host threads, the servers, the observers' sections; then
   // the summary printed.
   void TearDown(Visit& visit);
-  // The summary and the drawing written to --out; answers the exit status.
+  // The drawing and the summary written to --out, in that order, so that the summary holds the exit status
+  // the run ends with; answers it.
   int WriteOutputs(Visit& visit);
 
   SimOptions options_;

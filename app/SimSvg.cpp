@@ -122,11 +122,33 @@ SimSvgBox Around(double x, double y, double r) {
   return {x - r, y - r, x + r, y + r};
 }
 
-// Places labels beside their marks, apart from the marks and from one another.
+// Whether the segment from a to b passes through the box (its inside or its edge): the segment clipped to
+// the box's slab in x and in y (Liang-Barsky) keeps a part.
+bool Crosses(const SimSvgBox& box, const Point& a, const Point& b) {
+  double from = 0, to = 1;
+  const double d[2] = {b[0] - a[0], b[1] - a[1]};
+  const double lo[2] = {box.x0, box.y0}, hi[2] = {box.x1, box.y1};
+  for (int k = 0; k < 2; ++k) {
+    if (d[k] == 0) {
+      if (a[k] < lo[k] || a[k] > hi[k]) return false;
+      continue;
+    }
+    double t0 = (lo[k] - a[k]) / d[k], t1 = (hi[k] - a[k]) / d[k];
+    if (t0 > t1) std::swap(t0, t1);
+    from = std::max(from, t0);
+    to = std::min(to, t1);
+    if (from > to) return false;
+  }
+  return true;
+}
+
+// Places labels beside their marks, apart from the marks, from one another and from the lines they must
+// not cross (the cover boxes' edges, in pixels).
 class Labeller {
  public:
-  Labeller(double width, double height, std::vector<SimSvgBox> marks)
-      : area_{0, 0, width, height}, taken_(std::move(marks)) {}
+  using Segment = std::pair<Point, Point>;
+  Labeller(double width, double height, std::vector<SimSvgBox> marks, std::vector<Segment> lines)
+      : area_{0, 0, width, height}, taken_(std::move(marks)), lines_(std::move(lines)) {}
 
   // A place beside `mark` for a label of `text`; none when every place is taken.
   std::optional<SimSvgLayout::Label> Place(const SimSvgBox& mark, const std::string& text) {
@@ -147,6 +169,9 @@ class Labeller {
       if (box.x0 < area_.x0 || box.y0 < area_.y0 || box.x1 > area_.x1 || box.y1 > area_.y1) continue;
       if (std::any_of(taken_.begin(), taken_.end(), [&](const SimSvgBox& t) { return t.Overlaps(box); }))
         continue;
+      if (std::any_of(lines_.begin(), lines_.end(),
+                      [&](const Segment& l) { return Crosses(box, l.first, l.second); }))
+        continue;
       taken_.push_back(box);
       SimSvgLayout::Label label;
       label.text = text;
@@ -161,6 +186,7 @@ class Labeller {
  private:
   SimSvgBox area_;
   std::vector<SimSvgBox> taken_;
+  std::vector<Segment> lines_;
 };
 
 std::string TapText(const SimTapRecord& tap) {
@@ -254,7 +280,14 @@ Plan MakePlan(const SimSvgInput& input) {
 
   // The labels: the worlds' names inside their boxes' north-west corners, the digital objects' names, the
   // taps' times and what they reached.
-  Labeller labeller(layout.mapWidth, layout.mapHeight, layout.marks);
+  std::vector<Labeller::Segment> edges;
+  for (const auto& box : plan.boxes)
+    for (std::size_t i = 0; i < box.size(); ++i) {
+      const Point& a = box[i];
+      const Point& b = box[(i + 1) % box.size()];
+      edges.push_back({{f.X(a[0]), f.Y(a[1])}, {f.X(b[0]), f.Y(b[1])}});
+    }
+  Labeller labeller(layout.mapWidth, layout.mapHeight, layout.marks, std::move(edges));
   int listed = 0;
   auto label = [&](const SimSvgBox& mark, const std::string& text, const char* cls, const char* colour) {
     auto placed = labeller.Place(mark, text);
@@ -272,8 +305,8 @@ Plan MakePlan(const SimSvgInput& input) {
   for (std::size_t i = 0; i < input.worlds.size(); ++i) {
     if (plan.boxes[i].empty()) continue;
     const double x = f.X(plan.boxes[i][3][0]), y = f.Y(plan.boxes[i][3][1]);
-    // A point just inside the corner: the name goes beside it, inside the box first.
-    label({x, y, x + 1, y + 8}, input.worlds[i].name + (input.worlds[i].current ? " (current)" : ""),
+    // A point just inside the corner, below the top edge: the name goes beside it, inside the box first.
+    label({x, y + 4, x + 1, y + 12}, input.worlds[i].name + (input.worlds[i].current ? " (current)" : ""),
           "world-name", kWorldColours[i % std::size(kWorldColours)]);
   }
   for (const auto& [mark, name, colour] : digitalMarks)
@@ -343,8 +376,21 @@ std::string SimSvg::Render(const SimSvgInput& input) {
       listWidth = std::max(listWidth, TextWidth(l.listed) + 20);
       ++listLines;
     }
+  // The legend's lines: the paths, the start, the route when there is one, the taps, the areas and marks.
+  struct LegendLine {
+    const char* colour;
+    const char* dash;
+    std::string text;
+  };
+  std::vector<LegendLine> lines = {{"#222222", "", "ground truth"},
+                                   {"#e07b1a", "4 3", "tracked (engine)"},
+                                   {"#1a62e0", "", "aligned (virtual camera)"}};
+  if (!input.routes.empty())
+    lines.push_back({"#2a9d3a", "", input.routes.size() > 1 ? "route (dashed: re-planned)" : "route"});
+  const bool routeEnd = !input.routes.empty() && input.routes.back().end;
   std::string svg;
-  const double legendHeight = 146;
+  // Scale bar, the lines, the start, the taps and the closing line.
+  const double legendHeight = 34 + 18.0 * static_cast<double>(lines.size() + 2) + 20;
   const double width = f.width() + (listLines > 0 ? listWidth + 10 : 0);
   const double height = std::max(f.height(), kMargin + (listLines + 1) * kListLine) + legendHeight;
   svg += fmt::format(
@@ -465,24 +511,22 @@ std::string SimSvg::Render(const SimSvgInput& input) {
       "stroke-width=\"2\"/><text x=\"{0:.1f}\" y=\"{3:.1f}\">{4:g} m</text>"
       "<text x=\"{5:.1f}\" y=\"{3:.1f}\" text-anchor=\"end\">N up, UTM zone {6}</text></g>\n",
       kMargin, top, kMargin + metres * f.scale, top + 14, metres, f.width() - kMargin, zone);
-  const struct {
-    const char* colour;
-    const char* dash;
-    const char* text;
-  } legend[] = {{"#222222", "", "ground truth"},
-                {"#e07b1a", "4 3", "tracked (engine)"},
-                {"#1a62e0", "", "aligned (virtual camera)"},
-                {"#2a9d3a", "", "route (dashed: re-planned)"}};
   double y = top + 34;
-  for (const auto& l : legend) {
+  for (const auto& l : lines) {
     svg += fmt::format(
         "  <g class=\"legend\"><line x1=\"{0:.1f}\" y1=\"{1:.1f}\" x2=\"{2:.1f}\" y2=\"{1:.1f}\" "
         "stroke=\"{3}\" "
         "stroke-width=\"2\"{4}/><text x=\"{5:.1f}\" y=\"{6:.1f}\">{7}</text></g>\n",
         kMargin, y, kMargin + 30, l.colour, *l.dash ? fmt::format(" stroke-dasharray=\"{}\"", l.dash) : "",
-        kMargin + 38, y + 4, l.text);
+        kMargin + 38, y + 4, Escape(l.text));
     y += 18;
   }
+  svg += fmt::format(
+      "  <g class=\"legend\"><circle cx=\"{:.1f}\" cy=\"{:.1f}\" r=\"4\" fill=\"#222222\"/><text "
+      "x=\"{:.1f}\" "
+      "y=\"{:.1f}\">start: where the walk began</text></g>\n",
+      kMargin + 15, y, kMargin + 38, y + 4);
+  y += 18;
   svg += fmt::format(
       "  <g class=\"legend\"><path d=\"M{0:.1f},{1:.1f} l10,10 m0,-10 l-10,10\" stroke=\"#c21f1f\" "
       "stroke-width=\"2\"/><text x=\"{2:.1f}\" y=\"{3:.1f}\">taps: where the walker stood, with the time and "
@@ -492,8 +536,8 @@ std::string SimSvg::Render(const SimSvgInput& input) {
   y += 18;
   svg += fmt::format(
       "  <text class=\"legend\" x=\"{:.1f}\" y=\"{:.1f}\">dashed areas: GPS cover boxes; boxes: real-world "
-      "models (dotted: low detail); dots: digital objects; circle: the route's end marker</text>\n",
-      kMargin, y + 4);
+      "models (dotted: low detail); dots: digital objects{}</text>\n",
+      kMargin, y + 4, routeEnd ? "; ring: the route's end marker" : "");
   svg += "</svg>\n";
   return svg;
 }

@@ -3,11 +3,11 @@
 // world models as the ground their meshes cover, digital objects as dots, each labelled), the ground-truth
 // path, the engine's tracked path and the aligned path of the virtual-world camera (broken where the
 // camera was not shown), the routes the system drew, the taps (where the walker stood), a scale bar and a
-// legend.
+// legend of what is drawn (the start dot among them, the route only when there is one).
 //
 // Labels sit beside their marks and are moved apart so that none covers another label or a mark (a dot, a
-// tap's cross, the route's end, the start); a label that finds no free place beside its mark is numbered
-// there and written out in a list beside the map.
+// tap's cross, the route's end, the start) or crosses a cover box's line; a label that finds no free place
+// beside its mark is numbered there and written out in a list beside the map.
 //
 // Threads: any (pure functions of the input).
 #pragma once

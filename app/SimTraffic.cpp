@@ -2,6 +2,8 @@
 
 #include <fmt/format.h>
 
+#include "platform/io/Json.h"
+
 namespace vessa::app {
 
 namespace {
@@ -10,11 +12,31 @@ std::string Head(const std::string& text) {
   return text.size() <= SimTraffic::kKeptBytes ? text : text.substr(0, SimTraffic::kKeptBytes);
 }
 
-std::optional<SimExchange::Json> ParseWhole(const std::string& text, std::size_t whole) {
-  if (text.size() != whole) return std::nullopt;
-  auto parsed = SimExchange::Json::parse(text, nullptr, false);
-  if (parsed.is_discarded()) return std::nullopt;
-  return parsed;
+// The reader's words without its prefixes ("JSON parse error: [json.exception.parse_error.101] "), and
+// valid UTF-8: it quotes the bytes it last read, which may be the very byte that is not.
+std::string Reason(const std::string& what) {
+  std::string reason = what;
+  static const std::string kPrefix = "JSON parse error: ";
+  if (reason.rfind(kPrefix, 0) == 0) reason.erase(0, kPrefix.size());
+  if (reason.rfind("[json.exception.", 0) == 0)
+    if (const auto end = reason.find("] "); end != std::string::npos) reason.erase(0, end + 2);
+  using Json = SimExchange::Json;
+  return Json::parse(Json(reason).dump(-1, ' ', false, Json::error_handler_t::replace)).get<std::string>();
+}
+
+SimJsonRead ReadWhole(const std::string& text, std::size_t whole) {
+  SimJsonRead read;
+  if (text.size() != whole) {
+    read.cut = true;
+    read.unreadable = fmt::format("{} bytes, longer than the {} kept", whole, SimTraffic::kKeptBytes);
+    return read;
+  }
+  try {
+    read.value = platform::io::Json::Parse(text);
+  } catch (const platform::io::JsonError& e) {
+    read.unreadable = Reason(e.what());
+  }
+  return read;
 }
 
 }  // namespace
@@ -27,12 +49,20 @@ std::string SimExchange::Path() const {
   return url.substr(start, end == std::string::npos ? std::string::npos : end - start);
 }
 
+SimJsonRead SimExchange::ReadBody() const {
+  return ReadWhole(body, bodyBytes);
+}
+
+SimJsonRead SimExchange::ReadAnswer() const {
+  return ReadWhole(answer, answerBytes);
+}
+
 std::optional<SimExchange::Json> SimExchange::BodyJson() const {
-  return ParseWhole(body, bodyBytes);
+  return ReadBody().value;
 }
 
 std::optional<SimExchange::Json> SimExchange::AnswerJson() const {
-  return ParseWhole(answer, answerBytes);
+  return ReadAnswer().value;
 }
 
 std::string SimExchange::Service() const {

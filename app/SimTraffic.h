@@ -27,6 +27,17 @@
 
 namespace vessa::app {
 
+// A body or an answer read as the system reads its peers' JSON (platform::io::Json: the whole text, at most
+// 256 levels deep, its strings valid UTF-8): the value, or why it could not be read.
+struct SimJsonRead {
+  std::optional<nlohmann::ordered_json> value;
+  // Why it could not be read, as the reader says it (valid UTF-8, a bad byte it quotes replaced); "" when
+  // read.
+  std::string unreadable;
+  // Longer than the kept part: not read here at all (unreadable says so).
+  bool cut = false;
+};
+
 struct SimExchange {
   using Json = nlohmann::ordered_json;
   std::uint64_t id = 0;
@@ -48,7 +59,10 @@ struct SimExchange {
 
   // The URL's path ("/lens/v1/business/virelia/service/transfer"), without query.
   std::string Path() const;
-  // The body and the answer read as JSON; none when cut or not JSON.
+  // The body and the answer read as JSON (SimJsonRead).
+  SimJsonRead ReadBody() const;
+  SimJsonRead ReadAnswer() const;
+  // Their values; none when cut or unreadable.
   std::optional<Json> BodyJson() const;
   std::optional<Json> AnswerJson() const;
   // The "service" a signature or transfer body names ("QUOR", "NAVI"); read from the body's start, so a

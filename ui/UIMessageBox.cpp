@@ -85,6 +85,7 @@ SceneObject* UIMessageBox::GetBox(Type type) {
 
 void UIMessageBox::ShowMessageBox(Type type, const std::string& content, std::function<void(bool)> callback) {
   VireLog::Log(content);
+  if (Told) Told(Said::Box, content, BoxesDrawn() && type == Type::Normal);
   if (!BoxesDrawn()) return;
   if (type != Type::Normal) {
     VireLog::LogError("UIMessageBox ShowMessageBox: unknown box type " +
@@ -112,6 +113,7 @@ void UIMessageBox::ShowNotice(const std::string& content, float duration) {
   const std::string& current = line ? line->text() : std::string();
   if (content == current) return;
   VireLog::Log(content);
+  if (Told) Told(Said::Notice, content, BoxesDrawn() && line);
   if (!BoxesDrawn() || !line) return;
   line->SetText(content);
   CancelInvoke("HideNotice");

@@ -19,10 +19,20 @@
 class UIMessageBox : public platform::engine::Component {
  public:
   // Restores the class-wide state to its initial values (a new app run).
-  static void ResetStatics() { _instance = {}; }
+  static void ResetStatics() {
+    _instance = {};
+    Told = nullptr;
+  }
   static constexpr const char* kTemplatePath = "Prefabs/UI/UIMessageBox";
 
   enum class Type { Normal = 0 };
+
+  // What the service was given to tell the user.
+  enum class Said { Notice, Box };
+  // Told of every text the service takes, as it logs it: after a notice equal to the one on the line was
+  // dropped, and whether or not the build draws it (`drawn`: the message-box switch is on). For
+  // diagnostics (the run summary); the service never reads it back. Main thread.
+  static inline std::function<void(Said said, const std::string& text, bool drawn)> Told;
 
   // The service; on first use copies the template, names the copy "UIMessageBox", runs Init and keeps
   // it across scene changes. Without a template the service still logs every text but draws nothing.

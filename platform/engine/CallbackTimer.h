@@ -2,8 +2,12 @@
 // installed on a thread, every LogContext that thread opens (component callbacks, hooks, timers, routines,
 // main-thread actions, the frame itself) is timed, and the timer keeps the context with the most time of
 // its own: its time less that of the contexts opened inside it. The frame's own context thus stands for
-// the engine's work outside every callback. The description is made only when a context becomes the
-// longest, so a frame pays two clock reads a context. One thread (the one that installed it).
+// the engine's work outside every callback. A run can have work done on the thread for someone else left
+// out (what an outside library's stand-in does inside a call, which the real library does elsewhere): the
+// timer's clock then stands still while that work runs, so a callback's time is on the same split as the
+// run's frame costs. The description is made only when a context becomes the longest, so a frame pays two
+// clock reads a context (and two reads of the left-out work, when there is some). One thread (the one that
+// installed it).
 #pragma once
 
 #include <chrono>
@@ -23,8 +27,12 @@ class CallbackTimer {
  public:
   using Clock = std::chrono::steady_clock;
 
+  // Seconds of the calling thread's work to leave out, counted from any start (it only has to grow).
+  using LeftOut = double (*)();
+
   // Installs this timer on the calling thread for the scope (the previous one comes back after it).
-  explicit CallbackTimer(double reportFromMs = 0.0) : reportFromNs_(reportFromMs * 1e6) {
+  explicit CallbackTimer(double reportFromMs = 0.0, LeftOut leftOut = nullptr)
+      : reportFromNs_(reportFromMs * 1e6), leftOut_(leftOut) {
     outer_ = detail::callbackTimer;
     detail::callbackTimer = this;
   }
@@ -37,8 +45,11 @@ class CallbackTimer {
   const std::string& longest() const { return longest_; }
   double longestMs() const { return longestNs_ / 1e6; }
 
-  static std::int64_t Now() {
-    return std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now().time_since_epoch()).count();
+  // The timer's clock, nanoseconds: the steady clock less the work left out.
+  std::int64_t Now() const {
+    const std::int64_t now =
+        std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now().time_since_epoch()).count();
+    return leftOut_ ? now - static_cast<std::int64_t>(leftOut_() * 1e9) : now;
   }
   // Called by LogContext when a timed context closes with `self` nanoseconds of its own.
   void Consider(const LogContext& context, std::int64_t self);
@@ -46,6 +57,7 @@ class CallbackTimer {
  private:
   CallbackTimer* outer_ = nullptr;
   double reportFromNs_;
+  LeftOut leftOut_;
   double longestNs_ = 0;
   std::string longest_;
 };

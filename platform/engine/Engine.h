@@ -100,8 +100,13 @@ class Engine {
   // Where a frame's time goes, for runs that report their long frames. While on, every frame is timed by
   // callback (CallbackTimer) and lastFrameCause() names the callback with the most time of its own in the
   // last frame, as a log trace names it ("VireSessionManager.Update on 'Trevane'"), or the engine's own
-  // work outside every callback. Off by default: it costs two clock reads a callback.
-  void SetCallbackTiming(bool on) { callbackTiming_ = on; }
+  // work outside every callback. Off by default: it costs two clock reads a callback. `leftOut` (may be
+  // null): the main thread's seconds of work done for someone else, which no callback is charged with
+  // (CallbackTimer).
+  void SetCallbackTiming(bool on, CallbackTimer::LeftOut leftOut = nullptr) {
+    callbackTiming_ = on;
+    callbackLeftOut_ = leftOut;
+  }
   struct FrameCause {
     std::string what;  // empty when nothing took a measurable time
     double milliseconds = 0;
@@ -272,6 +277,7 @@ class Engine {
   bool inFrame_ = false;
   bool tearingDown_ = false;
   bool callbackTiming_ = false;
+  CallbackTimer::LeftOut callbackLeftOut_ = nullptr;
   FrameCause lastFrameCause_;
 };
 

@@ -28,7 +28,7 @@ std::string LogContext::CurrentTrace() {
 }
 
 void LogContext::CloseTimed() noexcept {
-  const std::int64_t took = CallbackTimer::Now() - startNs_;
+  const std::int64_t took = timer_->Now() - startNs_;
   if (outer_ && outer_->timer_ == timer_) outer_->innerNs_ += took;
   timer_->Consider(*this, took - innerNs_);
 }

@@ -31,7 +31,7 @@ class LogContext {
     detail::innermostLogContext = this;
     if (CallbackTimer* timer = detail::callbackTimer) [[unlikely]] {
       timer_ = timer;
-      startNs_ = CallbackTimer::Now();
+      startNs_ = timer->Now();
     }
   }
   ~LogContext() {

@@ -161,6 +161,71 @@ TEST(VisitDrawing, DrawsPathsBoxesContentAndTapsInOneNorthUpFrame) {
             std::string::npos);
 }
 
+// A label must be readable: no cover box's line runs through it. Each edge is walked in small steps, apart
+// from how the drawing keeps labels off the lines.
+TEST(VisitDrawing, NoLabelIsCrossedByACoverBoxLine) {
+  SimSvgInput crowded = Fixture();
+  // Objects right by the boxes' edges, whose labels would fall across them.
+  for (int i = 0; i < 6; ++i)
+    crowded.worlds[0].digital.push_back(SimContentObject{"edge_sign_" + std::to_string(i),
+                                                         "digital",
+                                                         true,
+                                                         {351171.0 + 10 * i, 3456799.0, 5},
+                                                         4.0,
+                                                         std::nullopt});
+  for (const auto& [name, input] : {std::pair{"fixture", Fixture()}, std::pair{"crowded", crowded}}) {
+    SCOPED_TRACE(name);
+    pugi::xml_document doc;
+    ASSERT_TRUE(doc.load_string(SimSvg::Render(input).c_str()));
+    const auto layout = SimSvg::Layout(input);
+    int checked = 0;
+    for (const auto& box : doc.select_nodes("//*[@class='cover-box']")) {
+      const auto corners = Points(box.node().attribute("points").value());
+      for (const auto& label : layout.labels) {
+        if (label.text.empty()) continue;
+        ++checked;
+        bool crossed = false;
+        for (std::size_t i = 0; i < corners.size() && !crossed; ++i) {
+          const Pt a = corners[i], b = corners[(i + 1) % corners.size()];
+          for (int step = 0; step <= 400 && !crossed; ++step) {
+            const double x = a.x + (b.x - a.x) * step / 400.0, y = a.y + (b.y - a.y) * step / 400.0;
+            crossed = x > label.box.x0 && x < label.box.x1 && y > label.box.y0 && y < label.box.y1;
+          }
+        }
+        EXPECT_FALSE(crossed) << "the line of " << box.node().attribute("data-world").value()
+                              << "'s cover box runs through the label \"" << label.text << "\"";
+      }
+    }
+    EXPECT_GT(checked, 0) << "the drawing has cover boxes and labels to check";
+  }
+}
+
+// The legend explains what the drawing shows: the start dot always, the route only when one was drawn.
+TEST(VisitDrawing, TheLegendListsTheStartAndARouteOnlyWhenThereIsOne) {
+  SimSvgInput routed = Fixture();
+  routed.routes.push_back(
+      {1.0, {{351200, 3456790}, {351210, 3456800}}, std::array<double, 2>{351210, 3456800}});
+  const struct {
+    const char* name;
+    SimSvgInput input;
+    bool route;
+  } cases[] = {{"no route", Fixture(), false}, {"a route", routed, true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    pugi::xml_document doc;
+    ASSERT_TRUE(doc.load_string(SimSvg::Render(c.input).c_str()));
+    std::string legend;
+    for (const auto& node : doc.select_nodes("//*[@class='legend']"))
+      legend += std::string(node.node().child_value()) + node.node().child("text").child_value() + "\n";
+    EXPECT_NE(legend.find("start: where the walk began"), std::string::npos) << "the start dot is explained\n"
+                                                                             << legend;
+    EXPECT_EQ(legend.find("route") != std::string::npos, c.route)
+        << "the route is in the legend only when one was drawn\n"
+        << legend;
+    EXPECT_EQ(doc.select_nodes("//*[@class='route']").empty(), !c.route);
+  }
+}
+
 TEST(VisitDrawing, AnEmptyVisitStillDrawsAValidFrame) {
   const std::string svg = SimSvg::Render(SimSvgInput{});
   pugi::xml_document doc;

@@ -195,6 +195,40 @@ TEST_F(MessageBoxTest, ASecondNoticeReplacesTheFirstAndGetsItsOwnThreeSeconds) {
   EXPECT_EQ(Notice(), "") << "the second notice hides 3 s after its own call";
 }
 
+// The service's observer hears each text as the log gets it: every one while nothing is drawn, and a notice
+// equal to the one on the line not at all; whether it was drawn follows the build switch.
+TEST_F(MessageBoxTest, ItsObserverIsToldEachTextAsItIsLoggedAndWhetherItWasDrawn) {
+  struct Told {
+    UIMessageBox::Said said;
+    std::string text;
+    bool drawn;
+    bool operator==(const Told&) const = default;
+  };
+  for (const bool drawn : {false, true}) {
+    SCOPED_TRACE(drawn ? "drawn" : "only logged");
+    if (drawn) DrawBoxes();
+    std::vector<Told> told;
+    UIMessageBox::Told = [&told](UIMessageBox::Said said, const std::string& text, bool shown) {
+      told.push_back({said, text, shown});
+    };
+    UIMessageBox& service = Service();
+    const int loggedBefore = Logged("weak texture");
+    service.ShowNotice("weak texture", 3);
+    service.ShowNotice("weak texture", 3);
+    service.ShowMessageBox(UIMessageBox::Type::Normal, "config missing", nullptr);
+    const std::vector<Told> expected =
+        drawn ? std::vector<Told>{{UIMessageBox::Said::Notice, "weak texture", true},
+                                  {UIMessageBox::Said::Box, "config missing", true}}
+              : std::vector<Told>{{UIMessageBox::Said::Notice, "weak texture", false},
+                                  {UIMessageBox::Said::Notice, "weak texture", false},
+                                  {UIMessageBox::Said::Box, "config missing", false}};
+    EXPECT_EQ(told, expected) << "one report a text logged: a notice already on the line is neither";
+    EXPECT_EQ(Logged("weak texture") - loggedBefore, drawn ? 1 : 2) << "the log got the same texts";
+    UIMessageBox::ResetStatics();
+    EXPECT_FALSE(UIMessageBox::Told) << "a new app run starts without an observer";
+  }
+}
+
 TEST_F(MessageBoxTest, WithoutItsTemplateTheServiceStillLogsEveryText) {
   const auto empty = std::filesystem::temp_directory_path() / "vessa_ui_no_templates";
   std::filesystem::create_directories(empty);

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "platform/native/abi/VireliaDetectAbi.h"
+#include "standins/vision/VxVisionStandin.h"
 #include "standins/vision/common/SceneImage.h"
 #include "standins/vision/detect/VireliaDetectStandin.h"
 
@@ -214,6 +215,7 @@ OBJ_RECT ToOutput(const Detector& d, const Box& b, int width, int height, int qu
 }
 
 int32_t Detect(INPUT_IMAGE_DATA* in, MultiObjectResult* results, int32_t* resultsNum, int32_t detectMode) {
+  const standin::vision::WorkScope work;
   std::lock_guard lock(g_mutex);
   Detector& d = g_detector;
   if (!d.instance || !d.loaded) return Refuse(kVireliaDetectNotLoaded, "detection without a loaded model");
@@ -267,6 +269,7 @@ void destroyModInstance() {
 }
 
 int32_t loadCambricon(const char* model_path, int32_t detectMode, int32_t modelClasses) {
+  const standin::vision::WorkScope work;
   std::lock_guard lock(g_mutex);
   Detector& d = g_detector;
   if (!d.instance) return Refuse(kVireliaDetectNotLoaded, "loadCambricon without an instance");

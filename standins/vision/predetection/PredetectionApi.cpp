@@ -10,6 +10,7 @@
 #include <set>
 
 #include "platform/native/abi/PredetectionAbi.h"
+#include "standins/vision/VxVisionStandin.h"
 #include "standins/vision/common/SceneImage.h"
 
 namespace {
@@ -66,6 +67,7 @@ extern "C" {
 
 int32_t predetectionInit(PredetectionHandle* handle, const PredetectionInitParams* params,
                          int32_t paramsSize) {
+  const standin::vision::WorkScope work;
   if (handle == nullptr || params == nullptr || paramsSize != kPredetectionInitParamsSize)
     return kPredetectionBadSize;
   *handle = nullptr;
@@ -80,6 +82,7 @@ int32_t predetectionInit(PredetectionHandle* handle, const PredetectionInitParam
 
 int32_t predetectionProcess(PredetectionHandle handle, LodVpsPreProInput* input, int32_t inputSize,
                             LodVpsPreProOutput* output, int32_t outputSize, int32_t processMode) {
+  const standin::vision::WorkScope work;
   {
     std::lock_guard lock(g_mutex);
     if (g_detectors.count(static_cast<Detector*>(handle)) == 0) return kPredetectionBadHandle;

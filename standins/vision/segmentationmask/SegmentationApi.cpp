@@ -11,6 +11,7 @@
 #include <string>
 
 #include "platform/native/abi/SegmentationAbi.h"
+#include "standins/vision/VxVisionStandin.h"
 #include "standins/vision/common/SceneImage.h"
 
 namespace {
@@ -47,6 +48,7 @@ bool KnownParameters(const VxSlamDdkModelPara& p) {
 extern "C" {
 
 int32_t SegSyncCreate(VxSlamDdkModelPara para, const char* modelFolder) {
+  const standin::vision::WorkScope work;
   if (!KnownParameters(para)) return kSegBadParameter;
   if (modelFolder == nullptr) return kSegNoModel;
   std::string folder = modelFolder;
@@ -59,6 +61,7 @@ int32_t SegSyncCreate(VxSlamDdkModelPara para, const char* modelFolder) {
 }
 
 int32_t SegSyncProcess(VxSlamSegModelInput input, int32_t outWidth, int32_t outHeight, uint8_t** mask) {
+  const standin::vision::WorkScope work;
   if (mask == nullptr) return kSegBadSize;
   *mask = nullptr;
   if (outWidth != kSegMaskSize || outHeight != kSegMaskSize) return kSegBadSize;
@@ -97,6 +100,7 @@ int32_t SegSyncDestroy() {
 }
 
 int32_t SideEndJudgementProcess(InputSegResult input, OutputSegResult* output) {
+  const standin::vision::WorkScope work;
   if (output == nullptr) return kSegBadSize;
   output->dataLength = 0;
   output->maskLength = 0;

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/native/abi/RgbdOcclusionAbi.h"
+#include "standins/vision/VxVisionStandin.h"
 #include "standins/vision/common/SceneImage.h"
 
 namespace {
@@ -158,6 +159,7 @@ void ColourOut(const VxRgbdOccImage& hd, VxRgbdOccImage& out) {
 extern "C" {
 
 int32_t VxRgbdOccCreate(void** pHandle, const VxRgbdInitParameters* para) {
+  const standin::vision::WorkScope work;
   if (pHandle == nullptr) return kRgbdBadArgument;
   *pHandle = nullptr;
   if (!ParaOk(para)) return kRgbdBadArgument;
@@ -185,6 +187,7 @@ int32_t VxRgbdOccProcess(void* handle, const VxRgbdOccImage* yuvColor, const VxR
                          int32_t point_num, const VxRgbdOccPose6DOF* pose, VxRgbdOccImage* depthbuf,
                          int32_t rotation, VxRgbdOccImage* mask1fSrc, VxRgbdOccImage* mask1fDst,
                          VxRgbdOccImage* dilatedDepth, VxRgbdOccImage* colorbuf) {
+  const standin::vision::WorkScope work;
   Instance* instance = nullptr;
   {
     std::lock_guard lock(g_mutex);

@@ -65,6 +65,37 @@ TEST(FrameCauseTest, AHookIsChargedOnlyForItsOwnTimeNotForTheCallbacksInsideIt) 
   EXPECT_LT(engine.lastFrameCause().milliseconds, 40.0) << "the callback's own time, not the hook's";
 }
 
+// Work done on the thread for someone else (a stand-in's, counted by it as it runs) is left out of the
+// callback that called it, as a run leaves it out of its frame costs: a callback that spent its time in such
+// work is not the frame's cause, the one that spent its own time is.
+double g_leftOutSeconds = 0;
+double LeftOutSeconds() {
+  return g_leftOutSeconds;
+}
+
+class CallsAStandIn : public Component {
+ public:
+  double standInMs = 0;
+  void Update() override {
+    const auto begin = std::chrono::steady_clock::now();
+    Spin(standInMs);
+    g_leftOutSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
+  }
+};
+
+TEST(FrameCauseTest, WorkLeftOutOfTheFrameIsLeftOutOfTheCallbackThatDidIt) {
+  Engine engine;
+  engine.SetCallbackTiming(true, &LeftOutSeconds);
+  SceneObject::Create("occlusion")->AddComponent<CallsAStandIn>().standInMs = 12;
+  SceneObject::Create("door")->AddComponent<Slow>().updateMs = 3;
+  engine.RunFrame();
+  EXPECT_NE(engine.lastFrameCause().what.find("Slow.Update on 'door'"), std::string::npos)
+      << "the callback's stand-in work is not its own: " << engine.lastFrameCause().what;
+  EXPECT_GE(engine.lastFrameCause().milliseconds, 3.0);
+  EXPECT_LT(engine.lastFrameCause().milliseconds, 12.0)
+      << "no callback is charged with the 12 ms left out of the frame";
+}
+
 TEST(FrameCauseTest, OffByDefault) {
   Engine engine;
   SceneObject::Create("door")->AddComponent<Slow>().updateMs = 2;

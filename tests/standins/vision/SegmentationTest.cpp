@@ -3,12 +3,15 @@
 // JPEG and mask within the caller's blocks, and the size checks of every call.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <thread>
 
 #include "platform/native/NativeFunction.h"
 #include "platform/native/abi/SegmentationAbi.h"
 #include "standins/trevane/scenario/SyntheticScene.h"
+#include "standins/vision/VxVisionStandin.h"
 #include "standins/vision/common/SceneImage.h"
 #include "tests/common/SyntheticFrames.h"
 
@@ -113,6 +116,26 @@ TEST_F(SegmentationTest, ModelsLabelTheSyntheticScene) {
   EXPECT_EQ(labels[static_cast<size_t>(kSegMaskSize) * (kSegMaskSize / 2) + kSegMaskSize / 2],
             kSegLabelPerson);
   EXPECT_EQ(labels[kSegMaskSize / 2], kSegLabelBuilding) << "the facade shows above the crowd";
+}
+
+// The app leaves the stand-ins' work out of its frames' cost (a phone runs the models on its accelerator):
+// a run counts to the thread that called it, within the call's own time, and to no other thread.
+TEST_F(SegmentationTest, ARunCountsToTheCallingThreadsStandInTime) {
+  const std::vector<uint8_t> crowd = RenderShot(Shot::Crowd);
+  const double before = VxVisionStandin_GetCallingThreadSeconds();
+  double otherThread = -1;
+  std::thread([&otherThread] { otherThread = VxVisionStandin_GetCallingThreadSeconds(); }).join();
+  const auto begin = std::chrono::steady_clock::now();
+  uint8_t* person = nullptr;
+  ASSERT_EQ(SegRun(ModelInput(crowd, SegModelType::Person1C), kSegMaskSize, kSegMaskSize, &person), 0);
+  const double call = std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
+  const double counted = VxVisionStandin_GetCallingThreadSeconds() - before;
+  EXPECT_GT(counted, 0.0) << "the run is the stand-in's work on the calling thread";
+  EXPECT_LE(counted, call) << "and no more than the call took";
+  double after = -1;
+  std::thread([&after] { after = VxVisionStandin_GetCallingThreadSeconds(); }).join();
+  EXPECT_EQ(otherThread, 0.0);
+  EXPECT_EQ(after, 0.0) << "another thread's count is its own";
 }
 
 TEST_F(SegmentationTest, SideJudgementSharesOnGreyCrowdAndFacade) {
