@@ -29,10 +29,13 @@ class CallbackTimer {
 
   // Seconds of the calling thread's work to leave out, counted from any start (it only has to grow).
   using LeftOut = double (*)();
+  // The clock the timer reads, nanoseconds from any start: the steady clock unless a test gives its own,
+  // whose callbacks then take exactly the time the test says.
+  using Ticks = std::int64_t (*)();
 
   // Installs this timer on the calling thread for the scope (the previous one comes back after it).
-  explicit CallbackTimer(double reportFromMs = 0.0, LeftOut leftOut = nullptr)
-      : reportFromNs_(reportFromMs * 1e6), leftOut_(leftOut) {
+  explicit CallbackTimer(double reportFromMs = 0.0, LeftOut leftOut = nullptr, Ticks ticks = nullptr)
+      : reportFromNs_(reportFromMs * 1e6), leftOut_(leftOut), ticks_(ticks) {
     outer_ = detail::callbackTimer;
     detail::callbackTimer = this;
   }
@@ -45,10 +48,12 @@ class CallbackTimer {
   const std::string& longest() const { return longest_; }
   double longestMs() const { return longestNs_ / 1e6; }
 
-  // The timer's clock, nanoseconds: the steady clock less the work left out.
+  // The timer's clock, nanoseconds: its clock (the steady clock by default) less the work left out.
   std::int64_t Now() const {
     const std::int64_t now =
-        std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now().time_since_epoch()).count();
+        ticks_
+            ? ticks_()
+            : std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now().time_since_epoch()).count();
     return leftOut_ ? now - static_cast<std::int64_t>(leftOut_() * 1e9) : now;
   }
   // Called by LogContext when a timed context closes with `self` nanoseconds of its own.
@@ -58,6 +63,7 @@ class CallbackTimer {
   CallbackTimer* outer_ = nullptr;
   double reportFromNs_;
   LeftOut leftOut_;
+  Ticks ticks_;
   double longestNs_ = 0;
   std::string longest_;
 };

@@ -172,7 +172,7 @@ void Engine::RunFrame() {
     RunFramePhases();
   } else {
     // Contexts of under 0.1 ms are no frame's cause worth a line.
-    CallbackTimer timer(0.1, callbackLeftOut_);
+    CallbackTimer timer(0.1, callbackLeftOut_, callbackTicks_);
     RunFramePhases();
     lastFrameCause_ = {timer.longest(), timer.longestMs()};
     if (lastFrameCause_.what.rfind("in frame ", 0) == 0)

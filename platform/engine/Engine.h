@@ -102,10 +102,12 @@ class Engine {
   // last frame, as a log trace names it ("VireSessionManager.Update on 'Trevane'"), or the engine's own
   // work outside every callback. Off by default: it costs two clock reads a callback. `leftOut` (may be
   // null): the main thread's seconds of work done for someone else, which no callback is charged with
-  // (CallbackTimer).
-  void SetCallbackTiming(bool on, CallbackTimer::LeftOut leftOut = nullptr) {
+  // (CallbackTimer). `ticks` (may be null: the steady clock): the clock the callbacks are timed by.
+  void SetCallbackTiming(bool on, CallbackTimer::LeftOut leftOut = nullptr,
+                         CallbackTimer::Ticks ticks = nullptr) {
     callbackTiming_ = on;
     callbackLeftOut_ = leftOut;
+    callbackTicks_ = ticks;
   }
   struct FrameCause {
     std::string what;  // empty when nothing took a measurable time
@@ -278,6 +280,7 @@ class Engine {
   bool tearingDown_ = false;
   bool callbackTiming_ = false;
   CallbackTimer::LeftOut callbackLeftOut_ = nullptr;
+  CallbackTimer::Ticks callbackTicks_ = nullptr;
   FrameCause lastFrameCause_;
 };
 

@@ -4,8 +4,6 @@
 // visit cut short, played by the runner in the process.
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -14,6 +12,7 @@
 #include <nlohmann/json.hpp>
 
 #include "app/SimRunner.h"
+#include "tests/common/SampleVisit.h"
 
 namespace {
 
@@ -21,14 +20,8 @@ namespace fs = std::filesystem;
 using Json = nlohmann::ordered_json;
 
 TEST(FrameDataFolder, WithoutADataFolderTheRunSaysTheCaptureGoesWithItsTemporaryFolder) {
-  std::string pattern = (fs::temp_directory_path() / "vessa-frames-XXXXXX").string();
-  const fs::path folder = ::mkdtemp(pattern.data());
-  std::ifstream sample(std::string(VESSA_SOURCE_DIR) + "/assets/sim/sample-visit.json");
-  Json scenario = Json::parse(sample);
-  scenario["sim"]["duration"] = 6;
-  scenario["sim"].erase("taps");
-  scenario.erase("expect");
-  std::ofstream(folder / "short.json") << scenario.dump();
+  const fs::path folder = vessa::test::NewTemporaryFolder("vessa-frames");
+  std::ofstream(folder / "short.json") << vessa::test::ShortSampleVisit(6).dump();
 
   for (const bool ownFolder : {false, true}) {
     SCOPED_TRACE(ownFolder ? "--data" : "no --data");

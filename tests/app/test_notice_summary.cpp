@@ -4,8 +4,6 @@
 // the process on the sample visit cut short, with what a localisation needs taken away one at a time.
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -16,6 +14,7 @@
 #include <nlohmann/json.hpp>
 
 #include "app/SimRunner.h"
+#include "tests/common/SampleVisit.h"
 
 namespace {
 
@@ -24,10 +23,7 @@ namespace fs = std::filesystem;
 
 class NoticeSummary : public ::testing::Test {
  protected:
-  NoticeSummary() {
-    std::string pattern = (fs::temp_directory_path() / "vessa-notices-XXXXXX").string();
-    folder_ = ::mkdtemp(pattern.data());
-  }
+  NoticeSummary() { folder_ = vessa::test::NewTemporaryFolder("vessa-notices"); }
   ~NoticeSummary() override {
     std::error_code ec;
     fs::remove_all(folder_, ec);
@@ -35,11 +31,7 @@ class NoticeSummary : public ::testing::Test {
 
   // The sample visit, 25 s long, without taps or expectations, changed by `change`.
   static Json Visit(const std::function<void(Json&)>& change) {
-    std::ifstream in(std::string(VESSA_SOURCE_DIR) + "/assets/sim/sample-visit.json");
-    Json s = Json::parse(in);
-    s["sim"]["duration"] = 25;
-    s["sim"].erase("taps");
-    s.erase("expect");
+    Json s = vessa::test::ShortSampleVisit(25);
     change(s);
     return s;
   }

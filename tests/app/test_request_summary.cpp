@@ -4,8 +4,6 @@
 // played by the runner in the process.
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -14,6 +12,7 @@
 #include <nlohmann/json.hpp>
 
 #include "app/SimRunner.h"
+#include "tests/common/SampleVisit.h"
 
 namespace {
 
@@ -21,14 +20,8 @@ namespace fs = std::filesystem;
 using Json = nlohmann::ordered_json;
 
 TEST(RequestSummary, DownloadsAreWhatTheContentStandInReceivedAndBundledCopiesAreApart) {
-  std::string pattern = (fs::temp_directory_path() / "vessa-requests-XXXXXX").string();
-  const fs::path folder = ::mkdtemp(pattern.data());
-  std::ifstream sample(std::string(VESSA_SOURCE_DIR) + "/assets/sim/sample-visit.json");
-  Json scenario = Json::parse(sample);
-  scenario["sim"]["duration"] = 6;
-  scenario["sim"].erase("taps");
-  scenario.erase("expect");
-  std::ofstream(folder / "short.json") << scenario.dump();
+  const fs::path folder = vessa::test::NewTemporaryFolder("vessa-requests");
+  std::ofstream(folder / "short.json") << vessa::test::ShortSampleVisit(6).dump();
   vessa::app::SimOptions options;
   options.scenario = (folder / "short.json").string();
   options.outDir = (folder / "out").string();
