@@ -33,18 +33,16 @@ std::optional<std::vector<std::uint8_t>> PngCodec::Encode(const ImageBuffer& ima
   png.height = static_cast<png_uint_32>(image.height);
   png.format = FormatFor(image.channels);
   const png_int_32 stride = static_cast<png_int_32>(image.rowBytes());
-  png_alloc_size_t size = 0;
-  // First pass measures, second writes.
-  if (!png_image_write_to_memory(&png, nullptr, &size, 0, image.pixels.data(), stride, nullptr)) {
-    png_image_free(&png);
-    return std::nullopt;
-  }
-  std::vector<std::uint8_t> out(size);
+  // One pass into a buffer of the largest size this image can take (libpng's bound), cut to what was
+  // written: measuring first would compress the picture twice.
+  std::vector<std::uint8_t> out(PNG_IMAGE_PNG_SIZE_MAX(png));
+  png_alloc_size_t size = out.size();
   if (!png_image_write_to_memory(&png, out.data(), &size, 0, image.pixels.data(), stride, nullptr)) {
     png_image_free(&png);
     return std::nullopt;
   }
   out.resize(size);
+  out.shrink_to_fit();  // the bound is about the raw size: keep only what was written
   return out;
 }
 

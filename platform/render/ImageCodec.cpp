@@ -131,11 +131,13 @@ std::vector<std::uint8_t> ImageCodec::EncodePng(const PixelBuffer& pixels) {
   image.height = static_cast<png_uint_32>(source->height());
   image.format = format;
   const auto stride = -static_cast<png_int_32>(source->rowBytes());
-  png_alloc_size_t size = 0;
-  if (!png_image_write_to_memory(&image, nullptr, &size, 0, source->data(), stride, nullptr)) return {};
-  std::vector<std::uint8_t> out(size);
+  // One pass into a buffer of the largest size this image can take (libpng's bound), cut to what was
+  // written: measuring first would compress the picture twice.
+  std::vector<std::uint8_t> out(PNG_IMAGE_PNG_SIZE_MAX(image));
+  png_alloc_size_t size = out.size();
   if (!png_image_write_to_memory(&image, out.data(), &size, 0, source->data(), stride, nullptr)) return {};
   out.resize(size);
+  out.shrink_to_fit();  // the bound is about the raw size: keep only what was written
   return out;
 }
 
